@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+namespace zelvane {
+
+// A recording file is a run of fixed 2052-byte records and nothing else.
+// Record 1 is the header; every further record holds 512 readings of each
+// channel and the moment it was completed. This is the one codec that every
+// reader and writer of recording files goes through.
+inline constexpr int kRecordSize = 2052;
+inline constexpr int kFieldSize = 513;
+inline constexpr int kSamplesPerRecord = 512;
+inline constexpr int kCommentLength = 100;
+
+// Field numbers, 1-based as in the file.
+enum RecordField : int {
+    fieldComment = 1,      // header: the comment
+    fieldMarea = 1,        // data: 512 marea readings then '-'
+    fieldHeaderInfo = 2,   // header: "dd/mm/yyyy hh:mm:ss:rate:seconds:screen"
+    fieldIncrespature = 2, // data: 512 increspature readings then '-'
+    fieldReserved = 3,     // zero bytes
+    fieldStamp = 4,        // data: mark flag, "dd/mm/yyyy-hh:mm:ss", spaces
+};
+
+struct RecordingRecord
+{
+    std::array<char, kRecordSize> bytes{}; // zero bytes until written
+
+    char *field(int n) { return bytes.data() + (n - 1) * kFieldSize; }
+    const char *field(int n) const { return bytes.data() + (n - 1) * kFieldSize; }
+    void fillField(int n, char c);
+    // Code page 1252 text, cut to the field and padded with spaces.
+    void setFieldText(int n, const QString &text);
+    // The whole field as text, padding included.
+    QString fieldText(int n) const;
+    std::uint8_t sample(int n, int position) const // position 1..512
+    {
+        return static_cast<std::uint8_t>(field(n)[position - 1]);
+    }
+};
+
+// The byte a reading is stored as: 0, 9, 10, 26 and 255 never appear in a
+// file (0->1, 9->8, 10->11, 26->27, 255->254); every other value is kept.
+std::uint8_t storedReading(int reading);
+
+// Header texts.
+QString commentText(const QString &comment); // first 100 characters, padded to 100
+QString headerInfoText(const QDateTime &created, const QString &readingsPerSecond, double sessionSeconds,
+                       const QString &secondsPerScreen);
+// "0dd/mm/yyyy-hh:mm:ss" or with a leading "1" when marked.
+QString stampText(bool marked, const QDateTime &completed);
+RecordingRecord makeHeaderRecord(const QString &comment, const QString &headerInfo);
+
+// What a reader takes from a header record.
+struct RecordingHeader
+{
+    QString comment;    // field 1, trimmed
+    QString headerInfo; // field 2, trimmed
+    QString createdTime; // characters 12..19 of field 2, "hh:mm:ss"
+};
+RecordingHeader decodeHeader(const RecordingRecord &record);
+
+// What a reader takes from the stamp of a data record.
+struct RecordStamp
+{
+    bool marked = false; // flag character is '1'
+    QString date;        // "dd/mm/yyyy"
+    QString time;        // characters 13..20, "hh:mm:ss"
+};
+RecordStamp decodeStamp(const RecordingRecord &record);
+
+// Random access to a recording file for reading. Whole records only: a file
+// whose length is not a multiple of 2052 still opens, and its trailing part
+// is reported by hasPartialRecord().
+class RecordingFileReader
+{
+public:
+    bool open(const QString &path, QString *error = nullptr);
+    void close();
+    bool isOpen() const { return m_file.isOpen(); }
+
+    qint64 fileLength() const { return m_length; }
+    qint64 recordCount() const { return m_length / kRecordSize; }
+    bool hasPartialRecord() const { return m_length % kRecordSize != 0; }
+    // Record n counted from 1; false if n is out of range or the read fails.
+    bool read(qint64 n, RecordingRecord &record);
+
+private:
+    QFile m_file;
+    qint64 m_length = 0;
+};
+
+} // namespace zelvane

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <optional>
+
+namespace zelvane {
+
+// A file chosen in a file dialog: the full path and the name without folder.
+// Both are empty when the user cancelled.
+struct FileChoice
+{
+    QString fileName;
+    QString fileTitle;
+    bool cancelled() const { return fileName.isEmpty(); }
+};
+
+// Every question and message the program puts to its user. Titles left empty
+// are shown as "Zelvane".
+class Prompts
+{
+public:
+    enum class Icon { None, Information, Warning, Critical };
+
+    virtual ~Prompts() = default;
+
+    virtual void message(const QString &text, const QString &title = {}, Icon icon = Icon::None) = 0;
+    // Yes/No question; true for Yes.
+    virtual bool askYesNo(const QString &text, const QString &title = {}, Icon icon = Icon::None,
+                          bool defaultNo = false) = 0;
+    // One-line input box; nullopt when cancelled.
+    virtual std::optional<QString> inputText(const QString &prompt, const QString &title = {},
+                                             const QString &initial = {}) = 0;
+    // filter in the dialog form "Text files (*.txt)|*.txt".
+    virtual FileChoice saveFile(const QString &filter, const QString &initialPath = {}) = 0;
+    virtual FileChoice openFile(const QString &filter, const QString &initialPath = {}) = 0;
+    // The colour dialog; nullopt when cancelled.
+    virtual std::optional<QColor> chooseColour(const QColor &initial) = 0;
+};
+
+} // namespace zelvane
