@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace zelvane {
+
+inline const QString kColoursFileName = QStringLiteral("Zelvane_conf.txt");
+inline constexpr std::uint32_t kDefaultColourIncrespature = 65535;
+inline constexpr std::uint32_t kDefaultColourMarea = 16777215;
+
+struct TraceColours
+{
+    std::uint32_t increspature = kDefaultColourIncrespature;
+    std::uint32_t marea = kDefaultColourMarea;
+};
+
+// The colours file: line 1 "<increspature colour> colore increspatura",
+// line 2 "<marea colour> colore marea". A missing, unreadable or damaged file
+// gives nullopt; the caller then keeps the default colours.
+std::optional<TraceColours> readColoursFile(const QString &path);
+// Writes the file anew, atomically; false with a message on failure.
+bool writeColoursFile(const QString &path, const TraceColours &colours, QString *error = nullptr);
+
+} // namespace zelvane

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "acquisition/MainState.h"
+#include "acquisition/RecordWriter.h"
+#include "platform/Clock.h"
+#include "platform/Prompts.h"
+#include "platform/Recorder.h"
+#include "wav/WavFile.h"
+
+#include <QObject>
+
+namespace zelvane {
+
+class Database;
+
+inline const QString kTitleText = QStringLiteral(
+    "Zelvane - Ver. 5.6.0 - Progetto per lo studio del comportamento delle piante ");
+
+// Starting and ending a recording: the file dialog, the name with its date,
+// the comment and header, the optional companion WAV pair, the recorder's lamp
+// and the "REC on" indicator. The readings themselves go through the writer.
+class RecordingControl : public QObject
+{
+    Q_OBJECT
+
+public:
+    RecordingControl(MainState &state, Recorder &recorder, Clock &clock, Prompts &prompts,
+                     QObject *parent = nullptr);
+
+    void setDatabase(Database *database) { m_database = database; }
+
+    // The recording start. True when the recording file is open and recording
+    // is on; false when the user cancelled (the Stop action has then run),
+    // the name was too long or the file could not be written.
+    bool recordingStart();
+    // One reading from sampleBuffer. A failed write ends the recording with a
+    // message; everything written before it stays in the file.
+    void writeReading();
+    // The recording end ("REC off"). The readings of the record being filled
+    // are not written.
+    void recordingEnd();
+    // Fixes the sizes of the companion pair and closes it.
+    void finishWavPair();
+    bool isFileOpen() const { return m_writer.isOpen(); }
+
+    // Name given to a new recording: base + "_" + d-m-yyyy + "@0.txt".
+    static QString datedName(const QString &chosen, const QDate &day);
+    // The path a recording chosen as `chosen` would get on `day`.
+    static QString recordingPathFor(const QString &chosen, const QDate &day);
+
+    RecordWriter &writer() { return m_writer; }
+    WavPair &wavPair() { return m_wav; }
+
+Q_SIGNALS:
+    void stopRequested();                    // the Stop action must run
+    void recIndicatorChanged(bool on);       // "REC on" on red / "REC off" on yellow
+    void recordNumberChanged(int number);    // tx_recordN
+    void captionChanged(const QString &);    // the main window's caption
+    void fileInfoChanged(const QString &);   // lb_FileInfo of the notes window
+    void recordCompleted();                  // a data record was written
+    void knobWindowRequested();
+
+private:
+    void setLamp(bool on);
+    void failWrite(const QString &error);
+
+    MainState &m_state;
+    Recorder &m_recorder;
+    Clock &m_clock;
+    Prompts &m_prompts;
+    Database *m_database = nullptr;
+    RecordWriter m_writer;
+    WavPair m_wav;
+};
+
+} // namespace zelvane
