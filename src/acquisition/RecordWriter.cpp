@@ -16,7 +16,9 @@ bool RecordWriter::open(const QString &path, QString *error)
 {
     close();
     m_file.setFileName(path);
-    if (!m_file.open(QIODevice::ReadWrite) || !m_file.resize(0)) {
+    // Unbuffered: a record either reaches the file now or the failure is seen
+    // now; a buffer would retry a failed tail later, behind our back.
+    if (!m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered) || !m_file.resize(0)) {
         if (error)
             *error = QStringLiteral("Impossibile creare il file %1: %2").arg(path, m_file.errorString());
         m_file.close();
@@ -35,7 +37,7 @@ bool RecordWriter::writeRecord(std::int32_t n, const RecordingRecord &record, QS
 {
     const qint64 offset = static_cast<qint64>(n - 1) * kRecordSize;
     const bool ok = m_file.isOpen() && m_file.seek(offset)
-                    && m_file.write(record.bytes.data(), kRecordSize) == kRecordSize && m_file.flush();
+                    && m_file.write(record.bytes.data(), kRecordSize) == kRecordSize;
     if (!ok) {
         if (error)
             *error = QStringLiteral("Impossibile scrivere il file %1: %2")

@@ -1,0 +1,260 @@
+#include "acquisition/LiveChart.h"
+#include "acquisition/LiveSession.h"
+#include "acquisition/TimeScale.h"
+#include "fakes/CountingSurface.h"
+#include "fakes/FakeClock.h"
+#include "fakes/ScriptedPrompts.h"
+#include "fakes/ScriptedRecorder.h"
+#include "platform/Colours.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace zelvane;
+using namespace zelvane::test;
+
+namespace {
+struct Rig
+{
+    MainState s;
+    FakeClock clock;
+    ScriptedRecorder recorder;
+    ScriptedPrompts prompts;
+    CountingSurface chart, frame{12600, 3780}, tide, tideFrame{12600, 3780};
+    LiveChart liveChart{s, {&chart, &frame, &tide, &tideFrame}};
+    LiveSession session{s, recorder, clock, prompts, liveChart};
+
+    Rig() { applyDefaults(s); }
+
+    // Moves the clock a millisecond at a time, stepping like the timer would.
+    void runFor(std::int64_t ms)
+    {
+        for (std::int64_t i = 0; i < ms; ++i) {
+            clock.advance(1);
+            session.step();
+        }
+    }
+};
+} // namespace
+
+class TestLiveSession : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startSetsGainsAndDrawsGrid()
+    {
+        Rig r;
+        r.recorder.calls.clear();
+        QVERIFY(r.session.IniziaCampionamento(false));
+        QCOMPARE(r.recorder.calls.mid(0, 4),
+                 QStringList({"SetGain 1 5", "SetGain 2 5", "SetGain 3 5", "SetGain 4 5"}));
+        QVERIFY(!r.s.sessionStopped);
+        QCOMPARE(r.s.playbackSpeed, 20.0);
+        QCOMPARE(r.s.xStep, std::int16_t(6));
+        QCOMPARE(r.session.period(), std::int64_t(10));
+        QCOMPARE(r.s.captionScreen, QStringLiteral("20 Secondi per grafico"));
+        QCOMPARE(r.s.captionSquare, QStringLiteral("1 Secondi per quadretto"));
+        // One reading is taken at the start to place the first segment.
+        QCOMPARE(r.recorder.reads, 1LL);
+    }
+
+    void sweepHolds2001Readings()
+    {
+        Rig r;
+        r.session.IniziaCampionamento(false);
+        const int clearsAtStart = r.chart.clears;
+        r.runFor(2000 * 10);
+        QCOMPARE(r.s.sampleCount, std::int64_t(2000));
+        QCOMPARE(r.s.xPrev, 12000.0);
+        QCOMPARE(r.chart.clears, clearsAtStart);
+        r.runFor(10);
+        QCOMPARE(r.s.sampleCount, std::int64_t(2001));
+        // The reading drawn from x = 12000 ends the sweep; the next pass wraps.
+        QCOMPARE(r.chart.clears, clearsAtStart + 1);
+        QCOMPARE(r.s.xPrev, 0.0);
+        QCOMPARE(r.s.xCurrent, 6.0);
+    }
+
+    void firstSegmentStartsAtTheFirstReading()
+    {
+        Rig r;
+        r.recorder.source = [](long long k) { return std::pair<int, int>{k == 0 ? 200 : 100, 50}; };
+        r.session.IniziaCampionamento(false);
+        r.runFor(10);
+        const QList<QLineF> incr = r.chart.linesIn(colourFromValue(r.s.colourIncrespature));
+        QCOMPARE(incr.size(), 1);
+        QCOMPARE(incr[0].p1(), QPointF(0, 6000 - LiveChart::heightOf(200)));
+        QCOMPARE(incr[0].p2(), QPointF(6, 6000 - LiveChart::heightOf(100)));
+        const QList<QLineF> marea = r.chart.linesIn(colourFromValue(r.s.colourMarea));
+        QCOMPARE(marea[0].p1().y(), marea[0].p2().y());
+    }
+
+    void durationZeroEndsBeforeAnyReading()
+    {
+        Rig r;
+        r.s.durationEnabled = true;
+        r.s.durationMinutes = 0;
+        QSignalSpy ended(&r.session, &LiveSession::sessionEnded);
+        r.session.IniziaCampionamento(false);
+        r.session.step();
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(r.s.sampleCount, std::int64_t(0));
+        QVERIFY(r.s.sessionStopped);
+        QVERIFY(!r.session.isRunning());
+    }
+
+    void durationLimitCountsFromTheStart()
+    {
+        Rig r;
+        r.s.durationEnabled = true;
+        r.s.durationMinutes = 0.5;
+        r.session.IniziaCampionamento(false);
+        r.runFor(29999);
+        QVERIFY(r.session.isRunning());
+        r.runFor(1);
+        QVERIFY(!r.session.isRunning());
+        QCOMPARE(r.s.sampleCount, std::int64_t(3000));
+    }
+
+    void lateTickPullsTheNextOneEarlier()
+    {
+        Rig r;
+        r.session.IniziaCampionamento(false);
+        const std::int64_t t0 = r.clock.nowMs();
+        // The first tick is due at t0 + 10 and comes 25 ms late: the next
+        // deadline lies 15 ms in the past, so readings follow at once until
+        // the schedule is kept again.
+        r.clock.setMs(t0 + 35);
+        r.session.step();
+        QCOMPARE(r.s.sampleCount, std::int64_t(3));
+        QCOMPARE(r.session.deadline(), t0 + 40);
+        r.runFor(5);
+        QCOMPARE(r.s.sampleCount, std::int64_t(4));
+    }
+
+    void pauseHoldsThenCatchesUp()
+    {
+        Rig r;
+        r.session.IniziaCampionamento(false);
+        r.runFor(50);
+        QCOMPARE(r.s.sampleCount, std::int64_t(5));
+        r.s.paused = true;
+        r.runFor(200);
+        QCOMPARE(r.s.sampleCount, std::int64_t(5));
+        r.s.paused = false;
+        r.session.step();
+        // The deadline did not move: the missed readings come back to back.
+        QCOMPARE(r.s.sampleCount, std::int64_t(25));
+        QVERIFY(r.session.isRunning());
+    }
+
+    void durationIsNotTestedWhilePaused()
+    {
+        Rig r;
+        r.s.durationEnabled = true;
+        r.s.durationMinutes = 0.002; // 120 ms
+        r.session.IniziaCampionamento(false);
+        r.runFor(50);
+        r.s.paused = true;
+        r.runFor(200);
+        QVERIFY(r.session.isRunning());
+        r.s.paused = false;
+        r.session.step();
+        // The first pass after the pause takes its reading, then the limit ends it.
+        QCOMPARE(r.s.sampleCount, std::int64_t(6));
+        QVERIFY(!r.session.isRunning());
+    }
+
+    void bothChannelsOffStillAdvance()
+    {
+        Rig r;
+        r.s.channelEnabled = {false, false};
+        r.session.IniziaCampionamento(false);
+        const int gridLines = r.chart.lines.size();
+        r.runFor(2001 * 10);
+        QCOMPARE(r.s.sampleCount, std::int64_t(2001));
+        QCOMPARE(r.s.xPrev, 0.0); // wrapped on time
+        QCOMPARE(r.chart.lines.size(), gridLines);
+    }
+
+    void tideChartTakesTheMareaTrace()
+    {
+        Rig r;
+        r.liveChart.toggleTideChart();
+        r.session.IniziaCampionamento(false);
+        r.runFor(30);
+        QCOMPARE(r.tide.linesIn(colourFromValue(r.s.colourMarea)).size(), 3);
+        QCOMPARE(r.chart.linesIn(colourFromValue(r.s.colourMarea)).size(), 0);
+    }
+
+    void badRatesNeverTick_data()
+    {
+        QTest::addColumn<double>("rate");
+        QTest::newRow("zero") << 0.0;
+        QTest::newRow("negative") << -5.0;
+    }
+    void badRatesNeverTick()
+    {
+        QFETCH(double, rate);
+        Rig r;
+        r.s.nsampleSec = rate;
+        QVERIFY(r.session.IniziaCampionamento(false));
+        r.runFor(100);
+        QCOMPARE(r.s.sampleCount, std::int64_t(0));
+        QCOMPARE(r.s.xStep, std::int16_t(0));
+        r.session.stopAction();
+        r.session.step();
+        QVERIFY(!r.session.isRunning());
+    }
+
+    void rateChangeAppliesAtTheNextTick()
+    {
+        Rig r;
+        r.session.IniziaCampionamento(false);
+        r.runFor(10);
+        r.s.secondsPerScreen = 0.1; // ten points per screen
+        r.runFor(10);
+        QCOMPARE(r.s.xStep, std::int16_t(1200));
+    }
+
+    void stopWhilePausedEndsTheSession()
+    {
+        Rig r;
+        QSignalSpy running(&r.session, &LiveSession::runningChanged);
+        r.session.IniziaCampionamento(false);
+        r.runFor(20);
+        r.s.paused = true;
+        r.session.stopAction();
+        QVERIFY(!r.s.paused);
+        r.session.step();
+        QVERIFY(!r.session.isRunning());
+        QCOMPARE(running.last().at(0).toBool(), false);
+        const std::int64_t count = r.s.sampleCount;
+        r.runFor(50);
+        QCOMPARE(r.s.sampleCount, count);
+    }
+
+    void timeTexts_data()
+    {
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("short") << QTime(9, 5, 7, 45) << "9:5:7:45";
+        QTest::newRow("long") << QTime(14, 30, 12, 512) << "14:30:12:512";
+    }
+    void timeTexts()
+    {
+        QFETCH(QTime, time);
+        QFETCH(QString, text);
+        QCOMPARE(LiveSession::systemTimeText(QDateTime(QDate(2026, 1, 1), time)), text);
+    }
+
+    void elapsedGoesPastOneDay()
+    {
+        QCOMPARE(LiveSession::elapsedText(0), QStringLiteral("00:00:00"));
+        QCOMPARE(LiveSession::elapsedText((27 * 3600 + 3 * 60 + 10) * 1000LL + 999), QStringLiteral("27:03:10"));
+    }
+};
+
+QTEST_MAIN(TestLiveSession)
+#include "tst_livesession.moc"
