@@ -1,0 +1,189 @@
+#include "cli/CliPrompts.h"
+#include "cli/Commands.h"
+#include "cli/Console.h"
+
+#include "acquisition/LiveChart.h"
+#include "acquisition/LiveSession.h"
+#include "acquisition/MainState.h"
+#include "acquisition/RecordingControl.h"
+#include "acquisition/TimeScale.h"
+#include "platform/ChartSurface.h"
+#include "platform/Clock.h"
+#include "platform/SimulatedRecorder.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace zelvane::cli {
+
+namespace {
+
+// The pixel sizes of the main window's chart and frame, so the session draws
+// what it would draw on screen.
+constexpr QSize kChartPixels(853, 200);
+constexpr QSize kFramePixels(933, 253);
+
+// QTimer counts in int milliseconds; longer sessions wait in steps this long.
+constexpr std::int64_t kLongestWaitMs = 3600 * 1000;
+// About 30 000 years: "forever" for whoever asks for more.
+constexpr double kLongestSessionMs = 1e15;
+
+struct RecordOptions
+{
+    double seconds = 0;
+    QString out;
+    bool wav = false;
+    QString comment;
+};
+
+bool parseOptions(const QStringList &args, RecordOptions &options, QString *error)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption seconds(QStringLiteral("seconds"), {}, QStringLiteral("S"));
+    const QCommandLineOption out(QStringLiteral("out"), {}, QStringLiteral("FILE"));
+    const QCommandLineOption wav(QStringLiteral("wav"));
+    const QCommandLineOption comment(QStringLiteral("comment"), {}, QStringLiteral("TEXT"));
+    parser.addOptions({seconds, out, wav, comment});
+
+    if (!parser.parse(QStringList{QStringLiteral("record")} + args)) {
+        *error = QStringLiteral("record: %1").arg(parser.errorText());
+        return false;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        *error = QStringLiteral("record: unexpected argument '%1'").arg(parser.positionalArguments().first());
+        return false;
+    }
+    if (!parser.isSet(seconds)) {
+        *error = QStringLiteral("record: --seconds S is required");
+        return false;
+    }
+    bool ok = false;
+    options.seconds = parser.value(seconds).toDouble(&ok);
+    if (!ok || !std::isfinite(options.seconds) || options.seconds <= 0) {
+        *error = QStringLiteral("record: --seconds needs a positive number of seconds, not '%1'")
+                     .arg(parser.value(seconds));
+        return false;
+    }
+    if (!parser.isSet(out) || parser.value(out).isEmpty()) {
+        *error = QStringLiteral("record: --out FILE is required");
+        return false;
+    }
+    options.out = parser.value(out);
+    // The recording start puts the date in place of the last four characters.
+    if (!options.out.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)) {
+        *error = QStringLiteral("record: --out must name a .txt file, not '%1'").arg(options.out);
+        return false;
+    }
+    options.wav = parser.isSet(wav);
+    options.comment = parser.value(comment);
+    return true;
+}
+
+// Runs the Stop action once `ms` have passed on the session's own clock.
+class StopAfter
+{
+public:
+    StopAfter(LiveSession &session, const Clock &clock, double ms)
+        : m_session(session)
+        , m_clock(clock)
+        , m_stopAt(clock.nowMs() + static_cast<std::int64_t>(std::llround(std::min(ms, kLongestSessionMs))))
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_session, [this] { arm(); });
+        arm();
+    }
+
+private:
+    void arm()
+    {
+        const std::int64_t left = m_stopAt - m_clock.nowMs();
+        if (left <= 0) {
+            m_session.stopAction();
+            return;
+        }
+        m_timer.start(static_cast<int>(std::min(left, kLongestWaitMs)));
+    }
+
+    LiveSession &m_session;
+    const Clock &m_clock;
+    std::int64_t m_stopAt;
+    QTimer m_timer;
+};
+
+// Qt's start-up looks for things of a desktop session (a runtime folder,
+// themes) and warns when a headless machine has none. That means nothing to
+// a tool that shows no window, and a script would take it for our reason.
+void muteStartupChatter(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg)
+        return;
+    const QByteArray line = qFormatLogMessage(type, context, message).toLocal8Bit() + '\n';
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
+}
+
+} // namespace
+
+int runRecord(const QStringList &args, int &argc, char **argv)
+{
+    RecordOptions options;
+    QString error;
+    if (!parseOptions(args, options, &error)) {
+        printError(error);
+        return kExitUsage;
+    }
+
+    // The session draws chart labels, and text needs a GUI application.
+    // Nothing is ever shown, so no display is asked for either.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(muteStartupChatter);
+    QGuiApplication app(argc, argv);
+    qInstallMessageHandler(nullptr);
+
+    MainState state;
+    applyDefaults(state);
+    SimulatedRecorder recorder;
+    SystemClock clock;
+    // A save dialog hands back a full path; so do we, so the printed name
+    // does not depend on where the script ran.
+    const QFileInfo chosen(options.out);
+    CliPrompts prompts(FileChoice{chosen.absoluteFilePath(), chosen.fileName()}, options.comment, options.wav);
+
+    // Drawn on by the session as in the window, never shown.
+    ImageChartSurface chart(kChartPixels, kChartWidth, kChartHeight, Qt::black);
+    ImageChartSurface frame(kFramePixels, kFrameWidth, kFrameHeight, Qt::black);
+    LiveChart liveChart(state, ChartSurfaces{&chart, &frame});
+
+    RecordingControl control(state, recorder, clock, prompts);
+    LiveSession session(state, recorder, clock, prompts, liveChart);
+    session.setRecordingControl(&control);
+    QObject::connect(&control, &RecordingControl::stopRequested, &session, &LiveSession::stopAction);
+    QObject::connect(&session, &LiveSession::sessionEnded, &app, &QCoreApplication::quit);
+
+    recorder.StartDevice();
+    if (!session.IniziaCampionamento(true)) {
+        recorder.StopDevice();
+        if (prompts.messages().isEmpty())
+            printError(QStringLiteral("record: the recording did not start"));
+        return kExitFailure;
+    }
+    const QString path = state.fileName;
+
+    StopAfter stop(session, clock, options.seconds * 1000.0);
+    app.exec();
+    recorder.StopDevice();
+
+    printLine(QDir::toNativeSeparators(path));
+    // A message during the session means part of it was lost (a failed
+    // write, a WAV pair that could not be created): the caller must know.
+    return prompts.messages().isEmpty() ? 0 : kExitFailure;
+}
+
+} // namespace zelvane::cli
