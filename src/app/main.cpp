@@ -1,7 +1,25 @@
+#include "platform/Clock.h"
+#include "platform/DialogPrompts.h"
+#include "platform/SimulatedRecorder.h"
+#include "ui/Form1.h"
+
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Zelvane"));
+    QApplication::setOrganizationName(QStringLiteral("Zelvane"));
+
+    // No recorder library on this machine: the simulated one stands in.
+    zelvane::SimulatedRecorder recorder;
+    zelvane::SystemClock clock;
+    zelvane::DialogPrompts prompts;
+
+    zelvane::Form1 form1(recorder, clock, prompts);
+    prompts.setParent(&form1);
+    // The update question comes before the window, as the load asks it.
+    form1.load();
+    form1.show();
+    return QApplication::exec();
 }
