@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  libgl-dev
+  libgl-dev qt6-translations-l10n
   xvfb xauth imagemagick
 )
 

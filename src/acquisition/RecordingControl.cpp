@@ -85,7 +85,7 @@ bool RecordingControl::recordingStart()
 
     const std::optional<QString> comment =
         m_prompts.inputText(QStringLiteral("Inserisci un commento sul file che stai per registrare"));
-    const QString header = headerInfoText(now, formatNumber(s.nsampleSec), s.durationMinutes * 60,
+    const QString header = headerInfoText(m_clock.localNow(), formatNumber(s.nsampleSec), s.durationMinutes * 60,
                                           formatNumber(s.secondsPerScreen));
     s.recordBuffer.setFieldText(fieldHeaderInfo, header);
     s.recordBuffer.setFieldText(fieldComment, commentText(comment.value_or(QString())));

@@ -4,12 +4,20 @@
 #include "ui/Form1.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelvane"));
     QApplication::setOrganizationName(QStringLiteral("Zelvane"));
+
+    // The program speaks Italian whatever the system's language: the
+    // standard dialogs' buttons too ("Sì", "Annulla").
+    QTranslator qtItalian;
+    if (qtItalian.load(QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtItalian);
 
     // No recorder library on this machine: the simulated one stands in.
     zelvane::SimulatedRecorder recorder;
