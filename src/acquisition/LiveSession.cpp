@@ -156,6 +156,13 @@ void LiveSession::tick()
         m_recordingControl->writeReading();
 }
 
+std::int64_t LiveSession::durationEnd() const
+{
+    // Any number may be typed into the box; a century is as good as forever.
+    const double ms = std::clamp(m_state.durationMinutes, -1.0, 100.0 * 366 * 24 * 60) * 60.0 * 1000.0;
+    return m_sessionStart + static_cast<std::int64_t>(ms);
+}
+
 void LiveSession::runPass(bool &ticked, bool &leave)
 {
     MainState &s = m_state;
@@ -173,10 +180,8 @@ void LiveSession::runPass(bool &ticked, bool &leave)
         ticked = true;
     }
 
-    if (s.durationEnabled
-        && m_clock.nowMs() >= m_sessionStart + static_cast<std::int64_t>(s.durationMinutes * 60.0 * 1000.0)) {
+    if (s.durationEnabled && m_clock.nowMs() >= durationEnd())
         leave = true;
-    }
 }
 
 void LiveSession::step()
@@ -243,6 +248,11 @@ void LiveSession::step()
     if (leave || m_state.sessionStopped) {
         endSession();
         return;
+    }
+    // With a slow rate the next reading may lie beyond the duration limit;
+    // wake for whichever comes first.
+    if (m_state.durationEnabled && delay > 0) {
+        delay = std::clamp<std::int64_t>(durationEnd() - m_clock.nowMs(), 0, delay);
     }
     schedule(delay);
 }

@@ -35,6 +35,8 @@ public:
     // no tick (a rate of 0 or less).
     std::int64_t period() const { return m_period; }
     std::int64_t deadline() const { return m_deadline; }
+    // systemTimeText at the last reading (lbl_tempoReale).
+    const QString &realTimeText() const { return m_realTime; }
 
     // "hour:minute:second:millisecond" without leading zeros, e.g. 9:5:7:45.
     static QString systemTimeText(const QDateTime &t);
@@ -72,6 +74,7 @@ private:
     void runPass(bool &ticked, bool &leave);
     void tick();
     void endSession();
+    std::int64_t durationEnd() const;
     void schedule(std::int64_t delayMs);
 
     MainState &m_state;
@@ -91,9 +94,6 @@ private:
     std::int64_t m_deadline = 0;
     QString m_realTime; // lbl_tempoReale
     QString m_readingTime;
-
-public:
-    const QString &realTimeText() const { return m_realTime; }
 };
 
 } // namespace zelvane

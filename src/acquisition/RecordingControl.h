@@ -7,14 +7,20 @@
 #include "platform/Recorder.h"
 #include "wav/WavFile.h"
 
+#include "Version.h"
+
 #include <QObject>
 
 namespace zelvane {
 
 class Database;
 
-inline const QString kTitleText = QStringLiteral(
-    "Zelvane - Ver. 5.6.0 - Progetto per lo studio del comportamento delle piante ");
+// The main window's title; a recording or playback appends " [file title]".
+inline const QString kTitleText =
+    QStringLiteral("Zelvane - Ver. %1.%2.%3 - Progetto per lo studio del comportamento delle piante ")
+        .arg(kVersionMajor)
+        .arg(kVersionMinor)
+        .arg(kVersionRevision);
 
 // Starting and ending a recording: the file dialog, the name with its date,
 // the comment and header, the optional companion WAV pair, the recorder's lamp
