@@ -1,10 +1,4 @@
-#include "acquisition/LiveChart.h"
-#include "acquisition/LiveSession.h"
-#include "acquisition/TimeScale.h"
-#include "fakes/CountingSurface.h"
-#include "fakes/FakeClock.h"
-#include "fakes/ScriptedPrompts.h"
-#include "fakes/ScriptedRecorder.h"
+#include "fakes/SessionRig.h"
 #include "platform/Colours.h"
 
 #include <QSignalSpy>
@@ -13,30 +7,6 @@
 using namespace zelvane;
 using namespace zelvane::test;
 
-namespace {
-struct Rig
-{
-    MainState s;
-    FakeClock clock;
-    ScriptedRecorder recorder;
-    ScriptedPrompts prompts;
-    CountingSurface chart, frame{12600, 3780}, tide, tideFrame{12600, 3780};
-    LiveChart liveChart{s, {&chart, &frame, &tide, &tideFrame}};
-    LiveSession session{s, recorder, clock, prompts, liveChart};
-
-    Rig() { applyDefaults(s); }
-
-    // Moves the clock a millisecond at a time, stepping like the timer would.
-    void runFor(std::int64_t ms)
-    {
-        for (std::int64_t i = 0; i < ms; ++i) {
-            clock.advance(1);
-            session.step();
-        }
-    }
-};
-} // namespace
-
 class TestLiveSession : public QObject
 {
     Q_OBJECT
@@ -44,7 +14,7 @@ class TestLiveSession : public QObject
 private Q_SLOTS:
     void startSetsGainsAndDrawsGrid()
     {
-        Rig r;
+        SessionRig r;
         r.recorder.calls.clear();
         QVERIFY(r.session.IniziaCampionamento(false));
         QCOMPARE(r.recorder.calls.mid(0, 4),
@@ -61,7 +31,7 @@ private Q_SLOTS:
 
     void sweepHolds2001Readings()
     {
-        Rig r;
+        SessionRig r;
         r.session.IniziaCampionamento(false);
         const int clearsAtStart = r.chart.clears;
         r.runFor(2000 * 10);
@@ -78,7 +48,7 @@ private Q_SLOTS:
 
     void firstSegmentStartsAtTheFirstReading()
     {
-        Rig r;
+        SessionRig r;
         r.recorder.source = [](long long k) { return std::pair<int, int>{k == 0 ? 200 : 100, 50}; };
         r.session.IniziaCampionamento(false);
         r.runFor(10);
@@ -92,7 +62,7 @@ private Q_SLOTS:
 
     void durationZeroEndsBeforeAnyReading()
     {
-        Rig r;
+        SessionRig r;
         r.s.durationEnabled = true;
         r.s.durationMinutes = 0;
         QSignalSpy ended(&r.session, &LiveSession::sessionEnded);
@@ -106,7 +76,7 @@ private Q_SLOTS:
 
     void durationLimitCountsFromTheStart()
     {
-        Rig r;
+        SessionRig r;
         r.s.durationEnabled = true;
         r.s.durationMinutes = 0.5;
         r.session.IniziaCampionamento(false);
@@ -119,7 +89,7 @@ private Q_SLOTS:
 
     void lateTickPullsTheNextOneEarlier()
     {
-        Rig r;
+        SessionRig r;
         r.session.IniziaCampionamento(false);
         const std::int64_t t0 = r.clock.nowMs();
         // The first tick is due at t0 + 10 and comes 25 ms late: the next
@@ -135,7 +105,7 @@ private Q_SLOTS:
 
     void pauseHoldsThenCatchesUp()
     {
-        Rig r;
+        SessionRig r;
         r.session.IniziaCampionamento(false);
         r.runFor(50);
         QCOMPARE(r.s.sampleCount, std::int64_t(5));
@@ -151,7 +121,7 @@ private Q_SLOTS:
 
     void durationIsNotTestedWhilePaused()
     {
-        Rig r;
+        SessionRig r;
         r.s.durationEnabled = true;
         r.s.durationMinutes = 0.002; // 120 ms
         r.session.IniziaCampionamento(false);
@@ -168,7 +138,7 @@ private Q_SLOTS:
 
     void bothChannelsOffStillAdvance()
     {
-        Rig r;
+        SessionRig r;
         r.s.channelEnabled = {false, false};
         r.session.IniziaCampionamento(false);
         const int gridLines = r.chart.lines.size();
@@ -180,7 +150,7 @@ private Q_SLOTS:
 
     void tideChartTakesTheMareaTrace()
     {
-        Rig r;
+        SessionRig r;
         r.liveChart.toggleTideChart();
         r.session.IniziaCampionamento(false);
         r.runFor(30);
@@ -197,7 +167,7 @@ private Q_SLOTS:
     void badRatesNeverTick()
     {
         QFETCH(double, rate);
-        Rig r;
+        SessionRig r;
         r.s.nsampleSec = rate;
         QVERIFY(r.session.IniziaCampionamento(false));
         r.runFor(100);
@@ -210,7 +180,7 @@ private Q_SLOTS:
 
     void rateChangeAppliesAtTheNextTick()
     {
-        Rig r;
+        SessionRig r;
         r.session.IniziaCampionamento(false);
         r.runFor(10);
         r.s.secondsPerScreen = 0.1; // ten points per screen
@@ -220,7 +190,7 @@ private Q_SLOTS:
 
     void stopWhilePausedEndsTheSession()
     {
-        Rig r;
+        SessionRig r;
         QSignalSpy running(&r.session, &LiveSession::runningChanged);
         r.session.IniziaCampionamento(false);
         r.runFor(20);

@@ -1,12 +1,6 @@
-#include "acquisition/LiveChart.h"
-#include "acquisition/LiveSession.h"
 #include "acquisition/RecordingControl.h"
 #include "acquisition/RecordingFile.h"
-#include "acquisition/TimeScale.h"
-#include "fakes/CountingSurface.h"
-#include "fakes/FakeClock.h"
-#include "fakes/ScriptedPrompts.h"
-#include "fakes/ScriptedRecorder.h"
+#include "fakes/SessionRig.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -20,21 +14,13 @@ using namespace zelvane;
 using namespace zelvane::test;
 
 namespace {
-struct Rig
+struct Rig : SessionRig
 {
     QTemporaryDir dir;
-    MainState s;
-    FakeClock clock;
-    ScriptedRecorder recorder;
-    ScriptedPrompts prompts;
-    CountingSurface chart, frame{12600, 3780}, tide, tideFrame{12600, 3780};
-    LiveChart liveChart{s, {&chart, &frame, &tide, &tideFrame}};
-    LiveSession session{s, recorder, clock, prompts, liveChart};
     RecordingControl control{s, recorder, clock, prompts};
 
     Rig()
     {
-        applyDefaults(s);
         session.setRecordingControl(&control);
         QObject::connect(&control, &RecordingControl::stopRequested, &session, &LiveSession::stopAction);
     }
@@ -46,14 +32,8 @@ struct Rig
         prompts.answers.push_back(comment);
         prompts.answers.push_back(wav);
     }
-    // Readings come every 10 ms; step as the timer would.
-    void readings(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            clock.advance(10);
-            session.step();
-        }
-    }
+    // Readings come every 10 ms.
+    void readings(int n) { runFor(n * 10LL, 10); }
     static QByteArray bytesOf(const QString &file)
     {
         QFile f(file);

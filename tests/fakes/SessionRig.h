@@ -1,0 +1,38 @@
+#pragma once
+
+#include "acquisition/LiveChart.h"
+#include "acquisition/LiveSession.h"
+#include "acquisition/TimeScale.h"
+#include "fakes/CountingSurface.h"
+#include "fakes/FakeClock.h"
+#include "fakes/ScriptedPrompts.h"
+#include "fakes/ScriptedRecorder.h"
+
+namespace zelvane::test {
+
+// A live session on fakes: the state at its defaults, a clock the test moves,
+// scripted readings and answers, and chart surfaces that remember their lines.
+struct SessionRig
+{
+    MainState s;
+    FakeClock clock;
+    ScriptedRecorder recorder;
+    ScriptedPrompts prompts;
+    CountingSurface chart, frame{kFrameWidth, kFrameHeight}, tide, tideFrame{kFrameWidth, kFrameHeight};
+    LiveChart liveChart{s, {&chart, &frame, &tide, &tideFrame}};
+    LiveSession session{s, recorder, clock, prompts, liveChart};
+
+    SessionRig() { applyDefaults(s); }
+
+    // Moves the clock `ms` milliseconds, stepping every `stepMs` as the
+    // session's timer would.
+    void runFor(std::int64_t ms, std::int64_t stepMs = 1)
+    {
+        for (std::int64_t t = 0; t < ms; t += stepMs) {
+            clock.advance(stepMs);
+            session.step();
+        }
+    }
+};
+
+} // namespace zelvane::test
