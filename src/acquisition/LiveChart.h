@@ -20,7 +20,8 @@ inline constexpr double kChartHeight = 6000;
 inline constexpr double kFrameWidth = 12600;
 inline constexpr double kFrameHeight = 3780;
 inline constexpr double kSquare = 600;
-inline constexpr std::uint32_t kOrange = 33023; // red 255, green 128, blue 0
+inline constexpr std::uint32_t kOrange = 33023;        // red 255, green 128, blue 0
+inline constexpr std::uint32_t kChartBackColour = 16384; // dark green: red 0, green 64, blue 0
 
 // The strip chart: grid, the per-reading plot of both traces, and the alert
 // lamps that the increspature trace lights. Shared by the live session, the

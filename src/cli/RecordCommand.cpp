@@ -9,6 +9,7 @@
 #include "acquisition/TimeScale.h"
 #include "platform/ChartSurface.h"
 #include "platform/Clock.h"
+#include "platform/Colours.h"
 #include "platform/SimulatedRecorder.h"
 
 #include <QCommandLineParser>
@@ -157,7 +158,7 @@ int runRecord(const QStringList &args, int &argc, char **argv)
     CliPrompts prompts(FileChoice{chosen.absoluteFilePath(), chosen.fileName()}, options.comment, options.wav);
 
     // Drawn on by the session as in the window, never shown.
-    ImageChartSurface chart(kChartPixels, kChartWidth, kChartHeight, Qt::black);
+    ImageChartSurface chart(kChartPixels, kChartWidth, kChartHeight, colourFromValue(kChartBackColour));
     ImageChartSurface frame(kFramePixels, kFrameWidth, kFrameHeight, Qt::black);
     LiveChart liveChart(state, ChartSurfaces{&chart, &frame});
 

@@ -30,7 +30,7 @@ constexpr int kHeightTwips = 7125;           // the frame "Schedulatore" lies be
 constexpr int kSchedulerHiddenTwips = 7155;
 constexpr int kSchedulerShownTwips = 9210;
 
-const QColor kChartGreen(0, 64, 0);
+const QColor kChartGreen = colourFromValue(kChartBackColour);
 const QColor kLampOff(255, 255, 255);
 const QColor kLampOn = colourFromValue(kOrange);
 const QColor kPausedYellow(255, 255, 0);

@@ -1,5 +1,8 @@
 #include "ui/Glyphs.h"
 
+#include "acquisition/LiveChart.h"
+#include "platform/Colours.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -8,7 +11,7 @@
 namespace zelvane {
 
 namespace {
-const QColor kChartGreen(0, 64, 0);
+const QColor kChartGreen = colourFromValue(kChartBackColour);
 const QColor kGrid(85, 99, 128);
 
 QPainterPath wave(const QRectF &r, double cycles, double amplitude, double phase)
