@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libgl-dev qt6-translations-l10n
+  qt6-serialport-dev libedf-dev
   xvfb xauth imagemagick
 )
 
