@@ -11,6 +11,8 @@
 #include "ui/Glyphs.h"
 #include "ui/Twips.h"
 #include "ui/frmAbout.h"
+#include "ui/frm_regolazioni.h"
+#include "ui/frm_wait.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -90,6 +92,22 @@ Form1::Form1(Recorder &recorder, Clock &clock, Prompts &prompts, QWidget *parent
 
 Form1::~Form1() = default;
 
+frm_regolazioni *Form1::knobWindow()
+{
+    if (!m_knobWindow) {
+        m_knobWindow = new frm_regolazioni(this);
+        m_knobWindow->setPlacement(this);
+    }
+    return m_knobWindow;
+}
+
+frm_wait *Form1::waitWindow()
+{
+    if (!m_waitWindow)
+        m_waitWindow = new frm_wait(this);
+    return m_waitWindow;
+}
+
 void Form1::wireEngines()
 {
     m_session.setRecordingControl(&m_recordingControl);
@@ -101,6 +119,7 @@ void Form1::wireEngines()
     connect(&m_recordingControl, &RecordingControl::recordNumberChanged, this,
             [this](int n) { tx_recordN->setText(QString::number(n)); });
     connect(&m_recordingControl, &RecordingControl::captionChanged, this, &QWidget::setWindowTitle);
+    connect(&m_recordingControl, &RecordingControl::knobWindowRequested, this, [this] { knobWindow()->show(); });
 
     connect(&m_session, &LiveSession::runningChanged, this, &Form1::showRunning);
     connect(&m_session, &LiveSession::pauseChanged, this, &Form1::showPaused);
@@ -122,6 +141,10 @@ void Form1::wireControls()
     connect(iColoreIncrespatura, &QAction::triggered, this, [this] { chooseTraceColour(0); });
     connect(iColoreMarea, &QAction::triggered, this, [this] { chooseTraceColour(1); });
     connect(iInfo, &QAction::triggered, this, &Form1::showAbout);
+    connect(iRegolazioni, &QAction::triggered, this, [this] {
+        knobWindow()->show();
+        knobWindow()->raise();
+    });
     connect(iFine, &QAction::triggered, this, [this] {
         endProgram();
         close();

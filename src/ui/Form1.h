@@ -29,6 +29,8 @@ namespace zelvane {
 
 class ChartView;
 class Form2;
+class frm_regolazioni;
+class frm_wait;
 
 inline const QString kUpdateQuestion = QStringLiteral(
     "Controllo se ci sono aggiornamenti del programma Zelvane? Per l'operazione occorre essere collegati ad "
@@ -57,6 +59,10 @@ public:
     const ImageChartSurface &chartSurface() const { return m_picture1; }
     const ImageChartSurface &tideChartSurface() const { return m_tidePicture1; }
     Form2 *form2() const { return m_form2; }
+    // The knob window and the please-wait window: one of each for the
+    // program's life, made on first use.
+    frm_regolazioni *knobWindow();
+    frm_wait *waitWindow();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -106,6 +112,8 @@ private:
     bool m_ended = false;
 
     Form2 *m_form2 = nullptr;
+    frm_regolazioni *m_knobWindow = nullptr;
+    frm_wait *m_waitWindow = nullptr;
 
     // Menus.
     QAction *iDefault = nullptr;
