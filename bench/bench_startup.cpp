@@ -1,9 +1,18 @@
 // Start-up time: from process start to the update question, plus from its
 // answer (No, given at once) to the main window shown with its grid.
 //
-// Runs on the display it finds, offscreen when there is none. Prints the two
-// parts and their sum.
+// Starts itself several times as a child process and reads the monotonic
+// clock in milliseconds (not the kernel's 10 ms process ticks): the parent
+// just before the start, the child at the question and when the window is
+// shown. As a baseline, the same number of children that only construct the
+// application object and end: what any Qt program here pays before its
+// first line of its own. Prints minimum and median of each figure.
+//
+// Runs on the display it finds, offscreen when there is none.
+//
+//   bench_startup [runs]   (default 7)
 
+#include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "platform/SimulatedRecorder.h"
@@ -11,30 +20,24 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QWindow>
 
-#include "platform/AppPaths.h"
-
+#include <algorithm>
 #include <cstdio>
-#include <unistd.h>
+#include <ctime>
+#include <vector>
 
 using namespace zelvane;
 
 namespace {
-// Milliseconds since this process started, from the kernel's own record.
-double msSinceProcessStart()
+// Milliseconds on the system-wide monotonic clock, shared by parent and child.
+double monotonicMs()
 {
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    QFile uptime(QStringLiteral("/proc/uptime"));
-    if (!stat.open(QIODevice::ReadOnly) || !uptime.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray s = stat.readAll();
-    const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
-    const double startTicks = fields.value(19).toDouble(); // field 22 overall
-    const double up = uptime.readAll().split(' ').value(0).toDouble();
-    return up * 1000.0 - startTicks * 1000.0 / sysconf(_SC_CLK_TCK);
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
 }
 
 // Answers No at once and notes when the question came.
@@ -46,7 +49,7 @@ public:
     bool askYesNo(const QString &, const QString &, Icon, bool) override
     {
         if (questionAt < 0)
-            questionAt = msSinceProcessStart();
+            questionAt = monotonicMs();
         return false;
     }
     std::optional<QString> inputText(const QString &, const QString &, const QString &) override { return {}; }
@@ -54,12 +57,17 @@ public:
     FileChoice openFile(const QString &, const QString &) override { return {}; }
     std::optional<QColor> chooseColour(const QColor &) override { return {}; }
 };
-} // namespace
 
-int main(int argc, char **argv)
+void useOffscreenWithoutDisplay()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// Child: the program's own start-up; prints the two instants.
+int runWindow(int argc, char **argv)
+{
+    useOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     QTemporaryDir folder;
     setProgramFolder(folder.path());
@@ -75,14 +83,78 @@ int main(int argc, char **argv)
     while (!(window.windowHandle() && window.windowHandle()->isExposed()) && guard.elapsed() < 5000)
         app.processEvents(QEventLoop::AllEvents, 5);
     window.repaint();
-    const double shownAt = msSinceProcessStart();
+    const double shownAt = monotonicMs();
+    std::printf("%.3f %.3f\n", prompts.questionAt, shownAt);
+    return 0;
+}
 
-    const double toQuestion = prompts.questionAt;
-    // The answer comes at once, so everything after the question counts.
-    const double toWindow = shownAt - toQuestion;
-    std::printf("startup: process start to update question %.0f ms\n", toQuestion);
-    std::printf("startup: answer No to main window with grid %.0f ms\n", toWindow);
-    std::printf("startup: total %.0f ms (%s 500 ms)\n", toQuestion + toWindow,
-                toQuestion + toWindow < 500 ? "under" : "NOT under");
+// Child: the baseline, the application object alone.
+int runBare(int argc, char **argv)
+{
+    useOffscreenWithoutDisplay();
+    QApplication app(argc, argv);
+    std::printf("%.3f\n", monotonicMs());
+    return 0;
+}
+
+// Starts this program with `mode`; the instants it printed, less the start.
+std::vector<double> child(const QString &mode)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const double start = monotonicMs();
+    p.start(QCoreApplication::applicationFilePath(), {mode});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    std::vector<double> out;
+    for (const QByteArray &field : p.readAllStandardOutput().simplified().split(' '))
+        out.push_back(field.toDouble() - start);
+    return out;
+}
+
+struct Figure
+{
+    std::vector<double> values;
+    void print(const char *what) const
+    {
+        std::vector<double> v = values;
+        std::sort(v.begin(), v.end());
+        const double median = v.empty() ? 0 : (v[(v.size() - 1) / 2] + v[v.size() / 2]) / 2;
+        std::printf("startup: %-40s min %7.1f ms, median %7.1f ms over %zu runs\n", what, v.empty() ? 0 : v.front(),
+                    median, v.size());
+    }
+    double min() const { return values.empty() ? 0 : *std::min_element(values.begin(), values.end()); }
+};
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--window") == 0)
+        return runWindow(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--bare") == 0)
+        return runBare(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    const int runs = std::max(1, argc > 1 ? std::atoi(argv[1]) : 7);
+    Figure bare, toQuestion, toWindow, total;
+    for (int i = 0; i < runs; ++i) {
+        // Alternate, so a busy moment of the machine weighs on both.
+        const std::vector<double> b = child(QStringLiteral("--bare"));
+        const std::vector<double> w = child(QStringLiteral("--window"));
+        if (b.size() != 1 || w.size() != 2) {
+            std::fprintf(stderr, "bench_startup: a child run failed\n");
+            return 1;
+        }
+        bare.values.push_back(b[0]);
+        toQuestion.values.push_back(w[0]);
+        toWindow.values.push_back(w[1] - w[0]);
+        total.values.push_back(w[1]);
+    }
+    bare.print("baseline: application object only");
+    toQuestion.print("process start to update question");
+    toWindow.print("answer No to main window with grid");
+    total.print("total");
+    std::printf("startup: total minimum %.1f ms (%s 500 ms), %.1f ms above the baseline\n", total.min(),
+                total.min() < 500 ? "under" : "NOT under", total.min() - bare.min());
     return 0;
 }

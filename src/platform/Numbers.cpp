@@ -39,11 +39,17 @@ double parseNumber(const QString &text)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return 0.0;
+    // Group separators are refused: under Italian a dot groups thousands, so
+    // "0.125" would otherwise read as 125.
     bool ok = false;
     QLocale locale;
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
     double v = locale.toDouble(t, &ok);
-    if (!ok)
-        v = QLocale::c().toDouble(t, &ok);
+    if (!ok) {
+        QLocale c = QLocale::c();
+        c.setNumberOptions(QLocale::RejectGroupSeparator);
+        v = c.toDouble(t, &ok);
+    }
     if (!ok || !std::isfinite(v))
         return 0.0;
     return v;

@@ -25,6 +25,19 @@ struct Rig
         live.plotReading();
     }
 };
+
+// Height above the bottom edge of a reading on the 6000-unit chart:
+// 6000 / 256 x reading, to the nearest integer with halves to even, worked
+// out in whole numbers so that no floating-point rounding is involved.
+int expectedHeight(int reading)
+{
+    const int numerator = 6000 * reading;
+    int q = numerator / 256;
+    const int twiceRest = 2 * (numerator % 256);
+    if (twiceRest > 256 || (twiceRest == 256 && q % 2 == 1))
+        ++q;
+    return q;
+}
 } // namespace
 
 class TestLiveChart : public QObject
@@ -116,22 +129,58 @@ private Q_SLOTS:
             r.plot(v);
         const QList<QLineF> orange = r.chart.linesIn(colourFromValue(kOrange));
         QCOMPARE(orange.size(), 2);
-        QCOMPARE(orange[0].p2().y(), 6000.0 - LiveChart::heightOf(205));
-        QCOMPARE(orange[1].p2().y(), 6000.0 - LiveChart::heightOf(51));
+        // 205 is 4804.6875 units up, 51 is 1195.3125.
+        QCOMPARE(orange[0].p2().y(), 6000.0 - 4805);
+        QCOMPARE(orange[1].p2().y(), 6000.0 - 1195);
         QCOMPARE(r.chart.linesIn(colourFromValue(r.s.colourMarea)).size(), 5);
     }
 
+    void readingsMapToHeights_data()
+    {
+        QTest::addColumn<int>("reading");
+        QTest::addColumn<int>("height");
+        QTest::newRow("bottom edge") << 0 << 0;
+        QTest::newRow("8 is 187.5") << 8 << 188;
+        QTest::newRow("24 is 562.5") << 24 << 562;
+        QTest::newRow("40 is 937.5") << 40 << 938;
+        QTest::newRow("100 is 2343.75") << 100 << 2344;
+        QTest::newRow("centre line") << 128 << 3000;
+        QTest::newRow("200 is 4687.5") << 200 << 4688;
+        QTest::newRow("232 is 5437.5") << 232 << 5438;
+        QTest::newRow("248 is 5812.5") << 248 << 5812;
+        QTest::newRow("one step below the top") << 255 << 5977;
+    }
     void readingsMapToHeights()
     {
-        QCOMPARE(LiveChart::heightOf(0), 0);
-        QCOMPARE(LiveChart::heightOf(128), 3000);
-        QCOMPARE(LiveChart::heightOf(255), 5977);
+        QFETCH(int, reading);
+        QFETCH(int, height);
+        QCOMPARE(expectedHeight(reading), height);
+        // Both traces, drawn on the main chart, end at the screen position.
+        Rig r;
+        r.plot(reading, reading);
+        QCOMPARE(r.chart.linesIn(colourFromValue(r.s.colourIncrespature)).value(0).p2().y(), 6000.0 - height);
+        QCOMPARE(r.chart.linesIn(colourFromValue(r.s.colourMarea)).value(0).p2().y(), 6000.0 - height);
+    }
+
+    void everyReadingLandsAtItsHeight()
+    {
+        Rig r;
+        for (int v = 0; v < 256; ++v)
+            r.plot(v, 255 - v);
+        const QList<QLineF> incr = r.chart.linesIn(colourFromValue(r.s.colourIncrespature));
+        const QList<QLineF> marea = r.chart.linesIn(colourFromValue(r.s.colourMarea));
+        QCOMPARE(incr.size(), 256);
+        QCOMPARE(marea.size(), 256);
+        for (int v = 0; v < 256; ++v) {
+            QCOMPARE(incr[v].p2().y(), 6000.0 - expectedHeight(v));
+            QCOMPARE(marea[v].p2().y(), 6000.0 - expectedHeight(255 - v));
+        }
     }
 
     void channelOffAndOnContinuesFromItsLastPoint()
     {
         Rig r;
-        r.s.yPrevIncrespature = 6000 - LiveChart::heightOf(100);
+        r.s.yPrevIncrespature = 6000 - 2344; // reading 100
         r.plot(100);
         r.s.channelEnabled[0] = false;
         r.plot(200);
@@ -141,7 +190,8 @@ private Q_SLOTS:
         const QList<QLineF> incr = r.chart.linesIn(colourFromValue(r.s.colourIncrespature));
         QCOMPARE(incr.size(), 2);
         // From the previous x position, at the height it had when last drawn.
-        QCOMPARE(incr[1], QLineF(12, 6000 - LiveChart::heightOf(100), 18, 6000 - LiveChart::heightOf(150)));
+        // Reading 100 is 2344 units up, 150 is 3515.625, so 3516.
+        QCOMPARE(incr[1], QLineF(12, 6000 - 2344, 18, 6000 - 3516));
     }
 
     void defaultsKeepTheKnobAtThePreviousSeconds()

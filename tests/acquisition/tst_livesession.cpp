@@ -54,10 +54,37 @@ private Q_SLOTS:
         r.runFor(10);
         const QList<QLineF> incr = r.chart.linesIn(colourFromValue(r.s.colourIncrespature));
         QCOMPARE(incr.size(), 1);
-        QCOMPARE(incr[0].p1(), QPointF(0, 6000 - LiveChart::heightOf(200)));
-        QCOMPARE(incr[0].p2(), QPointF(6, 6000 - LiveChart::heightOf(100)));
+        // 200 is 4687.5 units up (4688, half to even), 100 is 2343.75.
+        QCOMPARE(incr[0].p1(), QPointF(0, 6000 - 4688));
+        QCOMPARE(incr[0].p2(), QPointF(6, 6000 - 2344));
         const QList<QLineF> marea = r.chart.linesIn(colourFromValue(r.s.colourMarea));
         QCOMPARE(marea[0].p1().y(), marea[0].p2().y());
+    }
+
+    void wrapShowsTheLatestRecordAndClearsTheLamps()
+    {
+        SessionRig r;
+        r.s.secondsPerScreen = 1; // 101 readings per sweep at x step 120
+        // A peak beyond every threshold early in the sweep, then the centre line.
+        r.recorder.source = [](long long k) { return std::pair<int, int>{k == 3 ? 250 : 128, 128}; };
+        QSignalSpy lamps(&r.session, &LiveSession::lampsChanged);
+        r.session.IniziaCampionamento(false);
+        QCOMPARE(r.s.displayedRecord, 1);
+        r.runFor(100 * 10);
+        QCOMPARE(r.s.xPrev, 12000.0);
+        QCOMPARE(r.s.alertLit, (std::array<bool, 5>{true, true, true, true, true}));
+        // The writer has moved on meanwhile; the screen is not tied to it yet.
+        r.s.recordNumber = 9;
+        QCOMPARE(r.s.displayedRecord, 1);
+
+        lamps.clear();
+        r.runFor(10);
+        QCOMPARE(r.s.xPrev, 0.0);
+        QCOMPARE(r.s.displayedRecord, 9);
+        QCOMPARE(r.s.alertLit, (std::array<bool, 5>{}));
+        // The lamps that keep a peak stay lit until the user clears them.
+        QCOMPARE(r.s.alertPermLit, (std::array<bool, 5>{true, true, true, true, true}));
+        QVERIFY(!lamps.isEmpty());
     }
 
     void durationZeroEndsBeforeAnyReading()

@@ -59,6 +59,18 @@ public:
             out.append(q.value(0).toString());
         return out;
     }
+    // Every row of two text columns, as "first|second" ("<null>" for NULL).
+    QStringList pairs(const QString &sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        QStringList out;
+        if (!q.exec(sql))
+            return {QStringLiteral("<failed: %1>").arg(q.lastError().text())};
+        const auto text = [&q](int i) { return q.isNull(i) ? QStringLiteral("<null>") : q.value(i).toString(); };
+        while (q.next())
+            out.append(text(0) + u'|' + text(1));
+        return out;
+    }
     QStringList tables()
     {
         QStringList names = column(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
@@ -405,6 +417,22 @@ private slots:
         QVERIFY(info && info->regNote);
         QCOMPARE(info->nomeFile, title);
         QCOMPARE(*info->regNote, text);
+
+        // What the file holds, read without the class: the texts as given.
+        {
+            PlainDb plain(dbPath());
+            const QString stored = text.isNull() ? QStringLiteral("") : text;
+            QStringList marker = plain.pairs("SELECT NomeFile, MarkNote FROM marker");
+            marker.sort();
+            QStringList want{other + QStringLiteral("|<null>"), title + u'|' + stored};
+            want.sort();
+            QCOMPARE(marker, want);
+            QStringList notes = plain.pairs("SELECT NomeFile, RegNote FROM RegInfo");
+            notes.sort();
+            want = QStringList{other + QStringLiteral("|altra"), title + u'|' + stored};
+            want.sort();
+            QCOMPARE(notes, want);
+        }
 
         QVERIFY(db.updateNote(title, text + QStringLiteral("'\"")));
         QCOMPARE(db.findRegInfo(title)->regNote, std::optional(text + QStringLiteral("'\"")));

@@ -31,6 +31,9 @@ using namespace zelvane::test;
 
 namespace {
 
+// The title as the user reads it, version and trailing space included.
+const QString kTitle = QStringLiteral("Zelvane - Ver. 5.6.0 - Progetto per lo studio del comportamento delle piante ");
+
 const QColor kGrid(85, 99, 128);
 const QColor kBlue(0, 0, 255);
 const QColor kChartGreen(0, 64, 0);
@@ -139,6 +142,8 @@ private Q_SLOTS:
     void typedNumbersReachTheState();
     void liveSessionDrawsAndStopRestoresStart();
     void damagedDatabaseIsReportedAndKept();
+    void recordingStartShowsFileInfo_data();
+    void recordingStartShowsFileInfo();
     void fineEndsARunningRecordingCleanly();
     void tideChartAndSchedulerFrame();
     void infoShowsTheAboutBox();
@@ -151,12 +156,12 @@ void TestForm1::loadAsksFirstThenSetsGainsThenStarts()
 
     QCOMPARE(h.recorder.calls, QStringList({QStringLiteral("ask ") + kUpdateQuestion, "SetGain 1 5", "SetGain 2 5",
                                             "SetGain 3 5", "SetGain 4 5", "StartDevice"}));
-    QCOMPARE(h.prompts.titles.value(0), kTitleText);
+    QCOMPARE(h.prompts.titles.value(0), kTitle);
     QCOMPARE(h.prompts.icons.value(0), Prompts::Icon::Information);
     QCOMPARE(h.prompts.defaultNos.value(0), true);
     QCOMPARE(h.prompts.unexpected, 0);
 
-    QCOMPARE(form.windowTitle(), kTitleText);
+    QCOMPARE(form.windowTitle(), kTitle);
     QCOMPARE(form.height(), 475); // 7125 twips
     QVERIFY(form.state().sessionStopped);
     QCOMPARE(form.state().triggerSquares, 3);
@@ -259,8 +264,8 @@ void TestForm1::resetToDefaults_data()
     QTest::addColumn<double>("zoom");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("yes") << true << "1" << 1.0 << kTitleText << "20 Secondi per grafico";
-    QTest::newRow("no") << false << "5" << 5.0 << (kTitleText + " [prova.txt]") << "200 Secondi per grafico";
+    QTest::newRow("yes") << true << "1" << 1.0 << kTitle << "20 Secondi per grafico";
+    QTest::newRow("no") << false << "5" << 5.0 << (kTitle + " [prova.txt]") << "200 Secondi per grafico";
 }
 
 void TestForm1::resetToDefaults()
@@ -275,7 +280,7 @@ void TestForm1::resetToDefaults()
     auto *box = h.child<QLineEdit>("tx_Xzoom");
     box->selectAll();
     QTest::keyClicks(box, "5");
-    form.setWindowTitle(kTitleText + " [prova.txt]");
+    form.setWindowTitle(kTitle + " [prova.txt]");
     form.state().secondsPerScreen = 40;
     captionUpdate(form.state());
     Q_EMIT form.session().settingsChanged();
@@ -420,6 +425,34 @@ void TestForm1::damagedDatabaseIsReportedAndKept()
     QCOMPARE(readAll(h.path("zelvane.mdb")), junk);
 }
 
+void TestForm1::recordingStartShowsFileInfo_data()
+{
+    QTest::addColumn<QVariant>("answer"); // what the comment box gives
+    QTest::addColumn<QString>("commentLine");
+    QTest::newRow("plain") << QVariant(QStringLiteral("Ficus è al sole")) << "commento: Ficus è al sole";
+    QTest::newRow("blanks around") << QVariant(QStringLiteral("  pothos  ")) << "commento: pothos";
+    QTest::newRow("150 characters keep 100")
+        << QVariant(QString(100, u'a') + QString(50, u'b')) << "commento: " + QString(100, u'a');
+    QTest::newRow("cancelled") << QVariant(QString()) << "commento: ";
+}
+
+void TestForm1::recordingStartShowsFileInfo()
+{
+    QFETCH(QVariant, answer);
+    QFETCH(QString, commentLine);
+    Harness h;
+    Form1 &form = h.load({true, QVariant::fromValue(FileChoice{h.path("prova.txt"), "prova.txt"}), answer, false});
+    h.child<QPushButton>("cmd_point")->click();
+    QVERIFY(form.state().recording);
+
+    QCOMPARE(form.windowTitle(),
+             "Zelvane - Ver. 5.6.0 - Progetto per lo studio del comportamento delle piante  [prova_11-12-2026@0.txt]");
+    QCOMPARE(form.state().fileInfoText, "Nome del file:prova_11-12-2026@0.txt\r\n"
+                                        "data e ora creazione file: 11/12/2026 10:15:31:100:0:20\r\n"
+                                            + commentLine);
+    QCOMPARE(h.prompts.unexpected, 0);
+}
+
 void TestForm1::fineEndsARunningRecordingCleanly()
 {
     Harness h;
@@ -429,7 +462,7 @@ void TestForm1::fineEndsARunningRecordingCleanly()
     h.child<QPushButton>("cmd_point")->click();
     QVERIFY(form.state().recording);
     QCOMPARE(h.child<QPushButton>("cmdStop")->text(), QStringLiteral("REC on"));
-    QCOMPARE(form.windowTitle(), kTitleText + " [" + QFileInfo(form.state().fileName).fileName() + "]");
+    QCOMPARE(form.windowTitle(), kTitle + " [prova_11-12-2026@0.txt]");
     h.runFor(6000); // 600 readings: one whole record and part of the next
 
     h.recorder.calls.clear();
@@ -501,7 +534,7 @@ void TestForm1::infoShowsTheAboutBox()
     QVERIFY(about->isVisible());
     QCOMPARE(about->windowTitle(), QStringLiteral("Informazioni su Zelvane"));
     auto *title = about->findChild<QLabel *>("lblTitle");
-    QCOMPARE(title->text(), kTitleText);
+    QCOMPARE(title->text(), kTitle);
     QVERIFY(title->font().bold());
     auto *ok = about->findChild<QPushButton *>("cmdOK");
     QCOMPARE(ok->text(), QStringLiteral("OK"));
