@@ -220,9 +220,14 @@ void SerialRecorder::checkSilence()
     m_port.clearError();
     if (m_clock.nowMs() - m_lastValidAt < kSilenceMs)
         return;
-    fail(QStringLiteral("Il registratore sulla porta %1 non invia letture da %2 secondi.")
-             .arg(m_portName)
-             .arg(kSilenceMs / 1000));
+    fail(silenceMessage(m_portName));
+}
+
+QString SerialRecorder::silenceMessage(const QString &portName)
+{
+    return QStringLiteral("Il registratore sulla porta %1 non invia letture da %2 secondi.")
+        .arg(portName)
+        .arg(kSilenceMs / 1000);
 }
 
 void SerialRecorder::fail(const QString &message)

@@ -67,6 +67,8 @@ public:
     // One line of the protocol, without its line end: the two readings, or
     // nothing when the line does not follow the protocol.
     static std::optional<std::pair<int, int>> parseLine(QByteArrayView line);
+    // What failure() says of a device that stopped sending valid lines.
+    static QString silenceMessage(const QString &portName);
 
 Q_SIGNALS:
     void failed(const QString &message);

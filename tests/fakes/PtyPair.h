@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <cerrno>
@@ -64,6 +66,20 @@ public:
         for (ssize_t n; (n = ::read(m_master, chunk, sizeof chunk)) > 0;)
             all.append(chunk, n);
         return all;
+    }
+    // Runs the event loop until `done` holds, for at most `ms`. Polls without
+    // sleeping, since a line written to the pair arrives at once.
+    template <class Predicate>
+    static bool pumpUntil(Predicate done, int ms = 2000)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done()) {
+            if (waited.elapsed() > ms)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return true;
     }
     void hangUp()
     {

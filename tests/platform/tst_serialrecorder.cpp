@@ -31,7 +31,7 @@ struct Device
     {
         if (!pty.write(bytes))
             return false;
-        return QTest::qWaitFor([&] { return recorder.linesRead() + recorder.linesSkipped() >= lines; }, 2000);
+        return PtyPair::pumpUntil([&] { return recorder.linesRead() + recorder.linesSkipped() >= lines; });
     }
     Recorder::SampleSlots read()
     {
