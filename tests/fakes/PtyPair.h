@@ -32,6 +32,10 @@ public:
         cfmakeraw(&t);
         tcsetattr(m_slave, TCSANOW, &t);
         fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
+        // A tool the test starts must not inherit the device's end, or
+        // closing it here would unplug nothing.
+        fcntl(m_master, F_SETFD, FD_CLOEXEC);
+        fcntl(m_slave, F_SETFD, FD_CLOEXEC);
     }
     ~PtyPair()
     {
