@@ -165,6 +165,8 @@ bool SerialRecorder::waitForFirstReading(int ms)
         // readyRead, and with it readLines, comes from inside the wait.
         m_port.waitForReadyRead(static_cast<int>(left));
     }
+    // A wait as long as the silence limit has found a silent device.
+    checkSilence();
     return m_latest.has_value() && m_failure.isEmpty();
 }
 
