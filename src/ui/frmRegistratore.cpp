@@ -35,12 +35,12 @@ frmRegistratore::frmRegistratore(const QStringList &ports, const RecorderChoice 
     tx_baud = new QLineEdit(QString::number(current.baud), this);
     tx_baud->setObjectName(QStringLiteral("tx_baud"));
 
-    auto *note = new QLabel(QStringLiteral("Il registratore invia righe di testo con due numeri da 0 a 1023, per "
-                                           "esempio 512,730: il primo è l'increspatura, il secondo la marea.\n"
-                                           "Le porte che il sistema non elenca (per esempio gli pseudo-terminali "
+    // Broken by hand: a wrapped label would not tell the layout its height.
+    auto *note = new QLabel(QStringLiteral("Il registratore invia righe di testo con due numeri da 0 a 1023,\n"
+                                           "per esempio 512,730: il primo è l'increspatura, il secondo la marea.\n"
+                                           "Le porte che il sistema non elenca (per esempio gli pseudo-terminali\n"
                                            "/dev/pts/...) si possono scrivere nella casella."),
                             this);
-    note->setWordWrap(true);
 
     lbl_errore = new QLabel(this);
     lbl_errore->setObjectName(QStringLiteral("lbl_errore"));
@@ -56,6 +56,8 @@ frmRegistratore::frmRegistratore(const QStringList &ports, const RecorderChoice 
     form->addRow(QStringLiteral("Porta:"), cbo_porta);
     form->addRow(QStringLiteral("Velocità (baud):"), tx_baud);
     auto *layout = new QVBoxLayout(this);
+    // The window grows when the reason for a refused choice appears.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addLayout(form);
     layout->addWidget(note);
     layout->addWidget(lbl_errore);
