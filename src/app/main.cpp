@@ -38,7 +38,7 @@ int main(int argc, char **argv)
     // The load started the recorder. A device gets the silence limit to send
     // its first line before a session can start; a silent one is reported.
     if (zelvane::SerialRecorder *serial = recorder.serial(); serial && serial->isOpen())
-        serial->waitForFirstReading(static_cast<int>(zelvane::SerialRecorder::kSilenceMs));
+        serial->waitForFirstReading(static_cast<int>(zelvane::SerialRecorder::kFirstLineMs));
     form1.show();
     return QApplication::exec();
 }

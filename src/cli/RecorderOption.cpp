@@ -35,9 +35,11 @@ bool startRecorder(ChosenRecorder &recorder, QString *error)
     SerialRecorder *serial = recorder.serial();
     if (!serial)
         return true;
-    if (!serial->waitForFirstReading(static_cast<int>(SerialRecorder::kSilenceMs))) {
+    if (!serial->waitForFirstReading(static_cast<int>(SerialRecorder::kFirstLineMs))) {
         // The wait ends early on a failure; otherwise the device said nothing.
-        *error = serial->failure().isEmpty() ? SerialRecorder::silenceMessage(serial->portName()) : serial->failure();
+        *error = serial->failure().isEmpty()
+                     ? SerialRecorder::silenceMessage(serial->portName(), SerialRecorder::kFirstLineMs)
+                     : serial->failure();
         recorder.StopDevice();
         return false;
     }

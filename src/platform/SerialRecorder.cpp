@@ -212,7 +212,7 @@ void SerialRecorder::checkSilence()
 {
     if (!m_port.isOpen() || !m_failure.isEmpty())
         return;
-    if (m_clock.nowMs() - m_lastValidAt < kSilenceMs)
+    if (m_clock.nowMs() - m_lastValidAt < silenceLimit())
         return;
     // The window may have been too busy to look: take what waits in the port
     // before calling the device silent.
@@ -220,16 +220,21 @@ void SerialRecorder::checkSilence()
     if (!m_port.isOpen() || !m_failure.isEmpty())
         return;
     m_port.clearError();
-    if (m_clock.nowMs() - m_lastValidAt < kSilenceMs)
+    if (m_clock.nowMs() - m_lastValidAt < silenceLimit())
         return;
-    fail(silenceMessage(m_portName));
+    fail(silenceMessage(m_portName, silenceLimit()));
 }
 
-QString SerialRecorder::silenceMessage(const QString &portName)
+std::int64_t SerialRecorder::silenceLimit() const
+{
+    return m_latest ? kSilenceMs : kFirstLineMs;
+}
+
+QString SerialRecorder::silenceMessage(const QString &portName, std::int64_t ms)
 {
     return QStringLiteral("Il registratore sulla porta %1 non invia letture da %2 secondi.")
         .arg(portName)
-        .arg(kSilenceMs / 1000);
+        .arg(ms / 1000);
 }
 
 void SerialRecorder::fail(const QString &message)

@@ -22,7 +22,8 @@ namespace zelvane {
 // ReadData never waits: it gives the newest complete line's readings, so a
 // device faster than the session has lines skipped and a slower one has its
 // last line read again. Before the first line it leaves the buffer alone.
-// When no valid line has come for two seconds, or the port reports that the
+// When no valid line has come for two seconds (five for the first line after
+// the port opens), or the port reports that the
 // device went away, the recorder closes the port and emits failed() with a
 // message naming the port and the cause; ReadData then emits it again, so a
 // session started on a dead recorder ends at once instead of drawing
@@ -37,6 +38,9 @@ class SerialRecorder : public QObject, public Recorder
 public:
     static constexpr qint32 kDefaultBaud = 115200;
     static constexpr std::int64_t kSilenceMs = 2000;
+    // A board that resets when its port opens (an Arduino Uno or Nano) boots
+    // before it sends: its first line may take this long.
+    static constexpr std::int64_t kFirstLineMs = 5000;
 
     // `clock` times the silence; it is the clock the session runs on.
     SerialRecorder(QString portName, qint32 baud, const Clock &clock, QObject *parent = nullptr);
@@ -67,8 +71,8 @@ public:
     // One line of the protocol, without its line end: the two readings, or
     // nothing when the line does not follow the protocol.
     static std::optional<std::pair<int, int>> parseLine(QByteArrayView line);
-    // What failure() says of a device that stopped sending valid lines.
-    static QString silenceMessage(const QString &portName);
+    // What failure() says of a device that sent no valid line for `ms`.
+    static QString silenceMessage(const QString &portName, std::int64_t ms);
 
 Q_SIGNALS:
     void failed(const QString &message);
@@ -78,6 +82,7 @@ private:
     void takeLine(QByteArrayView line);
     void portError(QSerialPort::SerialPortError error);
     void checkSilence();
+    std::int64_t silenceLimit() const;
     void fail(const QString &message);
     void sendLine(const QByteArray &line);
 

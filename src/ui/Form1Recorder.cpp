@@ -83,7 +83,7 @@ void Form1::applyRecorderChoice(const RecorderChoice &choice)
     // the time of the silence limit to speak, or it is found silent now.
     if (SerialRecorder *serial = chosen->serial(); serial && serial->isOpen()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        serial->waitForFirstReading(static_cast<int>(SerialRecorder::kSilenceMs));
+        serial->waitForFirstReading(static_cast<int>(SerialRecorder::kFirstLineMs));
         QApplication::restoreOverrideCursor();
     }
     QString error;

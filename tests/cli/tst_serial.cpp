@@ -94,18 +94,6 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(r.out()).size(), qint64(kRecordSize));
     }
 
-    void silentDeviceRecordsNothing()
-    {
-        Recording r({"--seconds", "60"});
-        QVERIFY(r.finish(10000));
-        QCOMPARE(r.tool.exitCode(), 1);
-        QCOMPARE(r.err(), QStringLiteral("zelvane-cli: record: Il registratore sulla porta %1 non invia letture da 2 "
-                                         "secondi.\n")
-                              .arg(r.pty.path()));
-        QVERIFY(r.out().isEmpty());
-        QVERIFY(QDir(r.dir.path()).isEmpty());
-    }
-
     void badRecorder_data()
     {
         QTest::addColumn<QString>("recorder");

@@ -165,9 +165,14 @@ private Q_SLOTS:
     void silentFromStartIsNoticedWithoutReads()
     {
         Device d;
+        // A board that resets on opening gets longer for its first line.
         d.clock.advance(SerialRecorder::kSilenceMs);
+        QTest::qWait(300);
+        QCOMPARE(d.failures.count(), 0);
+        d.clock.advance(SerialRecorder::kFirstLineMs - SerialRecorder::kSilenceMs);
         QVERIFY(d.failures.wait(2000)); // the watchdog, with no session reading
-        QVERIFY(d.failures.first().first().toString().contains(d.pty.path()));
+        QCOMPARE(d.failures.first().first().toString(),
+                 QStringLiteral("Il registratore sulla porta %1 non invia letture da 5 secondi.").arg(d.pty.path()));
     }
 
     void hangUpEndsRecorder()
