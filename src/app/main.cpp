@@ -1,6 +1,8 @@
+#include "platform/AppPaths.h"
+#include "platform/ChosenRecorder.h"
 #include "platform/Clock.h"
 #include "platform/DialogPrompts.h"
-#include "platform/SimulatedRecorder.h"
+#include "platform/SerialRecorder.h"
 #include "ui/Form1.h"
 
 #include <QApplication>
@@ -19,15 +21,24 @@ int main(int argc, char **argv)
     if (qtItalian.load(QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtItalian);
 
-    // No recorder library on this machine: the simulated one stands in.
-    zelvane::SimulatedRecorder recorder;
     zelvane::SystemClock clock;
     zelvane::DialogPrompts prompts;
+    // The simulated recorder unless a device was chosen in "Strumenti ›
+    // Registratore...", which keeps the choice beside Zelvane_conf.txt.
+    zelvane::ChosenRecorder recorder(clock);
+    QString warning;
+    recorder.choose(zelvane::readRecorderSetting(zelvane::programFile(zelvane::kSettingsFileName), &warning));
 
     zelvane::Form1 form1(recorder, clock, prompts);
     prompts.setParent(&form1);
+    if (!warning.isEmpty())
+        prompts.message(warning, {}, zelvane::Prompts::Icon::Warning);
     // The update question comes before the window, as the load asks it.
     form1.load();
+    // The load started the recorder. A device gets the silence limit to send
+    // its first line before a session can start; a silent one is reported.
+    if (zelvane::SerialRecorder *serial = recorder.serial(); serial && serial->isOpen())
+        serial->waitForFirstReading(static_cast<int>(zelvane::SerialRecorder::kFirstLineMs));
     form1.show();
     return QApplication::exec();
 }

@@ -1,16 +1,18 @@
 #include "cli/CliPrompts.h"
 #include "cli/Commands.h"
 #include "cli/Console.h"
+#include "cli/RecorderOption.h"
 
 #include "acquisition/LiveChart.h"
 #include "acquisition/LiveSession.h"
 #include "acquisition/MainState.h"
+#include "acquisition/RecorderFailure.h"
 #include "acquisition/RecordingControl.h"
 #include "acquisition/TimeScale.h"
 #include "platform/ChartSurface.h"
 #include "platform/Clock.h"
 #include "platform/Colours.h"
-#include "platform/SimulatedRecorder.h"
+#include "platform/ChosenRecorder.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -42,6 +44,7 @@ struct RecordOptions
     QString out;
     bool wav = false;
     QString comment;
+    RecorderChoice recorder;
 };
 
 bool parseOptions(const QStringList &args, RecordOptions &options, QString *error)
@@ -51,7 +54,8 @@ bool parseOptions(const QStringList &args, RecordOptions &options, QString *erro
     const QCommandLineOption out(QStringLiteral("out"), {}, QStringLiteral("FILE"));
     const QCommandLineOption wav(QStringLiteral("wav"));
     const QCommandLineOption comment(QStringLiteral("comment"), {}, QStringLiteral("TEXT"));
-    parser.addOptions({seconds, out, wav, comment});
+    const QCommandLineOption recorder = recorderOption();
+    parser.addOptions({seconds, out, wav, comment, recorder});
 
     if (!parser.parse(QStringList{QStringLiteral("record")} + args)) {
         *error = QStringLiteral("record: %1").arg(parser.errorText());
@@ -84,7 +88,7 @@ bool parseOptions(const QStringList &args, RecordOptions &options, QString *erro
     }
     options.wav = parser.isSet(wav);
     options.comment = parser.value(comment);
-    return true;
+    return readRecorderOption(parser, recorder, QStringLiteral("record"), options.recorder, error);
 }
 
 // Runs the Stop action once `ms` have passed on the session's own clock.
@@ -150,8 +154,9 @@ int runRecord(const QStringList &args, int &argc, char **argv)
 
     MainState state;
     applyDefaults(state);
-    SimulatedRecorder recorder;
     SystemClock clock;
+    ChosenRecorder recorder(clock);
+    recorder.choose(options.recorder);
     // A save dialog hands back a full path; so do we, so the printed name
     // does not depend on where the script ran.
     const QFileInfo chosen(options.out);
@@ -168,7 +173,12 @@ int runRecord(const QStringList &args, int &argc, char **argv)
     QObject::connect(&control, &RecordingControl::stopRequested, &session, &LiveSession::stopAction);
     QObject::connect(&session, &LiveSession::sessionEnded, &app, &QCoreApplication::quit);
 
-    recorder.StartDevice();
+    if (!startRecorder(recorder, &error)) {
+        printError(QStringLiteral("record: %1").arg(error));
+        return kExitFailure;
+    }
+    // Through the prompts, so a session ended this way exits non-zero.
+    endSessionOnRecorderFailure(recorder, session, prompts);
     if (!session.IniziaCampionamento(true)) {
         recorder.StopDevice();
         if (prompts.messages().isEmpty())
@@ -180,6 +190,7 @@ int runRecord(const QStringList &args, int &argc, char **argv)
     StopAfter stop(session, clock, options.seconds * 1000.0);
     app.exec();
     recorder.StopDevice();
+    reportSkippedLines(recorder, QStringLiteral("record"));
 
     printLine(QDir::toNativeSeparators(path));
     // A message during the session means part of it was lost (a failed

@@ -15,8 +15,10 @@ void printHelp()
     printLine(QStringLiteral("Commands:"));
     printLine(QStringLiteral("  info FILE                     comment, header, record counts, marks and times "
                              "of a recording file"));
-    printLine(QStringLiteral("  record --seconds S --out FILE [--wav] [--comment TEXT]   record S seconds from "
-                             "the simulated recorder and print the file's path"));
+    printLine(QStringLiteral("  record --seconds S --out FILE [--wav] [--comment TEXT] [--recorder R]   record S "
+                             "seconds and print the file's path"));
+    printLine(QStringLiteral("                                R: simulated (the default) or serial:PORT[@BAUD], "
+                             "a device streaming \"512,730\" lines (115200 baud unless given)"));
     printLine(QString());
     printLine(QStringLiteral("Options:"));
     printLine(QStringLiteral("  --help                        this list"));

@@ -31,6 +31,7 @@ class ChartView;
 class Form2;
 class frm_regolazioni;
 class frm_wait;
+struct RecorderChoice;
 
 inline const QString kUpdateQuestion = QStringLiteral(
     "Controllo se ci sono aggiornamenti del programma Zelvane? Per l'operazione occorre essere collegati ad "
@@ -96,6 +97,12 @@ private:
     void refreshChannelColours();
     void repaintCharts();
 
+    // Form1Recorder.cpp
+    void wireRecorder();
+    void showRecorderInUse();
+    void chooseRecorder();
+    void applyRecorderChoice(const RecorderChoice &choice);
+
     Recorder &m_recorder;
     Clock &m_clock;
     Prompts &m_prompts;
@@ -130,6 +137,8 @@ private:
     QAction *iAnalizzatore = nullptr;
     QAction *iInfo = nullptr;
     QAction *iFine = nullptr;
+    QAction *iRegistratore = nullptr;
+    QLabel *lb_registratore = nullptr; // the recorder in use, beside the menus
 
     // The chart frame.
     ChartView *Picture2 = nullptr;

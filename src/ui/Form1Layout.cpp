@@ -94,6 +94,7 @@ void Form1::buildMenus()
     iColoreIncrespatura = menuEntry(colours, QStringLiteral("colore Increspatura"), "iColoreIncrespatura");
     iColoreMarea = menuEntry(colours, QStringLiteral("colore marea"), "iColoreMarea");
     iAnalizzatore = menuEntry(tools, QStringLiteral("Analizzatore WAV"), "iAnalizzatore");
+    iRegistratore = menuEntry(tools, QStringLiteral("Registratore..."), "iRegistratore");
 
     // "Info" and "Fine" have no entries of their own: choosing them acts.
     iInfo = bar->addAction(QStringLiteral("Info"));

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/RecorderChoice.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
+namespace zelvane {
+class ChosenRecorder;
+} // namespace zelvane
+
+namespace zelvane::cli {
+
+// "--recorder simulated|serial:PORT[@BAUD]" for the commands that take
+// readings. Without it they use the simulated recorder, whatever the window
+// saved: a script must not change behaviour because someone clicked a menu.
+QCommandLineOption recorderOption();
+// The choice given to `parser`; false with "<command>: reason" in `error`.
+bool readRecorderOption(const QCommandLineParser &parser, const QCommandLineOption &option, const QString &command,
+                        RecorderChoice &choice, QString *error);
+
+// Starts the recorder for a session with nobody watching. A serial device
+// must send its first valid line within the silence limit, so the session
+// never begins on readings that were not taken. False with the reason.
+bool startRecorder(ChosenRecorder &recorder, QString *error);
+
+// For a serial device: a note on stderr when lines had to be skipped.
+void reportSkippedLines(const ChosenRecorder &recorder, const QString &command);
+
+} // namespace zelvane::cli

@@ -1,0 +1,306 @@
+#include "platform/ChosenRecorder.h"
+#include "platform/RecorderChoice.h"
+#include "platform/SerialRecorder.h"
+#include "fakes/FakeClock.h"
+#include "fakes/PtyPair.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zelvane;
+using namespace zelvane::test;
+
+using Pair = std::pair<int, int>;
+Q_DECLARE_METATYPE(std::optional<Pair>)
+
+namespace {
+constexpr Recorder::SampleSlots kUntouched{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+// A recorder on the slave end of a fresh pseudo-terminal, started.
+struct Device
+{
+    FakeClock clock;
+    PtyPair pty;
+    SerialRecorder recorder{pty.path(), SerialRecorder::kDefaultBaud, clock};
+    QSignalSpy failures{&recorder, &SerialRecorder::failed};
+
+    Device() { recorder.StartDevice(); }
+    // Sends bytes and waits until the recorder has taken `lines` lines in all.
+    bool send(const QByteArray &bytes, long long lines)
+    {
+        if (!pty.write(bytes))
+            return false;
+        return PtyPair::pumpUntil([&] { return recorder.linesRead() + recorder.linesSkipped() >= lines; });
+    }
+    Recorder::SampleSlots read()
+    {
+        Recorder::SampleSlots b = kUntouched;
+        recorder.ReadData(b);
+        return b;
+    }
+};
+} // namespace
+
+class TestSerialRecorder : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void parsesLines_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<std::optional<Pair>>("readings");
+        const std::optional<Pair> junk;
+        QTest::newRow("comma") << QByteArray("512,730") << std::optional<Pair>(Pair{128, 182});
+        QTest::newRow("bottom") << QByteArray("0,3") << std::optional<Pair>(Pair{0, 0});
+        QTest::newRow("top") << QByteArray("4,1023") << std::optional<Pair>(Pair{1, 255});
+        QTest::newRow("blank") << QByteArray("512 730") << std::optional<Pair>(Pair{128, 182});
+        QTest::newRow("tab") << QByteArray("512\t730") << std::optional<Pair>(Pair{128, 182});
+        QTest::newRow("comma and blanks") << QByteArray(" 7 ,\t 11 ") << std::optional<Pair>(Pair{1, 2});
+        QTest::newRow("carriage return") << QByteArray("8,12\r") << std::optional<Pair>(Pair{2, 3});
+        QTest::newRow("further values") << QByteArray("16,20,999,x") << std::optional<Pair>(Pair{4, 5});
+        QTest::newRow("leading zeros") << QByteArray("0012,0004") << std::optional<Pair>(Pair{3, 1});
+        QTest::newRow("empty") << QByteArray("") << junk;
+        QTest::newRow("words") << QByteArray("avvio ADC") << junk;
+        QTest::newRow("one value") << QByteArray("512") << junk;
+        QTest::newRow("one value and comma") << QByteArray("512,") << junk;
+        QTest::newRow("semicolon") << QByteArray("512;730") << junk;
+        QTest::newRow("empty field") << QByteArray("512,,730") << junk;
+        QTest::newRow("above 10 bits") << QByteArray("1024,5") << junk;
+        QTest::newRow("negative") << QByteArray("-1,5") << junk;
+        QTest::newRow("decimal") << QByteArray("5.0,3") << junk;
+        QTest::newRow("letters after") << QByteArray("512,730x") << junk;
+        QTest::newRow("huge") << QByteArray("99999999999999999999,1") << junk;
+    }
+    void parsesLines()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(std::optional<Pair>, readings);
+        QCOMPARE(SerialRecorder::parseLine(line), readings);
+    }
+
+    void readsNewestLineThroughPort()
+    {
+        Device d;
+        QVERIFY(d.pty.isValid());
+        QVERIFY(d.recorder.isOpen());
+        // Nothing has come yet: nothing is made up.
+        QCOMPARE(d.read(), kUntouched);
+
+        const QList<std::pair<QByteArray, Pair>> lines{
+            {"0,3\r\n", {0, 0}}, {"4 1023\n", {1, 255}}, {"1023\t4\n", {255, 1}}, {"3 ,0\n", {0, 0}}};
+        long long taken = 0;
+        for (const auto &[bytes, expected] : lines) {
+            QVERIFY(d.send(bytes, ++taken));
+            const Recorder::SampleSlots b = d.read();
+            QCOMPARE(Pair(b[2], b[3]), expected);
+            QCOMPARE(b[0], -1); // only the two channels are written
+            QCOMPARE(b[4], -1);
+        }
+        // Junk between good lines is skipped and counted; the last good line stays.
+        QVERIFY(d.send("ciao\n12;40\n\n", taken += 3));
+        QCOMPARE(d.recorder.linesSkipped(), 3);
+        QCOMPARE(d.recorder.linesRead(), 4);
+        QCOMPARE(d.read()[2], 0);
+        // A line split across two transfers counts once, whole.
+        QVERIFY(d.pty.write("40"));
+        QTest::qWait(20);
+        QCOMPARE(d.recorder.linesRead(), 4);
+        QVERIFY(d.send("0,80\n", taken + 1));
+        QCOMPARE(Pair(d.read()[2], d.read()[3]), Pair(100, 20));
+        QCOMPARE(d.failures.count(), 0);
+    }
+
+    void endlessLineIsJunk()
+    {
+        Device d;
+        QVERIFY(d.send(QByteArray(300, '7'), 1));
+        QVERIFY(d.send("\n20,40\n", 3));
+        QCOMPARE(d.recorder.linesRead(), 1);
+        QCOMPARE(Pair(d.read()[2], d.read()[3]), Pair(5, 10));
+    }
+
+    void commandsGoToDevice()
+    {
+        Device d;
+        d.recorder.SetGain(1, 5);
+        d.recorder.SetGain(4, 10);
+        d.recorder.LEDon();
+        d.recorder.LEDoff();
+        QByteArray sent;
+        QVERIFY(QTest::qWaitFor([&] { return (sent += d.pty.readSent()).count('\n') >= 4; }, 2000));
+        QCOMPARE(sent, QByteArray("G 1 5\nG 4 10\nL 1\nL 0\n"));
+    }
+
+    void silenceEndsRecorder()
+    {
+        Device d;
+        QVERIFY(d.send("400,800\n", 1));
+        d.clock.advance(SerialRecorder::kSilenceMs - 1);
+        QCOMPARE(d.read()[2], 100);
+        d.clock.advance(1);
+        QCOMPARE(d.read(), kUntouched);
+        QCOMPARE(d.failures.count(), 1);
+        const QString message = d.failures.first().first().toString();
+        QCOMPARE(message, QStringLiteral("Il registratore sulla porta %1 non invia letture da 2 secondi.")
+                              .arg(d.pty.path()));
+        QVERIFY(!d.recorder.isOpen());
+        // Every later read repeats why, so a session started now ends at once.
+        QCOMPARE(d.read(), kUntouched);
+        QCOMPARE(d.failures.count(), 2);
+    }
+
+    void junkIsNoSignOfLife()
+    {
+        Device d;
+        QVERIFY(d.send("400,800\n", 1));
+        d.clock.advance(1500);
+        QVERIFY(d.send("ERR overflow\n", 2));
+        d.clock.advance(500);
+        QCOMPARE(d.read(), kUntouched);
+        QCOMPARE(d.failures.count(), 1);
+    }
+
+    void silentFromStartIsNoticedWithoutReads()
+    {
+        Device d;
+        // A board that resets on opening gets longer for its first line.
+        d.clock.advance(SerialRecorder::kSilenceMs);
+        QTest::qWait(300);
+        QCOMPARE(d.failures.count(), 0);
+        d.clock.advance(SerialRecorder::kFirstLineMs - SerialRecorder::kSilenceMs);
+        QVERIFY(d.failures.wait(2000)); // the watchdog, with no session reading
+        QCOMPARE(d.failures.first().first().toString(),
+                 QStringLiteral("Il registratore sulla porta %1 non invia letture da 5 secondi.").arg(d.pty.path()));
+    }
+
+    void hangUpEndsRecorder()
+    {
+        Device d;
+        QVERIFY(d.send("400,800\n", 1));
+        d.pty.hangUp();
+        QVERIFY(d.failures.wait(2000));
+        const QString message = d.failures.first().first().toString();
+        QCOMPARE(message, QStringLiteral("Il registratore sulla porta %1 si è scollegato.").arg(d.pty.path()));
+        QCOMPARE(d.read(), kUntouched);
+    }
+
+    void portThatCannotOpen()
+    {
+        FakeClock clock;
+        SerialRecorder recorder(QStringLiteral("/nessuna/porta"), 9600, clock);
+        QSignalSpy failures(&recorder, &SerialRecorder::failed);
+        recorder.StartDevice();
+        QCOMPARE(failures.count(), 1);
+        QVERIFY(recorder.failure().startsWith(QStringLiteral("Impossibile aprire la porta /nessuna/porta")));
+        recorder.SetGain(1, 5); // nothing to send to, nothing breaks
+    }
+
+    void waitsForFirstReading()
+    {
+        Device d;
+        QVERIFY(!d.recorder.waitForFirstReading(30));
+        QVERIFY(d.pty.write("40,80\n"));
+        QVERIFY(d.recorder.waitForFirstReading(2000));
+        QCOMPARE(d.read()[3], 20);
+    }
+
+    void choices_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<int>("baud");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("simulated") << "simulated" << true << "" << 115200 << "simulated";
+        QTest::newRow("port") << "serial:/dev/ttyACM0" << true << "/dev/ttyACM0" << 115200
+                              << "serial:/dev/ttyACM0@115200";
+        QTest::newRow("port and baud") << "serial:COM3@9600" << true << "COM3" << 9600 << "serial:COM3@9600";
+        QTest::newRow("at in path") << "serial:/dev/by-id/a@b@57600" << true << "/dev/by-id/a@b" << 57600
+                                    << "serial:/dev/by-id/a@b@57600";
+        QTest::newRow("no port") << "serial:" << false << "" << 0 << "";
+        QTest::newRow("only baud") << "serial:@9600" << false << "" << 0 << "";
+        QTest::newRow("bad baud") << "serial:/dev/ttyUSB0@fast" << false << "" << 0 << "";
+        QTest::newRow("signed baud") << "serial:/dev/ttyUSB0@+9600" << false << "" << 0 << "";
+        QTest::newRow("zero baud") << "serial:/dev/ttyUSB0@0" << false << "" << 0 << "";
+        QTest::newRow("other") << "k8047" << false << "" << 0 << "";
+        QTest::newRow("case") << "Simulated" << false << "" << 0 << "";
+    }
+    void choices()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QString error;
+        const std::optional<RecorderChoice> choice = RecorderChoice::parse(text, &error);
+        QCOMPARE(choice.has_value(), valid);
+        if (!valid) {
+            QVERIFY(!error.isEmpty());
+            return;
+        }
+        QFETCH(QString, port);
+        QFETCH(int, baud);
+        QFETCH(QString, written);
+        QCOMPARE(choice->port, port);
+        QCOMPARE(choice->baud, baud);
+        QCOMPARE(choice->toString(), written);
+        QCOMPARE(RecorderChoice::parse(written, &error), choice);
+    }
+
+    void settingsFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(kSettingsFileName);
+        QString warning;
+        QCOMPARE(readRecorderSetting(path, &warning), RecorderChoice::simulated());
+        QVERIFY(warning.isEmpty());
+
+        QString error;
+        QVERIFY(writeRecorderSetting(path, RecorderChoice::serial(QStringLiteral("/dev/ttyUSB0"), 9600), &error));
+        QCOMPARE(readRecorderSetting(path, &warning), RecorderChoice::serial(QStringLiteral("/dev/ttyUSB0"), 9600));
+        QVERIFY(warning.isEmpty());
+
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[registratore]\nscelta=k8047\n");
+        f.close();
+        QCOMPARE(readRecorderSetting(path, &warning), RecorderChoice::simulated());
+        QVERIFY(warning.contains(QStringLiteral("k8047")));
+
+        // A folder where the file should be: nothing is lost, the reason is given.
+        QDir(dir.path()).mkdir(QStringLiteral("cartella.ini"));
+        QVERIFY(!writeRecorderSetting(dir.filePath(QStringLiteral("cartella.ini")), RecorderChoice::simulated(), &error));
+        QVERIFY(error.contains(QStringLiteral("cartella.ini")));
+    }
+
+    void chosenRecorderSwitchesWhileStarted()
+    {
+        FakeClock clock;
+        PtyPair pty;
+        ChosenRecorder chosen(clock);
+        QSignalSpy failures(&chosen, &ChosenRecorder::failed);
+        chosen.StartDevice();
+        chosen.LEDon();
+        QVERIFY(!chosen.serial());
+
+        chosen.choose(RecorderChoice::serial(pty.path()));
+        QVERIFY(chosen.serial());
+        QVERIFY(chosen.serial()->isOpen());
+        QByteArray sent;
+        QVERIFY(QTest::qWaitFor([&] { return (sent += pty.readSent()).contains('\n'); }, 2000));
+        QCOMPARE(sent, QByteArray("L 1\n")); // the lamp stays as it was
+
+        pty.hangUp();
+        QVERIFY(failures.wait(2000));
+        QVERIFY(chosen.failure().contains(pty.path()));
+
+        chosen.choose(RecorderChoice::simulated());
+        QVERIFY(chosen.failure().isEmpty());
+        Recorder::SampleSlots b = kUntouched;
+        chosen.ReadData(b);
+        QVERIFY(b[2] >= 0 && b[2] <= 255);
+    }
+};
+
+QTEST_MAIN(TestSerialRecorder)
+#include "tst_serialrecorder.moc"
