@@ -17,6 +17,10 @@ void printHelp()
                              "of a recording file"));
     printLine(QStringLiteral("  record --seconds S --out FILE [--wav] [--comment TEXT]   record S seconds from "
                              "the simulated recorder and print the file's path"));
+    printLine(QStringLiteral("  export-notes FILE OUT [--db PATH]   write the note and marks of a recording to OUT "
+                             "(code page 1252, CR LF)"));
+    printLine(QStringLiteral("  marks FILE [--db PATH]        the marks of a recording: record, tab, time, tab, "
+                             "comment"));
     printLine(QString());
     printLine(QStringLiteral("Options:"));
     printLine(QStringLiteral("  --help                        this list"));
@@ -52,6 +56,13 @@ int main(int argc, char **argv)
     if (command == QLatin1String("info")) {
         QCoreApplication app(qtArgc, argv);
         return runInfo(args);
+    }
+    if (command == QLatin1String("export-notes") || command == QLatin1String("marks")) {
+        QCoreApplication app(qtArgc, argv);
+        // The program's own names, so both find the same data folder.
+        QCoreApplication::setApplicationName(QStringLiteral("Zelvane"));
+        QCoreApplication::setOrganizationName(QStringLiteral("Zelvane"));
+        return command == QLatin1String("marks") ? runMarks(args) : runExportNotes(args);
     }
     if (command == QLatin1String("record"))
         return runRecord(args, qtArgc, argv);
