@@ -289,6 +289,7 @@ void TestMarksWindows::knobWindowSavesKnobValues()
     QCOMPARE(knobs->tx_Gmanop1->text(), QStringLiteral("7"));
     knobs->tx_Gmanop1->setText(QStringLiteral("3")); // typed over: the knob counts
     knobs->DialR2->setValue(11);
+    w.click("cmd_ferma"); // Stop releases the connection; Salva opens a new one
     QTest::mouseClick(button<QPushButton>(knobs, "cmd_salva"), Qt::LeftButton);
     QCOMPARE(w.prompts.shown.last(), QStringLiteral("Regolazioni salvate"));
     std::optional<RegInfoRow> row = w.db->findRegInfo(kTitle);
