@@ -15,4 +15,11 @@ int runInfo(const QStringList &args);
 // argc and argv once the arguments are known to be good; argc must outlive it.
 int runRecord(const QStringList &args, int &argc, char **argv);
 
+// "export-notes FILE OUT [--db PATH]": the note and marks of a recording as
+// the menu "Esporta note e mark" writes them.
+int runExportNotes(const QStringList &args);
+
+// "marks FILE [--db PATH]": the recording's marks, one tab-separated line each.
+int runMarks(const QStringList &args);
+
 } // namespace zelvane::cli

@@ -19,6 +19,10 @@ void printHelp()
                              "seconds and print the file's path"));
     printLine(QStringLiteral("                                R: simulated (the default) or serial:PORT[@BAUD], "
                              "a device streaming \"512,730\" lines (115200 baud unless given)"));
+    printLine(QStringLiteral("  export-notes FILE OUT [--db PATH]   write the note and marks of a recording to OUT "
+                             "(code page 1252, CR LF)"));
+    printLine(QStringLiteral("  marks FILE [--db PATH]        the marks of a recording: record, tab, time, tab, "
+                             "comment"));
     printLine(QString());
     printLine(QStringLiteral("Options:"));
     printLine(QStringLiteral("  --help                        this list"));
@@ -54,6 +58,13 @@ int main(int argc, char **argv)
     if (command == QLatin1String("info")) {
         QCoreApplication app(qtArgc, argv);
         return runInfo(args);
+    }
+    if (command == QLatin1String("export-notes") || command == QLatin1String("marks")) {
+        QCoreApplication app(qtArgc, argv);
+        // The program's own names, so both find the same data folder.
+        QCoreApplication::setApplicationName(QStringLiteral("Zelvane"));
+        QCoreApplication::setOrganizationName(QStringLiteral("Zelvane"));
+        return command == QLatin1String("marks") ? runMarks(args) : runExportNotes(args);
     }
     if (command == QLatin1String("record"))
         return runRecord(args, qtArgc, argv);

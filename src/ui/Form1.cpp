@@ -85,6 +85,7 @@ Form1::Form1(Recorder &recorder, Clock &clock, Prompts &prompts, QWidget *parent
     wireEngines();
     wireControls();
     wireRecorder();
+    wireMarks();
     refreshBoxes();
     refreshLamps();
     refreshChannelColours();
@@ -98,6 +99,7 @@ frm_regolazioni *Form1::knobWindow()
     if (!m_knobWindow) {
         m_knobWindow = new frm_regolazioni(this);
         m_knobWindow->setPlacement(this);
+        wireKnobWindow(m_knobWindow);
     }
     return m_knobWindow;
 }

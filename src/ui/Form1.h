@@ -11,6 +11,7 @@
 #include "platform/Recorder.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 
@@ -29,6 +30,10 @@ namespace zelvane {
 
 class ChartView;
 class Form2;
+class MarkCommands;
+class ReadFileRec;
+class frm_markCommento;
+class frm_note;
 class frm_regolazioni;
 class frm_wait;
 struct RecorderChoice;
@@ -64,6 +69,13 @@ public:
     // program's life, made on first use.
     frm_regolazioni *knobWindow();
     frm_wait *waitWindow();
+
+    // Form1Marks.cpp
+    // The comment of the mark on the chart screen now shown, looked up once
+    // per screen while show_note is ticked. The live session and the
+    // playback call it at each new screen; `timeText` defaults to lb_tempoT.
+    void ShowMarkNote(qint32 displayedRecord, const QString &timeText = {});
+    MarkCommands &markCommands() { return *m_marks; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -102,6 +114,13 @@ private:
     void showRecorderInUse();
     void chooseRecorder();
     void applyRecorderChoice(const RecorderChoice &choice);
+    // Form1Marks.cpp
+    void wireMarks();
+    void wireKnobWindow(frm_regolazioni *window);
+    void openMarkWindow(bool listOnly);
+    void openNoteWindow();
+    void openViewer();
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     Recorder &m_recorder;
     Clock &m_clock;
@@ -121,6 +140,10 @@ private:
     Form2 *m_form2 = nullptr;
     frm_regolazioni *m_knobWindow = nullptr;
     frm_wait *m_waitWindow = nullptr;
+    MarkCommands *m_marks = nullptr; // a child of the window
+    QPointer<frm_markCommento> m_markWindow;
+    QPointer<frm_note> m_noteWindow;
+    QPointer<ReadFileRec> m_viewer;
 
     // Menus.
     QAction *iDefault = nullptr;
