@@ -29,6 +29,7 @@ namespace zelvane {
 
 class ChartView;
 class Form2;
+class Scheduler;
 class frm_regolazioni;
 class frm_wait;
 
@@ -63,6 +64,7 @@ public:
     // program's life, made on first use.
     frm_regolazioni *knobWindow();
     frm_wait *waitWindow();
+    Scheduler &scheduler() { return *m_scheduler; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -96,6 +98,10 @@ private:
     void refreshChannelColours();
     void repaintCharts();
 
+    // Form1Scheduler.cpp
+    void wireScheduler();
+    void startScheduler();
+
     Recorder &m_recorder;
     Clock &m_clock;
     Prompts &m_prompts;
@@ -114,6 +120,7 @@ private:
     Form2 *m_form2 = nullptr;
     frm_regolazioni *m_knobWindow = nullptr;
     frm_wait *m_waitWindow = nullptr;
+    Scheduler *m_scheduler = nullptr;
 
     // Menus.
     QAction *iDefault = nullptr;
