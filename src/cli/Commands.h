@@ -15,4 +15,9 @@ int runInfo(const QStringList &args);
 // argc and argv once the arguments are known to be good; argc must outlive it.
 int runRecord(const QStringList &args, int &argc, char **argv);
 
+// "schedule --at HH:MM --duration H:MM --every H:MM --out FILE [--cycles N]":
+// scheduled sessions as the window's scheduler runs them, one line per cycle
+// start and end; SIGINT or SIGTERM stops it as the scheduler's Stop does.
+int runSchedule(const QStringList &args, int &argc, char **argv);
+
 } // namespace zelvane::cli

@@ -17,6 +17,10 @@ void printHelp()
                              "of a recording file"));
     printLine(QStringLiteral("  record --seconds S --out FILE [--wav] [--comment TEXT]   record S seconds from "
                              "the simulated recorder and print the file's path"));
+    printLine(QStringLiteral("  schedule --at HH:MM --duration H:MM --every H:MM --out FILE [--cycles N]"));
+    printLine(QStringLiteral("                                record a session of the given duration from HH:MM, "
+                             "then every interval, each into its own dated, numbered file and WAV pair; prints "
+                             "start/end, cycle and path per cycle; runs until N cycles or SIGINT/SIGTERM"));
     printLine(QString());
     printLine(QStringLiteral("Options:"));
     printLine(QStringLiteral("  --help                        this list"));
@@ -55,6 +59,8 @@ int main(int argc, char **argv)
     }
     if (command == QLatin1String("record"))
         return runRecord(args, qtArgc, argv);
+    if (command == QLatin1String("schedule"))
+        return runSchedule(args, qtArgc, argv);
 
     printError(QStringLiteral("unknown command '%1'; see zelvane-cli --help").arg(command));
     return kExitUsage;
