@@ -54,11 +54,14 @@ struct Rig : SessionRig
         prompts.answers.push_back(QVariant::fromValue(FileChoice{path(name), name}));
         return scheduler.startClicked(b);
     }
-    // The session's and the scheduler's timers, as the event loop runs them.
+    // The session's and the scheduler's timers, as the event loop runs them:
+    // the scheduler's wake may come first, and the wake a cycle's end asks
+    // for comes at once.
     void run(std::int64_t ms, std::int64_t stepMs = 10)
     {
         for (std::int64_t t = 0; t < ms; t += stepMs) {
             clock.advance(stepMs);
+            scheduler.poll();
             session.step();
             scheduler.poll();
         }
