@@ -217,8 +217,10 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
     QObject::connect(&control, &RecordingControl::stopRequested, &session, &LiveSession::stopAction);
     Scheduler scheduler(state, *recorder, *clock, prompts, session, control);
 
-    const auto finishedCycle = [&](int cycle) {
-        if (options.cycles > 0 && cycle >= options.cycles) {
+    // Cycle numbers skip names that are taken, so the cycles are counted here.
+    int cyclesDone = 0;
+    const auto finishedCycle = [&] {
+        if (options.cycles > 0 && ++cyclesDone >= options.cycles) {
             scheduler.stopClicked();
             app.quit();
         }
@@ -228,7 +230,7 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
     });
     QObject::connect(&scheduler, &Scheduler::cycleEnded, [&](int cycle, const QString &path) {
         printLine(QStringLiteral("end\t%1\t%2").arg(cycle).arg(QDir::toNativeSeparators(path)));
-        finishedCycle(cycle);
+        finishedCycle();
     });
     QObject::connect(&scheduler, &Scheduler::cycleFailed, finishedCycle);
 

@@ -44,11 +44,6 @@ QString Scheduler::cycleBaseName(const QString &chosen, const QDate &day)
            + QStringLiteral("_%1-%2-%3").arg(day.day()).arg(day.month()).arg(day.year());
 }
 
-QString Scheduler::cyclePath(const QString &chosen, const QDate &day, int cycle)
-{
-    return cycleBaseName(chosen, day) + u'@' + QString::number(cycle) + QStringLiteral(".txt");
-}
-
 void Scheduler::setStartEnabled(bool enabled)
 {
     m_startEnabled = enabled;
@@ -173,12 +168,10 @@ void Scheduler::poll()
 void Scheduler::schedulerTick()
 {
     MainState &s = m_state;
-    ++m_cycle;
-    s.schedulerCycle = static_cast<std::int16_t>(m_cycle);
-
-    s.recordRequested = true;
     if (m_cycleOpen)
         finishCycle();
+    ++m_cycle;
+    s.recordRequested = true;
 
     QString path;
     if (!cycleRecordingStart(&path)) {
@@ -202,6 +195,18 @@ bool Scheduler::cycleRecordingStart(QString *path)
 
     const QDateTime now = m_clock.localNow();
     s.recordingBaseName = cycleBaseName(m_chosenName, now.date());
+    // A cycle never writes over an earlier recording, as it would when the
+    // scheduler is started again on the same day with the same name: it
+    // takes the next number that no file of the day has.
+    const auto taken = [&s](int n) {
+        const QString tail = u'@' + QString::number(n);
+        return QFileInfo::exists(s.recordingBaseName + tail + QStringLiteral(".txt"))
+               || QFileInfo::exists(s.recordingBaseName + QStringLiteral("_Increspatura") + tail + QStringLiteral(".wav"))
+               || QFileInfo::exists(s.recordingBaseName + QStringLiteral("_Marea") + tail + QStringLiteral(".wav"));
+    };
+    while (taken(m_cycle))
+        ++m_cycle;
+    s.schedulerCycle = static_cast<std::int16_t>(m_cycle);
     const QString number = QString::number(m_cycle);
     *path = s.recordingBaseName + u'@' + number + QStringLiteral(".txt");
 

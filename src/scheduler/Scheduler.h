@@ -46,9 +46,9 @@ public:
     std::int64_t nextCycleDueMs() const { return m_nextDue; }
     int cycle() const { return m_cycle; }
 
-    // The files of a cycle started on `day` from the name chosen at Start.
+    // The chosen name without ".txt", then "_" and the day as d-m-yyyy; a
+    // cycle's files add "@" and its number, "_Increspatura@" or "_Marea@".
     static QString cycleBaseName(const QString &chosen, const QDate &day);
-    static QString cyclePath(const QString &chosen, const QDate &day, int cycle);
 
 public Q_SLOTS:
     // Click of cmd_Start_Sched: validation, the save dialog, then the wait.

@@ -308,6 +308,25 @@ private Q_SLOTS:
         QCOMPARE(r.recorder.calls.filter("LED").last(), QStringLiteral("LEDon"));
     }
 
+    void earlierRecordingsAreNeverWrittenOver()
+    {
+        Rig r;
+        const QByteArray old("a recording of this morning");
+        for (const QString name : {"serra_11-12-2026@1.txt", "serra_11-12-2026_Marea@2.wav"}) {
+            QFile f(r.path(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        r.goTo(QTime(16, 0, 1));
+        QVERIFY(r.start(Rig::boxes("16", "00", "00", "01", "00", "02")));
+        r.run(2 * 60 * 1000);
+        QCOMPARE(r.events, QStringList({"start 3 serra_11-12-2026@3.txt 11 16:00:01.000",
+                                        "end 3 serra_11-12-2026@3.txt 11 16:01:01.000",
+                                        "start 4 serra_11-12-2026@4.txt 11 16:02:01.000"}));
+        QCOMPARE(Rig::bytesOf(r.path("serra_11-12-2026@1.txt")), old);
+        QCOMPARE(Rig::bytesOf(r.path("serra_11-12-2026_Marea@2.wav")), old);
+    }
+
     void pauseDoesNotHoldAScheduledSession()
     {
         Rig r;
