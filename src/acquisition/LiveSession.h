@@ -39,7 +39,6 @@ public:
     // asks nothing, does not pause, and when its duration has passed it only
     // ends its loop (sessionEnded), leaving the recording to the scheduler.
     bool startScheduled();
-    bool isScheduled() const { return m_scheduled; }
     // Milliseconds until the loop's next wake, -1 when none is due.
     int pendingWakeMs() const { return m_loopTimer.isActive() ? m_loopTimer.interval() : -1; }
     // Milliseconds between readings for this session; 0 when the rate gives
