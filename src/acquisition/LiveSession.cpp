@@ -6,6 +6,7 @@
 #include "platform/Numbers.h"
 
 #include <cmath>
+#include <utility>
 
 namespace zelvane {
 
@@ -54,9 +55,26 @@ void LiveSession::startClicked()
 {
     if (m_running)
         return;
+    // The scheduler owns the recording from its Start to its Stop.
+    if (m_state.schedulerWaiting || m_state.schedulerTimerId != 0) {
+        m_prompts.message(kSchedulerBusyText);
+        return;
+    }
     const bool record = m_prompts.askYesNo(
         QStringLiteral("Vuoi attivare la registrazione? (lunghezza max nome file è di 45 caratteri) "));
     IniziaCampionamento(record);
+}
+
+bool LiveSession::startScheduled()
+{
+    if (m_running)
+        return false;
+    m_scheduled = true;
+    if (!IniziaCampionamento(true)) {
+        m_scheduled = false;
+        return false;
+    }
+    return true;
 }
 
 bool LiveSession::IniziaCampionamento(bool recordingRequested)
@@ -81,7 +99,7 @@ bool LiveSession::IniziaCampionamento(bool recordingRequested)
     Q_EMIT runningChanged(true);
     Q_EMIT countersChanged();
 
-    if (s.recordRequested) {
+    if (s.recordRequested && !m_scheduled) {
         if (!m_recordingControl || !m_recordingControl->recordingStart()) {
             // A cancelled dialog has run the Stop action already; running it
             // again only repeats what it did.
@@ -125,7 +143,12 @@ bool LiveSession::IniziaCampionamento(bool recordingRequested)
     m_sessionStart = m_clock.nowMs();
     m_deadline = m_clock.nowMs() + m_period;
     Q_EMIT chartChanged();
-    schedule(m_period > 0 ? m_period : kPausePollMs);
+    // The first pass tests the duration too: a limit already reached ends the
+    // session before its first reading.
+    std::int64_t firstWake = m_period > 0 ? m_period : kPausePollMs;
+    if (s.durationEnabled)
+        firstWake = std::clamp<std::int64_t>(durationEnd() - m_clock.nowMs(), 0, firstWake);
+    schedule(firstWake);
     return true;
 }
 
@@ -196,6 +219,11 @@ void LiveSession::step()
         endSession();
         return;
     }
+    if (m_scheduled && m_state.paused) {
+        // Nothing pauses a scheduled session.
+        m_state.paused = false;
+        Q_EMIT pauseChanged(false);
+    }
     if (m_state.paused) {
         schedule(kPausePollMs);
         return;
@@ -263,6 +291,11 @@ void LiveSession::endSession()
         return;
     m_running = false;
     m_loopTimer.stop();
+    const bool scheduled = std::exchange(m_scheduled, false);
+    if (scheduled && !m_state.sessionStopped) {
+        Q_EMIT sessionEnded();
+        return;
+    }
     if (m_state.recording && m_recordingControl)
         m_recordingControl->recordingEnd();
     stopAction();

@@ -14,6 +14,10 @@ namespace zelvane {
 class RecordingControl;
 class Database;
 
+// Shown by "Start" while the scheduler waits for its start time or runs.
+inline const QString kSchedulerBusyText = QStringLiteral(
+    "Lo schedulatore è attivo: premere Stop nel riquadro Schedulatore prima di avviare una sessione.");
+
 // The live session: reads the recorder at the set rate, draws every reading
 // and, while recording, hands it to the record writer. Runs as timer-driven
 // steps on the window's thread; each step runs the passes that are due (wrap,
@@ -31,6 +35,12 @@ public:
     void setDatabase(Database *database) { m_database = database; }
 
     bool isRunning() const { return m_running; }
+    // A scheduled session: it records into the file the scheduler opened,
+    // asks nothing, does not pause, and when its duration has passed it only
+    // ends its loop (sessionEnded), leaving the recording to the scheduler.
+    bool startScheduled();
+    // Milliseconds until the loop's next wake, -1 when none is due.
+    int pendingWakeMs() const { return m_loopTimer.isActive() ? m_loopTimer.interval() : -1; }
     // Milliseconds between readings for this session; 0 when the rate gives
     // no tick (a rate of 0 or less).
     std::int64_t period() const { return m_period; }
@@ -89,6 +99,7 @@ private:
     QTimer m_timer1;
     bool m_running = false;
     bool m_inStep = false;
+    bool m_scheduled = false;
     std::int64_t m_period = 10;
     std::int64_t m_sessionStart = 0;
     std::int64_t m_deadline = 0;

@@ -21,5 +21,9 @@ int runExportNotes(const QStringList &args);
 
 // "marks FILE [--db PATH]": the recording's marks, one tab-separated line each.
 int runMarks(const QStringList &args);
+// "schedule --at HH:MM --duration H:MM --every H:MM --out FILE [--cycles N]":
+// scheduled sessions as the window's scheduler runs them, one line per cycle
+// start and end; SIGINT or SIGTERM stops it as the scheduler's Stop does.
+int runSchedule(const QStringList &args, int &argc, char **argv);
 
 } // namespace zelvane::cli

@@ -23,6 +23,10 @@ void printHelp()
                              "(code page 1252, CR LF)"));
     printLine(QStringLiteral("  marks FILE [--db PATH]        the marks of a recording: record, tab, time, tab, "
                              "comment"));
+    printLine(QStringLiteral("  schedule --at HH:MM --duration H:MM --every H:MM --out FILE [--cycles N]"));
+    printLine(QStringLiteral("                                record a session of the given duration from HH:MM, "
+                             "then every interval, each into its own dated, numbered file and WAV pair; prints "
+                             "start/end, cycle and path per cycle; runs until N cycles or SIGINT/SIGTERM"));
     printLine(QString());
     printLine(QStringLiteral("Options:"));
     printLine(QStringLiteral("  --help                        this list"));
@@ -68,6 +72,8 @@ int main(int argc, char **argv)
     }
     if (command == QLatin1String("record"))
         return runRecord(args, qtArgc, argv);
+    if (command == QLatin1String("schedule"))
+        return runSchedule(args, qtArgc, argv);
 
     printError(QStringLiteral("unknown command '%1'; see zelvane-cli --help").arg(command));
     return kExitUsage;

@@ -86,6 +86,7 @@ Form1::Form1(Recorder &recorder, Clock &clock, Prompts &prompts, QWidget *parent
     wireControls();
     wireRecorder();
     wireMarks();
+    wireScheduler();
     refreshBoxes();
     refreshLamps();
     refreshChannelColours();

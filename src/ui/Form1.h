@@ -34,6 +34,7 @@ class MarkCommands;
 class ReadFileRec;
 class frm_markCommento;
 class frm_note;
+class Scheduler;
 class frm_regolazioni;
 class frm_wait;
 struct RecorderChoice;
@@ -69,6 +70,7 @@ public:
     // program's life, made on first use.
     frm_regolazioni *knobWindow();
     frm_wait *waitWindow();
+    Scheduler &scheduler() { return *m_scheduler; }
 
     // Form1Marks.cpp
     // The comment of the mark on the chart screen now shown, looked up once
@@ -121,6 +123,9 @@ private:
     void openNoteWindow();
     void openViewer();
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Form1Scheduler.cpp
+    void wireScheduler();
+    void startScheduler();
 
     Recorder &m_recorder;
     Clock &m_clock;
@@ -144,6 +149,7 @@ private:
     QPointer<frm_markCommento> m_markWindow;
     QPointer<frm_note> m_noteWindow;
     QPointer<ReadFileRec> m_viewer;
+    Scheduler *m_scheduler = nullptr;
 
     // Menus.
     QAction *iDefault = nullptr;

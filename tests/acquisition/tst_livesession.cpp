@@ -94,6 +94,8 @@ private Q_SLOTS:
         r.s.durationMinutes = 0;
         QSignalSpy ended(&r.session, &LiveSession::sessionEnded);
         r.session.IniziaCampionamento(false);
+        // The first pass comes at once, not when the first reading is due.
+        QCOMPARE(r.session.pendingWakeMs(), 0);
         r.session.step();
         QCOMPARE(ended.size(), 1);
         QCOMPARE(r.s.sampleCount, std::int64_t(0));

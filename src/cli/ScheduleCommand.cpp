@@ -1,0 +1,271 @@
+#include "cli/CliPrompts.h"
+#include "cli/Commands.h"
+#include "cli/Console.h"
+
+#include "acquisition/LiveChart.h"
+#include "acquisition/LiveSession.h"
+#include "acquisition/MainState.h"
+#include "acquisition/RecordingControl.h"
+#include "acquisition/TimeScale.h"
+#include "platform/ChartSurface.h"
+#include "platform/Clock.h"
+#include "platform/Colours.h"
+#include "platform/SimulatedRecorder.h"
+#include "scheduler/Scheduler.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace zelvane::cli {
+
+namespace {
+
+constexpr QSize kChartPixels(853, 200);
+constexpr QSize kFramePixels(933, 253);
+
+struct ScheduleOptions
+{
+    ScheduleBoxes boxes;
+    QString out;
+    int cycles = 0; // 0: until stopped
+};
+
+// "H:MM" into two boxes of at most two digits each, as the window's boxes
+// take them; either side may be empty and is then refused by the validation.
+bool splitTime(const QString &option, const QString &value, QString &hours, QString &minutes, QString *error)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d{0,2}):(\\d{0,2})$"));
+    const QRegularExpressionMatch m = form.match(value);
+    if (!m.hasMatch()) {
+        *error = QStringLiteral("schedule: --%1 needs hours:minutes with at most two digits each, not '%2'")
+                     .arg(option, value);
+        return false;
+    }
+    hours = m.captured(1);
+    minutes = m.captured(2);
+    return true;
+}
+
+bool parseOptions(const QStringList &args, ScheduleOptions &options, QString *error)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption at(QStringLiteral("at"), {}, QStringLiteral("HH:MM"));
+    const QCommandLineOption duration(QStringLiteral("duration"), {}, QStringLiteral("H:MM"));
+    const QCommandLineOption every(QStringLiteral("every"), {}, QStringLiteral("H:MM"));
+    const QCommandLineOption out(QStringLiteral("out"), {}, QStringLiteral("FILE"));
+    const QCommandLineOption cycles(QStringLiteral("cycles"), {}, QStringLiteral("N"));
+    parser.addOptions({at, duration, every, out, cycles});
+
+    if (!parser.parse(QStringList{QStringLiteral("schedule")} + args)) {
+        *error = QStringLiteral("schedule: %1").arg(parser.errorText());
+        return false;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        *error = QStringLiteral("schedule: unexpected argument '%1'").arg(parser.positionalArguments().first());
+        return false;
+    }
+    for (const QCommandLineOption *o : {&at, &duration, &every, &out}) {
+        if (!parser.isSet(*o)) {
+            *error = QStringLiteral("schedule: --%1 %2 is required").arg(o->names().first(), o->valueName());
+            return false;
+        }
+    }
+    ScheduleBoxes &b = options.boxes;
+    if (!splitTime(QStringLiteral("at"), parser.value(at), b.oreInizio, b.minInizio, error)
+        || !splitTime(QStringLiteral("duration"), parser.value(duration), b.oreDurata, b.minDurata, error)
+        || !splitTime(QStringLiteral("every"), parser.value(every), b.oreIntervallo, b.minIntervallo, error))
+        return false;
+
+    options.out = parser.value(out);
+    // Each cycle's name puts the date and number in place of ".txt".
+    if (!options.out.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)) {
+        *error = QStringLiteral("schedule: --out must name a .txt file, not '%1'").arg(options.out);
+        return false;
+    }
+    const QFileInfo folder(QFileInfo(options.out).absolutePath());
+    if (!folder.isDir()) {
+        *error = QStringLiteral("schedule: the folder %1 does not exist").arg(QDir::toNativeSeparators(folder.filePath()));
+        return false;
+    }
+    if (parser.isSet(cycles)) {
+        bool ok = false;
+        options.cycles = parser.value(cycles).toInt(&ok);
+        if (!ok || options.cycles <= 0) {
+            *error = QStringLiteral("schedule: --cycles needs a whole number above 0, not '%1'").arg(parser.value(cycles));
+            return false;
+        }
+    }
+    return true;
+}
+
+// The one place the recorder is made.
+std::unique_ptr<Recorder> makeRecorder()
+{
+    return std::make_unique<SimulatedRecorder>();
+}
+
+// For the test suite only: ZELVANE_TEST_TIME_SCALE=N makes the tool's clock
+// run N times faster than the wall clock, and ZELVANE_TEST_START (a local date
+// and time, yyyy-MM-ddTHH:mm:ss) sets where that clock starts, so that a run
+// of several minutes of cycles takes seconds and names known files.
+class TestScaledClock : public Clock
+{
+public:
+    TestScaledClock(double scale, QDateTime start) : m_scale(scale), m_start(std::move(start)) {}
+    std::int64_t nowMs() const override { return static_cast<std::int64_t>(m_real.nowMs() * m_scale); }
+    QDateTime localNow() const override { return m_start.addMSecs(nowMs()); }
+
+private:
+    SystemClock m_real;
+    double m_scale;
+    QDateTime m_start;
+};
+
+std::unique_ptr<Clock> makeClock(bool *scaled)
+{
+    const double scale = qEnvironmentVariable("ZELVANE_TEST_TIME_SCALE").toDouble();
+    *scaled = scale > 1;
+    if (!*scaled)
+        return std::make_unique<SystemClock>();
+    QDateTime start = QDateTime::fromString(qEnvironmentVariable("ZELVANE_TEST_START"), Qt::ISODate);
+    if (!start.isValid())
+        start = QDateTime::currentDateTime();
+    return std::make_unique<TestScaledClock>(scale, start);
+}
+
+// SIGINT and SIGTERM reach the event loop through a socket pair, since a
+// signal handler may do hardly anything itself.
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+bool catchStopSignals()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return false;
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
+}
+
+// Qt's start-up warns about things of a desktop session that a headless
+// machine lacks; a script would take that for the tool's reason.
+void muteWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtCriticalMsg && type != QtFatalMsg)
+        return;
+    const QByteArray line = qFormatLogMessage(type, context, message).toLocal8Bit() + '\n';
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
+}
+
+} // namespace
+
+int runSchedule(const QStringList &args, int &argc, char **argv)
+{
+    ScheduleOptions options;
+    QString error;
+    if (!parseOptions(args, options, &error)) {
+        printError(error);
+        return kExitUsage;
+    }
+    const ScheduleCheck check = checkSchedule(options.boxes);
+    if (!check.ok()) {
+        printError(check.message);
+        return kExitUsage;
+    }
+
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(muteWarnings);
+    QGuiApplication app(argc, argv);
+    qInstallMessageHandler(nullptr);
+    if (!catchStopSignals()) {
+        printError(QStringLiteral("schedule: cannot catch the stop signals"));
+        return kExitFailure;
+    }
+
+    MainState state;
+    applyDefaults(state);
+    const std::unique_ptr<Recorder> recorder = makeRecorder();
+    bool scaled = false;
+    const std::unique_ptr<Clock> clock = makeClock(&scaled);
+    const QFileInfo chosen(options.out);
+    CliPrompts prompts(FileChoice{chosen.absoluteFilePath(), chosen.fileName()}, QString(), true);
+
+    ImageChartSurface chart(kChartPixels, kChartWidth, kChartHeight, colourFromValue(kChartBackColour));
+    ImageChartSurface frame(kFramePixels, kFrameWidth, kFrameHeight, Qt::black);
+    LiveChart liveChart(state, ChartSurfaces{&chart, &frame});
+    RecordingControl control(state, *recorder, *clock, prompts);
+    LiveSession session(state, *recorder, *clock, prompts, liveChart);
+    session.setRecordingControl(&control);
+    QObject::connect(&control, &RecordingControl::stopRequested, &session, &LiveSession::stopAction);
+    Scheduler scheduler(state, *recorder, *clock, prompts, session, control);
+
+    // Cycle numbers skip names that are taken, so the cycles are counted here.
+    int cyclesDone = 0;
+    const auto finishedCycle = [&] {
+        if (options.cycles > 0 && ++cyclesDone >= options.cycles) {
+            scheduler.stopClicked();
+            app.quit();
+        }
+    };
+    QObject::connect(&scheduler, &Scheduler::cycleStarted, [](int cycle, const QString &path) {
+        printLine(QStringLiteral("start\t%1\t%2").arg(cycle).arg(QDir::toNativeSeparators(path)));
+    });
+    QObject::connect(&scheduler, &Scheduler::cycleEnded, [&](int cycle, const QString &path) {
+        printLine(QStringLiteral("end\t%1\t%2").arg(cycle).arg(QDir::toNativeSeparators(path)));
+        finishedCycle();
+    });
+    QObject::connect(&scheduler, &Scheduler::cycleFailed, finishedCycle);
+
+    QSocketNotifier stopSignal(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&stopSignal, &QSocketNotifier::activated, [&] {
+        char byte;
+        [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &byte, 1);
+        // As the scheduler's Stop: the running cycle's files are finished
+        // and closed before the tool ends.
+        scheduler.stopClicked();
+        app.quit();
+    });
+
+    // The engines' timers count real milliseconds; on a sped-up clock they
+    // are looked at far more often instead.
+    QTimer nudge;
+    if (scaled) {
+        QObject::connect(&nudge, &QTimer::timeout, [&] {
+            session.step();
+            scheduler.poll();
+        });
+        nudge.start(1);
+    }
+
+    recorder->StartDevice();
+    if (!scheduler.startClicked(options.boxes)) {
+        recorder->StopDevice();
+        return kExitUsage;
+    }
+    if (scheduler.phase() != Scheduler::Phase::Idle)
+        app.exec();
+    recorder->StopDevice();
+    // A message during the run means part of it was lost (a file that could
+    // not be written or made): the caller must know.
+    return prompts.messages().isEmpty() ? 0 : kExitFailure;
+}
+
+} // namespace zelvane::cli
