@@ -291,9 +291,15 @@ void Playback::step()
         return;
     }
 
+    const std::int64_t sliceStart = m_clock.nowMs();
+    // Woken early (a Stop or a search ending asks for a step at once): only
+    // a stop is handled before the point falls due.
+    if (sliceStart < m_due && !m_state.sessionStopped) {
+        schedule(m_due - sliceStart);
+        return;
+    }
     const auto lampsBefore = m_state.alertLit;
     const auto permBefore = m_state.alertPermLit;
-    const std::int64_t sliceStart = m_clock.nowMs();
     std::int64_t delay = 0;
     int passes = 0;
 
