@@ -57,6 +57,18 @@ struct PlayRig
         r.s.fileTitle = title;
     }
 
+    // A sparse recording of `count` records: the header, then `written`
+    // placed from record `first` on; the rest reads as zero bytes.
+    void useSparse(qint64 count, qint64 first, const QByteArray &written)
+    {
+        use(headerBytes());
+        QFile f(r.s.fileName);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.resize(count * 2052));
+        QVERIFY(f.seek((first - 1) * 2052));
+        QCOMPARE(f.write(written), written.size());
+    }
+
     // Steps on the fake clock until the playback ends or `steps` have run.
     void run(int steps = 10000, int ms = 10)
     {

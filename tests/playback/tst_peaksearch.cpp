@@ -247,15 +247,8 @@ void TestPeakSearch::searchesBeyond32767Records()
     // Sparse: only the records looked at are written. Zero bytes read as 1,
     // a peak, so the records searched through are written flat.
     PlayRig p;
-    p.use(headerBytes());
-    QFile f(p.r.s.fileName);
-    QVERIFY(f.open(QIODevice::ReadWrite));
-    QVERIFY(f.resize(qint64(40000) * 2052));
-    QVERIFY(f.seek(qint64(39989) * 2052));
-    for (int n = 39990; n <= 39995; ++n)
-        f.write(flatRecord());
-    f.write(dataBytes([](int pos) { return pos == 7 ? 20 : 128; }, [](int) { return 128; }));
-    f.close();
+    p.useSparse(40000, 39990,
+                records(6) + dataBytes([](int pos) { return pos == 7 ? 20 : 128; }, [](int) { return 128; }));
 
     p.r.s.playbackSpeed = 1000;
     p.r.s.triggerSquares = 4;

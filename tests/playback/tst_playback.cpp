@@ -417,15 +417,9 @@ void TestPlayback::fileShrinksWhilePlaying()
 
 void TestPlayback::longRecordingSeeks()
 {
-    // 40 000 records, more than a 16-bit count holds; sparse, so nothing is written.
+    // 40 000 records, more than a 16-bit count holds; sparse, so quick to make.
     PlayRig p;
-    p.use(headerBytes());
-    QFile f(p.r.s.fileName);
-    QVERIFY(f.open(QIODevice::ReadWrite));
-    QVERIFY(f.resize(qint64(40000) * 2052));
-    QVERIFY(f.seek(qint64(39998) * 2052));
-    f.write(flatRecord(128, "23:59:58"));
-    f.close();
+    p.useSparse(40000, 39999, flatRecord(128, "23:59:58"));
 
     QSignalSpy scroll(&p.play, &Playback::scrollMoved);
     p.r.s.playbackSpeed = 1000;
