@@ -10,6 +10,10 @@ namespace zelvane::cli {
 // "info FILE": header, record counts, marks and times of a recording file.
 int runInfo(const QStringList &args);
 
+// "peaks FILE --squares N": the data records holding an increspature sample
+// beyond N squares (0..4): record, first such position, value, time.
+int runPeaks(const QStringList &args);
+
 // "record --seconds S --out FILE [--wav] [--comment TEXT]": a live session
 // on the simulated recorder. Makes its own offscreen QGuiApplication from
 // argc and argv once the arguments are known to be good; argc must outlive it.

@@ -15,6 +15,8 @@ void printHelp()
     printLine(QStringLiteral("Commands:"));
     printLine(QStringLiteral("  info FILE                     comment, header, record counts, marks and times "
                              "of a recording file"));
+    printLine(QStringLiteral("  peaks FILE --squares N         data records with an increspature peak beyond N "
+                             "squares (0..4): record, position, value, time, tab-separated"));
     printLine(QStringLiteral("  record --seconds S --out FILE [--wav] [--comment TEXT]   record S seconds from "
                              "the simulated recorder and print the file's path"));
     printLine(QString());
@@ -52,6 +54,10 @@ int main(int argc, char **argv)
     if (command == QLatin1String("info")) {
         QCoreApplication app(qtArgc, argv);
         return runInfo(args);
+    }
+    if (command == QLatin1String("peaks")) {
+        QCoreApplication app(qtArgc, argv);
+        return runPeaks(args);
     }
     if (command == QLatin1String("record"))
         return runRecord(args, qtArgc, argv);
