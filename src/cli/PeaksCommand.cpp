@@ -9,21 +9,6 @@
 
 namespace zelvane::cli {
 
-namespace {
-
-// The file's own characters, one line's worth: a stamp from elsewhere must
-// not break the tab-separated columns.
-QString column(QString text)
-{
-    for (QChar &c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = u' ';
-    }
-    return text;
-}
-
-} // namespace
-
 int runPeaks(const QStringList &args)
 {
     QCommandLineParser parser;
@@ -90,14 +75,12 @@ int runPeaks(const QStringList &args)
         if (position == 0)
             continue;
         ++count;
-        QString time = stampTimeText(record);
-        if (time.isEmpty())
-            time = column(decodeStamp(record).time);
+        // A stamp that is not a time leaves its column empty.
         printLine(QStringLiteral("%1\t%2\t%3\t%4")
                       .arg(n)
                       .arg(position)
                       .arg(decodedSample(record, fieldIncrespature, position))
-                      .arg(time));
+                      .arg(stampTimeText(record)));
     }
     printLine(QStringLiteral("peaks: %1").arg(count));
     return 0;

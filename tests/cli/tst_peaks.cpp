@@ -34,13 +34,13 @@ Result peaks(const QStringList &args)
 }
 
 // Record 3: 140 at position 10 and 200 at 300; record 4 starts with a zero
-// byte (read as 1); records 2 and 5 lie on the centre line.
+// byte (read as 1); record 5 ends with 240; record 2 lies on the centre line.
 QByteArray sample()
 {
     return headerBytes() + flatRecord(128, "10:15:35")
         + dataBytes([](int p) { return p == 10 ? 140 : p == 300 ? 200 : 128; }, [](int) { return 128; }, "10:15:40")
         + dataBytes([](int p) { return p == 1 ? 0 : p == 5 ? 255 : 128; }, [](int) { return 128; }, "10:15:46")
-        + flatRecord(128, "ab:cd:ef");
+        + dataBytes([](int p) { return p == 512 ? 240 : 128; }, [](int) { return 128; }, "ab:cd:ef");
 }
 
 } // namespace
@@ -66,11 +66,12 @@ void TestPeaksCli::listsPeaks_data()
     const QString r3low = QStringLiteral("3\t10\t140\t10:15:40\n");
     const QString r3high = QStringLiteral("3\t300\t200\t10:15:40\n");
     const QString r4 = QStringLiteral("4\t1\t1\t10:15:46\n");
-    QTest::newRow("0") << "0" << r3low + r4 + "peaks: 2\n";
-    QTest::newRow("1") << "1" << r3high + r4 + "peaks: 2\n";
-    QTest::newRow("2") << "2" << r3high + r4 + "peaks: 2\n";
-    QTest::newRow("3") << "3" << r4 + "peaks: 1\n";
-    QTest::newRow("4") << "4" << r4 + "peaks: 1\n";
+    const QString r5 = QStringLiteral("5\t512\t240\t\n"); // its stamp is not a time
+    QTest::newRow("0") << "0" << r3low + r4 + r5 + "peaks: 3\n";
+    QTest::newRow("1") << "1" << r3high + r4 + r5 + "peaks: 3\n";
+    QTest::newRow("2") << "2" << r3high + r4 + r5 + "peaks: 3\n";
+    QTest::newRow("3") << "3" << r4 + r5 + "peaks: 2\n";
+    QTest::newRow("4") << "4" << r4 + r5 + "peaks: 2\n";
 }
 
 void TestPeaksCli::listsPeaks()

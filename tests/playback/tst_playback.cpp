@@ -34,7 +34,9 @@ void TestPlayback::headerOnlyEndsAtOnce()
 {
     PlayRig p;
     p.use(headerBytes("  il mio commento  "));
+    p.r.s.triggerEnabled = true; // the end then also clears the pause and hides the wait window
     QSignalSpy start(&p.play, &Playback::startTimeChanged);
+    QSignalSpy wait(&p.play, &Playback::waitWindowChanged);
     p.play.PlayRecording();
     QVERIFY(p.play.isPlaying());
     QCOMPARE(start.value(0).value(0).toString(), QStringLiteral("10:15:30"));
@@ -45,6 +47,9 @@ void TestPlayback::headerOnlyEndsAtOnce()
     QCOMPARE(p.r.prompts.shown, QStringList{kEnd});
     QVERIFY(p.r.s.sessionStopped);
     QCOMPARE(p.r.s.recordCount, 1);
+    QVERIFY(!p.r.s.paused);
+    QCOMPARE(wait.size(), 1);
+    QCOMPARE(wait[0].value(0).toBool(), false);
     // The spectrum is fed once, at the start, from the last record (the header).
     QCOMPARE(p.spectra, QList<QByteArray>{QByteArray("11/1-")});
 }
