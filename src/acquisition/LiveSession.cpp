@@ -122,9 +122,8 @@ bool LiveSession::IniziaCampionamento(bool recordingRequested)
     m_timer1.start();
     Q_EMIT elapsedChanged(QStringLiteral("00:00:00"));
 
-    m_chart.clearAlertLamps();
+    // Only a wrap clears the lamps: what lit them before the start stays lit.
     m_chart.drawChartGrid();
-    Q_EMIT lampsChanged();
 
     s.xStep = xStepFor(kChartWidth, s.nsampleSec, s.secondsPerScreen);
 

@@ -87,7 +87,7 @@ struct MainState
     std::int32_t schedulerTimerId = 0;
 
     // Playback.
-    std::int16_t recordCount = 0;
+    std::int32_t recordCount = 0;
     bool jumpPending = false;
     bool scrollFromUser = true;
     QString fileInfoText;

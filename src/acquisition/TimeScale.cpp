@@ -50,6 +50,54 @@ void captionUpdate(MainState &s)
     s.captionSquare = formatNumber(s.secondsPerSquare) + QStringLiteral(" Secondi per quadretto");
 }
 
+void freqMinus(MainState &s)
+{
+    if (s.idxSeconds <= 1)
+        return;
+    s.idxSeconds -= 1;
+    s.secondsPerScreen = s.secondsTable[static_cast<std::size_t>(s.idxSeconds)];
+    captionUpdate(s);
+}
+
+void freqPlus(MainState &s)
+{
+    if (s.idxSeconds >= s.secondsTable[0] || s.idxSeconds < 0)
+        return;
+    s.idxSeconds += 1;
+    s.secondsPerScreen = s.secondsTable[static_cast<std::size_t>(s.idxSeconds)];
+    captionUpdate(s);
+}
+
+void zoomOut(MainState &s)
+{
+    if (s.idxZoom > 1 && s.idxZoom < static_cast<int>(s.zoomTable.size())) {
+        s.idxZoom -= 1;
+        s.xZoom = s.zoomTable[static_cast<std::size_t>(s.idxZoom)];
+    }
+    captionUpdate(s);
+}
+
+void zoomIn(MainState &s)
+{
+    if (s.idxZoom < s.zoomTable[0] && s.idxZoom >= 0) {
+        s.idxZoom += 1;
+        s.xZoom = s.zoomTable[static_cast<std::size_t>(s.idxZoom)];
+    }
+    captionUpdate(s);
+}
+
+void speedSlower(MainState &s)
+{
+    if (s.playbackSpeed < 8)
+        s.playbackSpeed += 1;
+}
+
+void speedFaster(MainState &s)
+{
+    if (s.playbackSpeed >= 1)
+        s.playbackSpeed -= 1;
+}
+
 std::int16_t xStepFor(double scaleWidth, double readingsPerSecond, double secondsPerScreen)
 {
     const double q = scaleWidth / (readingsPerSecond * secondsPerScreen);

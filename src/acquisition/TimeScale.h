@@ -16,4 +16,14 @@ void captionUpdate(MainState &state);
 // 0 when either is 0 or the quotient is not a number.
 std::int16_t xStepFor(double scaleWidth, double readingsPerSecond, double secondsPerScreen);
 
+// The buttons of the frames " Frequenza" and "Velocità ". The indices step
+// through the tables and are not kept in step with what is typed into the
+// boxes: the next press steps from the index.
+void freqMinus(MainState &state);   // cmd_freq_meno "-": fewer seconds per screen
+void freqPlus(MainState &state);    // cmd_freq_piu "+"
+void zoomOut(MainState &state);     // cmd_Xzoom_indietro "out"
+void zoomIn(MainState &state);      // cmd_Xzoom_avanti "in"
+void speedSlower(MainState &state); // cmd_vle_piu, caption "-": a longer delay, up to 8
+void speedFaster(MainState &state); // cmd_vel_meno, caption "+": a shorter delay, down to 0
+
 } // namespace zelvane

@@ -12,6 +12,12 @@ int runInfo(const QStringList &args);
 
 // "record --seconds S --out FILE [--wav] [--comment TEXT] [--recorder R]": a
 // live session on the simulated recorder or the one --recorder names. Makes its own offscreen QGuiApplication from
+// "peaks FILE --squares N": the data records holding an increspature sample
+// beyond N squares (0..4): record, first such position, value, time.
+int runPeaks(const QStringList &args);
+
+// "record --seconds S --out FILE [--wav] [--comment TEXT]": a live session
+// on the simulated recorder. Makes its own offscreen QGuiApplication from
 // argc and argv once the arguments are known to be good; argc must outlive it.
 int runRecord(const QStringList &args, int &argc, char **argv);
 

@@ -27,6 +27,8 @@ void printHelp()
     printLine(QStringLiteral("                                record a session of the given duration from HH:MM, "
                              "then every interval, each into its own dated, numbered file and WAV pair; prints "
                              "start/end, cycle and path per cycle; runs until N cycles or SIGINT/SIGTERM"));
+    printLine(QStringLiteral("  peaks FILE --squares N         data records with an increspature peak beyond N "
+                             "squares (0..4): record, position, value, time, tab-separated"));
     printLine(QString());
     printLine(QStringLiteral("Options:"));
     printLine(QStringLiteral("  --help                        this list"));
@@ -69,6 +71,10 @@ int main(int argc, char **argv)
         QCoreApplication::setApplicationName(QStringLiteral("Zelvane"));
         QCoreApplication::setOrganizationName(QStringLiteral("Zelvane"));
         return command == QLatin1String("marks") ? runMarks(args) : runExportNotes(args);
+    }
+    if (command == QLatin1String("peaks")) {
+        QCoreApplication app(qtArgc, argv);
+        return runPeaks(args);
     }
     if (command == QLatin1String("record"))
         return runRecord(args, qtArgc, argv);

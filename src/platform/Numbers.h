@@ -9,7 +9,8 @@ long long roundHalfEven(double value);
 // Real to integer, halves away from zero, where a rule asks for it.
 long long roundHalfUp(double value);
 
-// Shortest decimal form with the user's decimal separator, no grouping.
+// A number as a person writes it: at most 15 significant digits, trailing
+// zeros removed, never an exponent; the user's decimal separator, no grouping.
 QString formatNumber(double value);
 // A number typed into a box: the user's separator or a dot; anything that is
 // not a number counts as 0.

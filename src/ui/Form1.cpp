@@ -65,6 +65,7 @@ Form1::Form1(Recorder &recorder, Clock &clock, Prompts &prompts, QWidget *parent
     , m_session(m_state, recorder, clock, prompts, m_chart)
     , m_recordingControl(m_state, recorder, clock, prompts)
     , m_database(programFile(QStringLiteral("zelvane.mdb")))
+    , m_playback(m_state, clock, prompts, m_chart, m_session)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowIcon(programIcon());
@@ -87,6 +88,7 @@ Form1::Form1(Recorder &recorder, Clock &clock, Prompts &prompts, QWidget *parent
     wireRecorder();
     wireMarks();
     wireScheduler();
+    wirePlayback();
     refreshBoxes();
     refreshLamps();
     refreshChannelColours();
@@ -304,6 +306,7 @@ void Form1::endProgram()
     // The session's next step, if one comes before the program ends, only
     // winds the loop down.
     m_state.sessionStopped = true;
+    m_playback.abandon();
     m_form2->hide();
     QCoreApplication::quit();
 }
@@ -314,7 +317,9 @@ void Form1::showRunning(bool running)
     for (QWidget *w : std::initializer_list<QWidget *>{cmd_leggiFile, cmd_back, cmd_next, cmd_trigger})
         w->setEnabled(!running);
     if (running) {
-        HScroll1->setMaximum(0);
+        // The range keeps its minimum of 1; nothing here is a user's seek.
+        const QSignalBlocker quiet(HScroll1);
+        HScroll1->setRange(1, 1);
         HScroll1->setEnabled(false);
         tx_recordN->setText(QStringLiteral("0"));
     }

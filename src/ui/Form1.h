@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "platform/Recorder.h"
+#include "playback/Playback.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -63,6 +64,7 @@ public:
     MainState &state() { return m_state; }
     LiveSession &session() { return m_session; }
     RecordingControl &recordingControl() { return m_recordingControl; }
+    Playback &playback() { return m_playback; }
     const ImageChartSurface &chartSurface() const { return m_picture1; }
     const ImageChartSurface &tideChartSurface() const { return m_tidePicture1; }
     Form2 *form2() const { return m_form2; }
@@ -91,6 +93,11 @@ private:
     void buildPeakFrame(QWidget *central);
     void buildTimeScaleFrames(QWidget *central);
     void buildSchedulerFrame(QWidget *central);
+
+    // Form1Playback.cpp: playback, time scale and peak frames
+    void wirePlayback();
+    void wireTimeScale();
+    void showScrollPosition(std::int32_t maximum, std::int32_t value);
 
     // Form1.cpp
     void wireEngines();
@@ -140,6 +147,7 @@ private:
     LiveSession m_session;
     RecordingControl m_recordingControl;
     Database m_database;
+    Playback m_playback;
     bool m_ended = false;
 
     Form2 *m_form2 = nullptr;
