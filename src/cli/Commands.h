@@ -15,4 +15,14 @@ int runInfo(const QStringList &args);
 // argc and argv once the arguments are known to be good; argc must outlive it.
 int runRecord(const QStringList &args, int &argc, char **argv);
 
+// WAV conversion and analysis (WavCommands.cpp).
+// "convert FILE": the recording's WAV pair, beside it; prints both paths.
+int runConvert(const QStringList &args);
+// "wavinfo FILE.wav": the analyzer's labels for a WAV file.
+int runWavInfo(const QStringList &args);
+// "spectrum FILE.wav --start FRAME --frames N [--right]": the largest bin.
+int runSpectrum(const QStringList &args);
+// "readout X": frequency, note and octave at x on the spectrum plot.
+int runReadout(const QStringList &args);
+
 } // namespace zelvane::cli

@@ -17,6 +17,13 @@ void printHelp()
                              "of a recording file"));
     printLine(QStringLiteral("  record --seconds S --out FILE [--wav] [--comment TEXT]   record S seconds from "
                              "the simulated recorder and print the file's path"));
+    printLine(QStringLiteral("  convert FILE                  convert a recording into its two WAV files and "
+                             "print their paths"));
+    printLine(QStringLiteral("  wavinfo FILE.wav              frequency, channels, bits, samples, length and data "
+                             "chunk of a WAV file"));
+    printLine(QStringLiteral("  spectrum FILE.wav --start FRAME --frames N [--right]   FFT of N frames (rounded "
+                             "down to a power of two, 32..32768); the largest bin"));
+    printLine(QStringLiteral("  readout X                     frequency, note and octave at x on the spectrum plot"));
     printLine(QString());
     printLine(QStringLiteral("Options:"));
     printLine(QStringLiteral("  --help                        this list"));
@@ -52,6 +59,15 @@ int main(int argc, char **argv)
     if (command == QLatin1String("info")) {
         QCoreApplication app(qtArgc, argv);
         return runInfo(args);
+    }
+    if (command == QLatin1String("convert") || command == QLatin1String("wavinfo")
+        || command == QLatin1String("spectrum") || command == QLatin1String("readout")) {
+        QCoreApplication app(qtArgc, argv);
+        if (command == QLatin1String("convert"))
+            return runConvert(args);
+        if (command == QLatin1String("wavinfo"))
+            return runWavInfo(args);
+        return command == QLatin1String("spectrum") ? runSpectrum(args) : runReadout(args);
     }
     if (command == QLatin1String("record"))
         return runRecord(args, qtArgc, argv);
