@@ -84,6 +84,7 @@ Form1::Form1(Recorder &recorder, Clock &clock, Prompts &prompts, QWidget *parent
 
     wireEngines();
     wireControls();
+    wireWav();
     refreshBoxes();
     refreshLamps();
     refreshChannelColours();

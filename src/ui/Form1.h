@@ -28,7 +28,9 @@ class QToolButton;
 namespace zelvane {
 
 class ChartView;
+class Conv2WAV;
 class Form2;
+class MDIMain;
 class frm_regolazioni;
 class frm_wait;
 
@@ -63,6 +65,10 @@ public:
     // program's life, made on first use.
     frm_regolazioni *knobWindow();
     frm_wait *waitWindow();
+    // The WAV conversion window and the WAV analyzer (Form1Wav.cpp): one of
+    // each, made on first use.
+    Conv2WAV *conversionWindow();
+    MDIMain *analyzerWindow();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -87,6 +93,8 @@ private:
     void toggleScheduler();
     void toggleTideChart();
     void endProgram();
+    // Form1Wav.cpp
+    void wireWav();
     void showRunning(bool running);
     void showRecIndicator(bool on);
     void showPaused(bool paused);
@@ -114,6 +122,8 @@ private:
     Form2 *m_form2 = nullptr;
     frm_regolazioni *m_knobWindow = nullptr;
     frm_wait *m_waitWindow = nullptr;
+    Conv2WAV *m_conv2WAV = nullptr;
+    MDIMain *m_mdiMain = nullptr;
 
     // Menus.
     QAction *iDefault = nullptr;
