@@ -63,17 +63,17 @@ Conv2WAV::Conv2WAV(Prompts &prompts, frm_wait *waitWindow, QWidget *parent)
 
     cmd_startWAV = new QPushButton(QStringLiteral("Converti registrazione in file WAV"), this);
     cmd_startWAV->setObjectName(QStringLiteral("cmd_startWAV"));
-    cmd_startWAV->setGeometry(twipsRect(4140, 360, 3000, 600));
+    cmd_startWAV->setGeometry(twipsRect(4140, 360, 3900, 600));
     cmdExit = new QPushButton(QStringLiteral("Esci"), this);
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
-    cmdExit->setGeometry(twipsRect(4140, 1440, 3000, 600));
+    cmdExit->setGeometry(twipsRect(4140, 1440, 3900, 600));
 
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("progress"));
-    m_progress->setGeometry(twipsRect(240, 2220, 6900, 300));
+    m_progress->setGeometry(twipsRect(240, 2220, 7800, 300));
     m_progress->setVisible(false);
 
-    setFixedSize(px(7440), px(2760));
+    setFixedSize(px(8340), px(2760));
 
     connect(cmd_startWAV, &QPushButton::clicked, this, &Conv2WAV::startConversion);
     connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);

@@ -173,8 +173,8 @@ void WavForm::build()
     Label9 = label(this, "Label9", twipsRect(2240, 3660, 900, 240));
     Label10 = label(this, "Label10", twipsRect(3240, 3660, 900, 240));
     Label14 = label(this, "Label14", twipsRect(4240, 3660, 2600, 240));
-    label(this, "Label5", twipsRect(6940, 3660, 1500, 240), QStringLiteral("Num of Samples:"));
-    Label6[0] = label(this, "Label6_0", twipsRect(8440, 3660, 1500, 240));
+    label(this, "Label5", twipsRect(6940, 3660, 1700, 240), QStringLiteral("Num of Samples:"));
+    Label6[0] = label(this, "Label6_0", twipsRect(8700, 3660, 1500, 240));
     Label6[1] = label(this, "Label6_1", twipsRect(0, 0, 0, 0));
     Label6[1]->hide();
 

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <cstring>
 #include <limits>
 
 namespace zelvane {
@@ -12,7 +13,7 @@ namespace zelvane {
 namespace {
 
 constexpr int kStepSliceMs = 15;
-constexpr qint64 kRecordsPerCheck = 64;
+constexpr qint64 kRecordsPerCheck = 256;
 
 QString native(const QString &path)
 {
@@ -82,13 +83,19 @@ bool WavConversion::start(const QString &recordingPath, const ConversionPaths &p
                           QString *error)
 {
     cancel();
-    if (QFileInfo(recordingPath).isDir())
-        return fail(error, QStringLiteral("Impossibile aprire il file %1: è una cartella").arg(native(recordingPath)));
-    if (!m_reader.open(recordingPath, error))
-        return false;
+    // A folder or a FIFO is not a recording (and opening a FIFO would wait for ever).
+    const QFileInfo info(recordingPath);
+    if (info.exists() && !info.isFile())
+        return fail(error, QStringLiteral("Impossibile aprire il file %1: non è un file normale")
+                               .arg(native(recordingPath)));
+    m_recording.setFileName(recordingPath);
+    if (!m_recording.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return fail(error, QStringLiteral("Impossibile aprire il file %1: %2")
+                               .arg(native(recordingPath), m_recording.errorString()));
     m_path = recordingPath;
     m_next = 2;
-    m_last = m_reader.recordCount();
+    // A partial record at the end is not a record: only whole ones are converted.
+    m_last = m_recording.size() / kRecordSize;
     const QByteArray header = wavHeader(format);
     for (auto *slot : {&m_increspature, &m_marea}) {
         const QString &path = slot == &m_increspature ? paths.increspature : paths.marea;
@@ -119,13 +126,17 @@ bool WavConversion::step(qint64 records, QString *error)
     QByteArray marea;
     increspature.reserve((end - m_next + 1) * kSamplesPerRecord);
     marea.reserve(increspature.capacity());
+    QByteArray block((end - m_next + 1) * kRecordSize, Qt::Uninitialized);
+    if (!m_recording.seek((m_next - 1) * kRecordSize)
+        || m_recording.read(block.data(), block.size()) != block.size()) {
+        const QString text =
+            QStringLiteral("Impossibile leggere il record %1 del file %2").arg(m_next).arg(native(m_path));
+        cancel();
+        return fail(error, text);
+    }
     RecordingRecord record;
-    for (; m_next <= end; ++m_next) {
-        if (!m_reader.read(m_next, record)) {
-            const QString text = QStringLiteral("Impossibile leggere il record %1 del file %2").arg(m_next).arg(native(m_path));
-            cancel();
-            return fail(error, text);
-        }
+    for (qint64 i = 0; m_next <= end; ++m_next, ++i) {
+        std::memcpy(record.bytes.data(), block.constData() + i * kRecordSize, kRecordSize);
         // The 513th byte of each field is the end mark, not a sample.
         increspature.append(record.field(fieldIncrespature), kSamplesPerRecord);
         marea.append(record.field(fieldMarea), kSamplesPerRecord);
@@ -153,7 +164,7 @@ bool WavConversion::finish(QString *error)
     }
     m_increspature.reset();
     m_marea.reset();
-    m_reader.close();
+    m_recording.close();
     return true;
 }
 
@@ -165,7 +176,7 @@ void WavConversion::cancel()
             (*slot)->cancelWriting();
         slot->reset();
     }
-    m_reader.close();
+    m_recording.close();
 }
 
 bool CreateRIFF(const QString &increspaturePath, const QString &mareaPath, const QString &recordingPath,
@@ -175,7 +186,7 @@ bool CreateRIFF(const QString &increspaturePath, const QString &mareaPath, const
     if (!conversion.start(recordingPath, {increspaturePath, mareaPath}, format, error))
         return false;
     while (!conversion.atEnd()) {
-        if (!conversion.step(1024, error))
+        if (!conversion.step(256, error))
             return false;
     }
     return conversion.finish(error);

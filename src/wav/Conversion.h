@@ -50,7 +50,9 @@ public:
     qint64 dataRecords() const { return m_last - 1; }
 
 private:
-    RecordingFileReader m_reader;
+    // Whole records are read in blocks straight from the file: one call per
+    // few hundred records instead of one per record.
+    QFile m_recording;
     QString m_path;
     std::unique_ptr<QSaveFile> m_increspature;
     std::unique_ptr<QSaveFile> m_marea;

@@ -78,14 +78,15 @@ WavError openWav(const QString &path, QFile &file, WavInfo &info, QString *reaso
     file.close();
     file.setFileName(path);
     const QFileInfo fi(path);
-    if (fi.isDir() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    // A folder, FIFO or device is no WAV file (and opening a FIFO would wait for ever).
+    const bool special = fi.exists() && !fi.isFile();
+    if (special || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         if (reason)
-            *reason = fi.isDir() ? QStringLiteral("%1: is a folder").arg(path)
-                                 : QStringLiteral("%1: %2").arg(path, file.errorString());
+            *reason = special ? QStringLiteral("%1: not a regular file").arg(path)
+                              : QStringLiteral("%1: %2").arg(path, file.errorString());
         return WavError::Unreadable;
     }
-    // A FIFO or device has no length to walk; it is not a WAV file here.
-    const WavError error = file.isSequential() ? WavError::NotWav : parseWav(file, info);
+    const WavError error = parseWav(file, info);
     if (error != WavError::None) {
         file.close();
         if (reason) {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <unistd.h>
+
 namespace zelvane {
 
 namespace {
@@ -45,6 +47,49 @@ struct TracePen
     int y = 0;
     void moveTo(int nx, int ny) { x = nx, y = ny, addSegment(*columns, nx, ny, nx, ny); }
     void lineTo(int nx, int ny) { addSegment(*columns, x, y, nx, ny), x = nx, y = ny; }
+};
+
+// Positioned reads of single frames, or of blocks when frames lie close.
+class FrameWindow
+{
+public:
+    FrameWindow(QFile &file, qint64 base, int blockAlign, qint64 count)
+        : m_fd(file.handle())
+        , m_base(base)
+        , m_align(blockAlign)
+        , m_end(base + count * blockAlign)
+        , m_block(count * blockAlign / kWaveWidth <= kBlockBytes / 16 ? kBlockBytes : blockAlign)
+        , m_buffer(m_block, Qt::Uninitialized)
+    {
+    }
+    const char *frame(qint64 k)
+    {
+        const qint64 at = m_base + k * m_align;
+        if (at < m_start || at + m_align > m_start + m_length) {
+            const qint64 length = std::min<qint64>(m_block, m_end - at);
+            qint64 got = 0;
+            while (got < length) {
+                const ssize_t n = ::pread(m_fd, m_buffer.data() + got, size_t(length - got), at + got);
+                if (n <= 0)
+                    return nullptr;
+                got += n;
+            }
+            m_start = at;
+            m_length = length;
+        }
+        return m_buffer.constData() + (at - m_start);
+    }
+
+private:
+    static constexpr qint64 kBlockBytes = 64 * 1024;
+    int m_fd;
+    qint64 m_base;
+    int m_align;
+    qint64 m_end;
+    qint64 m_block;
+    QByteArray m_buffer;
+    qint64 m_start = 0;
+    qint64 m_length = 0;
 };
 
 } // namespace
@@ -91,11 +136,13 @@ bool GraphWaver(QFile &file, const WavInfo &info, qint64 first, qint64 count, Wa
         trace.framesRead = count;
         return true;
     }
-    // Many frames: one frame per unit of x, read by seeking.
-    char frame[8];
+    // Many frames: one frame per unit of x. Frames close together are read
+    // in blocks, far apart ones one by one, so a long file costs W small
+    // reads whatever its size.
+    FrameWindow window(file, base, info.blockAlign, count);
     for (int x = 0; x < kWaveWidth; ++x) {
-        const qint64 k = qint64(x) * count / kWaveWidth;
-        if (!file.seek(base + k * info.blockAlign) || file.read(frame, info.blockAlign > 8 ? 8 : info.blockAlign) <= 0)
+        const char *frame = window.frame(qint64(x) * count / kWaveWidth);
+        if (!frame)
             return false;
         plot(frame, x, x == 0);
         ++trace.framesRead;

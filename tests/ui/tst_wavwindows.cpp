@@ -126,7 +126,7 @@ void TestWavWindows::conversionWindow()
     QVERIFY(wait.isVisible());
     QCOMPARE(wait.windowTitle(), QString("Zelvane - attendere elaborazione in corso"));
     screenshot("-conv2wav");
-    QVERIFY(finished.wait(5000));
+    QVERIFY(!finished.isEmpty() || finished.wait(5000));
     QVERIFY(!wait.isVisible());
     QVERIFY(window.startButton()->isEnabled());
     QCOMPARE(QFileInfo(dir.filePath("prova_Increspatura.wav")).size(), 44 + 512);
