@@ -5,6 +5,7 @@
 #include "ui/Twips.h"
 #include "ui/WavForm.h"
 
+#include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -31,10 +32,13 @@ MDIMain::MDIMain(Prompts &prompts, PlayerFactory players, QWidget *parent)
     QAction *exit = file->addAction(QStringLiteral("Exit"));
     exit->setObjectName(QStringLiteral("mnuExit"));
     connect(open, &QAction::triggered, this, &MDIMain::openFile);
-    connect(exit, &QAction::triggered, this, [this] {
-        m_area->closeAllSubWindows();
-        close();
-    });
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+}
+
+void MDIMain::closeEvent(QCloseEvent *event)
+{
+    m_area->closeAllSubWindows();
+    event->accept();
 }
 
 void MDIMain::openFile()

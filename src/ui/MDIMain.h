@@ -36,6 +36,10 @@ public:
     PlotFreq *plotFreq() const { return m_plotFreq; }
     QMdiArea *area() const { return m_area; }
 
+protected:
+    // Closing the frame closes its viewers, which stops their plays.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void showSpectrum(const Spectrum &spectrum);
 

@@ -204,6 +204,14 @@ void TestWavWindows::sameFileTwiceGivesTwoViewers()
     QVERIFY(!text(first, "Label16_4").isEmpty());
     QVERIFY(text(second, "Label16_4").isEmpty());
     QVERIFY(!second->picture(1)->isVisible());
+
+    // Exit closes the frame with its viewers; numbers keep growing.
+    a.frame.findChild<QAction *>("mnuExit")->trigger();
+    QTRY_VERIFY(!a.frame.viewer(1) && !a.frame.viewer(2));
+    QVERIFY(!a.frame.isVisible());
+    a.frame.OpenWavViewer(path);
+    QCOMPARE(a.frame.viewerCount(), 3);
+    QVERIFY(a.frame.isVisible());
 }
 
 void TestWavWindows::notAWavLeavesAnEmptyViewer()
