@@ -55,6 +55,7 @@ private slots:
     void loadShowsTheFile();
     void notAWavShowsOnlyError();
     void pressWithoutMovingSelectsToTheEnd();
+    void dragToTheRightEdgeEndsAtTheLastFrame();
     void fortyFramesAnalyseTheFirst32();
     void zoomCancelRestore();
     void zoomNeedsASelection();
@@ -113,6 +114,19 @@ void TestWavViewer::pressWithoutMovingSelectsToTheEnd()
     QVERIFY(rig.viewer.selectionShown());
     QCOMPARE(rig.viewer.selectionStart(), 2000);
     QCOMPARE(rig.viewer.selectionWidth(), 0);
+}
+
+void TestWavViewer::dragToTheRightEdgeEndsAtTheLastFrame()
+{
+    // 11 frames across W units: frame(x) = integer part of x * 10 / W.
+    Rig rig(QByteArray(11, char(128)));
+    QVERIFY(rig.load());
+    rig.select(kWaveWidth / 2, kWaveWidth);
+    QCOMPARE(*rig.viewer.labels().selBeginFrame, 4); // 4987 * 10 / 9975 = 4.9995
+    QCOMPARE(*rig.viewer.labels().selEndFrame, 10);
+    QCOMPARE(*rig.viewer.labels().selFrames, 7);
+    QCOMPARE(*rig.viewer.labels().analysisFrames, 32);
+    QCOMPARE(rig.viewer.selectionWidth(), kWaveWidth - kWaveWidth / 2);
 }
 
 void TestWavViewer::fortyFramesAnalyseTheFirst32()
