@@ -62,7 +62,9 @@ protected:
     void mousePressEvent(QMouseEvent *e) override
     {
         setFocus();
-        m_viewer.mousePress(e->button(), surfaceAt(unitX(e)), unitX(e));
+        // The border is not part of the picture.
+        const int x = std::clamp(unitX(e), 0, kWaveWidth);
+        m_viewer.mousePress(e->button(), surfaceAt(x), x);
         update();
     }
     void mouseMoveEvent(QMouseEvent *e) override

@@ -72,7 +72,14 @@ bool WavViewer::LoadFileData(const QString &path, int viewerNumber)
 
     QFile file;
     WavInfo info;
-    const WavError error = openWav(path, file, info);
+    QString reason;
+    const WavError error = openWav(path, file, info, &reason);
+    if (error == WavError::Unreadable) {
+        // Not a matter of the file's format: say what stands in the way.
+        m_prompts.message(QStringLiteral("Impossibile aprire il file %1").arg(reason), {}, Prompts::Icon::Warning);
+        InitStart();
+        return false;
+    }
     if (error != WavError::None) {
         // The labels say which part was wrong while the message is open.
         if (error == WavError::Channels || error == WavError::Bits) {

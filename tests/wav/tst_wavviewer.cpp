@@ -97,6 +97,12 @@ void TestWavViewer::notAWavShowsOnlyError()
     QVERIFY(!rig.viewer.isLoaded());
     const ViewerTexts t = rig.viewer.texts();
     QVERIFY(t.caption.isEmpty() && t.file.isEmpty() && t.frames.isEmpty() && t.length.isEmpty());
+
+    // A file that cannot be opened says why instead.
+    rig.prompts.shown.clear();
+    QVERIFY(!rig.viewer.LoadFileData(rig.dir.filePath("gone.wav"), 2));
+    QCOMPARE(rig.prompts.shown.size(), 1);
+    QVERIFY(rig.prompts.shown.first().contains("gone.wav"));
 }
 
 void TestWavViewer::pressWithoutMovingSelectsToTheEnd()
