@@ -31,5 +31,14 @@ int runMarks(const QStringList &args);
 // scheduled sessions as the window's scheduler runs them, one line per cycle
 // start and end; SIGINT or SIGTERM stops it as the scheduler's Stop does.
 int runSchedule(const QStringList &args, int &argc, char **argv);
+// WAV conversion and analysis (WavCommands.cpp).
+// "convert FILE": the recording's WAV pair, beside it; prints both paths.
+int runConvert(const QStringList &args);
+// "wavinfo FILE.wav": the analyzer's labels for a WAV file.
+int runWavInfo(const QStringList &args);
+// "spectrum FILE.wav --start FRAME --frames N [--right]": the largest bin.
+int runSpectrum(const QStringList &args);
+// "readout X": frequency, note and octave at x on the spectrum plot.
+int runReadout(const QStringList &args);
 
 } // namespace zelvane::cli

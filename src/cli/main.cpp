@@ -29,6 +29,13 @@ void printHelp()
                              "start/end, cycle and path per cycle; runs until N cycles or SIGINT/SIGTERM"));
     printLine(QStringLiteral("  peaks FILE --squares N         data records with an increspature peak beyond N "
                              "squares (0..4): record, position, value, time, tab-separated"));
+    printLine(QStringLiteral("  convert FILE                  convert a recording into its two WAV files and "
+                             "print their paths"));
+    printLine(QStringLiteral("  wavinfo FILE.wav              frequency, channels, bits, samples, length and data "
+                             "chunk of a WAV file"));
+    printLine(QStringLiteral("  spectrum FILE.wav --start FRAME --frames N [--right]   FFT of N frames (rounded "
+                             "down to a power of two, 32..32768); the largest bin"));
+    printLine(QStringLiteral("  readout X                     frequency, note and octave at x on the spectrum plot"));
     printLine(QString());
     printLine(QStringLiteral("Options:"));
     printLine(QStringLiteral("  --help                        this list"));
@@ -75,6 +82,15 @@ int main(int argc, char **argv)
     if (command == QLatin1String("peaks")) {
         QCoreApplication app(qtArgc, argv);
         return runPeaks(args);
+    }
+    if (command == QLatin1String("convert") || command == QLatin1String("wavinfo")
+        || command == QLatin1String("spectrum") || command == QLatin1String("readout")) {
+        QCoreApplication app(qtArgc, argv);
+        if (command == QLatin1String("convert"))
+            return runConvert(args);
+        if (command == QLatin1String("wavinfo"))
+            return runWavInfo(args);
+        return command == QLatin1String("spectrum") ? runSpectrum(args) : runReadout(args);
     }
     if (command == QLatin1String("record"))
         return runRecord(args, qtArgc, argv);

@@ -89,6 +89,7 @@ Form1::Form1(Recorder &recorder, Clock &clock, Prompts &prompts, QWidget *parent
     wireMarks();
     wireScheduler();
     wirePlayback();
+    wireWav();
     refreshBoxes();
     refreshLamps();
     refreshChannelColours();

@@ -30,12 +30,14 @@ class QToolButton;
 namespace zelvane {
 
 class ChartView;
+class Conv2WAV;
 class Form2;
 class MarkCommands;
 class ReadFileRec;
 class frm_markCommento;
 class frm_note;
 class Scheduler;
+class MDIMain;
 class frm_regolazioni;
 class frm_wait;
 struct RecorderChoice;
@@ -80,6 +82,10 @@ public:
     // playback call it at each new screen; `timeText` defaults to lb_tempoT.
     void ShowMarkNote(qint32 displayedRecord, const QString &timeText = {});
     MarkCommands &markCommands() { return *m_marks; }
+    // The WAV conversion window and the WAV analyzer (Form1Wav.cpp): one of
+    // each, made on first use.
+    Conv2WAV *conversionWindow();
+    MDIMain *analyzerWindow();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -109,6 +115,8 @@ private:
     void toggleScheduler();
     void toggleTideChart();
     void endProgram();
+    // Form1Wav.cpp
+    void wireWav();
     void showRunning(bool running);
     void showRecIndicator(bool on);
     void showPaused(bool paused);
@@ -158,6 +166,8 @@ private:
     QPointer<frm_note> m_noteWindow;
     QPointer<ReadFileRec> m_viewer;
     Scheduler *m_scheduler = nullptr;
+    Conv2WAV *m_conv2WAV = nullptr;
+    MDIMain *m_mdiMain = nullptr;
 
     // Menus.
     QAction *iDefault = nullptr;

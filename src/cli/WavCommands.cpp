@@ -1,0 +1,168 @@
+#include "cli/Commands.h"
+#include "cli/Console.h"
+
+#include "platform/Numbers.h"
+#include "wav/Conversion.h"
+#include "wav/Spectrum.h"
+#include "wav/WavReader.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+#include <cmath>
+
+namespace zelvane::cli {
+
+namespace {
+
+// Scripts read these: the C locale's digits and point, whatever the user's.
+QString plain(double value)
+{
+    return QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest);
+}
+
+bool oneFile(const QString &command, const QStringList &args, QString &file)
+{
+    if (args.size() != 1 || args.first().startsWith(QLatin1String("--"))) {
+        printError(QStringLiteral("%1 takes exactly one FILE").arg(command));
+        return false;
+    }
+    file = args.first();
+    return true;
+}
+
+bool wholeNumber(const QString &text, qint64 &out)
+{
+    bool ok = false;
+    out = text.toLongLong(&ok);
+    return ok && out >= 0;
+}
+
+} // namespace
+
+int runConvert(const QStringList &args)
+{
+    QString recording;
+    if (!oneFile(QStringLiteral("convert"), args, recording))
+        return kExitUsage;
+    if (!QFileInfo::exists(recording)) {
+        printError(QStringLiteral("%1: no such file").arg(recording));
+        return kExitFailure;
+    }
+    const ConversionPaths paths = wavPathsFor(recording);
+    QString error;
+    if (!CreateRIFF(paths.increspature, paths.marea, recording, conversionFormat(), &error)) {
+        printError(error);
+        return kExitFailure;
+    }
+    printLine(QStringLiteral("increspatura: ") + paths.increspature);
+    printLine(QStringLiteral("marea: ") + paths.marea);
+    return 0;
+}
+
+int runWavInfo(const QStringList &args)
+{
+    QString path;
+    if (!oneFile(QStringLiteral("wavinfo"), args, path))
+        return kExitUsage;
+    QFile file;
+    WavInfo info;
+    QString reason;
+    const WavError error = openWav(path, file, info, &reason);
+    if (error == WavError::Unreadable) {
+        printError(reason);
+        return kExitFailure;
+    }
+    if (error != WavError::None) {
+        // What the viewer says, then why.
+        printError(QStringLiteral("Error!! (%1)").arg(reason));
+        return kExitFailure;
+    }
+    printLine(QStringLiteral("frequency: %1").arg(info.sampleRate));
+    printLine(QStringLiteral("channels: ") + channelsText(info));
+    printLine(QStringLiteral("bits: ") + bitsText(info));
+    printLine(QStringLiteral("samples: %1").arg(info.frames));
+    printLine(QStringLiteral("length: ") + lengthText(info.seconds(), QLocale::c()));
+    printLine(QStringLiteral("data_offset: %1").arg(info.dataOffset + 1));
+    printLine(QStringLiteral("data_size: %1").arg(info.dataSize));
+    return 0;
+}
+
+int runSpectrum(const QStringList &args)
+{
+    QString path;
+    qint64 start = -1;
+    qint64 frames = -1;
+    bool right = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if ((a == QLatin1String("--start") || a == QLatin1String("--frames")) && i + 1 < args.size()) {
+            qint64 &target = a == QLatin1String("--start") ? start : frames;
+            if (!wholeNumber(args[++i], target)) {
+                printError(QStringLiteral("spectrum: %1 takes a whole number, not '%2'").arg(a, args[i]));
+                return kExitUsage;
+            }
+        } else if (a == QLatin1String("--right")) {
+            right = true;
+        } else if (a.startsWith(QLatin1String("--")) || !path.isEmpty()) {
+            printError(QStringLiteral("spectrum: unexpected argument '%1'").arg(a));
+            return kExitUsage;
+        } else {
+            path = a;
+        }
+    }
+    if (path.isEmpty() || start < 0 || frames < 1) {
+        printError(QStringLiteral("spectrum needs FILE.wav --start FRAME --frames N (N at least 1)"));
+        return kExitUsage;
+    }
+    QFile file;
+    WavInfo info;
+    QString reason;
+    const WavError error = openWav(path, file, info, &reason);
+    if (error != WavError::None) {
+        printError(error == WavError::Unreadable ? reason : QStringLiteral("Error!! (%1)").arg(reason));
+        return kExitFailure;
+    }
+    if (start >= info.frames) {
+        printError(QStringLiteral("%1: --start %2 is past the last frame (%3 frames)").arg(path).arg(start).arg(info.frames));
+        return kExitFailure;
+    }
+    if (right && !info.stereo()) {
+        printError(QStringLiteral("%1: --right needs a stereo file").arg(path));
+        return kExitUsage;
+    }
+    const int n = *analysisLength(frames);
+    std::vector<double> samples;
+    if (!readFrameValues(file, info, start, n, right, samples)) {
+        printError(QStringLiteral("%1: cannot read the frames").arg(path));
+        return kExitFailure;
+    }
+    const Spectrum s = analyse(samples, info.sampleRate, QString());
+    int peak = 1;
+    for (int k = 1; k < s.n; ++k) {
+        if (s.magnitude[size_t(k) + 1] > s.magnitude[size_t(peak) + 1])
+            peak = k;
+    }
+    printLine(QStringLiteral("frames: %1").arg(n));
+    printLine(QStringLiteral("rate: %1").arg(info.sampleRate));
+    printLine(QStringLiteral("peak_bin: %1").arg(peak));
+    printLine(QStringLiteral("peak_hz: ") + plain(double(peak) * info.sampleRate / n));
+    return 0;
+}
+
+int runReadout(const QStringList &args)
+{
+    bool ok = false;
+    const double x = args.size() == 1 ? args.first().toDouble(&ok) : 0.0;
+    if (!ok || !std::isfinite(x)) {
+        printError(QStringLiteral("readout takes one number X, the position on the spectrum plot"));
+        return kExitUsage;
+    }
+    const NoteReadout r = noteReadout(x, QLocale::c());
+    printLine(QStringLiteral("frequency: ") + r.frequency);
+    printLine(QStringLiteral("note: ") + r.note);
+    printLine(QStringLiteral("octave: %1").arg(r.octave));
+    return 0;
+}
+
+} // namespace zelvane::cli
