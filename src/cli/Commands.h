@@ -15,4 +15,10 @@ int runInfo(const QStringList &args);
 // argc and argv once the arguments are known to be good; argc must outlive it.
 int runRecord(const QStringList &args, int &argc, char **argv);
 
+// "check-update [--url BASE]": the update check without windows. Prints each
+// message as "message: TEXT" and, when a newer version exists, the download
+// page as "download: URL". Exit 0 up to date, 3 newer version, 1 no cookie
+// came, 4 the cookie names no version. Needs a QCoreApplication.
+int runCheckUpdate(const QStringList &args);
+
 } // namespace zelvane::cli

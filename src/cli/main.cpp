@@ -17,6 +17,8 @@ void printHelp()
                              "of a recording file"));
     printLine(QStringLiteral("  record --seconds S --out FILE [--wav] [--comment TEXT]   record S seconds from "
                              "the simulated recorder and print the file's path"));
+    printLine(QStringLiteral("  check-update [--url BASE]     ask the update host for the latest version; exit 0 up "
+                             "to date, 3 newer, 1 no answer, 4 no version"));
     printLine(QString());
     printLine(QStringLiteral("Options:"));
     printLine(QStringLiteral("  --help                        this list"));
@@ -52,6 +54,10 @@ int main(int argc, char **argv)
     if (command == QLatin1String("info")) {
         QCoreApplication app(qtArgc, argv);
         return runInfo(args);
+    }
+    if (command == QLatin1String("check-update")) {
+        QCoreApplication app(qtArgc, argv);
+        return runCheckUpdate(args);
     }
     if (command == QLatin1String("record"))
         return runRecord(args, qtArgc, argv);

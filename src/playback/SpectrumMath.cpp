@@ -1,0 +1,110 @@
+#include "playback/SpectrumMath.h"
+
+#include "platform/Numbers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zelvane {
+
+Fixed4 toFixed(double value)
+{
+    return roundHalfEven(value * kFixedScale);
+}
+
+// The arithmetic below works on the counts themselves: a value times 10000.
+// That is the same double arithmetic on the same numbers, and keeps sums of
+// stored values exact before they are rounded.
+void transformSpectrum(SpectrumData &d, int column)
+{
+    constexpr int n = SpectrumData::kPoints;
+    constexpr int half = n / 2;
+    const auto store = [](double counts) { return static_cast<Fixed4>(roundHalfEven(counts)); };
+
+    std::fill(d.im.begin(), d.im.end(), 0);
+
+    // The mean is not taken out of the data; it only measures the spread.
+    Fixed4 sum = 0;
+    for (int k = 1; k <= n; ++k)
+        sum += d.fftRe(k);
+    const Fixed4 mean = store(static_cast<double>(sum) / n);
+    Fixed4 deviations = 0;
+    for (int k = 1; k <= n; ++k)
+        deviations += std::abs(mean - d.fftRe(k));
+    d.meanDeviation = std::max(store(static_cast<double>(deviations) / n), toFixed(1));
+
+    const int stages = static_cast<int>(std::log(double(n)) / std::log(2.0));
+
+    int j = 1;
+    for (int i = 1; i <= n - 1; ++i) {
+        if (i < j) {
+            std::swap(d.fftRe(i), d.fftRe(j));
+            std::swap(d.fftIm(i), d.fftIm(j));
+        }
+        int k = half;
+        while (k < j) {
+            j -= k;
+            k /= 2;
+        }
+        j += k;
+    }
+
+    for (int l = 1; l <= stages; ++l) {
+        const int le = 1 << l;
+        const int le2 = le / 2;
+        double ur = 1;
+        double ui = 0;
+        const double sr = std::cos(kSpectrumPi / le2);
+        const double si = -std::sin(kSpectrumPi / le2);
+        for (int jj = 1; jj <= le2; ++jj) {
+            for (int i = jj; i <= n; i += le) {
+                const int ip = i + le2;
+                const double reIp = static_cast<double>(d.fftRe(ip));
+                const double imIp = static_cast<double>(d.fftIm(ip));
+                const double tr = ur * reIp - ui * imIp;
+                const double ti = ur * imIp + ui * reIp;
+                const double reI = static_cast<double>(d.fftRe(i));
+                const double imI = static_cast<double>(d.fftIm(i));
+                d.fftRe(ip) = store(reI - tr);
+                d.fftIm(ip) = store(imI - ti);
+                d.fftRe(i) = store(reI + tr);
+                d.fftIm(i) = store(imI + ti);
+            }
+            const double t = ur;
+            ur = t * sr - ui * si;
+            ui = t * si + ui * sr;
+        }
+    }
+
+    // The constant term would dwarf every bar; half of the first bin stands in.
+    d.fftRe(1) = store(static_cast<double>(d.fftRe(2)) / 2);
+    d.fftIm(1) = store(static_cast<double>(d.fftIm(2)) / 2);
+
+    Fixed4 top = toFixed(0.01);
+    for (int k = 1; k <= SpectrumData::kBins; ++k) {
+        const double re = static_cast<double>(d.fftRe(k));
+        const double im = static_cast<double>(d.fftIm(k));
+        d.spectrumMagnitudes(k, column) = store(std::sqrt(re * re + im * im));
+        top = std::max(top, d.spectrumMagnitudes(k, column));
+    }
+    for (int k = 1; k <= SpectrumData::kBins; ++k) {
+        Fixed4 &m = d.spectrumMagnitudes(k, column);
+        m = store(150.0 * static_cast<double>(m) / static_cast<double>(top) * kFixedScale);
+    }
+}
+
+void computeSpectrum(SpectrumData &d)
+{
+    for (int column = 1; column <= 2; ++column) {
+        for (int k = 1; k <= SpectrumData::kPoints; ++k)
+            d.fftRe(k) = d.spectrumSamples(k, column);
+        transformSpectrum(d, column);
+        const double deviation = static_cast<double>(d.meanDeviation) / kFixedScale;
+        for (int k = 1; k <= SpectrumData::kBins; ++k) {
+            Fixed4 &m = d.spectrumMagnitudes(k, column);
+            m = static_cast<Fixed4>(roundHalfEven(static_cast<double>(m) * deviation));
+        }
+    }
+}
+
+} // namespace zelvane
