@@ -84,6 +84,8 @@ Form1::Form1(Recorder &recorder, Clock &clock, Prompts &prompts, QWidget *parent
 
     wireEngines();
     wireControls();
+    wireUpdate();
+    wireSpectrum();
     refreshBoxes();
     refreshLamps();
     refreshChannelColours();
@@ -180,7 +182,7 @@ void Form1::load()
 {
     setWindowTitle(kTitleText);
     if (m_prompts.askYesNo(kUpdateQuestion, kTitleText, Prompts::Icon::Information, true)) {
-        // The update check is not part of the program yet.
+        GetUpdate();
     }
     tx_SchedOraInizio->setText(m_clock.localNow().toString(QStringLiteral("HH:mm:ss")));
     m_state.idxIncrespature = 2;

@@ -9,10 +9,12 @@
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "platform/Recorder.h"
+#include "platform/UpdateSource.h"
 
 #include <QMainWindow>
 
 #include <array>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -31,6 +33,9 @@ class ChartView;
 class Form2;
 class frm_regolazioni;
 class frm_wait;
+class frm_graph;
+class TestSpectrum;
+class UpdateCheck;
 
 inline const QString kUpdateQuestion = QStringLiteral(
     "Controllo se ci sono aggiornamenti del programma Zelvane? Per l'operazione occorre essere collegati ad "
@@ -64,6 +69,15 @@ public:
     frm_regolazioni *knobWindow();
     frm_wait *waitWindow();
 
+    // Form1Update.cpp: the update check, on the network source unless a
+    // test gives another one.
+    UpdateCheck &updateCheck() const { return *m_updateCheck; }
+    void GetUpdate();
+    void useUpdateSource(std::unique_ptr<UpdateSource> source);
+    // Form1Spectrum.cpp: the test spectrum and its "Fft " window.
+    TestSpectrum &spectrum() { return *m_spectrum; }
+    frm_graph *spectrumWindow() const { return m_frmGraph; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -96,6 +110,13 @@ private:
     void refreshChannelColours();
     void repaintCharts();
 
+    // Form1Update.cpp
+    void wireUpdate();
+    void endForNewerVersion();
+    // Form1Spectrum.cpp
+    void wireSpectrum();
+    void showRecordedSpectrum();
+
     Recorder &m_recorder;
     Clock &m_clock;
     Prompts &m_prompts;
@@ -114,6 +135,11 @@ private:
     Form2 *m_form2 = nullptr;
     frm_regolazioni *m_knobWindow = nullptr;
     frm_wait *m_waitWindow = nullptr;
+
+    std::unique_ptr<UpdateSource> m_updateSource;
+    UpdateCheck *m_updateCheck = nullptr;
+    TestSpectrum *m_spectrum = nullptr;
+    frm_graph *m_frmGraph = nullptr;
 
     // Menus.
     QAction *iDefault = nullptr;
