@@ -15,11 +15,11 @@ namespace {
 constexpr int kPoints = 512;
 constexpr QSize kBoxPixels(200, 133);
 
-// A painter that draws in the box's own scale.
-void beginScaled(QPainter &p, QImage &box)
+// A point of the box's own scale in pixels. The painter draws untransformed,
+// which keeps its quick path for thin lines.
+QPointF toPixel(const QImage &box, double x, double y)
 {
-    p.begin(&box);
-    p.scale(box.width() / HiddenFftPanel::kBoxWidth, box.height() / HiddenFftPanel::kBoxHeight);
+    return {x * box.width() / HiddenFftPanel::kBoxWidth, y * box.height() / HiddenFftPanel::kBoxHeight};
 }
 
 } // namespace
@@ -57,27 +57,24 @@ void HiddenFftPanel::run(const SpectrumData &d)
 
     const double h = kBoxHeight;
     double x = 50;
-    QPainter p;
-    beginScaled(p, m_boxes[2]);
-    QPen blue(paletteColour(9), 2);
-    blue.setCosmetic(true);
-    p.setPen(blue);
+    QPainter p(&m_boxes[2]);
+    p.setPen(QPen(paletteColour(9), 2));
     for (int i = 0; i < kPoints; ++i) {
         const double prev = m_cur;
         m_cur = 4 * m_mag[i];
         if (prev - m_cur > 1)
             m_cur = m_cur - m_cur * 20 / 100;
-        p.drawLine(QPointF(x + i, h), QPointF(x + i, h - m_cur));
+        // The bars step 51 units apart: all but the first few fall outside the box.
+        if (x + i <= kBoxWidth)
+            p.drawLine(toPixel(m_boxes[2], x + i, h), toPixel(m_boxes[2], x + i, h - m_cur));
         m_colour = bandColourNumber(m_mag[i], m_colour);
         x += 50;
     }
     p.end();
 
-    beginScaled(p, m_boxes[1]);
-    QPen marker(paletteColour(m_colour), 1);
-    marker.setCosmetic(true);
-    p.setPen(marker);
-    p.drawLine(QPointF(100, 10), QPointF(100, 1800));
+    p.begin(&m_boxes[1]);
+    p.setPen(QPen(paletteColour(m_colour), 1));
+    p.drawLine(toPixel(m_boxes[1], 100, 10), toPixel(m_boxes[1], 100, 1800));
 }
 
 void HiddenFftPanel::plot(int box, int points, const std::vector<double> &x, const std::vector<double> &y)
@@ -95,16 +92,15 @@ void HiddenFftPanel::plot(int box, int points, const std::vector<double> &x, con
     const double yRange = maxY - minY > 0 ? maxY - minY : 100;
     m_yHalfFactor = 0.5 * height / yRange;
 
-    QPainter p;
-    beginScaled(p, m_boxes[box]);
-    QPen black(paletteColour(0), 1);
-    black.setCosmetic(true);
-    p.setPen(black);
+    QImage &image = m_boxes[box];
+    QPainter p(&image);
+    p.setPen(QPen(paletteColour(0), 1));
     for (int f = 1; f <= 10; ++f)
-        p.drawLine(QPointF(0, f / 10.0 * height), QPointF(0.02 * width, f / 10.0 * height));
-    for (int i = 1; i < points; ++i)
-        p.drawLine(QPointF(x[i - 1] * m_xFactor, height / 2 - y[i - 1] * m_yHalfFactor),
-                   QPointF(x[i] * m_xFactor, height / 2 - y[i] * m_yHalfFactor));
+        p.drawLine(toPixel(image, 0, f / 10.0 * height), toPixel(image, 0.02 * width, f / 10.0 * height));
+    std::vector<QPointF> line(points);
+    for (int i = 0; i < points; ++i)
+        line[i] = toPixel(image, x[i] * m_xFactor, height / 2 - y[i] * m_yHalfFactor);
+    p.drawPolyline(line.data(), points);
 }
 
 } // namespace zelvane

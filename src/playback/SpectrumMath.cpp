@@ -3,6 +3,7 @@
 #include "platform/Numbers.h"
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 
 namespace zelvane {
@@ -12,6 +13,32 @@ Fixed4 toFixed(double value)
     return roundHalfEven(value * kFixedScale);
 }
 
+namespace {
+
+// A record's spectrum stores some twenty thousand rounded values. Rounding
+// them one by one through roundHalfEven would save and restore the rounding
+// mode each time, which costs more than the transform; instead the mode is
+// set to nearest-even once for the whole computation and each store is one
+// nearbyint, the same rounding.
+class NearestEven
+{
+public:
+    NearestEven() : m_saved(std::fegetround()) { std::fesetround(FE_TONEAREST); }
+    ~NearestEven() { std::fesetround(m_saved); }
+    NearestEven(const NearestEven &) = delete;
+    NearestEven &operator=(const NearestEven &) = delete;
+
+private:
+    int m_saved;
+};
+
+inline Fixed4 store(double counts)
+{
+    return std::isfinite(counts) ? static_cast<Fixed4>(std::nearbyint(counts)) : 0;
+}
+
+} // namespace
+
 // The arithmetic below works on the counts themselves: a value times 10000.
 // That is the same double arithmetic on the same numbers, and keeps sums of
 // stored values exact before they are rounded.
@@ -19,7 +46,7 @@ void transformSpectrum(SpectrumData &d, int column)
 {
     constexpr int n = SpectrumData::kPoints;
     constexpr int half = n / 2;
-    const auto store = [](double counts) { return static_cast<Fixed4>(roundHalfEven(counts)); };
+    const NearestEven rounding;
 
     std::fill(d.im.begin(), d.im.end(), 0);
 
@@ -95,6 +122,7 @@ void transformSpectrum(SpectrumData &d, int column)
 
 void computeSpectrum(SpectrumData &d)
 {
+    const NearestEven rounding;
     for (int column = 1; column <= 2; ++column) {
         for (int k = 1; k <= SpectrumData::kPoints; ++k)
             d.fftRe(k) = d.spectrumSamples(k, column);
@@ -102,7 +130,7 @@ void computeSpectrum(SpectrumData &d)
         const double deviation = static_cast<double>(d.meanDeviation) / kFixedScale;
         for (int k = 1; k <= SpectrumData::kBins; ++k) {
             Fixed4 &m = d.spectrumMagnitudes(k, column);
-            m = static_cast<Fixed4>(roundHalfEven(static_cast<double>(m) * deviation));
+            m = store(static_cast<double>(m) * deviation);
         }
     }
 }
