@@ -145,6 +145,25 @@ private Q_SLOTS:
         QCOMPARE(pixel(spectrum, 11 * 20, 2.0), QColor(Qt::black)); // a low bar leaves the top black
     }
 
+    // Broadband readings: every bar stands, in the colour of its band, at x = 11 k.
+    void barsTakeTheirBandColours()
+    {
+        TestSpectrum spectrum(state);
+        spectrum.ShowRecordSpectrum(recordOf([](int k) { return 128 + (k * 7919) % 121 - 60; }, sine26), true);
+        const QColor white(255, 255, 255), red(255, 0, 0), lightGreen(0, 255, 0), lightMagenta(255, 0, 255),
+            green(0, 128, 0);
+        const std::vector<std::pair<int, QColor>> bars{{1, white},   {13, white},        {14, red},
+                                                       {26, red},    {27, lightGreen},   {42, lightGreen},
+                                                       {43, lightMagenta}, {80, lightMagenta}, {81, green},
+                                                       {93, green}};
+        for (const auto &[row, colour] : bars) {
+            QVERIFY2(spectrum.data().spectrumMagnitudes(row, 1) > 20000, qPrintable(QString::number(row)));
+            QCOMPARE(pixel(spectrum, 11 * row, 5.16), colour);
+        }
+        // Between two bars the picture stays black.
+        QCOMPARE(pixel(spectrum, 11 * 30 + 5, 5.16), QColor(Qt::black));
+    }
+
     // Hand-computed: an impulse of 1000 at the first position gives exactly
     // 1000 in every bin; the constant term becomes 500; the mean 1.953125
     // rounds to 1.9531, the deviation (998.0469 + 511 x 1.9531) / 512 =
