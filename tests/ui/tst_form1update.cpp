@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -120,6 +121,8 @@ private Q_SLOTS:
         rig.form->load();
         rig.form->show();
         rig.record(6000); // one whole record and part of the next
+        rig.form->state().schedulerTimerId = 7; // as a scheduled session has it
+        QSignalSpy killed(&rig.form->session(), &LiveSession::killSchedulerTimer);
 
         rig.trigger("iAggiornamentiAuto");
         QTRY_VERIFY(!rig.form->updateCheck().isRunning());
@@ -129,6 +132,8 @@ private Q_SLOTS:
         QVERIFY(rig.form->state().sessionStopped);
         QVERIFY(!rig.form->recordingControl().isFileOpen());
         QVERIFY(!rig.form->isVisible());
+        QCOMPARE(killed.size(), 1);
+        QCOMPARE(killed.at(0).at(0).toInt(), 7);
         QCOMPARE(QFileInfo(rig.form->state().fileName).size(), 2 * 2052);
         QFile wav(rig.form->state().wavPathIncrespature);
         QVERIFY(wav.open(QIODevice::ReadOnly));
