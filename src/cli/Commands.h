@@ -40,5 +40,10 @@ int runWavInfo(const QStringList &args);
 int runSpectrum(const QStringList &args);
 // "readout X": frequency, note and octave at x on the spectrum plot.
 int runReadout(const QStringList &args);
+// "check-update [--url BASE]": the update check without windows. Prints each
+// message as "message: TEXT" and, when a newer version exists, the download
+// page as "download: URL". Exit 0 up to date, 3 newer version, 1 no cookie
+// came, 4 the cookie names no version. Needs a QCoreApplication.
+int runCheckUpdate(const QStringList &args);
 
 } // namespace zelvane::cli

@@ -36,6 +36,8 @@ void printHelp()
     printLine(QStringLiteral("  spectrum FILE.wav --start FRAME --frames N [--right]   FFT of N frames (rounded "
                              "down to a power of two, 32..32768); the largest bin"));
     printLine(QStringLiteral("  readout X                     frequency, note and octave at x on the spectrum plot"));
+    printLine(QStringLiteral("  check-update [--url BASE]     ask the update host for the latest version; exit 0 up "
+                             "to date, 3 newer, 1 no answer, 4 no version"));
     printLine(QString());
     printLine(QStringLiteral("Options:"));
     printLine(QStringLiteral("  --help                        this list"));
@@ -91,6 +93,10 @@ int main(int argc, char **argv)
         if (command == QLatin1String("wavinfo"))
             return runWavInfo(args);
         return command == QLatin1String("spectrum") ? runSpectrum(args) : runReadout(args);
+    }
+    if (command == QLatin1String("check-update")) {
+        QCoreApplication app(qtArgc, argv);
+        return runCheckUpdate(args);
     }
     if (command == QLatin1String("record"))
         return runRecord(args, qtArgc, argv);

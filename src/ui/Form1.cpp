@@ -90,6 +90,8 @@ Form1::Form1(Recorder &recorder, Clock &clock, Prompts &prompts, QWidget *parent
     wireScheduler();
     wirePlayback();
     wireWav();
+    wireUpdate();
+    wireSpectrum();
     refreshBoxes();
     refreshLamps();
     refreshChannelColours();
@@ -187,7 +189,7 @@ void Form1::load()
 {
     setWindowTitle(kTitleText);
     if (m_prompts.askYesNo(kUpdateQuestion, kTitleText, Prompts::Icon::Information, true)) {
-        // The update check is not part of the program yet.
+        GetUpdate();
     }
     tx_SchedOraInizio->setText(m_clock.localNow().toString(QStringLiteral("HH:mm:ss")));
     m_state.idxIncrespature = 2;

@@ -10,11 +10,13 @@
 #include "platform/Prompts.h"
 #include "platform/Recorder.h"
 #include "playback/Playback.h"
+#include "platform/UpdateSource.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include <array>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -41,6 +43,9 @@ class MDIMain;
 class frm_regolazioni;
 class frm_wait;
 struct RecorderChoice;
+class frm_graph;
+class TestSpectrum;
+class UpdateCheck;
 
 inline const QString kUpdateQuestion = QStringLiteral(
     "Controllo se ci sono aggiornamenti del programma Zelvane? Per l'operazione occorre essere collegati ad "
@@ -86,6 +91,15 @@ public:
     // each, made on first use.
     Conv2WAV *conversionWindow();
     MDIMain *analyzerWindow();
+
+    // Form1Update.cpp: the update check, on the network source unless a
+    // test gives another one.
+    UpdateCheck &updateCheck() const { return *m_updateCheck; }
+    void GetUpdate();
+    void useUpdateSource(std::unique_ptr<UpdateSource> source);
+    // Form1Spectrum.cpp: the test spectrum and its "Fft " window.
+    TestSpectrum &spectrum() { return *m_spectrum; }
+    frm_graph *spectrumWindow() const { return m_frmGraph; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -141,6 +155,12 @@ private:
     // Form1Scheduler.cpp
     void wireScheduler();
     void startScheduler();
+    // Form1Update.cpp
+    void wireUpdate();
+    void endForNewerVersion();
+    // Form1Spectrum.cpp
+    void wireSpectrum();
+    void showRecordedSpectrum();
 
     Recorder &m_recorder;
     Clock &m_clock;
@@ -168,6 +188,11 @@ private:
     Scheduler *m_scheduler = nullptr;
     Conv2WAV *m_conv2WAV = nullptr;
     MDIMain *m_mdiMain = nullptr;
+
+    std::unique_ptr<UpdateSource> m_updateSource;
+    UpdateCheck *m_updateCheck = nullptr;
+    TestSpectrum *m_spectrum = nullptr;
+    frm_graph *m_frmGraph = nullptr;
 
     // Menus.
     QAction *iDefault = nullptr;

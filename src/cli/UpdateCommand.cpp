@@ -1,0 +1,106 @@
+#include "cli/Commands.h"
+#include "cli/Console.h"
+
+#include "platform/Clock.h"
+#include "platform/NetworkUpdateSource.h"
+#include "platform/Prompts.h"
+#include "update/UpdateAddress.h"
+#include "update/UpdateCheck.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+namespace zelvane::cli {
+
+namespace {
+
+constexpr int kExitNewerVersion = 3;
+constexpr int kExitNoVersion = 4;
+
+// Each message the window would show becomes a "message:" line.
+class PrintedMessages : public Prompts
+{
+public:
+    void message(const QString &text, const QString &, Icon) override
+    {
+        printLine(QStringLiteral("message: ") + text);
+    }
+    bool askYesNo(const QString &, const QString &, Icon, bool) override { return false; }
+    std::optional<QString> inputText(const QString &, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
+    FileChoice saveFile(const QString &, const QString &) override { return {}; }
+    FileChoice openFile(const QString &, const QString &) override { return {}; }
+    std::optional<QColor> chooseColour(const QColor &) override { return std::nullopt; }
+};
+
+// A script gets the download page's address printed; no browser is opened.
+class HeadlessUpdateSource : public NetworkUpdateSource
+{
+public:
+    void openInBrowser(const QUrl &) override {}
+};
+
+} // namespace
+
+int runCheckUpdate(const QStringList &args)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption url(QStringLiteral("url"), {}, QStringLiteral("BASE"));
+    parser.addOption(url);
+    if (!parser.parse(QStringList{QStringLiteral("check-update")} + args)) {
+        printError(QStringLiteral("check-update: %1").arg(parser.errorText()));
+        return kExitUsage;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        printError(QStringLiteral("check-update: unexpected argument '%1'").arg(parser.positionalArguments().first()));
+        return kExitUsage;
+    }
+    QUrl host = updateHost();
+    if (parser.isSet(url)) {
+        host = parseUpdateHost(parser.value(url));
+        if (host.isEmpty()) {
+            printError(QStringLiteral("check-update: --url needs an http or https address, not '%1'")
+                           .arg(parser.value(url)));
+            return kExitUsage;
+        }
+    } else if (host.isEmpty()) {
+        printError(QStringLiteral("check-update: no usable update address; give --url BASE"));
+        return kExitUsage;
+    }
+
+    SystemClock clock;
+    PrintedMessages prompts;
+    HeadlessUpdateSource source;
+    UpdateCheck check(source, clock, prompts);
+    check.setHost(host);
+
+    int code = kExitFailure;
+    QObject::connect(&check, &UpdateCheck::finished, &check, [&](UpdateCheck::Result result) {
+        switch (result) {
+        case UpdateCheck::Result::UpToDate:
+            code = 0;
+            break;
+        case UpdateCheck::Result::NewerVersion:
+            printLine(QStringLiteral("download: ") + downloadPageUrl(host).toString());
+            code = kExitNewerVersion;
+            break;
+        case UpdateCheck::Result::NoConnection:
+            printError(QStringLiteral("check-update: no version cookie from %1").arg(versionPageUrl(host).toString()));
+            code = kExitFailure;
+            break;
+        case UpdateCheck::Result::NoVersion:
+            printError(QStringLiteral("check-update: the cookie of %1 names no version (no \"ver=\")")
+                           .arg(versionPageUrl(host).toString()));
+            code = kExitNoVersion;
+            break;
+        }
+        QCoreApplication::exit(code);
+    });
+    check.GetUpdate();
+    QCoreApplication::exec();
+    return code;
+}
+
+} // namespace zelvane::cli
