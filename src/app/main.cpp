@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 #include "platform/DialogPrompts.h"
+#include "platform/FileIO.h"
 #include "platform/SimulatedRecorder.h"
 #include "ui/Form1.h"
 
@@ -9,6 +10,8 @@
 
 int main(int argc, char **argv)
 {
+    // A file-size limit must fail the write, not kill the program mid-record.
+    zelvane::ignoreFileSizeSignal();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelvane"));
     QApplication::setOrganizationName(QStringLiteral("Zelvane"));

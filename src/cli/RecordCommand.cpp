@@ -41,7 +41,73 @@ struct RecordOptions
     double seconds = 0;
     QString out;
     bool wav = false;
+    bool replace = false;
     QString comment;
+};
+
+// For the tool's own tests only: the session's clock runs this many times
+// faster than the real one, so a test sees minutes of recording in a
+// fraction of a second. Readings, records and stamps follow that clock.
+constexpr const char *kClockSpeedVariable = "ZELVANE_TEST_CLOCK_SPEED";
+
+double clockSpeed()
+{
+    bool ok = false;
+    const double speed = qEnvironmentVariable(kClockSpeedVariable).toDouble(&ok);
+    return ok && speed >= 1 && speed <= 1000 ? speed : 1.0;
+}
+
+class ScaledClock : public Clock
+{
+public:
+    explicit ScaledClock(double speed) : m_speed(speed), m_start(m_real.localNow()) {}
+    std::int64_t nowMs() const override
+    {
+        return static_cast<std::int64_t>(static_cast<double>(m_real.nowMs()) * m_speed);
+    }
+    QDateTime localNow() const override { return m_start.addMSecs(nowMs()); }
+    double speed() const { return m_speed; }
+
+private:
+    SystemClock m_real;
+    double m_speed;
+    QDateTime m_start;
+};
+
+// The answers of the recording start: the save dialog gets --out, the
+// replace question --replace, the WAV question --wav. Only a warning or a
+// failure makes the run fail; a note (an old WAV pair left beside a replaced
+// recording) is printed and the recording goes on.
+class RecordPrompts : public CliPrompts
+{
+public:
+    RecordPrompts(const QFileInfo &out, const RecordOptions &options)
+        : CliPrompts(FileChoice{out.absoluteFilePath(), out.fileName()}, options.comment, options.wav)
+        , m_title(out.fileName())
+        , m_replace(options.replace)
+    {
+    }
+    bool askYesNo(const QString &text, const QString &title, Icon icon, bool defaultNo) override
+    {
+        if (text != RecordingControl::replaceQuestion(m_title))
+            return CliPrompts::askYesNo(text, title, icon, defaultNo);
+        m_replaceDeclined = !m_replace;
+        return m_replace;
+    }
+    void message(const QString &text, const QString &title, Icon icon) override
+    {
+        CliPrompts::message(text, title, icon);
+        if (icon != Icon::Information)
+            ++m_failures;
+    }
+    bool replaceDeclined() const { return m_replaceDeclined; }
+    int failures() const { return m_failures; }
+
+private:
+    QString m_title;
+    bool m_replace;
+    bool m_replaceDeclined = false;
+    int m_failures = 0;
 };
 
 bool parseOptions(const QStringList &args, RecordOptions &options, QString *error)
@@ -50,8 +116,9 @@ bool parseOptions(const QStringList &args, RecordOptions &options, QString *erro
     const QCommandLineOption seconds(QStringLiteral("seconds"), {}, QStringLiteral("S"));
     const QCommandLineOption out(QStringLiteral("out"), {}, QStringLiteral("FILE"));
     const QCommandLineOption wav(QStringLiteral("wav"));
+    const QCommandLineOption replace(QStringLiteral("replace"));
     const QCommandLineOption comment(QStringLiteral("comment"), {}, QStringLiteral("TEXT"));
-    parser.addOptions({seconds, out, wav, comment});
+    parser.addOptions({seconds, out, wav, replace, comment});
 
     if (!parser.parse(QStringList{QStringLiteral("record")} + args)) {
         *error = QStringLiteral("record: %1").arg(parser.errorText());
@@ -83,6 +150,7 @@ bool parseOptions(const QStringList &args, RecordOptions &options, QString *erro
         return false;
     }
     options.wav = parser.isSet(wav);
+    options.replace = parser.isSet(replace);
     options.comment = parser.value(comment);
     return true;
 }
@@ -91,7 +159,7 @@ bool parseOptions(const QStringList &args, RecordOptions &options, QString *erro
 class StopAfter
 {
 public:
-    StopAfter(LiveSession &session, const Clock &clock, double ms)
+    StopAfter(LiveSession &session, const ScaledClock &clock, double ms)
         : m_session(session)
         , m_clock(clock)
         , m_stopAt(clock.nowMs() + static_cast<std::int64_t>(std::llround(std::min(ms, kLongestSessionMs))))
@@ -110,11 +178,12 @@ private:
             m_session.stopAction();
             return;
         }
-        m_timer.start(static_cast<int>(std::min(left, kLongestWaitMs)));
+        const auto real = static_cast<std::int64_t>(std::ceil(static_cast<double>(left) / m_clock.speed()));
+        m_timer.start(static_cast<int>(std::min(real, kLongestWaitMs)));
     }
 
     LiveSession &m_session;
-    const Clock &m_clock;
+    const ScaledClock &m_clock;
     std::int64_t m_stopAt;
     QTimer m_timer;
 };
@@ -151,11 +220,10 @@ int runRecord(const QStringList &args, int &argc, char **argv)
     MainState state;
     applyDefaults(state);
     SimulatedRecorder recorder;
-    SystemClock clock;
+    ScaledClock clock(clockSpeed());
     // A save dialog hands back a full path; so do we, so the printed name
     // does not depend on where the script ran.
-    const QFileInfo chosen(options.out);
-    CliPrompts prompts(FileChoice{chosen.absoluteFilePath(), chosen.fileName()}, options.comment, options.wav);
+    RecordPrompts prompts(QFileInfo(options.out), options);
 
     // Drawn on by the session as in the window, never shown.
     ImageChartSurface chart(kChartPixels, kChartWidth, kChartHeight, colourFromValue(kChartBackColour));
@@ -166,12 +234,17 @@ int runRecord(const QStringList &args, int &argc, char **argv)
     LiveSession session(state, recorder, clock, prompts, liveChart);
     session.setRecordingControl(&control);
     QObject::connect(&control, &RecordingControl::stopRequested, &session, &LiveSession::stopAction);
+    // Nobody is there to read a message and carry on: a failed write ends the run.
+    QObject::connect(&control, &RecordingControl::writeFailed, &session, &LiveSession::stopAction);
     QObject::connect(&session, &LiveSession::sessionEnded, &app, &QCoreApplication::quit);
 
     recorder.StartDevice();
     if (!session.IniziaCampionamento(true)) {
         recorder.StopDevice();
-        if (prompts.messages().isEmpty())
+        if (prompts.replaceDeclined())
+            printError(QStringLiteral("record: %1 exists already; give --replace to write over it")
+                           .arg(QDir::toNativeSeparators(QFileInfo(options.out).absoluteFilePath())));
+        else if (prompts.failures() == 0)
             printError(QStringLiteral("record: the recording did not start"));
         return kExitFailure;
     }
@@ -180,11 +253,13 @@ int runRecord(const QStringList &args, int &argc, char **argv)
     StopAfter stop(session, clock, options.seconds * 1000.0);
     app.exec();
     recorder.StopDevice();
+    // The message of a failed write is delivered from the event loop.
+    QCoreApplication::sendPostedEvents();
 
     printLine(QDir::toNativeSeparators(path));
-    // A message during the session means part of it was lost (a failed
+    // A warning during the session means part of it was lost (a failed
     // write, a WAV pair that could not be created): the caller must know.
-    return prompts.messages().isEmpty() ? 0 : kExitFailure;
+    return prompts.failures() == 0 ? 0 : kExitFailure;
 }
 
 } // namespace zelvane::cli

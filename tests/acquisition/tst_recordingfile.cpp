@@ -1,4 +1,5 @@
 #include "acquisition/RecordingFile.h"
+#include "fakes/DefaultLocale.h"
 
 #include <QFile>
 #include <QLocale>
@@ -8,6 +9,7 @@
 #include <algorithm>
 
 using namespace zelvane;
+using namespace zelvane::test;
 
 namespace {
 
@@ -34,17 +36,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
-
-// The file must read the same whatever the user's locale is.
-class DefaultLocale
-{
-public:
-    explicit DefaultLocale(const QLocale &locale) { QLocale::setDefault(locale); }
-    ~DefaultLocale() { QLocale::setDefault(m_saved); }
-
-private:
-    QLocale m_saved;
-};
 
 const QDateTime kCreated(QDate(2026, 12, 11), QTime(10, 15, 30));
 
