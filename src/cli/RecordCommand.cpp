@@ -16,11 +16,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 namespace zelvane::cli {
 
@@ -31,10 +32,7 @@ namespace {
 constexpr QSize kChartPixels(853, 200);
 constexpr QSize kFramePixels(933, 253);
 
-// QTimer counts in int milliseconds; longer sessions wait in steps this long.
-constexpr std::int64_t kLongestWaitMs = 3600 * 1000;
-// About 30 000 years: "forever" for whoever asks for more.
-constexpr double kLongestSessionMs = 1e15;
+constexpr double kLongestSessionSeconds = 1e12;
 
 struct RecordOptions
 {
@@ -66,7 +64,6 @@ public:
         return static_cast<std::int64_t>(static_cast<double>(m_real.nowMs()) * m_speed);
     }
     QDateTime localNow() const override { return m_start.addMSecs(nowMs()); }
-    double speed() const { return m_speed; }
 
 private:
     SystemClock m_real;
@@ -155,37 +152,38 @@ bool parseOptions(const QStringList &args, RecordOptions &options, QString *erro
     return true;
 }
 
-// Runs the Stop action once `ms` have passed on the session's own clock.
-class StopAfter
+// Ends the session after exactly the readings that --seconds holds at the
+// set rate: when the recorder is asked for one more, the Stop action runs
+// instead of that reading being recorded. A machine that falls behind
+// catches up on its readings, so counting them, not watching a timer, gives
+// the same recording however busy the machine is.
+class ReadingLimit : public Recorder
 {
 public:
-    StopAfter(LiveSession &session, const ScaledClock &clock, double ms)
-        : m_session(session)
-        , m_clock(clock)
-        , m_stopAt(clock.nowMs() + static_cast<std::int64_t>(std::llround(std::min(ms, kLongestSessionMs))))
+    explicit ReadingLimit(Recorder &inner) : m_inner(inner) {}
+    void arm(std::int64_t readings, std::function<void()> onLimit)
     {
-        m_timer.setSingleShot(true);
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_session, [this] { arm(); });
-        arm();
+        m_left = readings;
+        m_onLimit = std::move(onLimit);
     }
+    void StartDevice() override { m_inner.StartDevice(); }
+    void StopDevice() override { m_inner.StopDevice(); }
+    void SetGain(int channel, int gainCode) override { m_inner.SetGain(channel, gainCode); }
+    void ReadData(SampleSlots &buffer) override
+    {
+        m_inner.ReadData(buffer);
+        if (m_left == 0 && m_onLimit)
+            std::exchange(m_onLimit, nullptr)();
+        else if (m_left > 0)
+            --m_left;
+    }
+    void LEDon() override { m_inner.LEDon(); }
+    void LEDoff() override { m_inner.LEDoff(); }
 
 private:
-    void arm()
-    {
-        const std::int64_t left = m_stopAt - m_clock.nowMs();
-        if (left <= 0) {
-            m_session.stopAction();
-            return;
-        }
-        const auto real = static_cast<std::int64_t>(std::ceil(static_cast<double>(left) / m_clock.speed()));
-        m_timer.start(static_cast<int>(std::min(real, kLongestWaitMs)));
-    }
-
-    LiveSession &m_session;
-    const ScaledClock &m_clock;
-    std::int64_t m_stopAt;
-    QTimer m_timer;
+    Recorder &m_inner;
+    std::int64_t m_left = -1;
+    std::function<void()> m_onLimit;
 };
 
 // Qt's start-up looks for things of a desktop session (a runtime folder,
@@ -219,7 +217,8 @@ int runRecord(const QStringList &args, int &argc, char **argv)
 
     MainState state;
     applyDefaults(state);
-    SimulatedRecorder recorder;
+    SimulatedRecorder simulated;
+    ReadingLimit recorder(simulated);
     ScaledClock clock(clockSpeed());
     // A save dialog hands back a full path; so do we, so the printed name
     // does not depend on where the script ran.
@@ -250,7 +249,9 @@ int runRecord(const QStringList &args, int &argc, char **argv)
     }
     const QString path = state.fileName;
 
-    StopAfter stop(session, clock, options.seconds * 1000.0);
+    // Any number of seconds may be asked for; 30 000 years is as good as forever.
+    const double readings = std::min(options.seconds, kLongestSessionSeconds) * state.nsampleSec;
+    recorder.arm(std::llround(readings), [&session] { session.stopAction(); });
     app.exec();
     recorder.StopDevice();
     // The message of a failed write is delivered from the event loop.
