@@ -265,7 +265,7 @@ void RecordingControl::failWrite(const QString &error)
         m_state.wavRecording = false;
     }
     const QString text = QStringLiteral("La registrazione è stata interrotta: %1\r\n"
-                                        "Il file %2 conserva i %3 record completi scritti fino a questo punto.%4")
+                                        "Record completi conservati in %2: %3 (intestazione compresa).%4")
                              .arg(error, path)
                              .arg(records)
                              .arg(closing);

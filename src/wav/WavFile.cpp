@@ -260,7 +260,9 @@ bool WavPair::close(QString *error)
         // The length on disk, not a sample count: whatever reached the file
         // is what a player will find.
         const qint64 length = file->size();
-        const bool fixed = length >= kWavHeaderSize && writeSizes(*file, length) && file->sync();
+        // Sizes already right and synced after the last append need no write.
+        const bool fixed = length == m_length
+                           || (length >= kWavHeaderSize && writeSizes(*file, length) && file->sync());
         if (!fixed && ok) {
             ok = false;
             firstError = fileFailureText("scrivere", path, file->error());

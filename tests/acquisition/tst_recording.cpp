@@ -590,8 +590,8 @@ private Q_SLOTS:
                                              : r.s.wavPathMarea;
         QCOMPARE(r.slow.shown.last(),
                  "La registrazione è stata interrotta: Impossibile scrivere il file " + failed
-                     + ": disco pieno\r\nIl file " + r.s.fileName
-                     + " conserva i 2 record completi scritti fino a questo punto.");
+                     + ": disco pieno\r\nRecord completi conservati in " + r.s.fileName
+                     + ": 2 (intestazione compresa).");
     }
 
     // The causes a user may meet, named in Italian.

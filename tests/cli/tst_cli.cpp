@@ -455,8 +455,8 @@ void TestCli::recordEndsAtOnceOnAFileSizeLimit()
     const QString path = run.out.trimmed();
     QVERIFY2(isOneLine(run.err), qPrintable(run.err));
     QCOMPARE(run.err, QStringLiteral("zelvane-cli: La registrazione è stata interrotta: Impossibile scrivere il file "
-                                     "%1: file troppo grande (limite di dimensione dei file) Il file %1 conserva i 2 "
-                                     "record completi scritti fino a questo punto.\n")
+                                     "%1: file troppo grande (limite di dimensione dei file) Record completi conservati "
+                                     "in %1: 2 (intestazione compresa).\n")
                           .arg(path));
     const QByteArray file = readAll(path);
     QCOMPARE(file.size(), 2 * kRecordSize);
