@@ -299,7 +299,7 @@ void Form1::showRecIndicator(bool on)
     cmdStop->setText(on ? QStringLiteral("REC on") : QStringLiteral("REC off"));
     // The indicator is never enabled, and a disabled button's face is drawn
     // washed out from its palette: a style sheet keeps the colour plain.
-    cmdStop->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: rgb(64, 64, 64); "
+    cmdStop->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: black; "
                                           "border: 1px solid rgb(128, 128, 128); }")
                                .arg(on ? QStringLiteral("rgb(255, 0, 0)") : QStringLiteral("rgb(255, 255, 0)")));
 }
