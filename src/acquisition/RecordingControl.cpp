@@ -1,12 +1,10 @@
 #include "acquisition/RecordingControl.h"
 
-#include "marks/Database.h"
 #include "acquisition/ColoursFile.h"
+#include "marks/Database.h"
 #include "platform/AppPaths.h"
-#include "platform/Numbers.h"
 
 #include <QDir>
-
 #include <QFileInfo>
 
 #include <cerrno>
@@ -79,11 +77,12 @@ QString RecordingControl::recordingPathFor(const QString &chosen, const QDate &d
 {
     if (exists(chosen))
         return chosen;
-    for (int n = 0;; ++n) {
+    for (int n = 0; n < kMaxDayNumber; ++n) {
         const QString path = datedName(chosen, day, n);
         if (!nameTaken(path))
             return path;
     }
+    return {};
 }
 
 QString RecordingControl::replaceQuestion(const QString &fileTitle)

@@ -59,7 +59,7 @@ public:
     // The path a recording chosen as `chosen` would get on `day`: the name
     // itself when it exists (it is replaced once the user agrees), else the
     // dated name with the first number that neither a recording nor a WAV
-    // file of its pair uses yet.
+    // file of its pair uses yet; empty when every number of the day is used.
     static QString recordingPathFor(const QString &chosen, const QDate &day);
     // The question asked before an existing file is replaced: the save
     // dialog's own, as it reads in Italian.
