@@ -1,8 +1,11 @@
 // Can the record writer keep up with a recorder far faster than the real one?
 // Feeds a minute's worth of readings at 10 000 a second through the writer
 // with the WAV pair on, and prints the CPU time that takes as a share of one
-// core. The baseline writes the same bytes with bare QFile calls, one flush
-// per record as the writer does, so the ratio is the writer's own cost.
+// core. The baseline makes the same system calls per record with bare POSIX
+// calls: the record at its offset and its sync, then for each WAV file its
+// samples at the end, both size fields and its sync. So the ratio is the
+// writer's own cost. A second baseline leaves the syncs out, which prints
+// what the syncs themselves cost per record.
 
 #include "acquisition/MainState.h"
 #include "acquisition/RecordWriter.h"
@@ -16,7 +19,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -90,28 +95,48 @@ Measure runWriter(const QDir &dir)
     return m;
 }
 
-Measure runBaseline(const QDir &dir)
+Measure runBaseline(const QDir &dir, bool sync)
 {
-    QFile recording(dir.filePath(QStringLiteral("raw.txt")));
-    QFile incr(dir.filePath(QStringLiteral("raw_I.wav")));
-    QFile marea(dir.filePath(QStringLiteral("raw_M.wav")));
-    for (QFile *f : {&recording, &incr, &marea}) {
-        if (!f->open(QIODevice::WriteOnly | QIODevice::Truncate))
-            fail(f->errorString());
-    }
+    const auto open = [&](const char *name) {
+        const int fd = ::open(QFile::encodeName(dir.filePath(QLatin1String(name))).constData(),
+                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0)
+            fail(QStringLiteral("baseline: cannot create %1").arg(QLatin1String(name)));
+        return fd;
+    };
+    const int recording = open(sync ? "raw.txt" : "nosync.txt");
+    const int incr = open(sync ? "raw_I.wav" : "nosync_I.wav");
+    const int marea = open(sync ? "raw_M.wav" : "nosync_M.wav");
     const QByteArray record(kRecordSize, 'x');
     const QByteArray samples(kSamplesPerRecord, 'y');
     const int records = kReadings / kSamplesPerRecord;
+    const auto write = [](int fd, const char *data, qint64 size, qint64 offset) {
+        if (::pwrite(fd, data, static_cast<size_t>(size), offset) != size)
+            fail(QStringLiteral("baseline write failed"));
+    };
+    const auto syncFile = [sync](int fd) {
+        if (sync && ::fdatasync(fd) != 0)
+            fail(QStringLiteral("baseline sync failed"));
+    };
 
-    return measure([&] {
+    const Measure m = measure([&] {
         for (int r = 0; r < records; ++r) {
-            const bool ok = recording.write(record) == kRecordSize && recording.flush()
-                            && incr.write(samples) == kSamplesPerRecord && incr.flush()
-                            && marea.write(samples) == kSamplesPerRecord && marea.flush();
-            if (!ok)
-                fail(QStringLiteral("baseline write failed"));
+            write(recording, record.constData(), kRecordSize, qint64(r + 1) * kRecordSize);
+            syncFile(recording);
+            const qint64 length = kWavHeaderSize + qint64(r + 1) * kSamplesPerRecord;
+            const quint32 riff = quint32(length - 8);
+            const quint32 data = quint32(length - kWavHeaderSize);
+            for (int fd : {incr, marea}) {
+                write(fd, samples.constData(), kSamplesPerRecord, length - kSamplesPerRecord);
+                write(fd, reinterpret_cast<const char *>(&riff), 4, 4);
+                write(fd, reinterpret_cast<const char *>(&data), 4, 40);
+                syncFile(fd);
+            }
         }
     });
+    for (int fd : {recording, incr, marea})
+        ::close(fd);
+    return m;
 }
 
 } // namespace
@@ -123,15 +148,22 @@ int main()
         fail(QStringLiteral("no temporary folder"));
     const QDir dir(tmp.path());
 
-    const Measure baseline = runBaseline(dir);
+    const Measure noSync = runBaseline(dir, false);
+    const Measure baseline = runBaseline(dir, true);
     const Measure writer = runWriter(dir);
+    const int records = kReadings / kSamplesPerRecord;
 
     const double share = writer.cpu / (kSeconds * 1000.0) * 100.0;
     std::printf("writer: %d readings in %.1f ms cpu, %.2f%% of one core at %d/s (target < 5%%)\n", kReadings,
                 writer.cpu, share, kRate);
     std::printf("writer: %.0f readings/s achieved (%.1f ms wall)\n", kReadings / (writer.wall / 1000.0), writer.wall);
-    std::printf("baseline: same bytes with bare QFile writes in %.1f ms cpu (%.1f ms wall)\n", baseline.cpu,
+    std::printf("baseline: the same system calls made bare in %.1f ms cpu (%.1f ms wall)\n", baseline.cpu,
                 baseline.wall);
-    std::printf("ratio writer/baseline cpu: %.2f\n", baseline.cpu > 0 ? writer.cpu / baseline.cpu : 0.0);
+    std::printf("ratio writer/baseline cpu: %.2f, wall: %.2f\n", baseline.cpu > 0 ? writer.cpu / baseline.cpu : 0.0,
+                baseline.wall > 0 ? writer.wall / baseline.wall : 0.0);
+    const double syncMs = (baseline.wall - noSync.wall) / records;
+    std::printf("sync: %d records, 3 fdatasync each, cost %.2f ms wall per record (%.2f ms cpu); "
+                "at 100 readings/s a record lasts 5120 ms, so the syncs take %.3f%% of it\n",
+                records, syncMs, (baseline.cpu - noSync.cpu) / records, syncMs / 5120.0 * 100.0);
     return share < 5.0 ? 0 : 1;
 }

@@ -2,7 +2,11 @@
 
 #include "wav/WavFile.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <array>
+#include <cerrno>
 
 namespace zelvane {
 
@@ -12,41 +16,100 @@ RecordWriter::RecordWriter(MainState &state, Clock &clock)
 {
 }
 
+bool RecordWriter::openNew(const QString &path, QString *error)
+{
+    return create(path, false, error);
+}
+
 bool RecordWriter::open(const QString &path, QString *error)
 {
+    return create(path, true, error);
+}
+
+bool RecordWriter::create(const QString &path, bool replace, QString *error)
+{
     close();
-    m_file.setFileName(path);
-    // Unbuffered: a record either reaches the file now or the failure is seen
-    // now; a buffer would retry a failed tail later, behind our back.
-    if (!m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered) || !m_file.resize(0)) {
+    m_lastError = 0;
+    if (replace && (QFileInfo::exists(path) || QFileInfo(path).isSymLink())) {
+        // Only a file is ever replaced, never a folder, FIFO or device.
+        const QString reason = notARegularFile(path);
+        if (!reason.isEmpty()) {
+            m_lastError = EINVAL;
+            if (error)
+                *error = QStringLiteral("Impossibile creare il file %1: %2").arg(QDir::toNativeSeparators(path), reason);
+            return false;
+        }
+    }
+    int err = 0;
+    m_file = replace ? createBeside(*m_io, path, &err) : m_io->create(path, FileIO::Create::New, &err);
+    if (!m_file) {
+        m_lastError = err;
         if (error)
-            *error = QStringLiteral("Impossibile creare il file %1: %2").arg(path, m_file.errorString());
-        m_file.close();
+            *error = fileFailureText("creare", path, err);
         return false;
     }
+    m_path = path;
+    m_placed = false;
+    m_records = 0;
     return true;
 }
 
 void RecordWriter::close()
 {
-    if (m_file.isOpen())
-        m_file.close();
+    if (m_file && !m_placed)
+        m_io->remove(m_file->path());
+    m_file.reset();
+    m_placed = false;
+}
+
+bool RecordWriter::commit(QString *error)
+{
+    int err = 0;
+    const bool ok = (m_file->path() == m_path || m_io->rename(m_file->path(), m_path, &err))
+                    && m_io->syncFolder(QFileInfo(m_path).absolutePath(), &err);
+    if (!ok) {
+        m_lastError = err;
+        if (error)
+            *error = fileFailureText("creare", m_path, err);
+    }
+    return ok;
 }
 
 bool RecordWriter::writeRecord(std::int32_t n, const RecordingRecord &record, QString *error)
 {
-    const qint64 offset = static_cast<qint64>(n - 1) * kRecordSize;
-    const bool ok = m_file.isOpen() && m_file.seek(offset)
-                    && m_file.write(record.bytes.data(), kRecordSize) == kRecordSize;
-    if (!ok) {
+    if (!m_file || n < 1) {
         if (error)
-            *error = QStringLiteral("Impossibile scrivere il file %1: %2")
-                         .arg(m_file.fileName(), m_file.isOpen() ? m_file.errorString() : QStringLiteral("file chiuso"));
-        // Leave whole records only: drop whatever part of this one got out.
-        if (m_file.isOpen() && m_file.size() > offset)
-            m_file.resize(offset);
+            *error = QStringLiteral("Impossibile scrivere il file %1: il file non è aperto")
+                         .arg(QDir::toNativeSeparators(m_path));
+        return false;
     }
-    return ok;
+    const qint64 offset = static_cast<qint64>(n - 1) * kRecordSize;
+    if (!m_file->writeAt(offset, record.bytes.data(), kRecordSize) || !m_file->sync()) {
+        m_lastError = m_file->error();
+        if (error)
+            *error = fileFailureText("scrivere", m_path, m_lastError);
+        // Leave whole records only: drop whatever part of this one got out.
+        cutTo(n - 1);
+        return false;
+    }
+    if (!m_placed && n == 1) {
+        if (!commit(error))
+            return false;
+        m_placed = true;
+    }
+    m_records = std::max(m_records, n);
+    return true;
+}
+
+void RecordWriter::cutTo(std::int32_t records)
+{
+    const qint64 length = static_cast<qint64>(records) * kRecordSize;
+    const qint64 now = m_file->size();
+    if (now < 0 || now > length) {
+        m_file->truncate(length);
+        m_file->sync();
+    }
+    m_records = std::min(m_records, records);
 }
 
 RecordWriter::Outcome RecordWriter::addReading(WavPair *wav, QString *error)
@@ -63,10 +126,16 @@ RecordWriter::Outcome RecordWriter::addReading(WavPair *wav, QString *error)
     }
 
     if (s.posInRecord == s.samplesPerRecord + 1) {
-        // A companion file that fails must not cost the recording its record:
-        // note the failure, write the record, then report.
-        bool wavOk = true;
-        QString wavError;
+        r.field(fieldIncrespature)[kSamplesPerRecord] = '-';
+        r.field(fieldMarea)[kSamplesPerRecord] = '-';
+        // The reading that completes the record is the one arriving now.
+        r.setFieldText(fieldStamp, stampText(s.markPending, m_clock.localNow()));
+        s.markPending = false;
+        s.posInRecord = 1;
+
+        const std::int32_t n = s.recordNumber + 1;
+        if (!writeRecord(n, r, error))
+            return Outcome::Failed;
         if (s.fourierEnabled && s.wavRecording && wav && wav->isOpen()) {
             std::array<std::uint8_t, kSamplesPerRecord> incr{};
             std::array<std::uint8_t, kSamplesPerRecord> marea{};
@@ -74,26 +143,13 @@ RecordWriter::Outcome RecordWriter::addReading(WavPair *wav, QString *error)
                 incr[i - 1] = r.sample(fieldIncrespature, i);
                 marea[i - 1] = r.sample(fieldMarea, i);
             }
-            wavOk = wav->append(incr.data(), marea.data(), kSamplesPerRecord, &wavError);
+            if (!wav->append(incr.data(), marea.data(), kSamplesPerRecord, error)) {
+                cutTo(n - 1);
+                return Outcome::Failed;
+            }
         }
-
-        r.field(fieldIncrespature)[kSamplesPerRecord] = '-';
-        r.field(fieldMarea)[kSamplesPerRecord] = '-';
-        r.setFieldText(fieldStamp, stampText(s.markPending, m_clock.localNow()));
-        s.markPending = false;
-        s.posInRecord = 1;
-
-        s.recordNumber += 1;
-        if (!writeRecord(s.recordNumber, r, error)) {
-            s.recordNumber -= 1;
-            return Outcome::Failed;
-        }
+        s.recordNumber = n;
         outcome = Outcome::RecordWritten;
-        if (!wavOk) {
-            if (error)
-                *error = wavError;
-            outcome = Outcome::Failed;
-        }
 
         r.fillField(fieldMarea, ' ');
         r.fillField(fieldIncrespature, ' ');

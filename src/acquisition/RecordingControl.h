@@ -3,6 +3,7 @@
 #include "acquisition/MainState.h"
 #include "acquisition/RecordWriter.h"
 #include "platform/Clock.h"
+#include "platform/FileIO.h"
 #include "platform/Prompts.h"
 #include "platform/Recorder.h"
 #include "wav/WavFile.h"
@@ -34,13 +35,17 @@ public:
                      QObject *parent = nullptr);
 
     void setDatabase(Database *database) { m_database = database; }
+    // The file layer of the recording and its pair; tests put a failing one.
+    void setFileIO(FileIO &io);
 
     // The recording start. True when the recording file is open and recording
     // is on; false when the user cancelled (the Stop action has then run),
     // the name was too long or the file could not be written.
     bool recordingStart();
-    // One reading from sampleBuffer. A failed write ends the recording with a
-    // message; everything written before it stays in the file.
+    // One reading from sampleBuffer. A failed write ends the recording;
+    // everything written before it stays in the file. Its message is shown
+    // from the event loop, after the reading's pass, so the live session
+    // goes on drawing behind it.
     void writeReading();
     // The recording end ("REC off"). The readings of the record being filled
     // are not written.
@@ -49,10 +54,16 @@ public:
     void finishWavPair();
     bool isFileOpen() const { return m_writer.isOpen(); }
 
-    // Name given to a new recording: base + "_" + d-m-yyyy + "@0.txt".
-    static QString datedName(const QString &chosen, const QDate &day);
-    // The path a recording chosen as `chosen` would get on `day`.
+    // Name given to a new recording: base + "_" + d-m-yyyy + "@" + number + ".txt".
+    static QString datedName(const QString &chosen, const QDate &day, int number = 0);
+    // The path a recording chosen as `chosen` would get on `day`: the name
+    // itself when it exists (it is replaced once the user agrees), else the
+    // dated name with the first number that neither a recording nor a WAV
+    // file of its pair uses yet; empty when every number of the day is used.
     static QString recordingPathFor(const QString &chosen, const QDate &day);
+    // The question asked before an existing file is replaced: the save
+    // dialog's own, as it reads in Italian.
+    static QString replaceQuestion(const QString &fileTitle);
 
     RecordWriter &writer() { return m_writer; }
     WavPair &wavPair() { return m_wav; }
@@ -63,12 +74,16 @@ Q_SIGNALS:
     void recordNumberChanged(int number);    // tx_recordN
     void captionChanged(const QString &);    // the main window's caption
     void fileInfoChanged(const QString &);   // lb_FileInfo of the notes window
-    void recordCompleted();                  // a data record was written
+    void recordCompleted();                  // a data record and its WAV bytes are on the disk
+    void writeFailed(const QString &message); // the recording ended on a failed write
     void knobWindowRequested();
 
 private:
     void setLamp(bool on);
     void failWrite(const QString &error);
+    bool refuseStart(const QString &message);
+    bool createRecordingFile(const QDate &day, bool replace, QString *error);
+    void openWavPair(bool replaced);
 
     MainState &m_state;
     Recorder &m_recorder;

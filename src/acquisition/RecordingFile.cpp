@@ -1,11 +1,14 @@
 #include "acquisition/RecordingFile.h"
 
 #include "platform/Cp1252.h"
+#include "platform/FileIO.h"
 
 #include <QDir>
 #include <QLocale>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstring>
 
 namespace zelvane {
@@ -76,13 +79,36 @@ QString commentText(const QString &comment)
     return comment.left(kCommentLength).leftJustified(kCommentLength, u' ');
 }
 
+QString fileNumber(double value)
+{
+    // Fixed notation: a long session must not turn into "1e+06".
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::OmitGroupSeparator);
+    return c.toString(value, 'f', QLocale::FloatingPointShortest);
+}
+
+std::optional<double> parseFileNumber(const QString &text)
+{
+    QString t = text.trimmed();
+    t.replace(u',', u'.');
+    bool ok = false;
+    const double v = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
 QString headerInfoText(const QDateTime &created, const QString &readingsPerSecond, double sessionSeconds,
                        const QString &secondsPerScreen)
 {
-    // Fixed notation: a long session must not turn into "1e+06".
-    const QString seconds = QLocale::c().toString(sessionSeconds, 'f', QLocale::FloatingPointShortest);
-    return fileDateTime(created, QStringLiteral("dd/MM/yyyy hh:mm:ss")) + u':' + readingsPerSecond + u':' + seconds
-        + u':' + secondsPerScreen;
+    return fileDateTime(created, QStringLiteral("dd/MM/yyyy hh:mm:ss")) + u':' + readingsPerSecond + u':'
+        + fileNumber(sessionSeconds) + u':' + secondsPerScreen;
+}
+
+QString headerInfoText(const QDateTime &created, double readingsPerSecond, double sessionSeconds,
+                       double secondsPerScreen)
+{
+    return headerInfoText(created, fileNumber(readingsPerSecond), sessionSeconds, fileNumber(secondsPerScreen));
 }
 
 QString stampText(bool marked, const QDateTime &completed)
@@ -106,6 +132,14 @@ RecordingHeader decodeHeader(const RecordingRecord &record)
     header.comment = trimSpaces(record.fieldText(fieldComment));
     header.headerInfo = trimSpaces(info);
     header.createdTime = info.mid(11, 8);
+    // "dd/mm/yyyy hh:mm:ss:rate:seconds:screen": the numbers follow the
+    // third colon.
+    const QStringList numbers = trimSpaces(info).mid(20).split(u':');
+    if (info.at(19) == u':' && numbers.size() == 3) {
+        header.readingsPerSecond = parseFileNumber(numbers[0]);
+        header.sessionSeconds = parseFileNumber(numbers[1]);
+        header.secondsPerScreen = parseFileNumber(numbers[2]);
+    }
     return header;
 }
 
@@ -122,11 +156,19 @@ RecordStamp decodeStamp(const RecordingRecord &record)
 bool RecordingFileReader::open(const QString &path, QString *error)
 {
     close();
+    const QString reason = notARegularFile(path);
+    if (!reason.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Impossibile aprire il file %1: %2").arg(QDir::toNativeSeparators(path), reason);
+        return false;
+    }
     m_file.setFileName(path);
+    errno = 0;
     if (!m_file.open(QIODevice::ReadOnly)) {
+        const int cause = errno;
         if (error)
             *error = QStringLiteral("Impossibile aprire il file %1: %2")
-                         .arg(QDir::toNativeSeparators(path), m_file.errorString());
+                         .arg(QDir::toNativeSeparators(path), causeText(cause));
         return false;
     }
     m_length = m_file.size();

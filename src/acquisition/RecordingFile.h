@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace zelvane {
 
@@ -54,6 +55,16 @@ std::uint8_t storedReading(int reading);
 QString commentText(const QString &comment); // first 100 characters, padded to 100
 QString headerInfoText(const QDateTime &created, const QString &readingsPerSecond, double sessionSeconds,
                        const QString &secondsPerScreen);
+// The same from the numbers themselves, written as fileNumber() writes them.
+QString headerInfoText(const QDateTime &created, double readingsPerSecond, double sessionSeconds,
+                       double secondsPerScreen);
+
+// A number as files hold it, whatever the user's locale: ASCII digits, "."
+// for the decimal point, no grouping, no exponent, shortest form ("100", "0.5").
+QString fileNumber(double value);
+// A number read from a file: "." or "," as the decimal point; nullopt when
+// the text is not a number.
+std::optional<double> parseFileNumber(const QString &text);
 // "0dd/mm/yyyy-hh:mm:ss" or with a leading "1" when marked.
 QString stampText(bool marked, const QDateTime &completed);
 RecordingRecord makeHeaderRecord(const QString &comment, const QString &headerInfo);
@@ -64,6 +75,10 @@ struct RecordingHeader
     QString comment;    // field 1, trimmed
     QString headerInfo; // field 2, trimmed
     QString createdTime; // characters 12..19 of field 2, "hh:mm:ss"
+    // The numbers after the creation time; nullopt when unreadable.
+    std::optional<double> readingsPerSecond;
+    std::optional<double> sessionSeconds;
+    std::optional<double> secondsPerScreen;
 };
 RecordingHeader decodeHeader(const RecordingRecord &record);
 
@@ -78,7 +93,8 @@ RecordStamp decodeStamp(const RecordingRecord &record);
 
 // Random access to a recording file for reading. Whole records only: a file
 // whose length is not a multiple of 2052 still opens, and its trailing part
-// is reported by hasPartialRecord().
+// is reported by hasPartialRecord(). Anything but a regular file (a folder, a
+// FIFO, a device) is refused before it is opened.
 class RecordingFileReader
 {
 public:

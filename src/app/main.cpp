@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/DialogPrompts.h"
 #include "platform/SerialRecorder.h"
+#include "platform/FileIO.h"
 #include "ui/Form1.h"
 
 #include <QApplication>
@@ -11,6 +12,8 @@
 
 int main(int argc, char **argv)
 {
+    // A file-size limit must fail the write, not kill the program mid-record.
+    zelvane::ignoreFileSizeSignal();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelvane"));
     QApplication::setOrganizationName(QStringLiteral("Zelvane"));

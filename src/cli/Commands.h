@@ -10,15 +10,14 @@ namespace zelvane::cli {
 // "info FILE": header, record counts, marks and times of a recording file.
 int runInfo(const QStringList &args);
 
-// "record --seconds S --out FILE [--wav] [--comment TEXT] [--recorder R]": a
-// live session on the simulated recorder or the one --recorder names. Makes its own offscreen QGuiApplication from
 // "peaks FILE --squares N": the data records holding an increspature sample
 // beyond N squares (0..4): record, first such position, value, time.
 int runPeaks(const QStringList &args);
 
-// "record --seconds S --out FILE [--wav] [--comment TEXT]": a live session
-// on the simulated recorder. Makes its own offscreen QGuiApplication from
-// argc and argv once the arguments are known to be good; argc must outlive it.
+// "record --seconds S --out FILE [--wav] [--replace] [--comment TEXT]
+// [--recorder R]": a live session on the simulated recorder or the one
+// --recorder names. Makes its own offscreen QGuiApplication from argc and
+// argv once the arguments are known to be good; argc must outlive it.
 int runRecord(const QStringList &args, int &argc, char **argv);
 
 // "export-notes FILE OUT [--db PATH]": the note and marks of a recording as
@@ -27,10 +26,12 @@ int runExportNotes(const QStringList &args);
 
 // "marks FILE [--db PATH]": the recording's marks, one tab-separated line each.
 int runMarks(const QStringList &args);
+
 // "schedule --at HH:MM --duration H:MM --every H:MM --out FILE [--cycles N]":
 // scheduled sessions as the window's scheduler runs them, one line per cycle
 // start and end; SIGINT or SIGTERM stops it as the scheduler's Stop does.
 int runSchedule(const QStringList &args, int &argc, char **argv);
+
 // WAV conversion and analysis (WavCommands.cpp).
 // "convert FILE": the recording's WAV pair, beside it; prints both paths.
 int runConvert(const QStringList &args);

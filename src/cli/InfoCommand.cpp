@@ -16,11 +16,14 @@ namespace {
 using Lines = std::vector<std::pair<QString, QString>>;
 
 // One key per line: a control character in a file from elsewhere must not
-// start a line of its own that a script would take for a key.
+// start a line of its own that a script would take for a key, nor steer the
+// terminal. C1 controls count too (NEL ends a line for some readers), and so
+// do the Unicode line and paragraph separators.
 QString oneLine(QString value)
 {
     for (QChar &c : value) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029)
             c = u' ';
     }
     return value;
@@ -33,11 +36,7 @@ bool describe(const QString &path, Lines &lines, QString *error)
         *error = QStringLiteral("%1: no such file").arg(path);
         return false;
     }
-    if (info.isDir()) {
-        *error = QStringLiteral("%1: is a folder, not a recording file").arg(path);
-        return false;
-    }
-
+    // The reader refuses a folder, a FIFO or a device before opening it.
     RecordingFileReader reader;
     if (!reader.open(path, error))
         return false;

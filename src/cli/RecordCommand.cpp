@@ -18,11 +18,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 namespace zelvane::cli {
 
@@ -33,18 +34,80 @@ namespace {
 constexpr QSize kChartPixels(853, 200);
 constexpr QSize kFramePixels(933, 253);
 
-// QTimer counts in int milliseconds; longer sessions wait in steps this long.
-constexpr std::int64_t kLongestWaitMs = 3600 * 1000;
-// About 30 000 years: "forever" for whoever asks for more.
-constexpr double kLongestSessionMs = 1e15;
+constexpr double kLongestSessionSeconds = 1e12;
 
 struct RecordOptions
 {
     double seconds = 0;
     QString out;
     bool wav = false;
+    bool replace = false;
     QString comment;
     RecorderChoice recorder;
+};
+
+// For the tool's own tests only: the session's clock runs this many times
+// faster than the real one, so a test sees minutes of recording in a
+// fraction of a second. Readings, records and stamps follow that clock.
+constexpr const char *kClockSpeedVariable = "ZELVANE_TEST_CLOCK_SPEED";
+
+double clockSpeed()
+{
+    bool ok = false;
+    const double speed = qEnvironmentVariable(kClockSpeedVariable).toDouble(&ok);
+    return ok && speed >= 1 && speed <= 1000 ? speed : 1.0;
+}
+
+class ScaledClock : public Clock
+{
+public:
+    explicit ScaledClock(double speed) : m_speed(speed), m_start(m_real.localNow()) {}
+    std::int64_t nowMs() const override
+    {
+        return static_cast<std::int64_t>(static_cast<double>(m_real.nowMs()) * m_speed);
+    }
+    QDateTime localNow() const override { return m_start.addMSecs(nowMs()); }
+
+private:
+    SystemClock m_real;
+    double m_speed;
+    QDateTime m_start;
+};
+
+// The answers of the recording start: the save dialog gets --out, the
+// replace question --replace, the WAV question --wav. Only a warning or a
+// failure makes the run fail; a note (an old WAV pair left beside a replaced
+// recording) is printed and the recording goes on.
+class RecordPrompts : public CliPrompts
+{
+public:
+    RecordPrompts(const QFileInfo &out, const RecordOptions &options)
+        : CliPrompts(FileChoice{out.absoluteFilePath(), out.fileName()}, options.comment, options.wav)
+        , m_title(out.fileName())
+        , m_replace(options.replace)
+    {
+    }
+    bool askYesNo(const QString &text, const QString &title, Icon icon, bool defaultNo) override
+    {
+        if (text != RecordingControl::replaceQuestion(m_title))
+            return CliPrompts::askYesNo(text, title, icon, defaultNo);
+        m_replaceDeclined = !m_replace;
+        return m_replace;
+    }
+    void message(const QString &text, const QString &title, Icon icon) override
+    {
+        CliPrompts::message(text, title, icon);
+        if (icon != Icon::Information)
+            ++m_failures;
+    }
+    bool replaceDeclined() const { return m_replaceDeclined; }
+    int failures() const { return m_failures; }
+
+private:
+    QString m_title;
+    bool m_replace;
+    bool m_replaceDeclined = false;
+    int m_failures = 0;
 };
 
 bool parseOptions(const QStringList &args, RecordOptions &options, QString *error)
@@ -53,9 +116,10 @@ bool parseOptions(const QStringList &args, RecordOptions &options, QString *erro
     const QCommandLineOption seconds(QStringLiteral("seconds"), {}, QStringLiteral("S"));
     const QCommandLineOption out(QStringLiteral("out"), {}, QStringLiteral("FILE"));
     const QCommandLineOption wav(QStringLiteral("wav"));
+    const QCommandLineOption replace(QStringLiteral("replace"));
     const QCommandLineOption comment(QStringLiteral("comment"), {}, QStringLiteral("TEXT"));
     const QCommandLineOption recorder = recorderOption();
-    parser.addOptions({seconds, out, wav, comment, recorder});
+    parser.addOptions({seconds, out, wav, replace, comment, recorder});
 
     if (!parser.parse(QStringList{QStringLiteral("record")} + args)) {
         *error = QStringLiteral("record: %1").arg(parser.errorText());
@@ -87,40 +151,43 @@ bool parseOptions(const QStringList &args, RecordOptions &options, QString *erro
         return false;
     }
     options.wav = parser.isSet(wav);
+    options.replace = parser.isSet(replace);
     options.comment = parser.value(comment);
     return readRecorderOption(parser, recorder, QStringLiteral("record"), options.recorder, error);
 }
 
-// Runs the Stop action once `ms` have passed on the session's own clock.
-class StopAfter
+// Ends the session after exactly the readings that --seconds holds at the
+// set rate: when the recorder is asked for one more, the Stop action runs
+// instead of that reading being recorded. A machine that falls behind
+// catches up on its readings, so counting them, not watching a timer, gives
+// the same recording however busy the machine is.
+class ReadingLimit : public Recorder
 {
 public:
-    StopAfter(LiveSession &session, const Clock &clock, double ms)
-        : m_session(session)
-        , m_clock(clock)
-        , m_stopAt(clock.nowMs() + static_cast<std::int64_t>(std::llround(std::min(ms, kLongestSessionMs))))
+    explicit ReadingLimit(Recorder &inner) : m_inner(inner) {}
+    void arm(std::int64_t readings, std::function<void()> onLimit)
     {
-        m_timer.setSingleShot(true);
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_session, [this] { arm(); });
-        arm();
+        m_left = readings;
+        m_onLimit = std::move(onLimit);
     }
+    void StartDevice() override { m_inner.StartDevice(); }
+    void StopDevice() override { m_inner.StopDevice(); }
+    void SetGain(int channel, int gainCode) override { m_inner.SetGain(channel, gainCode); }
+    void ReadData(SampleSlots &buffer) override
+    {
+        m_inner.ReadData(buffer);
+        if (m_left == 0 && m_onLimit)
+            std::exchange(m_onLimit, nullptr)();
+        else if (m_left > 0)
+            --m_left;
+    }
+    void LEDon() override { m_inner.LEDon(); }
+    void LEDoff() override { m_inner.LEDoff(); }
 
 private:
-    void arm()
-    {
-        const std::int64_t left = m_stopAt - m_clock.nowMs();
-        if (left <= 0) {
-            m_session.stopAction();
-            return;
-        }
-        m_timer.start(static_cast<int>(std::min(left, kLongestWaitMs)));
-    }
-
-    LiveSession &m_session;
-    const Clock &m_clock;
-    std::int64_t m_stopAt;
-    QTimer m_timer;
+    Recorder &m_inner;
+    std::int64_t m_left = -1;
+    std::function<void()> m_onLimit;
 };
 
 // Qt's start-up looks for things of a desktop session (a runtime folder,
@@ -154,13 +221,15 @@ int runRecord(const QStringList &args, int &argc, char **argv)
 
     MainState state;
     applyDefaults(state);
-    SystemClock clock;
-    ChosenRecorder recorder(clock);
-    recorder.choose(options.recorder);
+    ScaledClock clock(clockSpeed());
+    // A device's silence is judged on the real clock, whatever the session's.
+    SystemClock deviceClock;
+    ChosenRecorder device(deviceClock);
+    device.choose(options.recorder);
+    ReadingLimit recorder(device);
     // A save dialog hands back a full path; so do we, so the printed name
     // does not depend on where the script ran.
-    const QFileInfo chosen(options.out);
-    CliPrompts prompts(FileChoice{chosen.absoluteFilePath(), chosen.fileName()}, options.comment, options.wav);
+    RecordPrompts prompts(QFileInfo(options.out), options);
 
     // Drawn on by the session as in the window, never shown.
     ImageChartSurface chart(kChartPixels, kChartWidth, kChartHeight, colourFromValue(kChartBackColour));
@@ -171,31 +240,40 @@ int runRecord(const QStringList &args, int &argc, char **argv)
     LiveSession session(state, recorder, clock, prompts, liveChart);
     session.setRecordingControl(&control);
     QObject::connect(&control, &RecordingControl::stopRequested, &session, &LiveSession::stopAction);
+    // Nobody is there to read a message and carry on: a failed write ends the run.
+    QObject::connect(&control, &RecordingControl::writeFailed, &session, &LiveSession::stopAction);
     QObject::connect(&session, &LiveSession::sessionEnded, &app, &QCoreApplication::quit);
 
-    if (!startRecorder(recorder, &error)) {
+    if (!startRecorder(device, &error)) {
         printError(QStringLiteral("record: %1").arg(error));
         return kExitFailure;
     }
     // Through the prompts, so a session ended this way exits non-zero.
-    endSessionOnRecorderFailure(recorder, session, prompts);
+    endSessionOnRecorderFailure(device, session, prompts);
     if (!session.IniziaCampionamento(true)) {
         recorder.StopDevice();
-        if (prompts.messages().isEmpty())
+        if (prompts.replaceDeclined())
+            printError(QStringLiteral("record: %1 exists already; give --replace to write over it")
+                           .arg(QDir::toNativeSeparators(QFileInfo(options.out).absoluteFilePath())));
+        else if (prompts.failures() == 0)
             printError(QStringLiteral("record: the recording did not start"));
         return kExitFailure;
     }
     const QString path = state.fileName;
 
-    StopAfter stop(session, clock, options.seconds * 1000.0);
+    // Any number of seconds may be asked for; 30 000 years is as good as forever.
+    const double readings = std::min(options.seconds, kLongestSessionSeconds) * state.nsampleSec;
+    recorder.arm(std::llround(readings), [&session] { session.stopAction(); });
     app.exec();
     recorder.StopDevice();
-    reportSkippedLines(recorder, QStringLiteral("record"));
+    // The message of a failed write is delivered from the event loop.
+    QCoreApplication::sendPostedEvents();
+    reportSkippedLines(device, QStringLiteral("record"));
 
     printLine(QDir::toNativeSeparators(path));
-    // A message during the session means part of it was lost (a failed
+    // A warning during the session means part of it was lost (a failed
     // write, a WAV pair that could not be created): the caller must know.
-    return prompts.messages().isEmpty() ? 0 : kExitFailure;
+    return prompts.failures() == 0 ? 0 : kExitFailure;
 }
 
 } // namespace zelvane::cli

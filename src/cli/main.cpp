@@ -1,6 +1,7 @@
 #include "Version.h"
 #include "cli/Commands.h"
 #include "cli/Console.h"
+#include "platform/FileIO.h"
 
 #include <QCoreApplication>
 
@@ -15,8 +16,9 @@ void printHelp()
     printLine(QStringLiteral("Commands:"));
     printLine(QStringLiteral("  info FILE                     comment, header, record counts, marks and times "
                              "of a recording file"));
-    printLine(QStringLiteral("  record --seconds S --out FILE [--wav] [--comment TEXT] [--recorder R]   record S "
-                             "seconds and print the file's path"));
+    printLine(QStringLiteral("  record --seconds S --out FILE [--wav] [--replace] [--comment TEXT] [--recorder R]"));
+    printLine(QStringLiteral("                                record S seconds and print the file's path; an "
+                             "existing FILE is replaced only with --replace"));
     printLine(QStringLiteral("                                R: simulated (the default) or serial:PORT[@BAUD], "
                              "a device streaming \"512,730\" lines (115200 baud unless given)"));
     printLine(QStringLiteral("  export-notes FILE OUT [--db PATH]   write the note and marks of a recording to OUT "
@@ -48,6 +50,9 @@ void printHelp()
 
 int main(int argc, char **argv)
 {
+    // A file-size limit must fail the write, not kill the tool mid-record.
+    zelvane::ignoreFileSizeSignal();
+
     // Taken before Qt sees them, and Qt is shown only the program's name: an
     // application object removes options of its own, such as -reverse, which
     // could well be a comment's text.

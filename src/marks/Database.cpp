@@ -9,6 +9,8 @@
 #include <QTemporaryFile>
 #include <QUuid>
 
+#include <sys/stat.h>
+
 #include <initializer_list>
 #include <optional>
 #include <utility>
@@ -139,6 +141,11 @@ bool createFile(const QString &path, const QString &connection, const QString &f
         return false;
     }
     tmp.close();
+    // A temporary file is made readable by its owner only; the database is an
+    // ordinary file of the user's and gets the permissions any new file gets.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(QFile::encodeName(tmp.fileName()).constData(), 0666 & ~mask);
 
     QString failure;
     {

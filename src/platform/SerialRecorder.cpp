@@ -117,6 +117,10 @@ void SerialRecorder::StartDevice()
 void SerialRecorder::StopDevice()
 {
     m_watchdog.stop();
+    // Commands still queued (the lamp switched off as the recording ended)
+    // must reach the device before the port goes.
+    if (m_port.isOpen() && m_port.bytesToWrite() > 0)
+        m_port.waitForBytesWritten(200);
     m_port.close();
 }
 
@@ -242,6 +246,10 @@ void SerialRecorder::fail(const QString &message)
     m_failure = message;
     m_latest.reset();
     m_watchdog.stop();
+    // Commands still queued (the lamp switched off as the recording ended)
+    // must reach the device before the port goes.
+    if (m_port.isOpen() && m_port.bytesToWrite() > 0)
+        m_port.waitForBytesWritten(200);
     m_port.close();
     Q_EMIT failed(message);
 }

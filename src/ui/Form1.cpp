@@ -125,6 +125,7 @@ void Form1::wireEngines()
 
     connect(&m_recordingControl, &RecordingControl::stopRequested, &m_session, &LiveSession::stopAction);
     connect(&m_recordingControl, &RecordingControl::recIndicatorChanged, this, &Form1::showRecIndicator);
+    showRecIndicator(false);
     connect(&m_recordingControl, &RecordingControl::recordNumberChanged, this,
             [this](int n) { tx_recordN->setText(QString::number(n)); });
     connect(&m_recordingControl, &RecordingControl::captionChanged, this, &QWidget::setWindowTitle);
@@ -331,7 +332,11 @@ void Form1::showRunning(bool running)
 void Form1::showRecIndicator(bool on)
 {
     cmdStop->setText(on ? QStringLiteral("REC on") : QStringLiteral("REC off"));
-    setBackColour(cmdStop, on ? QColor(255, 0, 0) : QColor(255, 255, 0));
+    // The indicator is never enabled, and a disabled button's face is drawn
+    // washed out from its palette: a style sheet keeps the colour plain.
+    cmdStop->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: black; "
+                                          "border: 1px solid rgb(128, 128, 128); }")
+                               .arg(on ? QStringLiteral("rgb(255, 0, 0)") : QStringLiteral("rgb(255, 255, 0)")));
 }
 
 void Form1::showPaused(bool paused)

@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <cerrno>
 #include <limits>
+#include <utility>
 
 namespace zelvane {
 
@@ -42,13 +44,6 @@ bool writeFailed(QString *error, const QFile &file)
                 QStringLiteral("Impossibile scrivere il file %1: %2").arg(displayName(file), file.errorString()));
 }
 
-bool writeAll(QFile &file, const char *data, qint64 size, QString *error)
-{
-    if (file.write(data, size) != size || !file.flush())
-        return writeFailed(error, file);
-    return true;
-}
-
 bool writeU32At(QFile &file, qint64 offset, std::uint32_t value, QString *error)
 {
     char bytes[4];
@@ -58,19 +53,20 @@ bool writeU32At(QFile &file, qint64 offset, std::uint32_t value, QString *error)
     return true;
 }
 
-bool createWithHeader(QFile &file, const QString &path, QString *error)
+QString nativeName(const QString &path)
 {
-    file.setFileName(path);
-    // Truncate: a shorter new recording must not keep the tail of an old one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return fail(error,
-                    QStringLiteral("Impossibile creare il file %1: %2").arg(displayName(file), file.errorString()));
-    const QByteArray header = wavHeader(WavFormat{});
-    if (!writeAll(file, header.constData(), header.size(), error)) {
-        file.close();
-        return false;
-    }
-    return true;
+    return QDir::toNativeSeparators(path);
+}
+
+
+// Both size fields for a file `length` bytes long.
+bool writeSizes(OutputFile &file, qint64 length)
+{
+    char riff[4];
+    char data[4];
+    qToLittleEndian(static_cast<quint32>(length - 8), riff);
+    qToLittleEndian(static_cast<quint32>(length - kWavHeaderSize), data);
+    return file.writeAt(4, riff, 4) && file.writeAt(40, data, 4);
 }
 
 } // namespace
@@ -143,15 +139,74 @@ bool WavPair::OpenWavPair(const QString &increspaturePath, const QString &mareaP
     // Two handles on one file would interleave the channels into garbage.
     if (QFileInfo(increspaturePath).absoluteFilePath() == QFileInfo(mareaPath).absoluteFilePath())
         return fail(error, QStringLiteral("Impossibile creare il file %1: è già usato per l'altro canale")
-                               .arg(QDir::toNativeSeparators(mareaPath)));
-    if (!createWithHeader(m_increspature, increspaturePath, error))
-        return false;
-    if (!createWithHeader(m_marea, mareaPath, error)) {
-        // A pair is open whole or not at all; the first file is already a
-        // valid empty WAV, so closing it is enough.
-        m_increspature.close();
-        return false;
+                               .arg(nativeName(mareaPath)));
+    // Only a file is ever replaced: a folder, a FIFO or a device of that
+    // name is left alone.
+    for (const QString &path : {increspaturePath, mareaPath}) {
+        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
+            const QString reason = notARegularFile(path);
+            if (!reason.isEmpty())
+                return fail(error, QStringLiteral("Impossibile creare il file %1: %2").arg(nativeName(path), reason));
+        }
     }
+
+    struct Part
+    {
+        QString path;
+        std::unique_ptr<OutputFile> file;
+    };
+    Part parts[2] = {{increspaturePath, nullptr}, {mareaPath, nullptr}};
+    const QByteArray header = wavHeader(WavFormat{}, 36, 0);
+    const auto removeTemporaries = [&] {
+        for (Part &p : parts) {
+            if (p.file) {
+                m_io->remove(p.file->path());
+                p.file.reset();
+            }
+        }
+    };
+    for (Part &p : parts) {
+        int err = 0;
+        p.file = createBeside(*m_io, p.path, &err);
+        if (!p.file) {
+            removeTemporaries();
+            return fail(error, fileFailureText("creare", p.path, err));
+        }
+        if (!p.file->writeAt(0, header.constData(), header.size()) || !p.file->sync()) {
+            err = p.file->error();
+            removeTemporaries();
+            return fail(error, fileFailureText("scrivere", p.path, err));
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
+        int err = 0;
+        if (!m_io->rename(parts[i].file->path(), parts[i].path, &err)) {
+            // The pair appears whole or not at all.
+            for (int j = 0; j < 2; ++j)
+                m_io->remove(j < i ? parts[j].path : parts[j].file->path());
+            for (Part &p : parts)
+                p.file.reset();
+            return fail(error, fileFailureText("creare", parts[i].path, err));
+        }
+    }
+    int err = 0;
+    QStringList folders{QFileInfo(increspaturePath).absolutePath(), QFileInfo(mareaPath).absolutePath()};
+    folders.removeDuplicates();
+    for (const QString &folder : folders) {
+        if (!m_io->syncFolder(folder, &err)) {
+            for (Part &p : parts) {
+                p.file.reset();
+                m_io->remove(p.path);
+            }
+            return fail(error, fileFailureText("creare", increspaturePath, err));
+        }
+    }
+
+    m_increspature = std::move(parts[0].file);
+    m_marea = std::move(parts[1].file);
+    m_increspaturePath = increspaturePath;
+    m_mareaPath = mareaPath;
+    m_length = kWavHeaderSize;
     return true;
 }
 
@@ -161,25 +216,60 @@ bool WavPair::append(const std::uint8_t *increspature, const std::uint8_t *marea
         return fail(error, QStringLiteral("Impossibile scrivere i file WAV: nessuna coppia aperta"));
     if (n < 0)
         return fail(error, QStringLiteral("Impossibile scrivere i file WAV: numero di campioni %1 non valido").arg(n));
-    const auto write = [&](QFile &file, const std::uint8_t *samples) {
-        return writeAll(file, reinterpret_cast<const char *>(samples), n, error) && fixWavSizes(file, error);
-    };
-    return write(m_increspature, increspature) && write(m_marea, marea);
+    const qint64 grown = m_length + n;
+    if (grown - 8 > std::numeric_limits<std::uint32_t>::max())
+        return fail(error, QStringLiteral("Impossibile scrivere il file %1: %2")
+                               .arg(nativeName(m_increspaturePath), causeText(EFBIG)));
+    const struct
+    {
+        OutputFile *file;
+        const std::uint8_t *samples;
+        const QString &path;
+    } files[] = {{m_increspature.get(), increspature, m_increspaturePath}, {m_marea.get(), marea, m_mareaPath}};
+    for (const auto &[file, samples, path] : files) {
+        if (!file->writeAt(m_length, reinterpret_cast<const char *>(samples), n) || !writeSizes(*file, grown)
+            || !file->sync()) {
+            const QString text = fileFailureText("scrivere", path, file->error());
+            if (!rollBack())
+                return fail(error, text + QStringLiteral("; anche il ripristino dei file WAV non è riuscito"));
+            return fail(error, text);
+        }
+    }
+    m_length = grown;
+    return true;
+}
+
+bool WavPair::rollBack()
+{
+    bool ok = true;
+    for (OutputFile *file : {m_increspature.get(), m_marea.get()})
+        ok = file->truncate(m_length) && writeSizes(*file, m_length) && file->sync() && ok;
+    return ok;
 }
 
 bool WavPair::close(QString *error)
 {
     bool ok = true;
     QString firstError;
-    for (QFile *file : {&m_increspature, &m_marea}) {
-        if (!file->isOpen())
+    const std::pair<std::unique_ptr<OutputFile> *, QString> channels[] = {{&m_increspature, m_increspaturePath},
+                                                                        {&m_marea, m_mareaPath}};
+    for (const auto &[slot, path] : channels) {
+        OutputFile *file = slot->get();
+        if (!file)
             continue;
-        QString text;
-        if (!CloseWavFile(*file, &text) && ok) {
+        // The length on disk, not a sample count: whatever reached the file
+        // is what a player will find.
+        const qint64 length = file->size();
+        // Sizes already right and synced after the last append need no write.
+        const bool fixed = length == m_length
+                           || (length >= kWavHeaderSize && writeSizes(*file, length) && file->sync());
+        if (!fixed && ok) {
             ok = false;
-            firstError = text;
+            firstError = fileFailureText("scrivere", path, file->error());
         }
+        slot->reset();
     }
+    m_length = 0;
     if (!ok && error)
         *error = firstError;
     return ok;

@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QString>
 
+#include "platform/FileIO.h"
+
 #include <cstdint>
+#include <memory>
 
 namespace zelvane {
 
@@ -30,29 +33,46 @@ bool fixWavSizes(QFile &file, QString *error = nullptr);
 // fixWavSizes then close.
 bool CloseWavFile(QFile &file, QString *error = nullptr);
 
-// The companion pair of a recording: one file per channel, written side by side.
+// The companion pair of a recording: one file per channel, written side by
+// side and kept equal. Both files are built under temporary names and put in
+// place together, so a pair that cannot be made leaves nothing behind; from
+// then on each file always reads as a valid WAV with its sizes right.
 class WavPair
 {
 public:
+    WavPair() = default;
+    explicit WavPair(FileIO &io) : m_io(&io) {}
     ~WavPair(); // finishes an open pair
+    WavPair(const WavPair &) = delete;
+    WavPair &operator=(const WavPair &) = delete;
 
-    // Creates or replaces both files (never a partial overwrite) with the
-    // header and zero sizes, open for appending at offset 44.
+    void setFileIO(FileIO &io) { m_io = &io; }
+
+    // Creates or replaces both files with the header of an empty WAV (RIFF
+    // size 36, data size 0), synced, open for appending at offset 44.
     bool OpenWavPair(const QString &increspaturePath, const QString &mareaPath, QString *error = nullptr);
-    bool isOpen() const { return m_increspature.isOpen(); }
+    bool isOpen() const { return m_increspature != nullptr; }
 
-    // Appends n samples to each file and keeps both size fields right, so a
-    // pair cut short by a crash still reads with every sample it holds.
+    // Appends n samples to each file, fixes both size fields and syncs each
+    // file once. On any failure both files go back to what they held before
+    // the call, sizes included, so the pair stays equal.
     bool append(const std::uint8_t *increspature, const std::uint8_t *marea, int n, QString *error = nullptr);
-    // CloseWavFile on the increspature file, then on the marea file.
+    // Sizes from each file's length, synced and closed.
     bool close(QString *error = nullptr);
 
-    QString increspaturePath() const { return m_increspature.fileName(); }
-    QString mareaPath() const { return m_marea.fileName(); }
+    QString increspaturePath() const { return m_increspaturePath; }
+    QString mareaPath() const { return m_mareaPath; }
+    qint64 samples() const { return m_length - kWavHeaderSize; }
 
 private:
-    QFile m_increspature;
-    QFile m_marea;
+    bool rollBack();
+
+    FileIO *m_io = &FileIO::system();
+    std::unique_ptr<OutputFile> m_increspature;
+    std::unique_ptr<OutputFile> m_marea;
+    QString m_increspaturePath;
+    QString m_mareaPath;
+    qint64 m_length = 0; // of each file
 };
 
 } // namespace zelvane

@@ -1,5 +1,7 @@
 #include "acquisition/RecordingFile.h"
+#include "fakes/DefaultLocale.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -7,7 +9,10 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 using namespace zelvane;
+using namespace zelvane::test;
 
 namespace {
 
@@ -35,17 +40,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-// The file must read the same whatever the user's locale is.
-class DefaultLocale
-{
-public:
-    explicit DefaultLocale(const QLocale &locale) { QLocale::setDefault(locale); }
-    ~DefaultLocale() { QLocale::setDefault(m_saved); }
-
-private:
-    QLocale m_saved;
-};
-
 const QDateTime kCreated(QDate(2026, 12, 11), QTime(10, 15, 30));
 
 } // namespace
@@ -69,6 +63,12 @@ private slots:
     void readerCountsWholeRecords_data();
     void readerCountsWholeRecords();
     void readerOnMissingFile();
+    void numbersInFiles_data();
+    void numbersInFiles();
+    void headerNumbersAreRead_data();
+    void headerNumbersAreRead();
+    void readerRefusesWhatIsNotAFile_data();
+    void readerRefusesWhatIsNotAFile();
 };
 
 void TestRecordingFile::storedReading_data()
@@ -341,6 +341,89 @@ void TestRecordingFile::readerOnMissingFile()
     QVERIFY2(error.contains(missing), qPrintable(error));
     RecordingRecord record;
     QVERIFY(!reader.read(1, record));
+}
+
+// Numbers a file holds: ASCII digits, "." and no grouping whatever the
+// locale, read back with "." or ",".
+void TestRecordingFile::numbersInFiles_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("integer") << 100.0 << "100";
+    QTest::newRow("thousands") << 12000.0 << "12000";
+    QTest::newRow("half") << 0.5 << "0.5";
+    QTest::newRow("no exponent") << 6000000.0 << "6000000";
+    QTest::newRow("no rounding noise") << 0.1 << "0.1";
+}
+
+void TestRecordingFile::numbersInFiles()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    for (const QLocale &locale : {QLocale(QLocale::Italian, QLocale::Italy), QLocale(QLocale::Arabic, QLocale::Egypt),
+                                  QLocale(QLocale::Persian, QLocale::Iran), QLocale::c()}) {
+        DefaultLocale guard(locale);
+        QCOMPARE(fileNumber(value), text);
+        QCOMPARE(parseFileNumber(text), std::optional<double>(value));
+        QCOMPARE(parseFileNumber(QString(text).replace(u'.', u',')), std::optional<double>(value));
+    }
+    QCOMPARE(headerInfoText(kCreated, value, value, value),
+             QStringLiteral("11/12/2026 10:15:30:%1:%1:%1").arg(text));
+}
+
+void TestRecordingFile::headerNumbersAreRead_data()
+{
+    QTest::addColumn<QByteArray>("field2");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<double>("screen");
+    QTest::newRow("defaults") << QByteArray("11/12/2026 10:15:30:100:0:20") << 100.0 << 0.0 << 20.0;
+    QTest::newRow("decimal point") << QByteArray("11/12/2026 10:15:30:100:90:0.5") << 100.0 << 90.0 << 0.5;
+    // Written under a locale that used a comma.
+    QTest::newRow("decimal comma") << QByteArray("11/12/2026 10:15:30:100:90:0,5") << 100.0 << 90.0 << 0.5;
+    QTest::newRow("not numbers") << QByteArray("11/12/2026 10:15:30:???:0:??") << -1.0 << 0.0 << -1.0;
+    QTest::newRow("missing") << QByteArray("11/12/2026 10:15:30") << -1.0 << -1.0 << -1.0;
+}
+
+void TestRecordingFile::headerNumbersAreRead()
+{
+    QFETCH(QByteArray, field2);
+    QFETCH(double, rate);
+    QFETCH(double, seconds);
+    QFETCH(double, screen);
+    RecordingRecord record;
+    const QByteArray bytes = padded("commento") + padded(field2);
+    std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
+    const RecordingHeader header = decodeHeader(record);
+    const auto expect = [](double v) { return v < 0 ? std::optional<double>() : std::optional<double>(v); };
+    QCOMPARE(header.readingsPerSecond, expect(rate));
+    QCOMPARE(header.sessionSeconds, expect(seconds));
+    QCOMPARE(header.secondsPerScreen, expect(screen));
+}
+
+void TestRecordingFile::readerRefusesWhatIsNotAFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("FIFO") << "fifo" << "è una pipe (FIFO), non un file";
+    QTest::newRow("folder") << "folder" << "è una cartella, non un file";
+    QTest::newRow("missing") << "missing" << "il file non esiste";
+}
+
+void TestRecordingFile::readerRefusesWhatIsNotAFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.txt"));
+    if (kind == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == "folder")
+        QVERIFY(QDir().mkdir(path));
+    RecordingFileReader reader;
+    QString error;
+    QVERIFY(!reader.open(path, &error)); // returns at once, even for a FIFO nobody writes
+    QCOMPARE(error, QStringLiteral("Impossibile aprire il file %1: %2").arg(path, reason));
 }
 
 QTEST_MAIN(TestRecordingFile)

@@ -4,15 +4,20 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 using namespace zelvane;
 
 namespace {
+
+constexpr int kClockSpeed = 200;
 
 struct Run
 {
@@ -23,16 +28,24 @@ struct Run
 
 // The tool as a script runs it, with no display: nothing it inherits may
 // point Qt at one or at the offscreen platform.
-Run runCli(const QStringList &args, const QString &workDir = {}, int timeoutMs = 20000)
+Run runCli(const QStringList &args, const QString &workDir = {}, int timeoutMs = 20000, const QString &via = {})
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
         env.remove(QString::fromLatin1(name));
+    // Recordings run on a clock 200 times faster than the real one: a minute
+    // of recording takes 0.3 seconds.
+    env.insert(QStringLiteral("ZELVANE_TEST_CLOCK_SPEED"), QString::number(kClockSpeed));
     process.setProcessEnvironment(env);
     if (!workDir.isEmpty())
         process.setWorkingDirectory(workDir);
-    process.start(QStringLiteral(ZELVANE_CLI), args);
+    // `via` is a program the tool is started through, such as prlimit.
+    if (via.isEmpty())
+        process.start(QStringLiteral(ZELVANE_CLI), args);
+    else
+        process.start(via.section(u' ', 0, 0), via.section(u' ', 1).split(u' ', Qt::SkipEmptyParts)
+                                                  + QStringList{QStringLiteral(ZELVANE_CLI)} + args);
     Run run;
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
@@ -58,27 +71,30 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-QByteArray bytesOf(const RecordingRecord &record)
+// Fixtures are written byte by byte, not with the program's own encoders.
+QByteArray padded(const QByteArray &text, char pad = ' ')
 {
-    return QByteArray(record.bytes.data(), kRecordSize);
+    return text + QByteArray(kFieldSize - text.size(), pad);
 }
 
-const QDateTime kCreated(QDate(2026, 12, 11), QTime(10, 15, 30));
+QByteArray headerRecord(const QByteArray &comment)
+{
+    return padded(comment) + padded("11/12/2026 10:15:30:100:0:20") + QByteArray(2 * kFieldSize, '\0');
+}
+
 // Leading spaces are padding to the reader; € and è are single bytes in the file.
-const QString kComment = QStringLiteral("  Ficus € è");
+const QByteArray kCommentBytes("  Ficus \x80 \xe8");
 
 // A header and one data record per flag; record k is completed 5 s after
 // record k - 1, so first and last times differ.
-QByteArray recording(const QList<bool> &marks)
+QByteArray recording(const QList<bool> &marks, const QByteArray &comment = kCommentBytes)
 {
-    QByteArray bytes = bytesOf(makeHeaderRecord(kComment, headerInfoText(kCreated, QStringLiteral("100"), 0,
-                                                                          QStringLiteral("20"))));
+    QByteArray bytes = headerRecord(comment);
     for (int i = 0; i < marks.size(); ++i) {
-        RecordingRecord record;
-        record.fillField(fieldMarea, static_cast<char>(40 + i));
-        record.fillField(fieldIncrespature, static_cast<char>(80 + i));
-        record.setFieldText(fieldStamp, stampText(marks[i], kCreated.addSecs(5 * (i + 1))));
-        bytes += bytesOf(record);
+        const QTime completed = QTime(10, 15, 30).addSecs(5 * (i + 1));
+        bytes += padded(QByteArray(512, char(40 + i)) + '-') + padded(QByteArray(512, char(80 + i)) + '-')
+                 + QByteArray(kFieldSize, '\0')
+                 + padded((marks[i] ? "1" : "0") + QByteArray("11/12/2026-") + completed.toString("hh:mm:ss").toLatin1());
     }
     return bytes;
 }
@@ -117,9 +133,15 @@ private slots:
     void infoRefusesFile();
     void badArguments_data();
     void badArguments();
-    void recordRefusesLongTitle();
-    void recordWritesDatedRecordingAndWavPair();
-    void recordWritesOverExistingFile();
+    void infoNeverForgesALine();
+    void recordRefuses_data();
+    void recordRefuses();
+    void recordRunsAsLongAsAsked_data();
+    void recordRunsAsLongAsAsked();
+    void recordTakesTheNextFreeNumber();
+    void recordReplacesOnlyWhenAsked_data();
+    void recordReplacesOnlyWhenAsked();
+    void recordEndsAtOnceOnAFileSizeLimit();
 };
 
 void TestCli::helpAndVersion()
@@ -174,10 +196,13 @@ void TestCli::info()
 
 void TestCli::infoRefusesFile_data()
 {
-    QTest::addColumn<int>("length"); // -1: no file at all
+    QTest::addColumn<int>("length"); // -1: no file at all, -2: a FIFO, -3: a folder
     QTest::addColumn<QString>("reason");
 
     QTest::newRow("missing") << -1 << QStringLiteral("no such file");
+    // Refused before opening: a FIFO would leave the reader waiting forever.
+    QTest::newRow("FIFO") << -2 << QStringLiteral(": è una pipe (FIFO), non un file");
+    QTest::newRow("folder") << -3 << QStringLiteral(": è una cartella, non un file");
     QTest::newRow("empty") << 0 << QStringLiteral("empty");
     QTest::newRow("short of one record")
         << 2051 << QStringLiteral("length 2051 is not a whole number of 2052-byte records (0 whole records)");
@@ -194,9 +219,13 @@ void TestCli::infoRefusesFile()
     if (length >= 0) {
         // A good recording cut short, so only the length is wrong.
         QVERIFY(writeFile(path, recording({false, false, false}).left(length)));
+    } else if (length == -2) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (length == -3) {
+        QVERIFY(QDir().mkdir(path));
     }
 
-    const Run run = runCli({QStringLiteral("info"), path});
+    const Run run = runCli({QStringLiteral("info"), path}, {}, 5000);
     QVERIFY(run.code > 0);
     QCOMPARE(run.out, QString());
     QVERIFY2(isOneLine(run.err), qPrintable(run.err));
@@ -238,87 +267,206 @@ void TestCli::badArguments()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
 }
 
-void TestCli::recordRefusesLongTitle()
+void TestCli::infoNeverForgesALine()
 {
     QTemporaryDir dir;
-    const QString title = QString(41, u'a') + QStringLiteral(".txt"); // 45 characters
+    const QString path = dir.filePath(QStringLiteral("falso.txt"));
+    // Line breaks, a tab, an escape and code page 1252's unassigned bytes
+    // (control characters once decoded) in the comment.
+    QVERIFY(writeFile(path, recording({false}, "nota\r\nrecords: 999\x1b[2J\x81\x8d\tfine")));
+
+    const Run run = runCli({QStringLiteral("info"), path});
+    QCOMPARE(run.code, 0);
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 9);
+    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^records: "))), QStringList{"records: 2"});
+    QVERIFY2(lines.first().startsWith(QStringLiteral("comment: nota  records: 999 [2J")), qPrintable(lines.first()));
+    for (const QString &line : lines) {
+        for (QChar c : line)
+            QVERIFY2(c.unicode() >= 0x20 && !(c.unicode() >= 0x7F && c.unicode() <= 0x9F), qPrintable(line));
+    }
+}
+
+void TestCli::recordRefuses_data()
+{
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("kind"); // what stands at the name already
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("title of 45 characters")
+        << QString(41, u'a') + QStringLiteral(".txt") << QString()
+        << QStringLiteral("Attenzione nome del file troppo lungo, massimo 50 caratteri consentiti");
+    QTest::newRow("a FIFO") << QStringLiteral("pipe.txt") << QStringLiteral("fifo")
+                            << QStringLiteral("pipe.txt: è una pipe (FIFO), non un file");
+    QTest::newRow("a folder") << QStringLiteral("cartella.txt") << QStringLiteral("folder")
+                              << QStringLiteral("cartella.txt: è una cartella, non un file");
+}
+
+void TestCli::recordRefuses()
+{
+    QFETCH(QString, out);
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(out);
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(path));
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
 
     const Run run = runCli({QStringLiteral("record"), QStringLiteral("--seconds"), QStringLiteral("1"),
-                            QStringLiteral("--out"), title},
-                           dir.path());
+                            QStringLiteral("--out"), out, QStringLiteral("--replace")},
+                           dir.path(), 5000);
     QVERIFY(run.code > 0);
     QCOMPARE(run.out, QString());
     QVERIFY2(isOneLine(run.err), qPrintable(run.err));
-    QVERIFY2(run.err.contains(QStringLiteral("Attenzione nome del file troppo lungo, massimo 50 caratteri consentiti")),
-             qPrintable(run.err));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+    QVERIFY2(run.err.contains(reason), qPrintable(run.err));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), before);
 }
 
-void TestCli::recordWritesDatedRecordingAndWavPair()
+// Records are the whole records in --seconds at 100 readings a second; each
+// WAV holds its channel's bytes of those records, in order.
+void TestCli::recordRunsAsLongAsAsked_data()
 {
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<bool>("wav");
+    QTest::newRow("2.5 records with WAV") << 12.8 << true;
+    QTest::newRow("half a record") << 2.56 << true;
+    // 1536 readings: the third record waits for a reading that never comes.
+    QTest::newRow("exactly 3 records") << 15.36 << false;
+    QTest::newRow("one reading more") << 15.37 << false;
+}
+
+void TestCli::recordRunsAsLongAsAsked()
+{
+    QFETCH(double, seconds);
+    QFETCH(bool, wav);
+    // A record is complete when the reading after its 512th arrives.
+    const int expectedRecords = (qRound(seconds * 100) - 1) / 512;
     QTemporaryDir dir;
     const QDate before = QDate::currentDate();
-    const Run run = runCli({QStringLiteral("record"), QStringLiteral("--seconds"), QStringLiteral("6"),
-                            QStringLiteral("--out"), QStringLiteral("x.txt"), QStringLiteral("--wav"),
-                            QStringLiteral("--comment"), QStringLiteral("prova è")},
-                           dir.path());
-    QVERIFY2(!run.err.contains(QStringLiteral("zelvane-cli:")), qPrintable(run.err));
+    QStringList args{QStringLiteral("record"), QStringLiteral("--seconds"), QString::number(seconds),
+                     QStringLiteral("--out"), QStringLiteral("x.txt"), QStringLiteral("--comment"),
+                     QStringLiteral("prova è")};
+    if (wav)
+        args << QStringLiteral("--wav");
+    const Run run = runCli(args, dir.path());
+    QCOMPARE(run.err, QString());
     QCOMPARE(run.code, 0);
     const QString path = run.out.trimmed();
     QVERIFY2(datedNames(dir.path(), QStringLiteral("x"), before, QDate::currentDate()).contains(path),
              qPrintable(run.out));
 
-    // 6 s at 100 readings a second fill one data record (5.12 s).
     const QByteArray file = readAll(path);
-    QCOMPARE(file.size() % kRecordSize, 0);
-    const int dataRecords = file.size() / kRecordSize - 1;
-    QVERIFY2(dataRecords >= 1, qPrintable(QString::number(file.size())));
-
-    RecordingRecord header;
-    std::copy_n(file.constData(), kRecordSize, header.bytes.begin());
-    const RecordingHeader decoded = decodeHeader(header);
-    QCOMPARE(decoded.comment, QStringLiteral("prova è"));
-    QVERIFY2(decoded.headerInfo.endsWith(QStringLiteral(":100:0:20")), qPrintable(decoded.headerInfo));
-
-    // Each WAV holds its channel's bytes of the completed records, in order.
+    QCOMPARE(file.size(), kRecordSize * (1 + expectedRecords));
+    QCOMPARE(file.left(kFieldSize), padded("prova \xe8"));
+    QVERIFY2(file.mid(kFieldSize, kFieldSize).trimmed().endsWith(":100:0:20"), file.mid(kFieldSize, 40).constData());
+    if (!wav) {
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});
+        return;
+    }
     const QString base = path.chopped(4);
     const struct { QString path; int field; } pair[] = {
         {base + QStringLiteral("_Increspatura.wav"), fieldIncrespature},
         {base + QStringLiteral("_Marea.wav"), fieldMarea},
     };
     for (const auto &[wavPath, field] : pair) {
-        const QByteArray wav = readAll(wavPath);
-        QCOMPARE(wav.size(), 44 + kSamplesPerRecord * dataRecords);
-        QCOMPARE(wav.left(4), QByteArray("RIFF"));
-        QCOMPARE(le32(wav, 4), quint32(wav.size() - 8));
-        QCOMPARE(wav.mid(36, 4), QByteArray("data"));
-        QCOMPARE(le32(wav, 40), quint32(wav.size() - 44));
+        const QByteArray wavBytes = readAll(wavPath);
+        QCOMPARE(wavBytes.size(), 44 + kSamplesPerRecord * expectedRecords);
+        QCOMPARE(wavBytes.left(4), QByteArray("RIFF"));
+        QCOMPARE(le32(wavBytes, 4), quint32(wavBytes.size() - 8));
+        QCOMPARE(wavBytes.mid(36, 4), QByteArray("data"));
+        QCOMPARE(le32(wavBytes, 40), quint32(wavBytes.size() - 44));
         QByteArray samples;
-        for (int r = 1; r <= dataRecords; ++r)
+        for (int r = 1; r <= expectedRecords; ++r)
             samples += file.mid(r * kRecordSize + (field - 1) * kFieldSize, kSamplesPerRecord);
-        QVERIFY2(wav.mid(44) == samples, qPrintable(wavPath));
+        QVERIFY2(wavBytes.mid(44) == samples, qPrintable(wavPath));
     }
 }
 
-void TestCli::recordWritesOverExistingFile()
+// Two recordings of one name on one day both survive.
+void TestCli::recordTakesTheNextFreeNumber()
 {
+    QTemporaryDir dir;
+    const QStringList args{QStringLiteral("record"), QStringLiteral("--seconds"), QStringLiteral("0.5"),
+                           QStringLiteral("--out"), QStringLiteral("x.txt"), QStringLiteral("--wav")};
+    const Run first = runCli(args, dir.path());
+    const Run second = runCli(args, dir.path());
+    QCOMPARE(first.code, 0);
+    QCOMPARE(second.code, 0);
+    QVERIFY2(first.out.trimmed().endsWith(QStringLiteral("@0.txt")), qPrintable(first.out));
+    // Unless the day changed in between, the second takes number 1.
+    QVERIFY2(second.out.trimmed().endsWith(QStringLiteral("@1.txt")) || !second.out.contains(first.out.section(u'@', 0, 0)),
+             qPrintable(second.out));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 6);
+}
+
+void TestCli::recordReplacesOnlyWhenAsked_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("with --replace") << true;
+    QTest::newRow("without") << false;
+}
+
+void TestCli::recordReplacesOnlyWhenAsked()
+{
+    QFETCH(bool, replace);
     QTemporaryDir dir;
     const QString title = QString(40, u'b') + QStringLiteral(".txt"); // 44 characters, the longest allowed
     const QString path = dir.filePath(title);
-    QVERIFY(writeFile(path, recording({true, true, true})));
+    const QByteArray old = recording({true, true, true});
+    QVERIFY(writeFile(path, old));
 
     // Half a second takes no record, so the old ones must all be gone.
-    const Run run = runCli({QStringLiteral("record"), QStringLiteral("--seconds"), QStringLiteral("0.5"),
-                            QStringLiteral("--out"), title},
-                           dir.path());
+    QStringList args{QStringLiteral("record"), QStringLiteral("--seconds"), QStringLiteral("0.5"),
+                     QStringLiteral("--out"), title};
+    if (replace)
+        args << QStringLiteral("--replace");
+    const Run run = runCli(args, dir.path());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{title});
+    if (!replace) {
+        QVERIFY(run.code > 0);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.err, QStringLiteral("zelvane-cli: record: %1 exists already; give --replace to write over it\n")
+                              .arg(path));
+        QCOMPARE(readAll(path), old);
+        return;
+    }
     QCOMPARE(run.code, 0);
     QCOMPARE(run.out, path + u'\n');
     const QByteArray file = readAll(path);
     QCOMPARE(file.size(), kRecordSize);
-    RecordingRecord header;
-    std::copy_n(file.constData(), kRecordSize, header.bytes.begin());
-    QCOMPARE(decodeHeader(header).comment, QString()); // the new, empty comment
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{title});
+    QCOMPARE(file.left(kFieldSize), padded(QByteArray())); // the new, empty comment
+}
+
+// Under a file-size limit the tool is not killed: the recording ends at the
+// first failed write with a message, whole records and a pair equal to them.
+void TestCli::recordEndsAtOnceOnAFileSizeLimit()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
+        QSKIP("prlimit is not installed");
+    QTemporaryDir dir;
+    // Ten hours would take three minutes here; the test's 20 s would run out first.
+    const Run run = runCli({QStringLiteral("record"), QStringLiteral("--seconds"), QStringLiteral("36000"),
+                            QStringLiteral("--out"), QStringLiteral("x.txt"), QStringLiteral("--wav")},
+                           dir.path(), 20000, QStringLiteral("prlimit --fsize=5000"));
+    QCOMPARE(run.code, 1);
+    const QString path = run.out.trimmed();
+    QVERIFY2(isOneLine(run.err), qPrintable(run.err));
+    QCOMPARE(run.err, QStringLiteral("zelvane-cli: La registrazione è stata interrotta: Impossibile scrivere il file "
+                                     "%1: file troppo grande (limite di dimensione dei file) Record completi conservati "
+                                     "in %1: 2 (intestazione compresa).\n")
+                          .arg(path));
+    const QByteArray file = readAll(path);
+    QCOMPARE(file.size(), 2 * kRecordSize);
+    for (const auto &[suffix, field] : {std::pair{"_Increspatura.wav", 2}, {"_Marea.wav", 1}}) {
+        const QByteArray wavBytes = readAll(path.chopped(4) + QLatin1String(suffix));
+        QCOMPARE(wavBytes.size(), 44 + 512);
+        QCOMPARE(le32(wavBytes, 4), 548u);
+        QCOMPARE(le32(wavBytes, 40), 512u);
+        QCOMPARE(wavBytes.mid(44), file.mid(kRecordSize + (field - 1) * kFieldSize, 512));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCli)

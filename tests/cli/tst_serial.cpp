@@ -74,7 +74,7 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(r.out()).size(), qint64(kRecordSize));
         // The gains at the session start and the lamp for the recording.
         QVERIFY2(r.sent.startsWith("G 1 5\nG 2 5\nG 3 5\nG 4 5\nL 1\n"), r.sent.constData());
-        QVERIFY(r.sent.endsWith("L 0\n"));
+        QVERIFY2(r.sent.endsWith("L 0\n"), r.sent.constData());
     }
 
     void hangUpEndsNonZero()

@@ -1,3 +1,4 @@
+#include "fakes/FailingFileIO.h"
 #include "wav/WavFile.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <vector>
 
 using namespace zelvane;
+using namespace zelvane::test;
 
 namespace {
 
@@ -66,6 +68,8 @@ private slots:
     void failedOpenLeavesNothingOpen_data();
     void failedOpenLeavesNothingOpen();
     void failedAppendNamesTheFile();
+    void failedAppendKeepsThePairEqual_data();
+    void failedAppendKeepsThePairEqual();
 };
 
 void TestWavFile::blockAlign_data()
@@ -146,6 +150,13 @@ void TestWavFile::emptyPair()
     QString error;
     QVERIFY2(pair.OpenWavPair(ripples, tide, &error), qPrintable(error));
     QVERIFY(pair.isOpen());
+    // Valid from the start: a pair cut off before its first record reads as
+    // an empty WAV, not as a header with sizes 0.
+    const QByteArray empty("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x40\x1f\0\0\x01\0\x08\0"
+                           "data\0\0\0\0",
+                           44);
+    QCOMPARE(readAll(ripples), empty);
+    QCOMPARE(readAll(tide), empty);
     QVERIFY2(pair.close(&error), qPrintable(error));
     QVERIFY(!pair.isOpen());
 
@@ -270,6 +281,8 @@ void TestWavFile::failedOpenLeavesNothingOpen()
     QVERIFY(!pair.OpenWavPair(base.filePath(ripples), base.filePath(tide), &error));
     QVERIFY(!pair.isOpen());
     QVERIFY2(error.contains(QDir::toNativeSeparators(base.filePath(named))), qPrintable(error));
+    // No half-made pair: not one file, not even a temporary one.
+    QCOMPARE(base.entryList(QDir::Files | QDir::Hidden), QStringList());
 
     // The same object opens a good pair afterwards.
     QVERIFY2(pair.OpenWavPair(base.filePath("a.wav"), base.filePath("b.wav"), &error), qPrintable(error));
@@ -299,8 +312,54 @@ void TestWavFile::failedAppendNamesTheFile()
     std::signal(SIGXFSZ, previousHandler);
 
     QVERIFY(!appended);
-    QVERIFY2(error.startsWith(QStringLiteral("Impossibile scrivere il file ")), qPrintable(error));
-    QVERIFY2(error.contains(QDir::toNativeSeparators(ripples)), qPrintable(error));
+    QCOMPARE(error, QStringLiteral("Impossibile scrivere il file %1: file troppo grande (limite di dimensione dei file)")
+                        .arg(QDir::toNativeSeparators(ripples)));
+    checkWav(ripples, QByteArray());
+    checkWav(dir.filePath(QStringLiteral("m.wav")), QByteArray());
+}
+
+// A write that fails anywhere in an append takes both files back to what
+// they held before it, sizes included.
+void TestWavFile::failedAppendKeepsThePairEqual_data()
+{
+    QTest::addColumn<int>("failAt");
+    QTest::addColumn<bool>("partial");
+    const char *calls[] = {"ripple samples", "ripple RIFF size", "ripple data size", "ripple sync",
+                           "tide samples",   "tide RIFF size",   "tide data size",   "tide sync"};
+    for (int i = 0; i < 8; ++i)
+        QTest::newRow(calls[i]) << i + 1 << false;
+    QTest::newRow("tide samples cut short") << 5 << true;
+}
+
+void TestWavFile::failedAppendKeepsThePairEqual()
+{
+    QFETCH(int, failAt);
+    QFETCH(bool, partial);
+    QTemporaryDir dir;
+    const QString ripples = dir.filePath(QStringLiteral("r.wav"));
+    const QString tide = dir.filePath(QStringLiteral("m.wav"));
+    FailingFileIO io;
+    WavPair pair(io);
+    QString error;
+    QVERIFY2(pair.OpenWavPair(ripples, tide, &error), qPrintable(error));
+    const auto first = ramp(512, 1);
+    QVERIFY2(pair.append(first.data(), first.data(), 512, &error), qPrintable(error));
+
+    io.startCounting();
+    io.failAt = failAt;
+    io.partialWrite = partial;
+    const auto second = ramp(512, 7);
+    QVERIFY(!pair.append(second.data(), second.data(), 512, &error));
+    QCOMPARE(error, QStringLiteral("Impossibile scrivere il file %1: disco pieno").arg(failAt <= 4 ? ripples : tide));
+    checkWav(ripples, bytesOf(first));
+    checkWav(tide, bytesOf(first));
+    QCOMPARE(pair.samples(), 512);
+
+    // The pair is still usable and still equal.
+    QVERIFY2(pair.append(second.data(), second.data(), 512, &error), qPrintable(error));
+    QVERIFY2(pair.close(&error), qPrintable(error));
+    checkWav(ripples, bytesOf(first) + bytesOf(second));
+    checkWav(tide, bytesOf(first) + bytesOf(second));
 }
 
 QTEST_MAIN(TestWavFile)

@@ -1,0 +1,206 @@
+#include "platform/FileIO.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zelvane {
+
+QString causeText(int e)
+{
+    switch (e) {
+    case ENOSPC: return QStringLiteral("disco pieno");
+    case EDQUOT: return QStringLiteral("spazio disco dell'utente esaurito (quota)");
+    case EACCES:
+    case EPERM: return QStringLiteral("permesso negato");
+    case EROFS: return QStringLiteral("file system di sola lettura");
+    case EFBIG: return QStringLiteral("file troppo grande (limite di dimensione dei file)");
+    case ENODEV:
+    case ENXIO: return QStringLiteral("dispositivo rimosso o non disponibile");
+    case EIO: return QStringLiteral("errore del dispositivo (forse è stato rimosso)");
+    case ENOENT: return QStringLiteral("file o cartella inesistente");
+    case ENOTDIR: return QStringLiteral("una parte del percorso non è una cartella");
+    case EISDIR: return QStringLiteral("è una cartella");
+    case EEXIST: return QStringLiteral("il file esiste già");
+    case ENAMETOOLONG: return QStringLiteral("nome del file troppo lungo");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("troppi file aperti");
+    case ETXTBSY:
+    case EBUSY: return QStringLiteral("file in uso");
+    case ESTALE: return QStringLiteral("file di rete non più disponibile");
+    case EINVAL: return QStringLiteral("nome o operazione non validi per questo file system");
+    case 0: return QStringLiteral("errore sconosciuto");
+    default: return QStringLiteral("errore di sistema n. %1").arg(e);
+    }
+}
+
+QString fileFailureText(const char *verb, const QString &path, int errnoValue)
+{
+    return QStringLiteral("Impossibile %1 il file %2: %3")
+        .arg(QLatin1String(verb), QDir::toNativeSeparators(path), causeText(errnoValue));
+}
+
+QString notARegularFile(const QString &path)
+{
+    struct stat st{};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT ? QStringLiteral("il file non esiste") : causeText(errno);
+    if (S_ISREG(st.st_mode))
+        return {};
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("è una cartella, non un file");
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("è una pipe (FIFO), non un file");
+    if (S_ISSOCK(st.st_mode))
+        return QStringLiteral("è un socket, non un file");
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return QStringLiteral("è un dispositivo, non un file");
+    return QStringLiteral("non è un file regolare");
+}
+
+namespace {
+
+class PosixOutputFile : public OutputFile
+{
+public:
+    PosixOutputFile(int fd, QString path) : m_fd(fd), m_path(std::move(path)) {}
+    ~PosixOutputFile() override { ::close(m_fd); }
+
+    bool writeAt(qint64 offset, const char *data, qint64 size) override
+    {
+        while (size > 0) {
+            const ssize_t n = ::pwrite(m_fd, data, static_cast<size_t>(size), offset);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return fail();
+            }
+            if (n == 0) {
+                m_error = ENOSPC;
+                return false;
+            }
+            data += n;
+            size -= n;
+            offset += n;
+        }
+        return true;
+    }
+    bool sync() override { return ::fdatasync(m_fd) == 0 || fail(); }
+    bool truncate(qint64 length) override { return ::ftruncate(m_fd, length) == 0 || fail(); }
+    qint64 size() override
+    {
+        struct stat st{};
+        if (::fstat(m_fd, &st) != 0) {
+            fail();
+            return -1;
+        }
+        return st.st_size;
+    }
+    int error() const override { return m_error; }
+    QString path() const override { return m_path; }
+
+private:
+    bool fail()
+    {
+        m_error = errno;
+        return false;
+    }
+
+    int m_fd;
+    QString m_path;
+    int m_error = 0;
+};
+
+class PosixFileIO : public FileIO
+{
+public:
+    std::unique_ptr<OutputFile> create(const QString &path, Create mode, int *err) override
+    {
+        // Non-blocking only for the open itself: a FIFO must not hold us up
+        // until someone reads it.
+        int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK;
+        if (mode == Create::New)
+            flags |= O_EXCL;
+        const int fd = ::open(QFile::encodeName(path).constData(), flags, 0666);
+        if (fd < 0) {
+            *err = errno;
+            return nullptr;
+        }
+        struct stat st{};
+        int e = 0;
+        if (::fstat(fd, &st) != 0)
+            e = errno;
+        else if (!S_ISREG(st.st_mode))
+            e = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+        else if (mode == Create::Replace && ::ftruncate(fd, 0) != 0)
+            e = errno;
+        else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+            e = errno;
+        if (e != 0) {
+            ::close(fd);
+            *err = e;
+            return nullptr;
+        }
+        return std::make_unique<PosixOutputFile>(fd, path);
+    }
+
+    bool rename(const QString &from, const QString &to, int *err) override
+    {
+        if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+            return true;
+        *err = errno;
+        return false;
+    }
+
+    bool remove(const QString &path) override { return ::unlink(QFile::encodeName(path).constData()) == 0; }
+
+    bool syncFolder(const QString &folder, int *err) override
+    {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            *err = errno;
+            return false;
+        }
+        const bool ok = ::fsync(fd) == 0;
+        if (!ok)
+            *err = errno;
+        ::close(fd);
+        return ok;
+    }
+};
+
+} // namespace
+
+FileIO &FileIO::system()
+{
+    static PosixFileIO io;
+    return io;
+}
+
+std::unique_ptr<OutputFile> createBeside(FileIO &io, const QString &finalPath, int *err)
+{
+    const QFileInfo info(finalPath);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = QStringLiteral("%1/.%2.%3")
+                                 .arg(info.absolutePath(), info.fileName())
+                                 .arg(QRandomGenerator::global()->generate() % 1000000, 6, 10, QLatin1Char('0'));
+        auto file = io.create(name, FileIO::Create::New, err);
+        if (file || *err != EEXIST)
+            return file;
+    }
+    return nullptr;
+}
+
+void ignoreFileSizeSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+} // namespace zelvane

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+namespace zelvane {
+
+// The file layer under recordings and their WAV pairs: positioned writes,
+// syncs to the disk and cuts, each reporting the errno of a failure so the
+// user is told the real cause. Tests put a layer in its place that fails at
+// a chosen call.
+
+// The cause of a failed file call in plain Italian ("disco pieno", ...).
+QString causeText(int errnoValue);
+
+// "Impossibile <verb> il file <path>: <cause>", the one form of every
+// message about a recording or WAV file that could not be made or written.
+QString fileFailureText(const char *verb, const QString &path, int errnoValue);
+
+// Why `path` cannot be read as a file, as one line ("non esiste", "è una
+// cartella", "è una pipe (FIFO)", ...); empty when it is a regular file.
+// Readers ask this before opening, so a FIFO never leaves them waiting.
+QString notARegularFile(const QString &path);
+
+// A file open for writing. Every call is whole or fails; error() then holds
+// the errno of the failing call.
+class OutputFile
+{
+public:
+    virtual ~OutputFile() = default;
+    virtual bool writeAt(qint64 offset, const char *data, qint64 size) = 0;
+    virtual bool sync() = 0; // data and size reach the disk
+    virtual bool truncate(qint64 length) = 0;
+    virtual qint64 size() = 0; // -1 on failure
+    virtual int error() const = 0;
+    virtual QString path() const = 0;
+};
+
+class FileIO
+{
+public:
+    enum class Create {
+        New,     // fails with EEXIST when the name is taken
+        Replace, // cuts an existing file to nothing
+    };
+
+    virtual ~FileIO() = default;
+    // nullptr on failure, with *err set. Anything that is not a regular file
+    // is refused (EISDIR for a folder, ENXIO for a FIFO or device).
+    virtual std::unique_ptr<OutputFile> create(const QString &path, Create mode, int *err) = 0;
+    // Atomic on one file system; replaces `to`.
+    virtual bool rename(const QString &from, const QString &to, int *err) = 0;
+    virtual bool remove(const QString &path) = 0;
+    // Makes the names of files just created or renamed in `folder` durable.
+    virtual bool syncFolder(const QString &folder, int *err) = 0;
+
+    // The real one: POSIX calls, with fdatasync for sync().
+    static FileIO &system();
+};
+
+// A free name beside `finalPath` for building a file that is renamed into
+// place once whole: ".name.XXXXXX" in the same folder.
+std::unique_ptr<OutputFile> createBeside(FileIO &io, const QString &finalPath, int *err);
+
+// SIGXFSZ would kill the program at a file-size limit; ignored, the write
+// fails with EFBIG and the failure is handled like a full disk.
+void ignoreFileSizeSignal();
+
+} // namespace zelvane
