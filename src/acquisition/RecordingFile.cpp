@@ -7,7 +7,6 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -156,19 +155,10 @@ RecordStamp decodeStamp(const RecordingRecord &record)
 bool RecordingFileReader::open(const QString &path, QString *error)
 {
     close();
-    const QString reason = notARegularFile(path);
-    if (!reason.isEmpty()) {
+    QString reason;
+    if (!openRegularFile(path, m_file, &reason)) {
         if (error)
             *error = QStringLiteral("Impossibile aprire il file %1: %2").arg(QDir::toNativeSeparators(path), reason);
-        return false;
-    }
-    m_file.setFileName(path);
-    errno = 0;
-    if (!m_file.open(QIODevice::ReadOnly)) {
-        const int cause = errno;
-        if (error)
-            *error = QStringLiteral("Impossibile aprire il file %1: %2")
-                         .arg(QDir::toNativeSeparators(path), causeText(cause));
         return false;
     }
     m_length = m_file.size();
@@ -188,6 +178,15 @@ bool RecordingFileReader::read(qint64 n, RecordingRecord &record)
     if (!m_file.seek((n - 1) * kRecordSize))
         return false;
     return m_file.read(record.bytes.data(), kRecordSize) == kRecordSize;
+}
+
+bool RecordingFileReader::readPart(qint64 n, int offset, char *out, int size)
+{
+    if (!m_file.isOpen() || n < 1 || n > recordCount() || offset < 0 || size < 0 || offset > kRecordSize - size)
+        return false;
+    if (!m_file.seek((n - 1) * kRecordSize + offset))
+        return false;
+    return m_file.read(out, size) == size;
 }
 
 } // namespace zelvane

@@ -107,6 +107,9 @@ public:
     bool hasPartialRecord() const { return m_length % kRecordSize != 0; }
     // Record n counted from 1; false if n is out of range or the read fails.
     bool read(qint64 n, RecordingRecord &record);
+    // `size` bytes from `offset` within record n; false when they are not
+    // all inside that whole record or the read fails.
+    bool readPart(qint64 n, int offset, char *out, int size);
 
 private:
     QFile m_file;
