@@ -205,7 +205,9 @@ void SerialRecorder::portError(QSerialPort::SerialPortError error)
     // it happens, and timeouts belong to the waits that asked for them.
     if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
         return;
-    if (!m_port.isOpen())
+    // A failure already being handled comes back here from the last write
+    // fail() waits for; reporting it again would recurse without end.
+    if (!m_port.isOpen() || !m_failure.isEmpty())
         return;
     // The system's own words here are whatever the last call left behind
     // ("Inappropriate ioctl for device"): they would only mislead.
