@@ -101,7 +101,6 @@ bool openRegularFile(const QString &path, QFile &file, QString *reason, QIODevic
     }
     // Reads of a regular file never wait anyway; the flag only mattered for the open.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    file.setFileName(path);
     if (!file.open(fd, QIODevice::ReadOnly | extra, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return refuse(file.errorString());

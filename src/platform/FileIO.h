@@ -29,7 +29,8 @@ QString notARegularFile(const QString &path);
 // ever) and the handle itself is checked, so a name swapped for a FIFO after
 // a look at it is refused all the same. On failure `file` stays closed and
 // *reason holds one line as notARegularFile() gives it, or the cause of the
-// failed open.
+// failed open. Opened from its handle, `file` keeps no name: callers name
+// the file from `path`.
 bool openRegularFile(const QString &path, QFile &file, QString *reason = nullptr,
                      QIODevice::OpenMode extra = QIODevice::NotOpen);
 

@@ -202,7 +202,6 @@ private Q_SLOTS:
         if (reason.isEmpty()) {
             QCOMPARE(why, QStringLiteral("untouched"));
             QCOMPARE(file.readAll(), QByteArray("abc"));
-            QCOMPARE(file.fileName(), path);
         } else {
             QCOMPARE(why, reason);
             QVERIFY(!file.isOpen());

@@ -329,6 +329,17 @@ void TestWavReader::readsWideFramesInPieces()
     for (int i = 0; i < 64; ++i)
         QCOMPARE(values[size_t(i)], i < 38 ? double(i + 3 - 128) : 0.0);
     QVERIFY(!readFrameValues(buffer, info, -1, 4, false, values));
+
+    // The waveform reads them a block at a time too.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("wide.wav");
+    QVERIFY(writeFile(path, bytes));
+    QFile file;
+    QCOMPARE(openWav(path, file, info), WavError::None);
+    WaveTrace trace;
+    QVERIFY(GraphWaver(file, info, 0, 40, trace));
+    QCOMPARE(trace.framesRead, qint64(40));
+    QCOMPARE(trace.columns[0][0].yMax, kWaveHeightMono / 2 + 1920 - 15); // frame 0 holds 1
 }
 
 QTEST_GUILESS_MAIN(TestWavReader)
