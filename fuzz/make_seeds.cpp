@@ -130,6 +130,21 @@ int main(int argc, char **argv)
     }
     QDir(scratch).removeRecursively();
 
+    // The viewer's inputs: where the mouse selects (two x positions, little
+    // endian), then the file.
+    const QString viewer = folder(out, "wavviewer");
+    const QByteArray selections[] = {QByteArray::fromHex("00000000"), QByteArray::fromHex("e803b80b"),
+                                     QByteArray::fromHex("d007e803")};
+    int seed = 0;
+    for (const QString &name : QDir(wavs).entryList(QDir::Files)) {
+        QFile file(QDir(wavs).filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            die(QStringLiteral("cannot read %1").arg(file.fileName()));
+        const QByteArray wav = file.readAll();
+        writeBytes(QStringLiteral("%1/%2_%3").arg(viewer).arg(seed % 3).arg(name), selections[seed % 3] + wav);
+        ++seed;
+    }
+
     const QString colours = folder(out, "colours");
     const TraceColours all[] = {{}, {255, 65280}, {0, 16777215}};
     for (int i = 0; i < 3; ++i) {
