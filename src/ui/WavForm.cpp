@@ -10,6 +10,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
+
+#include "platform/Numbers.h"
+
+#include <cmath>
 
 namespace zelvane {
 
@@ -143,6 +148,12 @@ WavForm::WavForm(Prompts &prompts, std::unique_ptr<WavePlayer> player, QWidget *
     setWindowIcon(programIcon());
     build();
     connect(&m_viewer, &WavViewer::changed, this, &WavForm::refresh);
+    // The measurements read the selected frames again: once per turn of the
+    // event loop however many changes a drag brings.
+    m_measureTimer = new QTimer(this);
+    m_measureTimer->setSingleShot(true);
+    connect(m_measureTimer, &QTimer::timeout, this, &WavForm::refreshMeasures);
+    connect(&m_viewer, &WavViewer::changed, m_measureTimer, qOverload<>(&QTimer::start));
     connect(&m_viewer, &WavViewer::cursorChanged, this, [this] {
         for (WaveCanvas *c : m_canvas)
             c->update();
@@ -159,7 +170,7 @@ WavForm::~WavForm() = default;
 
 void WavForm::build()
 {
-    setFixedSize(px(10995), px(5865));
+    setFixedSize(px(13500), px(5865));
     Label1 = label(this, "Label1", twipsRect(120, 60, 6000, 240));
     Label3 = label(this, "Label3", twipsRect(6620, 60, 4200, 240));
     Label2 = label(this, "Label2", twipsRect(120, 300, 4000, 240));
@@ -169,6 +180,13 @@ void WavForm::build()
     Picture1->setGeometry(twipsRect(240, 600, 10100, 3000));
     for (int ch = 0; ch < 2; ++ch)
         m_canvas[size_t(ch)] = new WaveCanvas(m_viewer, ch, Picture1);
+
+    fr_misure = new QGroupBox(QStringLiteral("Misure"), this);
+    fr_misure->setObjectName(QStringLiteral("fr_misure"));
+    fr_misure->setGeometry(twipsRect(10460, 540, 2900, 3120));
+    lb_misure = label(fr_misure, "lb_misure", twipsRect(120, 240, 2700, 2800));
+    lb_misure->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lb_misure->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     label(this, "Label7", twipsRect(240, 3660, 1000, 240), QStringLiteral("Frequency:"));
     Label8 = label(this, "Label8", twipsRect(1240, 3660, 900, 240));
@@ -293,6 +311,29 @@ void WavForm::refresh()
             c->unsetCursor();
         c->update();
     }
+}
+
+void WavForm::refreshMeasures()
+{
+    const std::optional<SelectionMeasures> m = m_viewer.measureSelection();
+    if (!m) {
+        lb_misure->clear();
+        return;
+    }
+    // Three decimals are plenty on screen; wavstats gives every digit.
+    const auto number = [](double v) { return formatNumber(std::round(v * 1000.0) / 1000.0); };
+    QStringList lines{m->wholeFile ? QStringLiteral("Tutto il file") : QStringLiteral("Selezione")};
+    for (std::size_t c = 0; c < m->channels.size(); ++c) {
+        const ChannelStats &s = m->channels[c];
+        lines << QString();
+        if (m->channels.size() == 2)
+            lines << (c == 0 ? QStringLiteral("Canale sinistro") : QStringLiteral("Canale destro"));
+        lines << QStringLiteral("Durata: %1 s").arg(number(s.durationS))
+              << QStringLiteral("Minimo: %1").arg(number(s.min)) << QStringLiteral("Massimo: %1").arg(number(s.max))
+              << QStringLiteral("Picco-picco: %1").arg(number(s.peakToPeak))
+              << QStringLiteral("Media: %1").arg(number(s.mean)) << QStringLiteral("RMS: %1").arg(number(s.rms));
+    }
+    lb_misure->setText(lines.join(u'\n'));
 }
 
 void WavForm::analyze()
