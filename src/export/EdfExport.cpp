@@ -45,12 +45,20 @@ std::optional<EdfRecordShape> recordShape(double rate)
     return std::nullopt;
 }
 
+// EDFlib keeps the first 40 bytes of an annotation, wherever they end: cut
+// here at a whole character, so the file never holds half of one.
+constexpr int kAnnotationBytes = 40;
+
 QByteArray annotationText(QString text)
 {
     for (QChar &c : text)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             c = u' ';
-    return text.simplified().toUtf8();
+    text = text.simplified();
+    while (text.toUtf8().size() > kAnnotationBytes) {
+        text.chop(text.size() >= 2 && text.back().isLowSurrogate() ? 2 : 1);
+    }
+    return text.trimmed().toUtf8();
 }
 
 struct Annotation

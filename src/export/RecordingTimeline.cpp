@@ -33,17 +33,42 @@ qint64 RecordingTimeline::readingsSinceSegment(int position) const
     return (m_record - m_segmentRecord) * kSamplesPerRecord + position;
 }
 
+namespace {
+// a / b rounded half to even, in whole numbers (b > 0).
+qint64 divideHalfEven(qint64 a, qint64 b)
+{
+    qint64 q = a / b;
+    qint64 r = a % b;
+    if (r < 0) {
+        r += b;
+        --q;
+    }
+    if (2 * r > b || (2 * r == b && (q & 1) != 0))
+        ++q;
+    return q;
+}
+} // namespace
+
 qint64 RecordingTimeline::clockMs(int position) const
 {
-    return m_segmentStampMs + roundHalfEven(double(readingsSinceSegment(position) - kSamplesPerRecord) * 1000.0 / m_rate);
+    const qint64 readings = readingsSinceSegment(position) - kSamplesPerRecord;
+    // Some 17 million calls for a two-day recording: whole-number arithmetic
+    // for a whole rate, the same rounding either way.
+    if (m_rate == std::floor(m_rate) && m_rate <= 1e6)
+        return m_segmentStampMs + divideHalfEven(readings * 1000, qint64(m_rate));
+    return m_segmentStampMs + roundHalfEven(double(readings) * 1000.0 / m_rate);
+}
+
+double RecordingTimeline::elapsedReadings(int position) const
+{
+    const double stampSeconds = double((m_segmentStampMs - m_firstStampMs) / 1000);
+    return stampSeconds * m_rate + double(readingsSinceSegment(position));
 }
 
 double RecordingTimeline::elapsedSeconds(int position) const
 {
-    // Stamps are whole seconds, so the numerator is a whole number for a
-    // whole rate and one division gives the exact decimal.
-    const double stampSeconds = double((m_segmentStampMs - m_firstStampMs) / 1000);
-    return (stampSeconds * m_rate + double(readingsSinceSegment(position))) / m_rate;
+    // One division of a whole number gives the exact decimal.
+    return elapsedReadings(position) / m_rate;
 }
 
 double RecordingTimeline::signalSeconds(int position) const

@@ -33,6 +33,9 @@ public:
     qint64 clockMs(int position) const;
     // Seconds since the first reading of the recording.
     double elapsedSeconds(int position) const;
+    // The same times the rate, a whole number when the rate is whole (stamps
+    // are whole seconds): writers print it as an exact decimal.
+    double elapsedReadings(int position) const;
     // Seconds since the first reading counted along the readings, as a
     // continuous signal shows it (gaps take no time).
     double signalSeconds(int position) const;

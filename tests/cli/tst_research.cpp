@@ -47,7 +47,8 @@ QByteArray field(QByteArray text)
     return text + QByteArray(513 - text.size(), ' ');
 }
 
-// A recording whose data records carry these stamps ("dd/mm/yyyy-hh:mm:ss").
+// A recording whose data records carry these stamps ("dd/mm/yyyy-hh:mm:ss"),
+// marea 100 and increspatura 128 throughout.
 QByteArray recording(const QList<QByteArray> &stamps)
 {
     QByteArray bytes = field("prova") + field("11/12/2026 23:59:40:100:0:20") + QByteArray(1026, '\0');
@@ -98,7 +99,8 @@ void TestResearchCli::exportCsvAndEdf()
     QFile csv(path("notte.csv"));
     QVERIFY(csv.open(QIODevice::ReadOnly));
     csv.readLine();
-    QCOMPARE(csv.readLine(), QByteArray("0,2026-12-11 23:59:49.880,2.34375,3,0\n"));
+    // Field 1 holds the marea readings (100), field 2 the increspatura (128).
+    QCOMPARE(csv.readLine(), QByteArray("0,2026-12-11 23:59:49.880,3,2.34375,0\n"));
 
     {
         Database db(path("zelvane.mdb"));
@@ -245,7 +247,7 @@ void TestResearchCli::wavstats()
         QCOMPARE(run.out[i].section(": ", 0, 0), keys[i]);
         // Shortest decimal form: read back, it is the very same number.
         QCOMPARE(run.out[i].section(": ", 1).toDouble(), expected[i].toDouble());
-        QVERIFY2(!run.out[i].contains('e'), qPrintable(run.out[i]));
+        QVERIFY2(!run.out[i].section(": ", 1).contains('e'), qPrintable(run.out[i]));
     }
 }
 
