@@ -170,7 +170,7 @@ WavForm::~WavForm() = default;
 
 void WavForm::build()
 {
-    setFixedSize(px(13500), px(5865));
+    setFixedSize(px(14040), px(5865));
     Label1 = label(this, "Label1", twipsRect(120, 60, 6000, 240));
     Label3 = label(this, "Label3", twipsRect(6620, 60, 4200, 240));
     Label2 = label(this, "Label2", twipsRect(120, 300, 4000, 240));
@@ -183,10 +183,24 @@ void WavForm::build()
 
     fr_misure = new QGroupBox(QStringLiteral("Misure"), this);
     fr_misure->setObjectName(QStringLiteral("fr_misure"));
-    fr_misure->setGeometry(twipsRect(10460, 540, 2900, 3120));
-    lb_misure = label(fr_misure, "lb_misure", twipsRect(120, 240, 2700, 2800));
-    lb_misure->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lb_misure->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    fr_misure->setGeometry(twipsRect(10460, 540, 3440, 3120));
+    lb_misure = label(fr_misure, "lb_misure", twipsRect(120, 300, 2700, 240));
+    const char *rows[] = {"Durata (s)", "Minimo", "Massimo", "Picco-picco", "Media", "RMS"};
+    const char *names[] = {"durata", "minimo", "massimo", "piccopicco", "media", "rms"};
+    for (int c = 0; c < 2; ++c) {
+        lb_canale[size_t(c)] = label(fr_misure, c == 0 ? "lb_canale_0" : "lb_canale_1",
+                                     twipsRect(1240 + c * 1040, 600, 1000, 240),
+                                     c == 0 ? QStringLiteral("Sinistro") : QStringLiteral("Destro"));
+    }
+    for (int r = 0; r < 6; ++r) {
+        label(fr_misure, nullptr, twipsRect(120, 900 + r * 300, 1100, 240), QString::fromLatin1(rows[r]));
+        for (int c = 0; c < 2; ++c) {
+            const QByteArray name = QByteArray("lb_misura_") + names[r] + '_' + char('0' + c);
+            QLabel *value = label(fr_misure, name.constData(), twipsRect(1240 + c * 1040, 900 + r * 300, 1000, 240));
+            value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            lb_misura[size_t(r)][size_t(c)] = value;
+        }
+    }
 
     label(this, "Label7", twipsRect(240, 3660, 1000, 240), QStringLiteral("Frequency:"));
     Label8 = label(this, "Label8", twipsRect(1240, 3660, 900, 240));
@@ -316,24 +330,19 @@ void WavForm::refresh()
 void WavForm::refreshMeasures()
 {
     const std::optional<SelectionMeasures> m = m_viewer.measureSelection();
-    if (!m) {
-        lb_misure->clear();
-        return;
-    }
+    const bool stereo = m && m->channels.size() == 2;
+    lb_misure->setText(!m ? QString() : m->wholeFile ? QStringLiteral("Tutto il file") : QStringLiteral("Selezione"));
+    for (QLabel *heading : lb_canale)
+        heading->setVisible(stereo);
     // Three decimals are plenty on screen; wavstats gives every digit.
     const auto number = [](double v) { return formatNumber(std::round(v * 1000.0) / 1000.0); };
-    QStringList lines{m->wholeFile ? QStringLiteral("Tutto il file") : QStringLiteral("Selezione")};
-    for (std::size_t c = 0; c < m->channels.size(); ++c) {
-        const ChannelStats &s = m->channels[c];
-        lines << QString();
-        if (m->channels.size() == 2)
-            lines << (c == 0 ? QStringLiteral("Canale sinistro") : QStringLiteral("Canale destro"));
-        lines << QStringLiteral("Durata: %1 s").arg(number(s.durationS))
-              << QStringLiteral("Minimo: %1").arg(number(s.min)) << QStringLiteral("Massimo: %1").arg(number(s.max))
-              << QStringLiteral("Picco-picco: %1").arg(number(s.peakToPeak))
-              << QStringLiteral("Media: %1").arg(number(s.mean)) << QStringLiteral("RMS: %1").arg(number(s.rms));
+    for (std::size_t c = 0; c < 2; ++c) {
+        const bool shown = m && c < m->channels.size();
+        const ChannelStats s = shown ? m->channels[c] : ChannelStats{};
+        const double values[] = {s.durationS, s.min, s.max, s.peakToPeak, s.mean, s.rms};
+        for (std::size_t r = 0; r < 6; ++r)
+            lb_misura[r][c]->setText(shown ? number(values[r]) : QString());
     }
-    lb_misure->setText(lines.join(u'\n'));
 }
 
 void WavForm::analyze()

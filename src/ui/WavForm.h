@@ -62,7 +62,9 @@ private:
     QPushButton *Command1 = nullptr, *Command2 = nullptr, *Command3 = nullptr, *Command4 = nullptr,
                 *Command5 = nullptr, *Command6 = nullptr, *Command7 = nullptr, *Command8 = nullptr;
     QGroupBox *fr_misure = nullptr;
-    QLabel *lb_misure = nullptr;
+    QLabel *lb_misure = nullptr;                      // "Selezione" or "Tutto il file"
+    std::array<QLabel *, 2> lb_canale{};              // channel headings, stereo only
+    std::array<std::array<QLabel *, 2>, 6> lb_misura{}; // a row per measure, a column per channel
     QTimer *m_measureTimer = nullptr;
     QGroupBox *Frame1 = nullptr;
     QGroupBox *Frame2 = nullptr;
