@@ -98,10 +98,11 @@ public:
         int err = 0;
         m_file = m_io.create(tempPath, FileIO::Create::Replace, &err);
         if (!m_file) {
-            *error = fileFailureText("creare", tempPath, err);
+            *error = fileFailureText("creare", plan.outPath, err);
             return false;
         }
         m_rate = plan.rate;
+        m_outPath = plan.outPath;
         m_elapsed = ElapsedWriter(plan.rate);
         // 256 byte values, each written the same way every time.
         for (int b = 0; b < 256; ++b) {
@@ -149,7 +150,7 @@ public:
         if (!flush(error))
             return false;
         if (!m_file->sync()) {
-            *error = fileFailureText("scrivere", m_file->path(), m_file->error());
+            *error = fileFailureText("scrivere", m_outPath, m_file->error());
             return false;
         }
         m_file.reset();
@@ -162,7 +163,7 @@ private:
     bool flush(QString *error)
     {
         if (!m_file->writeAt(m_offset, m_buffer.data(), qint64(m_used))) {
-            *error = fileFailureText("scrivere", m_file->path(), m_file->error());
+            *error = fileFailureText("scrivere", m_outPath, m_file->error());
             return false;
         }
         m_offset += qint64(m_used);
@@ -198,6 +199,7 @@ private:
     }
 
     FileIO &m_io;
+    QString m_outPath;
     std::unique_ptr<OutputFile> m_file;
     qint64 m_offset = 0;
     std::vector<char> m_buffer;

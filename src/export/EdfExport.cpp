@@ -76,12 +76,18 @@ public:
     bool begin(const ExportPlan &plan, const QString &tempPath, QString *error) override
     {
         m_path = tempPath;
+        m_outPath = plan.outPath;
         m_rate = plan.rate;
         const std::optional<EdfRecordShape> shape = recordShape(plan.rate);
-        m_shape = *shape; // the plan was checked with edfRefusal()
+        if (!shape) {
+            *error = edfRefusal(plan.rate, plan.startMs);
+            return false;
+        }
+        m_shape = *shape;
+        m_expectedRecords = plan.dataRecords * (kSamplesPerRecord / m_shape.samples);
         m_handle = edfopen_file_writeonly(QFile::encodeName(tempPath).constData(), EDFLIB_FILETYPE_EDFPLUS, 2);
         if (m_handle < 0) {
-            *error = fileFailureText("creare", tempPath, errno);
+            *error = fileFailureText("creare", m_outPath, errno);
             return false;
         }
         const QDateTime start = QDateTime::fromMSecsSinceEpoch(plan.startMs, Qt::UTC);
@@ -110,7 +116,7 @@ public:
                  && edf_set_physical_maximum(m_handle, signal, physicalMax) == 0;
         }
         if (!ok) {
-            *error = QStringLiteral("Impossibile preparare l'intestazione EDF+ del file %1.").arg(tempPath);
+            *error = QStringLiteral("Impossibile preparare l'intestazione EDF+ del file %1.").arg(m_outPath);
             return false;
         }
         m_increspatura.reserve(std::size_t(m_shape.samples));
@@ -131,7 +137,7 @@ public:
                 errno = 0;
                 if (edfwrite_digital_short_samples(m_handle, m_increspatura.data()) != 0
                     || edfwrite_digital_short_samples(m_handle, m_marea.data()) != 0) {
-                    *error = fileFailureText("scrivere", m_path, errno);
+                    *error = fileFailureText("scrivere", m_outPath, errno);
                     return false;
                 }
                 m_increspatura.clear();
@@ -162,7 +168,7 @@ public:
         std::stable_sort(all.begin(), all.end(), [](const Annotation &a, const Annotation &b) { return a.onset < b.onset; });
         for (const Annotation &a : all) {
             if (edfwrite_annotation_utf8(m_handle, a.onset, a.duration, a.text.constData()) != 0) {
-                *error = QStringLiteral("Impossibile scrivere le annotazioni nel file %1.").arg(m_path);
+                *error = QStringLiteral("Impossibile scrivere le annotazioni nel file %1.").arg(m_outPath);
                 return false;
             }
         }
@@ -170,7 +176,20 @@ public:
         const int closed = edfclose_file(m_handle);
         m_handle = -1;
         if (closed != 0) {
-            *error = fileFailureText("scrivere", m_path, errno);
+            *error = fileFailureText("scrivere", m_outPath, errno);
+            return false;
+        }
+        // EDFlib writes through stdio, where a full disk can go unnoticed:
+        // the file must read back whole before it takes the final name.
+        edf_hdr_struct check{};
+        const bool whole = edfopen_file_readonly(QFile::encodeName(m_path).constData(), &check,
+                                                 EDFLIB_DO_NOT_READ_ANNOTATIONS)
+                           == 0;
+        if (whole)
+            edfclose_file(check.handle);
+        if (!whole || check.datarecords_in_file != m_expectedRecords) {
+            *error = QStringLiteral("Impossibile scrivere il file %1: il file scritto è incompleto (disco pieno?).")
+                         .arg(m_outPath);
             return false;
         }
         const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
@@ -179,7 +198,7 @@ public:
         if (fd >= 0)
             ::close(fd);
         if (!synced) {
-            *error = fileFailureText("scrivere", m_path, cause);
+            *error = fileFailureText("scrivere", m_outPath, cause);
             return false;
         }
         return true;
@@ -199,8 +218,10 @@ private:
     }
 
     QString m_path;
+    QString m_outPath;
     double m_rate = 0.0;
     EdfRecordShape m_shape;
+    qint64 m_expectedRecords = 0;
     int m_handle = -1;
     std::vector<short> m_increspatura;
     std::vector<short> m_marea;

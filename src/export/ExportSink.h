@@ -8,6 +8,7 @@ namespace zelvane {
 
 struct ExportPlan
 {
+    QString outPath; // the final name, for messages
     QString recordingTitle;
     QString comment;
     double rate = 0.0;

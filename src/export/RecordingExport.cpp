@@ -93,6 +93,7 @@ bool RecordingExport::start(QString *error)
     RecordingRecord header;
     m_reader.read(1, header);
     ExportPlan plan;
+    plan.outPath = m_out;
     plan.recordingTitle = QFileInfo(m_recording).fileName();
     plan.comment = decodeHeader(header).comment;
     plan.rate = m_summary.readingsPerSecond;
@@ -181,6 +182,11 @@ bool RecordingExport::step(qint64 records, QString *error)
                             .arg(native(m_recording)),
                         error);
         const QDateTime stamp = stampDateTime(m_record);
+        if (!stamp.isValid())
+            return fail(QStringLiteral("Il record %1 del file %2 è cambiato durante l'esportazione.")
+                            .arg(m_next)
+                            .arg(native(m_recording)),
+                        error);
         double seconds = 0;
         if (m_timeline->addRecord(m_next, stamp.toMSecsSinceEpoch(), &seconds)) {
             m_summary.gaps.push_back({m_next, seconds});

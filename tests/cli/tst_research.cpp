@@ -3,7 +3,10 @@
 #include "fakes/WavBytes.h"
 #include "marks/Database.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,14 +24,18 @@ struct Run
     QString err;
 };
 
-Run cli(const QStringList &args)
+// `via`: a program the tool is started through, such as prlimit.
+Run cli(const QStringList &args, const QStringList &via = {})
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
         env.remove(QString::fromLatin1(name));
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(ZELVANE_CLI), args);
+    if (via.isEmpty())
+        process.start(QStringLiteral(ZELVANE_CLI), args);
+    else
+        process.start(via.first(), via.mid(1) + QStringList{QStringLiteral(ZELVANE_CLI)} + args);
     Run run;
     if (!process.waitForFinished(20000)) {
         process.kill();
@@ -77,6 +84,8 @@ private slots:
     void exportCsvAndEdf();
     void exportBadInput_data();
     void exportBadInput();
+    void exportOnAFullDisk_data();
+    void exportOnAFullDisk();
     void findTimeAcrossMidnight_data();
     void findTimeAcrossMidnight();
     void wavstats_data();
@@ -158,6 +167,38 @@ void TestResearchCli::exportBadInput()
     QFile f(rec);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), bytes);
+}
+
+void TestResearchCli::exportOnAFullDisk_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("csv") << "csv";
+    QTest::newRow("edf") << "edf";
+}
+
+// A file-size limit of 60 kB fails the writes as a full disk would: a
+// reason, and neither a half file under the final name nor one beside it.
+void TestResearchCli::exportOnAFullDisk()
+{
+    QFETCH(QString, format);
+    if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
+        QSKIP("prlimit is not installed");
+    QList<QByteArray> stamps;
+    QDateTime stamp(QDate(2026, 12, 11), QTime(23, 59, 45));
+    for (int r = 0; r < 40; ++r, stamp = stamp.addSecs(5))
+        stamps << stamp.toString(QStringLiteral("dd/MM/yyyy-hh:mm:ss")).toLatin1();
+    const QDir folder(path("pieno-" + format));
+    QVERIFY(folder.mkpath("."));
+    QVERIFY(writeFile(folder.filePath("lunga.txt"), recording(stamps))); // 84 kB
+    const Run run = cli({"export", folder.filePath("lunga.txt"), "--format", format, "--out",
+                         folder.filePath("lunga." + format)},
+                        {"prlimit", "--fsize=60000"});
+    QCOMPARE(run.code, 1);
+    // Named by the file the user asked for, not by the temporary one.
+    QVERIFY2(run.err.contains("Impossibile scrivere il file " + folder.filePath("lunga." + format) + ":"),
+             qPrintable(run.err));
+    QCOMPARE(run.err.count('\n'), 1);
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList{"lunga.txt"});
 }
 
 void TestResearchCli::findTimeAcrossMidnight_data()
