@@ -205,7 +205,9 @@ void SerialRecorder::portError(QSerialPort::SerialPortError error)
     // it happens, and timeouts belong to the waits that asked for them.
     if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
         return;
-    if (!m_port.isOpen())
+    // Already failing: fail() waits for the last commands on the lost port,
+    // which reports the loss again.
+    if (!m_port.isOpen() || !m_failure.isEmpty())
         return;
     // The system's own words here are whatever the last call left behind
     // ("Inappropriate ioctl for device"): they would only mislead.
