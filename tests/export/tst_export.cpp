@@ -263,7 +263,7 @@ void TestExport::edfHeaderSamplesAndAnnotations()
     ExportNotes notes;
     notes.note = QStringLiteral("Nota della prova");
     notes.marks = {{QStringLiteral("piantina.txt"), 1, std::nullopt},
-                   {QStringLiteral("piantina.txt"), 3, QStringLiteral("foglia mossa dal\nvento, poi ferma: così è")},
+                   {QStringLiteral("piantina.txt"), 3, QStringLiteral("foglia mossa dal\nvento, poi ferma: a già più in là")},
                    {QStringLiteral("piantina.txt"), 9, QStringLiteral("oltre la fine")}};
     const QString out = path(QStringLiteral("piantina.edf"));
     ExportSummary summary;
@@ -279,7 +279,7 @@ void TestExport::edfHeaderSamplesAndAnnotations()
     const QList<Expected> expected = {{0, "", "Nota della prova"},
                                       {0, "", "mark"},
                                       // 40 bytes at most, whole characters only.
-                                      {5.12, "", "foglia mossa dal vento, poi ferma: così"},
+                                      {5.12, "", "foglia mossa dal vento, poi ferma: a gi"},
                                       {5.12, "", "mark registrato"},
                                       {10.24, "2654.76", "pausa"}};
 
