@@ -25,10 +25,12 @@ void printHelp()
                              "(code page 1252, CR LF)"));
     printLine(QStringLiteral("  marks FILE [--db PATH]        the marks of a recording: record, tab, time, tab, "
                              "comment"));
-    printLine(QStringLiteral("  schedule --at HH:MM --duration H:MM --every H:MM --out FILE [--cycles N]"));
+    printLine(QStringLiteral("  schedule --at HH:MM --duration H:MM --every H:MM --out FILE [--cycles N] "
+                             "[--recorder R]"));
     printLine(QStringLiteral("                                record a session of the given duration from HH:MM, "
                              "then every interval, each into its own dated, numbered file and WAV pair; prints "
-                             "start/end, cycle and path per cycle; runs until N cycles or SIGINT/SIGTERM"));
+                             "start/end, cycle and path per cycle; runs until N cycles or SIGINT/SIGTERM, or until the "
+                             "recorder R (as for record) fails"));
     printLine(QStringLiteral("  peaks FILE --squares N         data records with an increspature peak beyond N "
                              "squares (0..4): record, position, value, time, tab-separated"));
     printLine(QStringLiteral("  convert FILE                  convert a recording into its two WAV files and "

@@ -55,7 +55,7 @@ void Playback::playClicked()
 {
     MainState &s = m_state;
     // A live session owns the chart; Play is disabled then, and so is this.
-    if (m_session.isRunning())
+    if (m_session.isRunning() || schedulerBusy())
         return;
     Q_EMIT tideChartRequested(s.separateTideChart);
 
@@ -72,9 +72,20 @@ void Playback::playClicked()
     PlayRecording();
 }
 
+bool Playback::schedulerBusy()
+{
+    // A cycle that starts during a playback would record through the same
+    // record buffer and counters the playback reads with: while the
+    // scheduler waits or runs, recordings are not played.
+    if (!m_state.schedulerWaiting && m_state.schedulerTimerId == 0)
+        return false;
+    m_prompts.message(kSchedulerPlayText);
+    return true;
+}
+
 void Playback::replayClicked()
 {
-    if (m_session.isRunning())
+    if (m_session.isRunning() || schedulerBusy())
         return;
     if (m_state.fileName.isEmpty()) {
         m_prompts.message(QStringLiteral(

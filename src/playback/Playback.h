@@ -16,6 +16,11 @@ namespace zelvane {
 
 class Database;
 
+// Shown by "Play" and "RePlay" while the scheduler waits for its start time
+// or runs.
+inline const QString kSchedulerPlayText = QStringLiteral(
+    "Lo schedulatore è attivo: premere Stop nel riquadro Schedulatore prima di leggere una registrazione.");
+
 // Playback of a recording onto the main chart, and the peak search ("Cerca >")
 // that runs inside a paused playback.
 //
@@ -124,6 +129,7 @@ private:
     enum class SearchEnd { Peak, NoPeak, Error };
 
     PassResult pass();
+    bool schedulerBusy();
     bool readRecord(std::int32_t n);
     void decodeAt(int position);
     void finish(PassResult how);
