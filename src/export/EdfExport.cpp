@@ -147,10 +147,11 @@ public:
         return true;
     }
 
-    void gap(const RecordingTimeline &timeline, const ExportGap &gap) override
+    // The signal runs on without the pause, so in its time the pause lasts
+    // nothing: a duration would reach past the data (viewers warn about it).
+    void gap(const RecordingTimeline &timeline, const ExportGap &) override
     {
-        const qint64 duration = gap.seconds > 0 ? roundHalfEven(gap.seconds * 10000.0) : -1;
-        m_annotations.push_back({onsetOf(timeline), duration, QByteArrayLiteral("pausa")});
+        m_annotations.push_back({onsetOf(timeline), -1, QByteArrayLiteral("pausa")});
     }
 
     bool end(const ExportNotes &notes, QString *error) override

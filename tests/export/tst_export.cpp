@@ -257,7 +257,8 @@ void TestExport::edfHeaderSamplesAndAnnotations()
     const QString rec = path(QStringLiteral("piantina.txt"));
     const auto incr = [](int p) { return 1 + p % 254; };
     const auto marea = [](int p) { return 254 - p % 200; };
-    // Record 4 comes 2654.76 s after it was due (10:15:45.24).
+    // Record 4 comes 2654.76 s after it was due (10:15:45.24): a pause, which
+    // takes no time in the signal.
     QVERIFY(writeAll(rec, header() + record(kSecond, incr, marea) + record("111/12/2026-10:15:40", incr, marea)
                               + record("011/12/2026-11:00:00", incr, marea)));
     ExportNotes notes;
@@ -281,7 +282,7 @@ void TestExport::edfHeaderSamplesAndAnnotations()
                                       // 40 bytes at most, whole characters only.
                                       {5.12, "", "foglia mossa dal vento, poi ferma: a gi"},
                                       {5.12, "", "mark registrato"},
-                                      {10.24, "2654.76", "pausa"}};
+                                      {10.24, "", "pausa"}};
 
     // Read by the layout of the format alone.
     EdfFile edf;
