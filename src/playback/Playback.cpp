@@ -509,8 +509,11 @@ void Playback::goToTime(const QString &text)
         return;
     }
     reader.close();
-    if (!m_playing)
+    if (!m_playing) {
+        if (schedulerBusy())
+            return;
         PlayRecording();
+    }
     if (!m_playing)
         return;
     // What a move of the scroll bar does.

@@ -90,7 +90,8 @@ public Q_SLOTS:
     void scrollChanged(int value); // HScroll1 Change
     // "Vai a": jumps to the first data record stamped at or after the date
     // and time typed ("dd/mm/yyyy hh:mm:ss"), as the scroll bar does. An idle
-    // playback starts the current recording there.
+    // playback starts the current recording there, unless the scheduler is
+    // on, as "Play" would.
     void goToTime(const QString &text);
 
     void searchClicked(); // "Cerca >"
