@@ -39,6 +39,12 @@ void printHelp()
                              "chunk of a WAV file"));
     printLine(QStringLiteral("  spectrum FILE.wav --start FRAME --frames N [--right]   FFT of N frames (rounded "
                              "down to a power of two, 32..32768); the largest bin"));
+    printLine(QStringLiteral("  wavstats FILE.wav [--start FRAME --frames N] [--right]   frames, duration_s, min, "
+                             "max, peak_to_peak, mean and rms of a channel (signed: 8-bit bytes less 128)"));
+    printLine(QStringLiteral("  export FILE --format csv|edf --out OUT [--db PATH]   the recording as CSV (one line "
+                             "per reading) or EDF+ (marks, note and pauses as annotations)"));
+    printLine(QStringLiteral("  find-time FILE \"dd/mm/yyyy hh:mm:ss\"   the first data record stamped at or after "
+                             "that moment: record and stamp"));
     printLine(QStringLiteral("  readout X                     frequency, note and octave at x on the spectrum plot"));
     printLine(QStringLiteral("  check-update [--url BASE]     ask the update host for the latest version; exit 0 up "
                              "to date, 3 newer, 1 no answer, 4 no version"));
@@ -88,13 +94,26 @@ int main(int argc, char **argv)
         QCoreApplication::setOrganizationName(QStringLiteral("Zelvane"));
         return command == QLatin1String("marks") ? runMarks(args) : runExportNotes(args);
     }
+    if (command == QLatin1String("export")) {
+        QCoreApplication app(qtArgc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Zelvane"));
+        QCoreApplication::setOrganizationName(QStringLiteral("Zelvane"));
+        return runExport(args);
+    }
+    if (command == QLatin1String("find-time")) {
+        QCoreApplication app(qtArgc, argv);
+        return runFindTime(args);
+    }
     if (command == QLatin1String("peaks")) {
         QCoreApplication app(qtArgc, argv);
         return runPeaks(args);
     }
     if (command == QLatin1String("convert") || command == QLatin1String("wavinfo")
-        || command == QLatin1String("spectrum") || command == QLatin1String("readout")) {
+        || command == QLatin1String("spectrum") || command == QLatin1String("readout")
+        || command == QLatin1String("wavstats")) {
         QCoreApplication app(qtArgc, argv);
+        if (command == QLatin1String("wavstats"))
+            return runWavStats(args);
         if (command == QLatin1String("convert"))
             return runConvert(args);
         if (command == QLatin1String("wavinfo"))

@@ -88,6 +88,11 @@ public Q_SLOTS:
     void nextClicked();  // "Avanti  >"
     void backClicked();  // "<  Indietro"
     void scrollChanged(int value); // HScroll1 Change
+    // "Vai a": jumps to the first data record stamped at or after the date
+    // and time typed ("dd/mm/yyyy hh:mm:ss"), as the scroll bar does. An idle
+    // playback starts the current recording there, unless the scheduler is
+    // on, as "Play" would.
+    void goToTime(const QString &text);
 
     void searchClicked(); // "Cerca >"
     void searchStep();    // one slice of the search; called by its timer or a test
