@@ -31,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const RecordStamp stamp = decodeStamp(record);
         require(stamp.date.size() <= 10 && stamp.time.size() <= 8);
         require(stamp.marked == (record.field(fieldStamp)[0] == '1'));
+        const QDateTime completed = stampDateTime(record);
+        require(!completed.isValid() || (completed.date().year() <= 9999 && completed.time().isValid()));
     }
 
     const QString path = writeScratch("recording.txt", data, size);
@@ -54,7 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Nothing past the whole records is ever handed out.
     RecordingRecord record;
     require(!reader.read(reader.recordCount() + 1, record));
-    char byte = 0;
-    require(!reader.readPart(1, kRecordSize, &byte, 1));
+    require(!reader.readField(reader.recordCount() + 1, fieldStamp, record));
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "wav/Spectrum.h"
 #include "wav/WavReader.h"
+#include "wav/WavStats.h"
 #include "wav/WaveDrawing.h"
 
 #include <QBuffer>
@@ -86,5 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     checkTrace(trace, fromFile);
     require(GraphWaver(file, fromFile, frames + 5, 100, trace));
     require(trace.framesRead == 0);
+
+    // The measurements beside the waveform, over the whole file and past its end.
+    for (const bool right : {false, true}) {
+        ChannelStats stats;
+        require(measureChannel(file, fromFile, 0, frames, right, stats));
+        require(stats.frames == frames && std::isfinite(stats.rms) && stats.min <= stats.max + 0.0);
+        require(measureChannel(file, fromFile, frames / 2, frames, right, stats));
+        require(stats.frames == frames - frames / 2);
+    }
     return 0;
 }

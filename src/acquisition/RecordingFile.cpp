@@ -152,6 +152,29 @@ RecordStamp decodeStamp(const RecordingRecord &record)
     return result;
 }
 
+QDateTime stampDateTime(const RecordingRecord &record)
+{
+    const char *stamp = record.field(fieldStamp);
+    // "Fdd/mm/yyyy-hh:mm:ss": digits where digits belong, nothing else.
+    static constexpr char kShape[] = "dd/dd/dddd-dd:dd:dd";
+    int v[19];
+    for (int i = 0; i < 19; ++i) {
+        const char c = stamp[i + 1];
+        if (kShape[i] == 'd') {
+            if (c < '0' || c > '9')
+                return {};
+            v[i] = c - '0';
+        } else if (c != kShape[i]) {
+            return {};
+        }
+    }
+    const QDate date(v[6] * 1000 + v[7] * 100 + v[8] * 10 + v[9], v[3] * 10 + v[4], v[0] * 10 + v[1]);
+    const QTime time(v[11] * 10 + v[12], v[14] * 10 + v[15], v[17] * 10 + v[18]);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time, Qt::UTC);
+}
+
 bool RecordingFileReader::open(const QString &path, QString *error)
 {
     close();
@@ -180,13 +203,13 @@ bool RecordingFileReader::read(qint64 n, RecordingRecord &record)
     return m_file.read(record.bytes.data(), kRecordSize) == kRecordSize;
 }
 
-bool RecordingFileReader::readPart(qint64 n, int offset, char *out, int size)
+bool RecordingFileReader::readField(qint64 n, int field, RecordingRecord &record)
 {
-    if (!m_file.isOpen() || n < 1 || n > recordCount() || offset < 0 || size < 0 || offset > kRecordSize - size)
+    if (!m_file.isOpen() || n < 1 || n > recordCount() || field < 1 || field > 4)
         return false;
-    if (!m_file.seek((n - 1) * kRecordSize + offset))
+    if (!m_file.seek((n - 1) * kRecordSize + (field - 1) * kFieldSize))
         return false;
-    return m_file.read(out, size) == size;
+    return m_file.read(record.field(field), kFieldSize) == kFieldSize;
 }
 
 } // namespace zelvane

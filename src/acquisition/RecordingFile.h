@@ -90,6 +90,10 @@ struct RecordStamp
     QString time;        // characters 13..20, "hh:mm:ss"
 };
 RecordStamp decodeStamp(const RecordingRecord &record);
+// The moment a stamp names, as a plain date and time (UTC is used only so
+// that no daylight-saving rule bends the arithmetic between two stamps);
+// invalid when the stamp is not a date and time.
+QDateTime stampDateTime(const RecordingRecord &record);
 
 // Random access to a recording file for reading. Whole records only: a file
 // whose length is not a multiple of 2052 still opens, and its trailing part
@@ -107,9 +111,9 @@ public:
     bool hasPartialRecord() const { return m_length % kRecordSize != 0; }
     // Record n counted from 1; false if n is out of range or the read fails.
     bool read(qint64 n, RecordingRecord &record);
-    // `size` bytes from `offset` within record n; false when they are not
-    // all inside that whole record or the read fails.
-    bool readPart(qint64 n, int offset, char *out, int size);
+    // Only field `field` of record n, into the same place of `record`: a
+    // pass over the stamps need not read the readings.
+    bool readField(qint64 n, int field, RecordingRecord &record);
 
 private:
     QFile m_file;

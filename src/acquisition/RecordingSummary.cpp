@@ -39,13 +39,11 @@ bool summarizeRecording(RecordingFileReader &reader, const QString &path, bool r
         summary.lastTime = decodeStamp(record).time;
     }
     if (readMarks) {
-        // The flag is the first byte of the stamp field.
-        const int flagOffset = (fieldStamp - 1) * kFieldSize;
+        // The flag is in the stamp field; the readings are never read.
         for (qint64 n = 2; n <= records; ++n) {
-            char flag = 0;
-            if (!reader.readPart(n, flagOffset, &flag, 1))
+            if (!reader.readField(n, fieldStamp, record))
                 return unreadable(n);
-            if (flag == '1')
+            if (decodeStamp(record).marked)
                 summary.marked << QString::number(n);
         }
         summary.marksRead = true;

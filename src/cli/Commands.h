@@ -41,6 +41,15 @@ int runWavInfo(const QStringList &args);
 int runSpectrum(const QStringList &args);
 // "readout X": frequency, note and octave at x on the spectrum plot.
 int runReadout(const QStringList &args);
+// "wavstats FILE.wav [--start FRAME --frames N] [--right]": duration,
+// minimum, maximum, peak to peak, mean and RMS of one channel.
+int runWavStats(const QStringList &args);
+// "export FILE --format csv|edf --out OUT [--db PATH]": the recording as CSV
+// or EDF+ (with the database's marks and note as annotations).
+int runExport(const QStringList &args);
+// "find-time FILE \"dd/mm/yyyy hh:mm:ss\"": the first data record stamped at
+// or after that moment, and its stamp.
+int runFindTime(const QStringList &args);
 // "check-update [--url BASE]": the update check without windows. Prints each
 // message as "message: TEXT" and, when a newer version exists, the download
 // page as "download: URL". Exit 0 up to date, 3 newer version, 1 no cookie

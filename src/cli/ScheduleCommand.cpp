@@ -1,6 +1,7 @@
 #include "cli/CliPrompts.h"
 #include "cli/Commands.h"
 #include "cli/Console.h"
+#include "cli/RecorderOption.h"
 
 #include "acquisition/LiveChart.h"
 #include "acquisition/LiveSession.h"
@@ -10,7 +11,7 @@
 #include "platform/ChartSurface.h"
 #include "platform/Clock.h"
 #include "platform/Colours.h"
-#include "platform/SimulatedRecorder.h"
+#include "platform/ChosenRecorder.h"
 #include "scheduler/Scheduler.h"
 
 #include <QCommandLineParser>
@@ -39,6 +40,7 @@ struct ScheduleOptions
     ScheduleBoxes boxes;
     QString out;
     int cycles = 0; // 0: until stopped
+    RecorderChoice recorder = RecorderChoice::simulated();
 };
 
 // "H:MM" into two boxes of at most two digits each, as the window's boxes
@@ -65,7 +67,8 @@ bool parseOptions(const QStringList &args, ScheduleOptions &options, QString *er
     const QCommandLineOption every(QStringLiteral("every"), {}, QStringLiteral("H:MM"));
     const QCommandLineOption out(QStringLiteral("out"), {}, QStringLiteral("FILE"));
     const QCommandLineOption cycles(QStringLiteral("cycles"), {}, QStringLiteral("N"));
-    parser.addOptions({at, duration, every, out, cycles});
+    const QCommandLineOption recorder = recorderOption();
+    parser.addOptions({at, duration, every, out, cycles, recorder});
 
     if (!parser.parse(QStringList{QStringLiteral("schedule")} + args)) {
         *error = QStringLiteral("schedule: %1").arg(parser.errorText());
@@ -106,13 +109,7 @@ bool parseOptions(const QStringList &args, ScheduleOptions &options, QString *er
             return false;
         }
     }
-    return true;
-}
-
-// The one place the recorder is made.
-std::unique_ptr<Recorder> makeRecorder()
-{
-    return std::make_unique<SimulatedRecorder>();
+    return readRecorderOption(parser, recorder, QStringLiteral("schedule"), options.recorder, error);
 }
 
 // For the test suite only: ZELVANE_TEST_TIME_SCALE=N makes the tool's clock
@@ -202,7 +199,11 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
 
     MainState state;
     applyDefaults(state);
-    const std::unique_ptr<Recorder> recorder = makeRecorder();
+    // A device's silence is judged on the real clock, whatever the cycles'.
+    SystemClock deviceClock;
+    ChosenRecorder device(deviceClock);
+    device.choose(options.recorder);
+    Recorder *recorder = &device;
     bool scaled = false;
     const std::unique_ptr<Clock> clock = makeClock(&scaled);
     const QFileInfo chosen(options.out);
@@ -255,7 +256,18 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
         nudge.start(1);
     }
 
-    recorder->StartDevice();
+    if (!startRecorder(device, &error)) {
+        printError(QStringLiteral("schedule: %1").arg(error));
+        return kExitFailure;
+    }
+    // A device that is unplugged or falls silent ends the running cycle as
+    // Stop does, keeping its whole records, and the run with it: the cycles
+    // after it could only fail the same way.
+    QObject::connect(&device, &ChosenRecorder::failed, &app, [&](const QString &message) {
+        prompts.message(message);
+        scheduler.stopClicked();
+        app.quit();
+    });
     if (!scheduler.startClicked(options.boxes)) {
         recorder->StopDevice();
         return kExitUsage;
@@ -263,6 +275,7 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
     if (scheduler.phase() != Scheduler::Phase::Idle)
         app.exec();
     recorder->StopDevice();
+    reportSkippedLines(device, QStringLiteral("schedule"));
     // A message during the run means part of it was lost (a file that could
     // not be written or made): the caller must know.
     return prompts.messages().isEmpty() ? 0 : kExitFailure;

@@ -5,6 +5,8 @@
 #include "wav/Conversion.h"
 #include "wav/Spectrum.h"
 #include "wav/WavReader.h"
+#include "wav/WavStats.h"
+#include "acquisition/RecordingFile.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -162,6 +164,64 @@ int runReadout(const QStringList &args)
     printLine(QStringLiteral("frequency: ") + r.frequency);
     printLine(QStringLiteral("note: ") + r.note);
     printLine(QStringLiteral("octave: %1").arg(r.octave));
+    return 0;
+}
+
+int runWavStats(const QStringList &args)
+{
+    QString path;
+    qint64 start = 0;
+    qint64 frames = -1;
+    bool right = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if ((a == QLatin1String("--start") || a == QLatin1String("--frames")) && i + 1 < args.size()) {
+            qint64 &target = a == QLatin1String("--start") ? start : frames;
+            if (!wholeNumber(args[++i], target)) {
+                printError(QStringLiteral("wavstats: %1 takes a whole number, not '%2'").arg(a, args[i]));
+                return kExitUsage;
+            }
+        } else if (a == QLatin1String("--right")) {
+            right = true;
+        } else if (a.startsWith(QLatin1String("--")) || !path.isEmpty()) {
+            printError(QStringLiteral("wavstats: unexpected argument '%1'").arg(a));
+            return kExitUsage;
+        } else {
+            path = a;
+        }
+    }
+    if (path.isEmpty() || frames == 0) {
+        printError(QStringLiteral("wavstats needs FILE.wav [--start FRAME --frames N] (N at least 1)"));
+        return kExitUsage;
+    }
+    QFile file;
+    WavInfo info;
+    QString reason;
+    const WavError error = openWav(path, file, info, &reason);
+    if (error != WavError::None) {
+        printError(error == WavError::Unreadable ? reason : QStringLiteral("Error!! (%1)").arg(reason));
+        return kExitFailure;
+    }
+    if (right && !info.stereo()) {
+        printError(QStringLiteral("%1: --right needs a stereo file").arg(path));
+        return kExitUsage;
+    }
+    if (start >= info.frames) {
+        printError(QStringLiteral("%1: --start %2 is past the last frame (%3 frames)").arg(path).arg(start).arg(info.frames));
+        return kExitFailure;
+    }
+    ChannelStats stats;
+    if (!measureChannel(file, info, start, frames < 0 ? info.frames : frames, right, stats)) {
+        printError(QStringLiteral("%1: cannot read the frames").arg(path));
+        return kExitFailure;
+    }
+    printLine(QStringLiteral("frames: %1").arg(stats.frames));
+    printLine(QStringLiteral("duration_s: ") + fileNumber(stats.durationS));
+    printLine(QStringLiteral("min: ") + fileNumber(stats.min));
+    printLine(QStringLiteral("max: ") + fileNumber(stats.max));
+    printLine(QStringLiteral("peak_to_peak: ") + fileNumber(stats.peakToPeak));
+    printLine(QStringLiteral("mean: ") + fileNumber(stats.mean));
+    printLine(QStringLiteral("rms: ") + fileNumber(stats.rms));
     return 0;
 }
 

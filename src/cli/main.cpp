@@ -28,10 +28,12 @@ void printHelp()
                              "(code page 1252, CR LF)"));
     printLine(QStringLiteral("  marks FILE [--db PATH]        the marks of a recording: record, tab, time, tab, "
                              "comment"));
-    printLine(QStringLiteral("  schedule --at HH:MM --duration H:MM --every H:MM --out FILE [--cycles N]"));
+    printLine(QStringLiteral("  schedule --at HH:MM --duration H:MM --every H:MM --out FILE [--cycles N] "
+                             "[--recorder R]"));
     printLine(QStringLiteral("                                record a session of the given duration from HH:MM, "
                              "then every interval, each into its own dated, numbered file and WAV pair; prints "
-                             "start/end, cycle and path per cycle; runs until N cycles or SIGINT/SIGTERM"));
+                             "start/end, cycle and path per cycle; runs until N cycles or SIGINT/SIGTERM, or until the "
+                             "recorder R (as for record) fails"));
     printLine(QStringLiteral("  peaks FILE --squares N         data records with an increspature peak beyond N "
                              "squares (0..4): record, position, value, time, tab-separated"));
     printLine(QStringLiteral("  convert FILE                  convert a recording into its two WAV files and "
@@ -40,6 +42,12 @@ void printHelp()
                              "chunk of a WAV file"));
     printLine(QStringLiteral("  spectrum FILE.wav --start FRAME --frames N [--right]   FFT of N frames (rounded "
                              "down to a power of two, 32..32768); the largest bin"));
+    printLine(QStringLiteral("  wavstats FILE.wav [--start FRAME --frames N] [--right]   frames, duration_s, min, "
+                             "max, peak_to_peak, mean and rms of a channel (signed: 8-bit bytes less 128)"));
+    printLine(QStringLiteral("  export FILE --format csv|edf --out OUT [--db PATH]   the recording as CSV (one line "
+                             "per reading) or EDF+ (marks, note and pauses as annotations)"));
+    printLine(QStringLiteral("  find-time FILE \"dd/mm/yyyy hh:mm:ss\"   the first data record stamped at or after "
+                             "that moment: record and stamp"));
     printLine(QStringLiteral("  readout X                     frequency, note and octave at x on the spectrum plot"));
     printLine(QStringLiteral("  check-update [--url BASE]     ask the update host for the latest version; exit 0 up "
                              "to date, 3 newer, 1 no answer, 4 no version"));
@@ -89,13 +97,26 @@ int main(int argc, char **argv)
         QCoreApplication::setOrganizationName(QStringLiteral("Zelvane"));
         return command == QLatin1String("marks") ? runMarks(args) : runExportNotes(args);
     }
+    if (command == QLatin1String("export")) {
+        QCoreApplication app(qtArgc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Zelvane"));
+        QCoreApplication::setOrganizationName(QStringLiteral("Zelvane"));
+        return runExport(args);
+    }
+    if (command == QLatin1String("find-time")) {
+        QCoreApplication app(qtArgc, argv);
+        return runFindTime(args);
+    }
     if (command == QLatin1String("peaks")) {
         QCoreApplication app(qtArgc, argv);
         return runPeaks(args);
     }
     if (command == QLatin1String("convert") || command == QLatin1String("wavinfo")
-        || command == QLatin1String("spectrum") || command == QLatin1String("readout")) {
+        || command == QLatin1String("spectrum") || command == QLatin1String("readout")
+        || command == QLatin1String("wavstats")) {
         QCoreApplication app(qtArgc, argv);
+        if (command == QLatin1String("wavstats"))
+            return runWavStats(args);
         if (command == QLatin1String("convert"))
             return runConvert(args);
         if (command == QLatin1String("wavinfo"))

@@ -205,13 +205,12 @@ void SerialRecorder::portError(QSerialPort::SerialPortError error)
     // it happens, and timeouts belong to the waits that asked for them.
     if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
         return;
-    // A failure already being handled comes back here from the last write
-    // fail() waits for; reporting it again would recurse without end.
     if (!m_port.isOpen() || !m_failure.isEmpty())
         return;
     // The system's own words here are whatever the last call left behind
-    // ("Inappropriate ioctl for device"): they would only mislead.
-    fail(QStringLiteral("Il registratore sulla porta %1 si è scollegato.").arg(m_portName));
+    // ("Inappropriate ioctl for device"): they would only mislead. Nothing
+    // queued can reach a device that is gone.
+    fail(QStringLiteral("Il registratore sulla porta %1 si è scollegato.").arg(m_portName), false);
 }
 
 void SerialRecorder::checkSilence()
@@ -243,14 +242,15 @@ QString SerialRecorder::silenceMessage(const QString &portName, std::int64_t ms)
         .arg(ms / 1000);
 }
 
-void SerialRecorder::fail(const QString &message)
+void SerialRecorder::fail(const QString &message, bool sendQueued)
 {
     m_failure = message;
     m_latest.reset();
     m_watchdog.stop();
     // Commands still queued (the lamp switched off as the recording ended)
-    // must reach the device before the port goes.
-    if (m_port.isOpen() && m_port.bytesToWrite() > 0)
+    // must reach a device that is still there before the port goes. A port
+    // error while waiting finds the failure already set and returns.
+    if (sendQueued && m_port.isOpen() && m_port.bytesToWrite() > 0)
         m_port.waitForBytesWritten(200);
     m_port.close();
     Q_EMIT failed(message);

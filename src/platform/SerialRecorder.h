@@ -83,7 +83,7 @@ private:
     void portError(QSerialPort::SerialPortError error);
     void checkSilence();
     std::int64_t silenceLimit() const;
-    void fail(const QString &message);
+    void fail(const QString &message, bool sendQueued = true);
     void sendLine(const QByteArray &line);
 
     QString m_portName;

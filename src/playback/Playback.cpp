@@ -4,6 +4,7 @@
 #include "acquisition/TimeScale.h"
 #include "marks/Database.h"
 #include "platform/Numbers.h"
+#include "playback/FindTime.h"
 #include "playback/PeakSearch.h"
 
 #include <QDir>
@@ -54,7 +55,7 @@ void Playback::playClicked()
 {
     MainState &s = m_state;
     // A live session owns the chart; Play is disabled then, and so is this.
-    if (m_session.isRunning())
+    if (m_session.isRunning() || schedulerBusy())
         return;
     Q_EMIT tideChartRequested(s.separateTideChart);
 
@@ -71,9 +72,20 @@ void Playback::playClicked()
     PlayRecording();
 }
 
+bool Playback::schedulerBusy()
+{
+    // A cycle that starts during a playback would record through the same
+    // record buffer and counters the playback reads with: while the
+    // scheduler waits or runs, recordings are not played.
+    if (!m_state.schedulerWaiting && m_state.schedulerTimerId == 0)
+        return false;
+    m_prompts.message(kSchedulerPlayText);
+    return true;
+}
+
 void Playback::replayClicked()
 {
-    if (m_session.isRunning())
+    if (m_session.isRunning() || schedulerBusy())
         return;
     if (m_state.fileName.isEmpty()) {
         m_prompts.message(QStringLiteral(
@@ -457,6 +469,60 @@ void Playback::scrollChanged(int value)
     s.recordNumber = value;
     Q_EMIT recordNumberChanged(s.recordNumber);
     s.posInRecord = 0;
+}
+
+void Playback::goToTime(const QString &text)
+{
+    MainState &s = m_state;
+    if (m_session.isRunning() || m_searching)
+        return;
+    const QDateTime when = parseGoToTime(text);
+    if (!when.isValid()) {
+        m_prompts.message(QStringLiteral("Data e ora non valide: scrivere gg/mm/aaaa hh:mm:ss, per esempio "
+                                         "11/12/2026 10:15:30"));
+        return;
+    }
+    if (s.fileName.isEmpty()) {
+        m_prompts.message(QStringLiteral(
+            "nessun file è stato già mandato in play, selezionare prima un file tramite il tasto play"));
+        return;
+    }
+    RecordingFileReader reader;
+    QString error;
+    if (!reader.open(s.fileName, &error)) {
+        m_prompts.message(error);
+        return;
+    }
+    qint64 record = 0;
+    QDateTime stamp;
+    switch (findRecordAtOrAfter(reader, when, &record, &stamp, &error)) {
+    case FindTimeResult::Found:
+        break;
+    case FindTimeResult::TooLate:
+        m_prompts.message(QStringLiteral("Nessun record della registrazione arriva alle %1: la registrazione "
+                                         "finisce prima.")
+                              .arg(text.trimmed()));
+        return;
+    case FindTimeResult::Damaged:
+        m_prompts.message(QStringLiteral("Il file %1 è danneggiato: %2.")
+                              .arg(QDir::toNativeSeparators(s.fileName), error));
+        return;
+    }
+    reader.close();
+    if (!m_playing) {
+        if (schedulerBusy())
+            return;
+        PlayRecording();
+    }
+    if (!m_playing)
+        return;
+    // What a move of the scroll bar does.
+    s.jumpPending = true;
+    s.recordNumber = clampCount(record);
+    s.posInRecord = 0;
+    m_scrollValue = s.recordNumber;
+    Q_EMIT recordNumberChanged(s.recordNumber);
+    Q_EMIT scrollMoved(m_scrollMax, m_scrollValue);
 }
 
 } // namespace zelvane

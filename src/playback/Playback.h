@@ -16,6 +16,11 @@ namespace zelvane {
 
 class Database;
 
+// Shown by "Play" and "RePlay" while the scheduler waits for its start time
+// or runs.
+inline const QString kSchedulerPlayText = QStringLiteral(
+    "Lo schedulatore è attivo: premere Stop nel riquadro Schedulatore prima di leggere una registrazione.");
+
 // Playback of a recording onto the main chart, and the peak search ("Cerca >")
 // that runs inside a paused playback.
 //
@@ -83,6 +88,11 @@ public Q_SLOTS:
     void nextClicked();  // "Avanti  >"
     void backClicked();  // "<  Indietro"
     void scrollChanged(int value); // HScroll1 Change
+    // "Vai a": jumps to the first data record stamped at or after the date
+    // and time typed ("dd/mm/yyyy hh:mm:ss"), as the scroll bar does. An idle
+    // playback starts the current recording there, unless the scheduler is
+    // on, as "Play" would.
+    void goToTime(const QString &text);
 
     void searchClicked(); // "Cerca >"
     void searchStep();    // one slice of the search; called by its timer or a test
@@ -120,6 +130,7 @@ private:
     enum class SearchEnd { Peak, NoPeak, Error };
 
     PassResult pass();
+    bool schedulerBusy();
     bool readRecord(std::int32_t n);
     void decodeAt(int position);
     void finish(PassResult how);

@@ -92,6 +92,7 @@ Form1::Form1(Recorder &recorder, Clock &clock, Prompts &prompts, QWidget *parent
     wireWav();
     wireUpdate();
     wireSpectrum();
+    wireExport();
     refreshBoxes();
     refreshLamps();
     refreshChannelColours();

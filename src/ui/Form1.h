@@ -44,6 +44,7 @@ class frm_regolazioni;
 class frm_wait;
 struct RecorderChoice;
 class frm_graph;
+class ExportJob;
 class TestSpectrum;
 class UpdateCheck;
 
@@ -160,6 +161,11 @@ private:
     void endForNewerVersion();
     // Form1Spectrum.cpp
     void wireSpectrum();
+
+    // Form1Export.cpp
+    void wireExport();
+    void exportRecording(bool edf);
+    QPointer<ExportJob> m_exportJob;
     void showRecordedSpectrum();
 
     Recorder &m_recorder;
@@ -210,6 +216,8 @@ private:
     QAction *iInfo = nullptr;
     QAction *iFine = nullptr;
     QAction *iRegistratore = nullptr;
+    QAction *iEsportaCsv = nullptr;
+    QAction *iEsportaEdf = nullptr;
     QLabel *lb_registratore = nullptr; // the recorder in use, beside the menus
 
     // The chart frame.
@@ -241,6 +249,8 @@ private:
     QCheckBox *ch_mark = nullptr;
     QPushButton *cmd_mark_indietro = nullptr;
     QPushButton *cmd_mark_avanti = nullptr;
+    QPushButton *cmd_vaiA = nullptr;
+    QLineEdit *tx_vaiA = nullptr;
     QPushButton *cmd_note = nullptr;
     QPushButton *cmd_listaMark = nullptr;
     QCheckBox *show_note = nullptr;

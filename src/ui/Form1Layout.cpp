@@ -82,6 +82,9 @@ void Form1::buildMenus()
     iAggiornamentiAuto = menuEntry(file, QStringLiteral("Controlla aggiornamenti automatico"), "iAggiornamentiAuto");
     iAggiornamentiManuale =
         menuEntry(file, QStringLiteral("Controlla aggiornamenti manuale"), "iAggiornamentiManuale");
+    file->addSeparator();
+    iEsportaCsv = menuEntry(file, QStringLiteral("Esporta CSV..."), "iEsportaCsv");
+    iEsportaEdf = menuEntry(file, QStringLiteral("Esporta EDF+..."), "iEsportaEdf");
 
     QMenu *tools = bar->addMenu(QStringLiteral("Strumenti"));
     iFourier = menuEntry(tools, QStringLiteral("Fourier (di prova)"), "iFourier");
@@ -182,9 +185,9 @@ void Form1::buildControlFrames(QWidget *central)
 void Form1::buildPlaybackFrames(QWidget *central)
 {
     QGroupBox *play = frame(central, QStringLiteral("Lettura registrazione "), "fr_lettura",
-                            twipsRect(6390, 4215, 3480, 1665));
+                            twipsRect(6390, 4215, 3480, 2085));
     const int col[] = {90, 1200, 2310};
-    const int row[] = {270, 720, 1170};
+    const int row[] = {270, 720, 1170, 1620};
     const auto at = [&](int c, int r) { return twipsRect(col[c], row[r], 1050, 390); };
     cmd_leggiFile = button(play, QStringLiteral("Play"), "cmd_leggiFile", at(0, 0));
     cmd_pausa = button(play, QStringLiteral("Pause"), "cmd_pausa", at(1, 0));
@@ -195,13 +198,18 @@ void Form1::buildPlaybackFrames(QWidget *central)
     ch_mark = place(new QCheckBox(QStringLiteral("mark"), play), "ch_mark", twipsRect(col[0], 1200, 1050, 330));
     cmd_mark_indietro = button(play, QStringLiteral("< Mark"), "cmd_mark_indietro", at(1, 2));
     cmd_mark_avanti = button(play, QStringLiteral(" Mark >"), "cmd_mark_avanti", at(2, 2));
+    cmd_vaiA = button(play, QStringLiteral("Vai a"), "cmd_vaiA", at(0, 3));
+    cmd_vaiA->setToolTip(QStringLiteral("salta al primo record registrato alla data e ora scritte accanto o dopo"));
+    tx_vaiA = textBox(play, QString(), "tx_vaiA", twipsRect(col[1], row[3], 2160, 390));
+    tx_vaiA->setPlaceholderText(QStringLiteral("gg/mm/aaaa hh:mm:ss"));
 
     cmd_note = button(central, QStringLiteral("Note"), "cmd_note", twipsRect(120, 5955, 1200, 360));
     cmd_listaMark = button(central, QStringLiteral("Lista mark"), "cmd_listaMark", twipsRect(120, 6360, 1200, 360));
     show_note = place(new QCheckBox(central), "show_note", twipsRect(1440, 5970, 240, 270));
     show_note->setChecked(true);
     show_note->setToolTip(QStringLiteral("attiva/disattiva la visualizzazione delle note inserite sui mark "));
-    tx_flynote = place(new QPlainTextEdit(central), "tx_flynote", twipsRect(1740, 5940, 8130, 780));
+    // Up to the playback frame, which reaches down beside it.
+    tx_flynote = place(new QPlainTextEdit(central), "tx_flynote", twipsRect(1740, 5940, 4590, 780));
     tx_flynote->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QPalette note = tx_flynote->palette();
     note.setColor(QPalette::Base, QColor(255, 255, 192));

@@ -5,6 +5,8 @@
 #include "marks/MarkCommands.h"
 #include "marks/NotesExport.h"
 #include "marks/RecordingNotes.h"
+#include "playback/PeakSearch.h"
+#include "playback/Playback.h"
 #include "ui/ChartView.h"
 #include "ui/Form1.h"
 #include "ui/ReadFileRec.h"
@@ -61,8 +63,15 @@ void Form1::wireMarks()
     });
     connect(iLeggiFile, &QAction::triggered, this, &Form1::openViewer);
 
-    // The live session starts a new screen at each wrap of the chart.
+    // The live session starts a new screen at each wrap of the chart;
+    // playback tells when a screen's first record has been read.
     connect(&m_session, &LiveSession::chartChanged, this, [this] { ShowMarkNote(m_state.displayedRecord); });
+    // The note is headed by the time of the record just read, which the
+    // time label only shows at the engine's next refresh.
+    connect(&m_playback, &Playback::screenShown, this, [this](std::int32_t shown) {
+        const QString time = stampTimeText(m_state.recordBuffer);
+        ShowMarkNote(shown, time.isEmpty() ? lb_tempoT->text() : time);
+    });
 }
 
 void Form1::wireKnobWindow(frm_regolazioni *window)

@@ -1,10 +1,12 @@
 // Form1's wiring of the test spectrum: the menu entry "Fourier (di prova)",
 // the "Fft " window's placement beside the knob window, the spectrum of each
-// record written, and the picture's reset at every session start.
+// record written or played, and the picture's reset at every session and
+// playback start.
 
 #include "ui/Form1.h"
 
 #include "acquisition/RecordingFile.h"
+#include "playback/Playback.h"
 #include "playback/TestSpectrum.h"
 #include "ui/frm_graph.h"
 #include "ui/frm_regolazioni.h"
@@ -30,6 +32,10 @@ void Form1::wireSpectrum()
         if (running)
             m_spectrum->resetPicture();
     });
+    // Playback clears the picture at its start and hands over the last
+    // record, then each record played to its end.
+    connect(&m_playback, &Playback::spectrumCleared, m_spectrum, &TestSpectrum::resetPicture);
+    connect(&m_playback, &Playback::spectrumRecordRead, m_spectrum, &TestSpectrum::ShowRecordSpectrum);
 }
 
 void Form1::showRecordedSpectrum()

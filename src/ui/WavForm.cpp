@@ -10,6 +10,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
+
+#include "platform/Numbers.h"
+
+#include <cmath>
 
 namespace zelvane {
 
@@ -143,6 +148,12 @@ WavForm::WavForm(Prompts &prompts, std::unique_ptr<WavePlayer> player, QWidget *
     setWindowIcon(programIcon());
     build();
     connect(&m_viewer, &WavViewer::changed, this, &WavForm::refresh);
+    // The measurements read the selected frames again: once per turn of the
+    // event loop however many changes a drag brings.
+    m_measureTimer = new QTimer(this);
+    m_measureTimer->setSingleShot(true);
+    connect(m_measureTimer, &QTimer::timeout, this, &WavForm::refreshMeasures);
+    connect(&m_viewer, &WavViewer::changed, m_measureTimer, qOverload<>(&QTimer::start));
     connect(&m_viewer, &WavViewer::cursorChanged, this, [this] {
         for (WaveCanvas *c : m_canvas)
             c->update();
@@ -159,7 +170,7 @@ WavForm::~WavForm() = default;
 
 void WavForm::build()
 {
-    setFixedSize(px(10995), px(5865));
+    setFixedSize(px(14040), px(5865));
     Label1 = label(this, "Label1", twipsRect(120, 60, 6000, 240));
     Label3 = label(this, "Label3", twipsRect(6620, 60, 4200, 240));
     Label2 = label(this, "Label2", twipsRect(120, 300, 4000, 240));
@@ -169,6 +180,27 @@ void WavForm::build()
     Picture1->setGeometry(twipsRect(240, 600, 10100, 3000));
     for (int ch = 0; ch < 2; ++ch)
         m_canvas[size_t(ch)] = new WaveCanvas(m_viewer, ch, Picture1);
+
+    fr_misure = new QGroupBox(QStringLiteral("Misure"), this);
+    fr_misure->setObjectName(QStringLiteral("fr_misure"));
+    fr_misure->setGeometry(twipsRect(10460, 540, 3440, 3120));
+    lb_misure = label(fr_misure, "lb_misure", twipsRect(120, 300, 2700, 240));
+    const char *rows[] = {"Durata (s)", "Minimo", "Massimo", "Picco-picco", "Media", "RMS"};
+    const char *names[] = {"durata", "minimo", "massimo", "piccopicco", "media", "rms"};
+    for (int c = 0; c < 2; ++c) {
+        lb_canale[size_t(c)] = label(fr_misure, c == 0 ? "lb_canale_0" : "lb_canale_1",
+                                     twipsRect(1240 + c * 1040, 600, 1000, 240),
+                                     c == 0 ? QStringLiteral("Sinistro") : QStringLiteral("Destro"));
+    }
+    for (int r = 0; r < 6; ++r) {
+        label(fr_misure, nullptr, twipsRect(120, 900 + r * 300, 1100, 240), QString::fromLatin1(rows[r]));
+        for (int c = 0; c < 2; ++c) {
+            const QByteArray name = QByteArray("lb_misura_") + names[r] + '_' + char('0' + c);
+            QLabel *value = label(fr_misure, name.constData(), twipsRect(1240 + c * 1040, 900 + r * 300, 1000, 240));
+            value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            lb_misura[size_t(r)][size_t(c)] = value;
+        }
+    }
 
     label(this, "Label7", twipsRect(240, 3660, 1000, 240), QStringLiteral("Frequency:"));
     Label8 = label(this, "Label8", twipsRect(1240, 3660, 900, 240));
@@ -292,6 +324,24 @@ void WavForm::refresh()
         else
             c->unsetCursor();
         c->update();
+    }
+}
+
+void WavForm::refreshMeasures()
+{
+    const std::optional<SelectionMeasures> m = m_viewer.measureSelection();
+    const bool stereo = m && m->channels.size() == 2;
+    lb_misure->setText(!m ? QString() : m->wholeFile ? QStringLiteral("Tutto il file") : QStringLiteral("Selezione"));
+    for (QLabel *heading : lb_canale)
+        heading->setVisible(stereo);
+    // Three decimals are plenty on screen; wavstats gives every digit.
+    const auto number = [](double v) { return formatNumber(std::round(v * 1000.0) / 1000.0); };
+    for (std::size_t c = 0; c < 2; ++c) {
+        const bool shown = m && c < m->channels.size();
+        const ChannelStats s = shown ? m->channels[c] : ChannelStats{};
+        const double values[] = {s.durationS, s.min, s.max, s.peakToPeak, s.mean, s.rms};
+        for (std::size_t r = 0; r < 6; ++r)
+            lb_misura[r][c]->setText(shown ? number(values[r]) : QString());
     }
 }
 

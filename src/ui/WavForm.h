@@ -13,6 +13,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 
 namespace zelvane {
 
@@ -47,6 +48,7 @@ private:
     void refresh();
     void refreshTrace();
     void analyze();
+    void refreshMeasures();
 
     std::unique_ptr<WavePlayer> m_player;
     WavViewer m_viewer;
@@ -59,6 +61,11 @@ private:
     std::array<QLabel *, 12> Label16{};
     QPushButton *Command1 = nullptr, *Command2 = nullptr, *Command3 = nullptr, *Command4 = nullptr,
                 *Command5 = nullptr, *Command6 = nullptr, *Command7 = nullptr, *Command8 = nullptr;
+    QGroupBox *fr_misure = nullptr;
+    QLabel *lb_misure = nullptr;                      // "Selezione" or "Tutto il file"
+    std::array<QLabel *, 2> lb_canale{};              // channel headings, stereo only
+    std::array<std::array<QLabel *, 2>, 6> lb_misura{}; // a row per measure, a column per channel
+    QTimer *m_measureTimer = nullptr;
     QGroupBox *Frame1 = nullptr;
     QGroupBox *Frame2 = nullptr;
     QRadioButton *Option1 = nullptr;

@@ -481,4 +481,28 @@ void WavViewer::closeViewer()
     m_player.close();
 }
 
+std::optional<SelectionMeasures> WavViewer::measureSelection() const
+{
+    if (!m_loaded)
+        return std::nullopt;
+    QFile file;
+    WavInfo info;
+    if (openWav(m_labels.path, file, info) != WavError::None)
+        return std::nullopt;
+    SelectionMeasures measures;
+    qint64 count = info.frames;
+    if (m_labels.selBeginFrame && m_labels.selFrames && *m_labels.selFrames > 0) {
+        measures.wholeFile = false;
+        measures.firstFrame = *m_labels.selBeginFrame;
+        count = *m_labels.selFrames;
+    }
+    for (int channel = 0; channel < (info.stereo() ? 2 : 1); ++channel) {
+        ChannelStats stats;
+        if (!measureChannel(file, info, measures.firstFrame, count, channel == 1, stats))
+            return std::nullopt;
+        measures.channels.push_back(stats);
+    }
+    return measures;
+}
+
 } // namespace zelvane

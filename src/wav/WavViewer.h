@@ -4,6 +4,7 @@
 #include "platform/WavePlayer.h"
 #include "wav/Spectrum.h"
 #include "wav/WavReader.h"
+#include "wav/WavStats.h"
 #include "wav/WaveDrawing.h"
 
 #include <QDateTime>
@@ -36,6 +37,15 @@ struct ViewerTexts
 {
     QString caption, file, size, modified, frequency, channels, bits, length, frames;
     QString selBegin, selEnd, selTotal, selBeginFrame, selEndFrame, selFrames, analysisFrames;
+};
+
+// The measurements of the frames selected (the whole file when nothing is):
+// one entry per channel, left first.
+struct SelectionMeasures
+{
+    bool wholeFile = true;
+    qint64 firstFrame = 0;
+    std::vector<ChannelStats> channels;
 };
 
 // One waveform viewer: loads a WAV file, draws it, keeps the view and the
@@ -97,6 +107,10 @@ public:
     // first frame, on the left or right channel.
     std::optional<Spectrum> analyze(bool right);
     void closeViewer();
+
+    // Reads the frames again from the file; nullopt when nothing is loaded
+    // or the file cannot be read.
+    std::optional<SelectionMeasures> measureSelection() const;
 
     double timeMsAt(int x) const;
     qint64 frameAt(int x) const;

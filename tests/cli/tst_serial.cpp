@@ -94,6 +94,45 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(r.out()).size(), qint64(kRecordSize));
     }
 
+    void hangUpEndsTheSchedule()
+    {
+        // Cycles of ten minutes from 00:01 on a clock 60 times the wall
+        // clock's (a test-only setting of the tool): the device goes during
+        // the first.
+        QTemporaryDir dir;
+        PtyPair pty;
+        QTimer device;
+        QObject::connect(&device, &QTimer::timeout, [&] {
+            pty.write("512,730\n");
+            pty.readSent();
+        });
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.insert(QStringLiteral("ZELVANE_TEST_TIME_SCALE"), QStringLiteral("60"));
+        env.insert(QStringLiteral("ZELVANE_TEST_START"), QStringLiteral("2026-12-12T00:00:58"));
+        tool.setProcessEnvironment(env);
+        device.start(10);
+        tool.start(QStringLiteral(ZELVANE_CLI),
+                   {"schedule", "--at", "00:01", "--duration", "0:10", "--every", "0:20", "--out",
+                    dir.filePath("serra.txt"), "--recorder", "serial:" + pty.path()});
+        QVERIFY2(QTest::qWaitFor([&] { return tool.canReadLine(); }, 10000), tool.readAllStandardError().constData());
+        const QString path = dir.filePath("serra_12-12-2026@1.txt");
+        QCOMPARE(QString::fromUtf8(tool.readLine()), QStringLiteral("start\t1\t%1\n").arg(path));
+        QTest::qWait(1500);
+        device.stop();
+        pty.hangUp();
+        QVERIFY(QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, 10000));
+        QCOMPARE(tool.exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(tool.readAllStandardOutput()), QStringLiteral("end\t1\t%1\n").arg(path));
+        const QString err = QString::fromUtf8(tool.readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("Il registratore sulla porta %1 si è scollegato.").arg(pty.path())),
+                 qPrintable(err));
+        // The cycle's whole records stay: well over the header by then.
+        const qint64 size = QFileInfo(path).size();
+        QVERIFY2(size > 4 * kRecordSize && size % kRecordSize == 0, qPrintable(QString::number(size)));
+    }
+
     void badRecorder_data()
     {
         QTest::addColumn<QString>("recorder");

@@ -6,11 +6,15 @@
 #include "fakes/ScriptedRecorder.h"
 #include "platform/AppPaths.h"
 #include "playback/RecordingBytes.h"
+#include "marks/Database.h"
+#include "playback/TestSpectrum.h"
 #include "ui/Form1.h"
 #include "ui/frm_regolazioni.h"
 #include "ui/frm_wait.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -91,6 +95,8 @@ private Q_SLOTS:
     void liveSessionLeavesScrollMinimumAndLamps();
     void timeScaleButtonsRewriteCaptions();
     void searchShowsWaitWindowForFourSquares();
+    void playbackFeedsMarkNotesAndSpectrum();
+    void schedulerKeepsPlayAndReplayOff();
 };
 
 void TestForm1Playback::playShowsTheRecordingAndEnds()
@@ -227,3 +233,47 @@ void TestForm1Playback::searchShowsWaitWindowForFourSquares()
 
 QTEST_MAIN(TestForm1Playback)
 #include "tst_form1playback.moc"
+
+void TestForm1Playback::playbackFeedsMarkNotesAndSpectrum()
+{
+    Harness h;
+    QByteArray bytes = headerBytes("serra");
+    bytes += flatRecord(128, "10:15:35");
+    bytes += flatRecord(200, "10:15:40");
+    Database db(programFile(QStringLiteral("zelvane.mdb")));
+    QVERIFY(db.ConnectDatabase());
+    QVERIFY(db.insertMark(QStringLiteral("serra 2.txt"), 1));
+    QVERIFY(db.updateMarkNote(QStringLiteral("serra 2.txt"), 1, QStringLiteral("foglia mossa")));
+    db.release();
+    h.child<QCheckBox>(QStringLiteral("show_note"))->setChecked(true);
+    h.form->state().playbackSpeed = 0;
+    h.play(QStringLiteral("serra 2.txt"), bytes);
+
+    // At the start the spectrum takes the last record's increspature alone.
+    const SpectrumData &spectrum = h.form->spectrum().data();
+    QCOMPARE(spectrum.spectrumSamples(1, 1), toFixed(200));
+    QCOMPARE(spectrum.spectrumSamples(1, 2), Fixed4(0));
+
+    // The first screen shows the comment of its mark, headed by the time of
+    // the record just read; each record played to its end feeds the spectrum.
+    h.form->playback().step();
+    QCOMPARE(h.child<QPlainTextEdit>(QStringLiteral("tx_flynote"))->toPlainText(),
+             QStringLiteral("n° Record 1 alle 10:15:35\nfoglia mossa"));
+    h.runPlayback();
+    QCOMPARE(spectrum.spectrumSamples(1, 1), toFixed(200));
+    QCOMPARE(spectrum.spectrumSamples(1, 2), toFixed(128));
+}
+
+void TestForm1Playback::schedulerKeepsPlayAndReplayOff()
+{
+    Harness h;
+    h.form->state().schedulerWaiting = true;
+    h.play(QStringLiteral("serra 3.txt"), headerBytes("serra") + flatRecord());
+    QVERIFY(!h.form->playback().isPlaying());
+    QCOMPARE(h.prompts.shown.last(), kSchedulerPlayText);
+    h.form->state().schedulerWaiting = false;
+    h.form->state().schedulerTimerId = 7;
+    h.child(QStringLiteral("cmd_RePlay"))->click();
+    QVERIFY(!h.form->playback().isPlaying());
+    QCOMPARE(h.prompts.shown.size(), 3);
+}

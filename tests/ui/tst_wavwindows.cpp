@@ -187,6 +187,16 @@ void TestWavWindows::viewerShowsAStereoFile()
     QCOMPARE(text(form, "Label16_5"), QString::number(end));
     QCOMPARE(text(form, "Label16_6"), QString::number(end - begin + 1));
     QCOMPARE(text(form, "Label19"), QString("4096"));
+    // Beside the waveform: the measurements of the selection, both channels
+    // (the left one is the sine, the right one silent).
+    QTRY_COMPARE(text(form, "lb_misure"), QString("Selezione"));
+    const QString seconds = QString::number((end - begin + 1) / 8000.0);
+    QCOMPARE(text(form, "lb_misura_durata_0"), seconds);
+    QCOMPARE(text(form, "lb_misura_durata_1"), seconds);
+    QCOMPARE(text(form, "lb_misura_massimo_1"), QString("0"));
+    QCOMPARE(text(form, "lb_misura_rms_1"), QString("0"));
+    QVERIFY(text(form, "lb_misura_massimo_0").toInt() > 7900);
+    QVERIFY(text(form, "lb_misura_minimo_0").toInt() < -7900);
     screenshot("-viewer");
 }
 

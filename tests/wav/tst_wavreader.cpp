@@ -1,6 +1,7 @@
 #include "fakes/WavBytes.h"
 #include "wav/WaveDrawing.h"
 #include "wav/WavReader.h"
+#include "wav/WavStats.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -340,6 +341,14 @@ void TestWavReader::readsWideFramesInPieces()
     QVERIFY(GraphWaver(file, info, 0, 40, trace));
     QCOMPARE(trace.framesRead, qint64(40));
     QCOMPARE(trace.columns[0][0].yMax, kWaveHeightMono / 2 + 1920 - 15); // frame 0 holds 1
+
+    // And the measurements: samples 1..40, less 128.
+    ChannelStats stats;
+    QVERIFY(measureChannel(file, info, 0, 100, false, stats));
+    QCOMPARE(stats.frames, qint64(40));
+    QCOMPARE(stats.min, -127.0);
+    QCOMPARE(stats.max, -88.0);
+    QCOMPARE(stats.mean, -107.5);
 }
 
 QTEST_GUILESS_MAIN(TestWavReader)

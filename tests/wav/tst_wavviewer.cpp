@@ -65,6 +65,7 @@ private slots:
     void shortPlayShowsNoCursor();
     void noSoundOutputIsReportedAndPlayEnds();
     void analyzeNeedsASelection();
+    void measuresFollowTheSelection();
 };
 
 void TestWavViewer::loadShowsTheFile()
@@ -319,6 +320,39 @@ void TestWavViewer::analyzeNeedsASelection()
     QVERIFY(rig.load());
     QVERIFY(!rig.viewer.analyze(false));
     QCOMPARE(rig.prompts.shown, QStringList{"make a selection before Analyzing!"});
+}
+
+void TestWavViewer::measuresFollowTheSelection()
+{
+    // +40 up to frame 999, -40 from frame 1000 (8-bit bytes less 128).
+    QByteArray samples(kFrames, char(88));
+    samples.replace(0, 1000, QByteArray(1000, char(168)));
+    Rig rig(samples);
+    QVERIFY(rig.load());
+    std::optional<SelectionMeasures> m = rig.viewer.measureSelection();
+    QVERIFY(m && m->wholeFile);
+    QCOMPARE(m->channels.size(), 1u);
+    QCOMPARE(m->channels[0].frames, qint64(kFrames));
+    QCOMPARE(m->channels[0].min, -40.0);
+    QCOMPARE(m->channels[0].max, 40.0);
+    QCOMPARE(m->channels[0].mean, (1000 * 40.0 - (kFrames - 1000) * 40.0) / kFrames);
+    QCOMPARE(m->channels[0].rms, 40.0);
+
+    rig.select(100, 300);
+    m = rig.viewer.measureSelection();
+    QVERIFY(m && !m->wholeFile);
+    QCOMPARE(m->firstFrame, qint64(100));
+    QCOMPARE(m->channels[0].frames, qint64(201));
+    QCOMPARE(m->channels[0].durationS, 0.201);
+    QCOMPARE(m->channels[0].peakToPeak, 0.0);
+    QCOMPARE(m->channels[0].mean, 40.0);
+
+    rig.select(900, 1100); // 100 frames up, 101 down
+    m = rig.viewer.measureSelection();
+    QVERIFY(m);
+    QCOMPARE(m->channels[0].peakToPeak, 80.0);
+    QCOMPARE(m->channels[0].mean, -40.0 / 201);
+    QCOMPARE(m->channels[0].rms, 40.0);
 }
 
 QTEST_GUILESS_MAIN(TestWavViewer)
