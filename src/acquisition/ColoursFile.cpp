@@ -1,6 +1,7 @@
 #include "acquisition/ColoursFile.h"
 
 #include "platform/Cp1252.h"
+#include "platform/FileIO.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -24,14 +25,9 @@ std::optional<std::uint32_t> leadingColour(const QByteArray &line)
 }
 } // namespace
 
-std::optional<TraceColours> readColoursFile(const QString &path)
+std::optional<TraceColours> parseColoursText(const QByteArray &text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    // A colours file is two short lines; anything far larger is not one.
-    const QByteArray data = file.read(4096);
-    const QList<QByteArray> lines = data.split('\n');
+    const QList<QByteArray> lines = text.left(kColoursFileLimit).split('\n');
     if (lines.size() < 2)
         return std::nullopt;
     const auto a = leadingColour(lines[0]);
@@ -39,6 +35,14 @@ std::optional<TraceColours> readColoursFile(const QString &path)
     if (!a || !b)
         return std::nullopt;
     return TraceColours{*a, *b};
+}
+
+std::optional<TraceColours> readColoursFile(const QString &path)
+{
+    QFile file;
+    if (!openRegularFile(path, file))
+        return std::nullopt;
+    return parseColoursText(file.read(kColoursFileLimit));
 }
 
 bool writeColoursFile(const QString &path, const TraceColours &colours, QString *error)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -21,6 +22,10 @@ struct TraceColours
 // line 2 "<marea colour> colore marea". A missing, unreadable or damaged file
 // gives nullopt; the caller then keeps the default colours.
 std::optional<TraceColours> readColoursFile(const QString &path);
+// The same from the file's bytes. A colours file is two short lines; only
+// the first kColoursFileLimit bytes of anything larger are looked at.
+inline constexpr int kColoursFileLimit = 4096;
+std::optional<TraceColours> parseColoursText(const QByteArray &text);
 // Writes the file anew, atomically; false with a message on failure.
 bool writeColoursFile(const QString &path, const TraceColours &colours, QString *error = nullptr);
 

@@ -7,7 +7,6 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -179,19 +178,10 @@ QDateTime stampDateTime(const RecordingRecord &record)
 bool RecordingFileReader::open(const QString &path, QString *error)
 {
     close();
-    const QString reason = notARegularFile(path);
-    if (!reason.isEmpty()) {
+    QString reason;
+    if (!openRegularFile(path, m_file, &reason)) {
         if (error)
             *error = QStringLiteral("Impossibile aprire il file %1: %2").arg(QDir::toNativeSeparators(path), reason);
-        return false;
-    }
-    m_file.setFileName(path);
-    errno = 0;
-    if (!m_file.open(QIODevice::ReadOnly)) {
-        const int cause = errno;
-        if (error)
-            *error = QStringLiteral("Impossibile aprire il file %1: %2")
-                         .arg(QDir::toNativeSeparators(path), causeText(cause));
         return false;
     }
     m_length = m_file.size();

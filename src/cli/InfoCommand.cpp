@@ -1,7 +1,7 @@
 #include "cli/Commands.h"
 #include "cli/Console.h"
 
-#include "acquisition/RecordingFile.h"
+#include "acquisition/RecordingSummary.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -29,7 +29,7 @@ QString oneLine(QString value)
     return value;
 }
 
-bool describe(const QString &path, Lines &lines, QString *error)
+bool describe(const QString &path, bool readMarks, Lines &lines, QString *error)
 {
     const QFileInfo info(path);
     if (!info.exists()) {
@@ -40,60 +40,22 @@ bool describe(const QString &path, Lines &lines, QString *error)
     RecordingFileReader reader;
     if (!reader.open(path, error))
         return false;
-    if (reader.hasPartialRecord()) {
-        const qint64 whole = reader.recordCount();
-        *error = QStringLiteral("%1: length %2 is not a whole number of %3-byte records (%4 whole record%5)")
-                     .arg(path)
-                     .arg(reader.fileLength())
-                     .arg(kRecordSize)
-                     .arg(whole)
-                     .arg(whole == 1 ? QString() : QStringLiteral("s"));
+    RecordingSummary s;
+    if (!summarizeRecording(reader, path, readMarks, s, error))
         return false;
-    }
-    if (reader.recordCount() == 0) {
-        *error = QStringLiteral("%1: empty file, not even a header record").arg(path);
-        return false;
-    }
 
-    RecordingRecord record;
-    const auto readRecord = [&](qint64 n) {
-        if (reader.read(n, record))
-            return true;
-        *error = QStringLiteral("%1: record %2 cannot be read").arg(path).arg(n);
-        return false;
-    };
-
-    if (!readRecord(1))
-        return false;
-    const RecordingHeader header = decodeHeader(record);
-
-    const qint64 records = reader.recordCount();
-    QStringList marked;
-    QString firstTime;
-    QString lastTime;
-    for (qint64 n = 2; n <= records; ++n) {
-        if (!readRecord(n))
-            return false;
-        const RecordStamp stamp = decodeStamp(record);
-        if (stamp.marked)
-            marked << QString::number(n);
-        if (n == 2)
-            firstTime = stamp.time;
-        lastTime = stamp.time;
-    }
-
-    const qint64 dataRecords = records - 1;
     lines = {
-        {QStringLiteral("comment"), header.comment},
-        {QStringLiteral("header"), header.headerInfo},
-        {QStringLiteral("created"), header.createdTime},
-        {QStringLiteral("records"), QString::number(records)},
-        {QStringLiteral("data_records"), QString::number(dataRecords)},
-        {QStringLiteral("readings"), QString::number(dataRecords * kSamplesPerRecord)},
-        {QStringLiteral("marked"), marked.join(u',')},
-        {QStringLiteral("first_time"), firstTime},
-        {QStringLiteral("last_time"), lastTime},
+        {QStringLiteral("comment"), s.header.comment},
+        {QStringLiteral("header"), s.header.headerInfo},
+        {QStringLiteral("created"), s.header.createdTime},
+        {QStringLiteral("records"), QString::number(s.records)},
+        {QStringLiteral("data_records"), QString::number(s.dataRecords)},
+        {QStringLiteral("readings"), QString::number(s.readings)},
     };
+    if (s.marksRead)
+        lines.emplace_back(QStringLiteral("marked"), s.marked.join(u','));
+    lines.emplace_back(QStringLiteral("first_time"), s.firstTime);
+    lines.emplace_back(QStringLiteral("last_time"), s.lastTime);
     return true;
 }
 
@@ -102,6 +64,8 @@ bool describe(const QString &path, Lines &lines, QString *error)
 int runInfo(const QStringList &args)
 {
     QCommandLineParser parser;
+    const QCommandLineOption marksOption(QStringLiteral("marks"));
+    parser.addOption(marksOption);
     if (!parser.parse(QStringList{QStringLiteral("info")} + args)) {
         printError(QStringLiteral("info: %1").arg(parser.errorText()));
         return kExitUsage;
@@ -114,7 +78,7 @@ int runInfo(const QStringList &args)
 
     Lines lines;
     QString error;
-    if (!describe(files.first(), lines, &error)) {
+    if (!describe(files.first(), parser.isSet(marksOption), lines, &error)) {
         printError(error);
         return kExitFailure;
     }

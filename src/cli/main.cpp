@@ -14,8 +14,11 @@ void printHelp()
     printLine(QStringLiteral("Usage: zelvane-cli COMMAND [ARGUMENTS]"));
     printLine(QString());
     printLine(QStringLiteral("Commands:"));
-    printLine(QStringLiteral("  info FILE                     comment, header, record counts, marks and times "
+    printLine(QStringLiteral("  info FILE [--marks]           comment, header, record counts and first/last times "
                              "of a recording file"));
+    printLine(QStringLiteral("                                reads only the header and the first and last data "
+                             "records (counts come from the length); --marks also reads the mark flag of every "
+                             "record and lists the marked ones"));
     printLine(QStringLiteral("  record --seconds S --out FILE [--wav] [--replace] [--comment TEXT] [--recorder R]"));
     printLine(QStringLiteral("                                record S seconds and print the file's path; an "
                              "existing FILE is replaced only with --replace"));

@@ -47,6 +47,23 @@ QString fileFailureText(const char *verb, const QString &path, int errnoValue)
         .arg(QLatin1String(verb), QDir::toNativeSeparators(path), causeText(errnoValue));
 }
 
+namespace {
+
+QString fileTypeReason(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("è una cartella, non un file");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("è una pipe (FIFO), non un file");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("è un socket, non un file");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("è un dispositivo, non un file");
+    return QStringLiteral("non è un file regolare");
+}
+
+} // namespace
+
 QString notARegularFile(const QString &path)
 {
     struct stat st{};
@@ -54,15 +71,41 @@ QString notARegularFile(const QString &path)
         return errno == ENOENT ? QStringLiteral("il file non esiste") : causeText(errno);
     if (S_ISREG(st.st_mode))
         return {};
-    if (S_ISDIR(st.st_mode))
-        return QStringLiteral("è una cartella, non un file");
-    if (S_ISFIFO(st.st_mode))
-        return QStringLiteral("è una pipe (FIFO), non un file");
-    if (S_ISSOCK(st.st_mode))
-        return QStringLiteral("è un socket, non un file");
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-        return QStringLiteral("è un dispositivo, non un file");
-    return QStringLiteral("non è un file regolare");
+    return fileTypeReason(st.st_mode);
+}
+
+bool openRegularFile(const QString &path, QFile &file, QString *reason, QIODevice::OpenMode extra)
+{
+    file.close();
+    const auto refuse = [&](const QString &text) {
+        if (reason)
+            *reason = text;
+        return false;
+    };
+    // A device is not even opened: opening some has effects of its own.
+    const QString before = notARegularFile(path);
+    if (!before.isEmpty())
+        return refuse(before);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return refuse(errno == ENOENT ? QStringLiteral("il file non esiste") : causeText(errno));
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return refuse(causeText(e));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse(fileTypeReason(st.st_mode));
+    }
+    // Reads of a regular file never wait anyway; the flag only mattered for the open.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly | extra, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return refuse(file.errorString());
+    }
+    return true;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QString>
 
 #include <memory>
@@ -22,6 +23,16 @@ QString fileFailureText(const char *verb, const QString &path, int errnoValue);
 // cartella", "è una pipe (FIFO)", ...); empty when it is a regular file.
 // Readers ask this before opening, so a FIFO never leaves them waiting.
 QString notARegularFile(const QString &path);
+
+// Opens `path` for reading into `file`, but only when it is a regular file:
+// the name is opened without waiting (a FIFO with no writer would block for
+// ever) and the handle itself is checked, so a name swapped for a FIFO after
+// a look at it is refused all the same. On failure `file` stays closed and
+// *reason holds one line as notARegularFile() gives it, or the cause of the
+// failed open. Opened from its handle, `file` keeps no name: callers name
+// the file from `path`.
+bool openRegularFile(const QString &path, QFile &file, QString *reason = nullptr,
+                     QIODevice::OpenMode extra = QIODevice::NotOpen);
 
 // A file open for writing. Every call is whole or fails; error() then holds
 // the errno of the failing call.

@@ -1,5 +1,7 @@
 #include "wav/Conversion.h"
 
+#include "platform/FileIO.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -88,10 +90,9 @@ bool WavConversion::start(const QString &recordingPath, const ConversionPaths &p
     if (info.exists() && !info.isFile())
         return fail(error, QStringLiteral("Impossibile aprire il file %1: non è un file normale")
                                .arg(native(recordingPath)));
-    m_recording.setFileName(recordingPath);
-    if (!m_recording.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return fail(error, QStringLiteral("Impossibile aprire il file %1: %2")
-                               .arg(native(recordingPath), m_recording.errorString()));
+    QString why;
+    if (!openRegularFile(recordingPath, m_recording, &why, QIODevice::Unbuffered))
+        return fail(error, QStringLiteral("Impossibile aprire il file %1: %2").arg(native(recordingPath), why));
     m_path = recordingPath;
     m_next = 2;
     // A partial record at the end is not a record: only whole ones are converted.

@@ -1,5 +1,6 @@
 #include "wav/WavReader.h"
 
+#include "platform/FileIO.h"
 #include "platform/Numbers.h"
 
 #include <QFileInfo>
@@ -13,6 +14,9 @@ namespace {
 
 constexpr qint64 kChunkHeader = 8;
 constexpr int kFmtFieldsSize = 16;
+// Real files have a handful of chunks; a file of millions of empty ones would
+// keep the walk busy for minutes, so it gives up long before.
+constexpr int kMaxChunks = 4096;
 
 bool readAt(QIODevice &device, qint64 offset, char *out, qint64 size)
 {
@@ -32,7 +36,8 @@ WavError parseWav(QIODevice &device, WavInfo &info)
     bool haveFormat = false;
     bool haveData = false;
     qint64 offset = 12;
-    while (!(haveFormat && haveData) && offset + kChunkHeader <= info.fileLength) {
+    for (int chunk = 0; chunk < kMaxChunks && !(haveFormat && haveData) && offset + kChunkHeader <= info.fileLength;
+         ++chunk) {
         char header[kChunkHeader];
         if (!readAt(device, offset, header, kChunkHeader))
             break;
@@ -80,10 +85,11 @@ WavError openWav(const QString &path, QFile &file, WavInfo &info, QString *reaso
     const QFileInfo fi(path);
     // A folder, FIFO or device is no WAV file (and opening a FIFO would wait for ever).
     const bool special = fi.exists() && !fi.isFile();
-    if (special || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    QString why;
+    if (special || !openRegularFile(path, file, &why, QIODevice::Unbuffered)) {
         if (reason)
             *reason = special ? QStringLiteral("%1: not a regular file").arg(path)
-                              : QStringLiteral("%1: %2").arg(path, file.errorString());
+                              : QStringLiteral("%1: %2").arg(path, why);
         return WavError::Unreadable;
     }
     const WavError error = parseWav(file, info);
@@ -139,18 +145,29 @@ double frameValue(const char *frame, const WavInfo &info, bool right)
     return info.bitsPerSample == 16 ? double(s) : double(s - 128);
 }
 
-bool readFrameValues(QFile &file, const WavInfo &info, qint64 first, qint64 count, bool right,
+bool readFrameValues(QIODevice &file, const WavInfo &info, qint64 first, qint64 count, bool right,
                      std::vector<double> &values)
 {
     values.assign(size_t(std::max<qint64>(0, count)), 0.0);
+    if (first < 0)
+        return false;
     const qint64 available = std::clamp<qint64>(info.frames - first, 0, count);
     if (available == 0)
         return true;
-    QByteArray bytes(available * info.blockAlign, Qt::Uninitialized);
-    if (!file.seek(info.dataOffset + first * info.blockAlign) || file.read(bytes.data(), bytes.size()) != bytes.size())
+    // In pieces of about a megabyte: a frame may be as wide as the header
+    // says (up to 64 KiB), and only its first samples are used.
+    const qint64 perPiece = std::max<qint64>(1, (qint64(1) << 20) / info.blockAlign);
+    QByteArray bytes(std::min(available, perPiece) * info.blockAlign, Qt::Uninitialized);
+    if (!file.seek(info.dataOffset + first * info.blockAlign))
         return false;
-    for (qint64 i = 0; i < available; ++i)
-        values[size_t(i)] = frameValue(bytes.constData() + i * info.blockAlign, info, right);
+    for (qint64 done = 0; done < available;) {
+        const qint64 n = std::min(available - done, perPiece);
+        if (file.read(bytes.data(), n * info.blockAlign) != n * info.blockAlign)
+            return false;
+        for (qint64 i = 0; i < n; ++i)
+            values[size_t(done + i)] = frameValue(bytes.constData() + i * info.blockAlign, info, right);
+        done += n;
+    }
     return true;
 }
 

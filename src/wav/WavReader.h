@@ -12,6 +12,7 @@ namespace zelvane {
 // What the analyzer takes from a PCM WAV file (8 or 16 bits, mono or stereo).
 // The chunks are found by walking the RIFF chunk list, so a format chunk at
 // any even offset and the word "data" inside another chunk are both read right.
+// Every size in the file is taken as a claim to check against its length.
 struct WavInfo
 {
     qint64 fileLength = 0;
@@ -60,7 +61,7 @@ int drawSample(const char *frame, const WavInfo &info, bool right);
 
 // Reads `count` frames from frame `first` into values, frames past the end
 // of the data read as 0 (silence). False when the file cannot be read.
-bool readFrameValues(QFile &file, const WavInfo &info, qint64 first, qint64 count, bool right,
+bool readFrameValues(QIODevice &file, const WavInfo &info, qint64 first, qint64 count, bool right,
                      std::vector<double> &values);
 
 } // namespace zelvane

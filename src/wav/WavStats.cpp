@@ -21,7 +21,8 @@ bool measureChannel(QFile &file, const WavInfo &info, qint64 first, qint64 count
     long double squares = 0;
     int low = std::numeric_limits<int>::max();
     int high = std::numeric_limits<int>::min();
-    constexpr qint64 kBlockFrames = 65536;
+    // Fewer frames a block when the header says a frame is wide (up to 64 KiB).
+    const qint64 kBlockFrames = std::min<qint64>(65536, std::max<qint64>(1, (qint64(1) << 20) / info.blockAlign));
     QByteArray block;
     for (qint64 done = 0; done < frames;) {
         const qint64 n = std::min(kBlockFrames, frames - done);

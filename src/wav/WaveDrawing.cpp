@@ -126,20 +126,22 @@ bool GraphWaver(QFile &file, const WavInfo &info, qint64 first, qint64 count, Wa
         }
     };
     const qint64 base = info.dataOffset + first * info.blockAlign;
+    FrameWindow window(file, base, info.blockAlign, count);
     if (count <= kWaveWidth) {
-        // Few frames: read them in one go and join them all.
-        QByteArray bytes(count * info.blockAlign, Qt::Uninitialized);
-        if (!file.seek(base) || file.read(bytes.data(), bytes.size()) != bytes.size())
-            return false;
-        for (qint64 i = 0; i < count; ++i)
-            plot(bytes.constData() + i * info.blockAlign, int(i * kWaveWidth / count), i == 0);
+        // Few frames: join them all, read a block at a time (a frame may be
+        // as wide as the header says, so never all at once).
+        for (qint64 i = 0; i < count; ++i) {
+            const char *frame = window.frame(i);
+            if (!frame)
+                return false;
+            plot(frame, int(i * kWaveWidth / count), i == 0);
+        }
         trace.framesRead = count;
         return true;
     }
     // Many frames: one frame per unit of x. Frames close together are read
     // in blocks, far apart ones one by one, so a long file costs W small
     // reads whatever its size.
-    FrameWindow window(file, base, info.blockAlign, count);
     for (int x = 0; x < kWaveWidth; ++x) {
         const char *frame = window.frame(qint64(x) * count / kWaveWidth);
         if (!frame)

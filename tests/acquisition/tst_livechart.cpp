@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace zelvane;
 using namespace zelvane::test;
 
@@ -249,6 +251,19 @@ private Q_SLOTS:
         f.write(content);
         f.close();
         QVERIFY(!readColoursFile(f.fileName()));
+    }
+
+    void coloursFileThatIsNoFile()
+    {
+        // A FIFO of that name would leave the program waiting for a writer.
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(kColoursFileName);
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVERIFY(!readColoursFile(fifo));
+        QVERIFY(!readColoursFile(dir.path()));
+        // Only the start of a large file is looked at.
+        QCOMPARE(parseColoursText("1 a\n2 b\n" + QByteArray(1 << 20, 'z'))->marea, 2u);
+        QVERIFY(!parseColoursText(QByteArray(kColoursFileLimit, ' ') + "1 a\n2 b\n"));
     }
 };
 

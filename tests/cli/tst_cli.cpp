@@ -129,6 +129,7 @@ private slots:
     void helpAndVersion();
     void info_data();
     void info();
+    void infoReadsOnlyTheEnds();
     void infoRefusesFile_data();
     void infoRefusesFile();
     void badArguments_data();
@@ -162,36 +163,74 @@ void TestCli::helpAndVersion()
 void TestCli::info_data()
 {
     QTest::addColumn<QList<bool>>("marks");
+    QTest::addColumn<bool>("askMarks");
     QTest::addColumn<QString>("expected");
 
     const QString head = QStringLiteral("comment: Ficus € è\n"
                                         "header: 11/12/2026 10:15:30:100:0:20\n"
                                         "created: 10:15:30\n");
-    QTest::newRow("header only") << QList<bool>{}
+    const QString counts = QStringLiteral("records: 4\ndata_records: 3\nreadings: 1536\n");
+    const QString times = QStringLiteral("first_time: 10:15:35\nlast_time: 10:15:45\n");
+    QTest::newRow("header only") << QList<bool>{} << false
                                  << head + QStringLiteral("records: 1\ndata_records: 0\nreadings: 0\n"
-                                                          "marked: \nfirst_time: \nlast_time: \n");
-    QTest::newRow("middle record marked")
-        << QList<bool>{false, true, false}
-        << head + QStringLiteral("records: 4\ndata_records: 3\nreadings: 1536\n"
-                                 "marked: 3\nfirst_time: 10:15:35\nlast_time: 10:15:45\n");
-    QTest::newRow("first and last marked")
-        << QList<bool>{true, false, true}
-        << head + QStringLiteral("records: 4\ndata_records: 3\nreadings: 1536\n"
-                                 "marked: 2,4\nfirst_time: 10:15:35\nlast_time: 10:15:45\n");
+                                                          "first_time: \nlast_time: \n");
+    QTest::newRow("header only, marks asked") << QList<bool>{} << true
+                                              << head + QStringLiteral("records: 1\ndata_records: 0\nreadings: 0\n"
+                                                                       "marked: \nfirst_time: \nlast_time: \n");
+    QTest::newRow("one data record") << QList<bool>{true} << true
+                                     << head + QStringLiteral("records: 2\ndata_records: 1\nreadings: 512\n"
+                                                              "marked: 2\nfirst_time: 10:15:35\n"
+                                                              "last_time: 10:15:35\n");
+    QTest::newRow("marks not asked") << QList<bool>{false, true, false} << false << head + counts + times;
+    QTest::newRow("middle record marked") << QList<bool>{false, true, false} << true
+                                          << head + counts + QStringLiteral("marked: 3\n") + times;
+    QTest::newRow("first and last marked") << QList<bool>{true, false, true} << true
+                                           << head + counts + QStringLiteral("marked: 2,4\n") + times;
 }
 
 void TestCli::info()
 {
     QFETCH(QList<bool>, marks);
+    QFETCH(bool, askMarks);
     QFETCH(QString, expected);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("prova.txt"));
     QVERIFY(writeFile(path, recording(marks)));
 
-    const Run run = runCli({QStringLiteral("info"), path});
+    QStringList args{QStringLiteral("info"), path};
+    if (askMarks)
+        args << QStringLiteral("--marks");
+    const Run run = runCli(args);
     QCOMPARE(run.err, QString());
     QCOMPARE(run.code, 0);
     QCOMPARE(run.out, expected);
+}
+
+void TestCli::infoReadsOnlyTheEnds()
+{
+    // 40 GiB of records, all zero bytes but the header, the first and the
+    // last data record: a hole in a sparse file. The counts come from the
+    // length; the times from the two records at the ends.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lunga.txt"));
+    const qint64 records = (qint64(40) << 30) / kRecordSize; // 20,930,639
+    const QByteArray three = recording({false, false, false});
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(three.left(2 * kRecordSize)) == 2 * kRecordSize);
+    if (!file.resize(records * kRecordSize))
+        QSKIP("no room for a sparse 40 GiB file here");
+    QVERIFY(file.seek((records - 1) * kRecordSize));
+    QVERIFY(file.write(three.mid(3 * kRecordSize)) == kRecordSize);
+    file.close();
+
+    const Run run = runCli({QStringLiteral("info"), path});
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.code, 0);
+    QVERIFY2(run.out.contains(QStringLiteral("\nrecords: 20930639\ndata_records: 20930638\n"
+                                             "readings: 10716486656\nfirst_time: 10:15:35\n"
+                                             "last_time: 10:15:45\n")),
+             qPrintable(run.out));
 }
 
 void TestCli::infoRefusesFile_data()
@@ -278,7 +317,7 @@ void TestCli::infoNeverForgesALine()
     const Run run = runCli({QStringLiteral("info"), path});
     QCOMPARE(run.code, 0);
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 9);
+    QCOMPARE(lines.size(), 8);
     QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^records: "))), QStringList{"records: 2"});
     QVERIFY2(lines.first().startsWith(QStringLiteral("comment: nota  records: 999 [2J")), qPrintable(lines.first()));
     for (const QString &line : lines) {

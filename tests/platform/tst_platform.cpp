@@ -1,9 +1,14 @@
 #include "platform/Colours.h"
 #include "platform/Cp1252.h"
+#include "platform/FileIO.h"
 #include "platform/Numbers.h"
 
+#include <QDir>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace zelvane;
 
@@ -162,6 +167,45 @@ private Q_SLOTS:
         QCOMPARE(colourFromValue(65535), QColor(255, 255, 0));
         QCOMPARE(colourFromValue(8414037), QColor(85, 99, 128));
         QCOMPARE(colourValue(QColor(255, 128, 0)), 33023u);
+    }
+
+    void opensOnlyRegularFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason"); // empty: opens
+        QTest::newRow("file") << "file" << QString();
+        QTest::newRow("FIFO") << "fifo" << QStringLiteral("è una pipe (FIFO), non un file");
+        QTest::newRow("folder") << "folder" << QStringLiteral("è una cartella, non un file");
+        QTest::newRow("device") << "device" << QStringLiteral("è un dispositivo, non un file");
+        QTest::newRow("missing") << "missing" << QStringLiteral("il file non esiste");
+    }
+    void opensOnlyRegularFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QString path = dir.filePath(QStringLiteral("dati.txt"));
+        if (kind == u"file") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("abc") == 3);
+        } else if (kind == u"fifo") {
+            // With no writer, an ordinary open would wait for ever.
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == u"folder") {
+            QVERIFY(QDir().mkdir(path));
+        } else if (kind == u"device") {
+            path = QStringLiteral("/dev/null");
+        }
+        QFile file;
+        QString why = QStringLiteral("untouched");
+        QCOMPARE(openRegularFile(path, file, &why), reason.isEmpty());
+        if (reason.isEmpty()) {
+            QCOMPARE(why, QStringLiteral("untouched"));
+            QCOMPARE(file.readAll(), QByteArray("abc"));
+        } else {
+            QCOMPARE(why, reason);
+            QVERIFY(!file.isOpen());
+        }
     }
 };
 

@@ -1,6 +1,7 @@
 #include "fakes/WavBytes.h"
 #include "wav/WaveDrawing.h"
 #include "wav/WavReader.h"
+#include "wav/WavStats.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -82,6 +83,7 @@ private slots:
     void drawsFewFramesAtTheirPlaces();
     void longFileReadsOneFramePerUnit();
     void readsNothingPastTheEnd();
+    void readsWideFramesInPieces();
 };
 
 void TestWavReader::parse_data()
@@ -129,6 +131,11 @@ void TestWavReader::parse_data()
                                                        + QByteArray("data") + le32(1000) + bytesOf(100, 'x')
                                             << 1 << 8000 << 8 << qint64(100) << qint64(45) << quint32(1000)
                                             << "Length: 0.013 seconds" << false;
+    // A 4 GiB promise in a file of 1 KB.
+    QTest::newRow("4 GiB data size in 1 KB") << riff(chunk("fmt ", fmtPayload(1, 8000, 8))) + QByteArray("data")
+                                                    + le32(0xFFFFFFFFu) + bytesOf(980, 'x')
+                                             << 1 << 8000 << 8 << qint64(980) << qint64(45) << quint32(0xFFFFFFFFu)
+                                             << "Length: 0.123 seconds" << false;
     QTest::newRow("size not whole frames") << simpleWav(2, 8000, 16, bytesOf(10, 'x')) << 2 << 8000 << 16 << qint64(2)
                                            << qint64(45) << quint32(10) << "Length: 0 seconds" << false;
 }
@@ -175,6 +182,14 @@ void TestWavReader::errors_data()
     QTest::newRow("frame smaller than its samples")
         << riff(chunk("fmt ", fmtPayload(2, 8000, 16, 2)) + chunk("data", "xxxx")) << WavError::Format;
     QTest::newRow("no data") << riff(chunk("fmt ", fmtPayload(1, 8000, 8))) << WavError::NoData;
+    // Millions of empty chunks would keep the walk busy for minutes; it gives up.
+    QByteArray junk;
+    for (int i = 0; i < 5000; ++i)
+        junk += chunk("JUNK", QByteArray());
+    QTest::newRow("5000 empty chunks first") << riff(junk + chunk("fmt ", fmtPayload(1, 8000, 8)) + chunk("data", "xx"))
+                                             << WavError::NotWav;
+    QTest::newRow("fmt size past the end") << riff(QByteArray("fmt ") + le32(0xFFFFFFF0u) + fmtPayload(1, 8000, 8))
+                                           << WavError::NoData;
 }
 
 void TestWavReader::errors()
@@ -294,6 +309,46 @@ void TestWavReader::readsNothingPastTheEnd()
     std::vector<double> values;
     QVERIFY(readFrameValues(file, info, 3, 4, true, values));
     QCOMPARE(values, (std::vector<double>{-3500, -3500, 0, 0}));
+}
+
+void TestWavReader::readsWideFramesInPieces()
+{
+    // 40 frames of 40000 bytes each (the header may claim up to 64 KiB a
+    // frame); the first byte of frame i is i + 1, the rest filler.
+    QByteArray samples;
+    for (int i = 0; i < 40; ++i)
+        samples += char(i + 1) + bytesOf(39999, 'x');
+    QByteArray bytes = riff(chunk("fmt ", fmtPayload(1, 8000, 8, 40000)) + chunk("data", samples));
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    WavInfo info;
+    QCOMPARE(parseWav(buffer, info), WavError::None);
+    QCOMPARE(info.frames, qint64(40));
+    std::vector<double> values;
+    QVERIFY(readFrameValues(buffer, info, 2, 64, false, values));
+    QCOMPARE(values.size(), size_t(64));
+    for (int i = 0; i < 64; ++i)
+        QCOMPARE(values[size_t(i)], i < 38 ? double(i + 3 - 128) : 0.0);
+    QVERIFY(!readFrameValues(buffer, info, -1, 4, false, values));
+
+    // The waveform reads them a block at a time too.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("wide.wav");
+    QVERIFY(writeFile(path, bytes));
+    QFile file;
+    QCOMPARE(openWav(path, file, info), WavError::None);
+    WaveTrace trace;
+    QVERIFY(GraphWaver(file, info, 0, 40, trace));
+    QCOMPARE(trace.framesRead, qint64(40));
+    QCOMPARE(trace.columns[0][0].yMax, kWaveHeightMono / 2 + 1920 - 15); // frame 0 holds 1
+
+    // And the measurements: samples 1..40, less 128.
+    ChannelStats stats;
+    QVERIFY(measureChannel(file, info, 0, 100, false, stats));
+    QCOMPARE(stats.frames, qint64(40));
+    QCOMPARE(stats.min, -127.0);
+    QCOMPARE(stats.max, -88.0);
+    QCOMPARE(stats.mean, -107.5);
 }
 
 QTEST_GUILESS_MAIN(TestWavReader)
