@@ -40,6 +40,50 @@ bool wholeNumber(const QString &text, qint64 &out)
     return ok && out >= 0;
 }
 
+// FILE.wav [--start FRAME] [--frames N] [--right], as spectrum and wavstats
+// take them; false after saying why.
+struct FrameArgs
+{
+    QString path;
+    qint64 start = -1;
+    qint64 frames = -1;
+    bool right = false;
+};
+
+bool parseFrameArgs(const QString &command, const QStringList &args, FrameArgs &f)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if ((a == QLatin1String("--start") || a == QLatin1String("--frames")) && i + 1 < args.size()) {
+            qint64 &target = a == QLatin1String("--start") ? f.start : f.frames;
+            if (!wholeNumber(args[++i], target)) {
+                printError(QStringLiteral("%1: %2 takes a whole number, not '%3'").arg(command, a, args[i]));
+                return false;
+            }
+        } else if (a == QLatin1String("--right")) {
+            f.right = true;
+        } else if (a.startsWith(QLatin1String("--")) || !f.path.isEmpty()) {
+            printError(QStringLiteral("%1: unexpected argument '%2'").arg(command, a));
+            return false;
+        } else {
+            f.path = a;
+        }
+    }
+    return true;
+}
+
+// Opens a WAV file for reading its frames; false after saying why.
+bool openWavFile(const QString &path, QFile &file, WavInfo &info)
+{
+    QString reason;
+    const WavError error = openWav(path, file, info, &reason);
+    if (error == WavError::None)
+        return true;
+    // What the viewer says, then why; a file that cannot be read is just that.
+    printError(error == WavError::Unreadable ? reason : QStringLiteral("Error!! (%1)").arg(reason));
+    return false;
+}
+
 } // namespace
 
 int runConvert(const QStringList &args)
@@ -69,17 +113,8 @@ int runWavInfo(const QStringList &args)
         return kExitUsage;
     QFile file;
     WavInfo info;
-    QString reason;
-    const WavError error = openWav(path, file, info, &reason);
-    if (error == WavError::Unreadable) {
-        printError(reason);
+    if (!openWavFile(path, file, info))
         return kExitFailure;
-    }
-    if (error != WavError::None) {
-        // What the viewer says, then why.
-        printError(QStringLiteral("Error!! (%1)").arg(reason));
-        return kExitFailure;
-    }
     printLine(QStringLiteral("frequency: %1").arg(info.sampleRate));
     printLine(QStringLiteral("channels: ") + channelsText(info));
     printLine(QStringLiteral("bits: ") + bitsText(info));
@@ -92,39 +127,19 @@ int runWavInfo(const QStringList &args)
 
 int runSpectrum(const QStringList &args)
 {
-    QString path;
-    qint64 start = -1;
-    qint64 frames = -1;
-    bool right = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if ((a == QLatin1String("--start") || a == QLatin1String("--frames")) && i + 1 < args.size()) {
-            qint64 &target = a == QLatin1String("--start") ? start : frames;
-            if (!wholeNumber(args[++i], target)) {
-                printError(QStringLiteral("spectrum: %1 takes a whole number, not '%2'").arg(a, args[i]));
-                return kExitUsage;
-            }
-        } else if (a == QLatin1String("--right")) {
-            right = true;
-        } else if (a.startsWith(QLatin1String("--")) || !path.isEmpty()) {
-            printError(QStringLiteral("spectrum: unexpected argument '%1'").arg(a));
-            return kExitUsage;
-        } else {
-            path = a;
-        }
-    }
+    FrameArgs f;
+    f.start = -1;
+    if (!parseFrameArgs(QStringLiteral("spectrum"), args, f))
+        return kExitUsage;
+    const auto &[path, start, frames, right] = f;
     if (path.isEmpty() || start < 0 || frames < 1) {
         printError(QStringLiteral("spectrum needs FILE.wav --start FRAME --frames N (N at least 1)"));
         return kExitUsage;
     }
     QFile file;
     WavInfo info;
-    QString reason;
-    const WavError error = openWav(path, file, info, &reason);
-    if (error != WavError::None) {
-        printError(error == WavError::Unreadable ? reason : QStringLiteral("Error!! (%1)").arg(reason));
+    if (!openWavFile(path, file, info))
         return kExitFailure;
-    }
     if (start >= info.frames) {
         printError(QStringLiteral("%1: --start %2 is past the last frame (%3 frames)").arg(path).arg(start).arg(info.frames));
         return kExitFailure;
@@ -169,39 +184,19 @@ int runReadout(const QStringList &args)
 
 int runWavStats(const QStringList &args)
 {
-    QString path;
-    qint64 start = 0;
-    qint64 frames = -1;
-    bool right = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if ((a == QLatin1String("--start") || a == QLatin1String("--frames")) && i + 1 < args.size()) {
-            qint64 &target = a == QLatin1String("--start") ? start : frames;
-            if (!wholeNumber(args[++i], target)) {
-                printError(QStringLiteral("wavstats: %1 takes a whole number, not '%2'").arg(a, args[i]));
-                return kExitUsage;
-            }
-        } else if (a == QLatin1String("--right")) {
-            right = true;
-        } else if (a.startsWith(QLatin1String("--")) || !path.isEmpty()) {
-            printError(QStringLiteral("wavstats: unexpected argument '%1'").arg(a));
-            return kExitUsage;
-        } else {
-            path = a;
-        }
-    }
+    FrameArgs f;
+    f.start = 0;
+    if (!parseFrameArgs(QStringLiteral("wavstats"), args, f))
+        return kExitUsage;
+    const auto &[path, start, frames, right] = f;
     if (path.isEmpty() || frames == 0) {
         printError(QStringLiteral("wavstats needs FILE.wav [--start FRAME --frames N] (N at least 1)"));
         return kExitUsage;
     }
     QFile file;
     WavInfo info;
-    QString reason;
-    const WavError error = openWav(path, file, info, &reason);
-    if (error != WavError::None) {
-        printError(error == WavError::Unreadable ? reason : QStringLiteral("Error!! (%1)").arg(reason));
+    if (!openWavFile(path, file, info))
         return kExitFailure;
-    }
     if (right && !info.stereo()) {
         printError(QStringLiteral("%1: --right needs a stereo file").arg(path));
         return kExitUsage;
