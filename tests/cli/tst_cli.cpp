@@ -1,4 +1,5 @@
 #include "acquisition/RecordingFile.h"
+#include "fakes/CliProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,37 +27,15 @@ struct Run
     QString err;
 };
 
-// The tool as a script runs it, with no display: nothing it inherits may
-// point Qt at one or at the offscreen platform.
+// Recordings run on a clock 200 times faster than the real one: a minute of
+// recording takes 0.3 seconds. `via` is a program the tool is started
+// through, such as prlimit.
 Run runCli(const QStringList &args, const QString &workDir = {}, int timeoutMs = 20000, const QString &via = {})
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-        env.remove(QString::fromLatin1(name));
-    // Recordings run on a clock 200 times faster than the real one: a minute
-    // of recording takes 0.3 seconds.
-    env.insert(QStringLiteral("ZELVANE_TEST_CLOCK_SPEED"), QString::number(kClockSpeed));
-    process.setProcessEnvironment(env);
-    if (!workDir.isEmpty())
-        process.setWorkingDirectory(workDir);
-    // `via` is a program the tool is started through, such as prlimit.
-    if (via.isEmpty())
-        process.start(QStringLiteral(ZELVANE_CLI), args);
-    else
-        process.start(via.section(u' ', 0, 0), via.section(u' ', 1).split(u' ', Qt::SkipEmptyParts)
-                                                  + QStringList{QStringLiteral(ZELVANE_CLI)} + args);
-    Run run;
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    if (process.exitStatus() == QProcess::NormalExit)
-        run.code = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    const test::CliRun run = test::runTool(
+        args, {workDir, timeoutMs, via.split(u' ', Qt::SkipEmptyParts),
+               {{QStringLiteral("ZELVANE_TEST_CLOCK_SPEED"), QString::number(kClockSpeed)}}});
+    return {run.code, run.text(), run.err};
 }
 
 QByteArray readAll(const QString &path)

@@ -1,3 +1,4 @@
+#include "fakes/CliProcess.h"
 #include "playback/RecordingBytes.h"
 
 #include <QDir>
@@ -18,19 +19,8 @@ struct Result
 
 Result peaks(const QStringList &args)
 {
-    QProcess process;
-    process.start(QStringLiteral(ZELVANE_CLI), QStringList{QStringLiteral("peaks")} + args);
-    Result r;
-    if (!process.waitForFinished(20000)) {
-        process.kill();
-        process.waitForFinished();
-        return r;
-    }
-    if (process.exitStatus() == QProcess::NormalExit)
-        r.code = process.exitCode();
-    r.out = QString::fromUtf8(process.readAllStandardOutput());
-    r.err = QString::fromUtf8(process.readAllStandardError());
-    return r;
+    const CliRun run = runTool(QStringList{QStringLiteral("peaks")} + args);
+    return {run.code, run.text(), run.err};
 }
 
 // Record 3: 140 at position 10 and 200 at 300; record 4 starts with a zero

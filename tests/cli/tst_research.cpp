@@ -1,5 +1,6 @@
 // The research commands end to end: export, find-time, wavstats.
 
+#include "fakes/CliProcess.h"
 #include "fakes/WavBytes.h"
 #include "marks/Database.h"
 
@@ -27,26 +28,10 @@ struct Run
 // `via`: a program the tool is started through, such as prlimit.
 Run cli(const QStringList &args, const QStringList &via = {})
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-        env.remove(QString::fromLatin1(name));
-    process.setProcessEnvironment(env);
-    if (via.isEmpty())
-        process.start(QStringLiteral(ZELVANE_CLI), args);
-    else
-        process.start(via.first(), via.mid(1) + QStringList{QStringLiteral(ZELVANE_CLI)} + args);
-    Run run;
-    if (!process.waitForFinished(20000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    if (process.exitStatus() == QProcess::NormalExit)
-        run.code = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    CliSetup setup;
+    setup.via = via;
+    const CliRun run = runTool(args, setup);
+    return {run.code, run.lines(), run.err};
 }
 
 QByteArray field(QByteArray text)

@@ -1,3 +1,5 @@
+#include "fakes/CliProcess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -31,20 +33,12 @@ struct Run
 
 Run schedule(const QStringList &args, const QString &start = QStringLiteral("2026-12-11T23:59:30"))
 {
-    QProcess process;
-    prepare(process, start);
-    process.start(QStringLiteral(ZELVANE_CLI), QStringList{QStringLiteral("schedule")} + args);
-    Run run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    if (process.exitStatus() == QProcess::NormalExit)
-        run.code = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    zelvane::test::CliSetup setup;
+    setup.timeoutMs = 60000;
+    setup.env = {{QStringLiteral("ZELVANE_TEST_TIME_SCALE"), QStringLiteral("60")},
+                 {QStringLiteral("ZELVANE_TEST_START"), start}};
+    const zelvane::test::CliRun run = zelvane::test::runTool(QStringList{QStringLiteral("schedule")} + args, setup);
+    return {run.code, run.text(), run.err};
 }
 
 QByteArray readAll(const QString &path)

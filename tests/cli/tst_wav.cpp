@@ -1,3 +1,4 @@
+#include "fakes/CliProcess.h"
 #include "fakes/WavBytes.h"
 
 #include <QProcess>
@@ -19,23 +20,8 @@ struct Run
 
 Run cli(const QStringList &args)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-        env.remove(QString::fromLatin1(name));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(ZELVANE_CLI), args);
-    Run run;
-    if (!process.waitForFinished(20000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    if (process.exitStatus() == QProcess::NormalExit)
-        run.code = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    const CliRun run = runTool(args);
+    return {run.code, run.lines(), run.err};
 }
 
 QByteArray sine(int rate, int frames, bool stereo)
