@@ -1,9 +1,7 @@
 // The research exports of the menu "File" and the box "Vai a" of the main
 // window, driven through their widgets offscreen.
 
-#include "fakes/FakeClock.h"
-#include "fakes/ScriptedPrompts.h"
-#include "fakes/ScriptedRecorder.h"
+#include "fakes/Form1Rig.h"
 #include "marks/Database.h"
 #include "platform/AppPaths.h"
 #include "ui/Form1.h"
@@ -44,40 +42,8 @@ const QList<QByteArray> kMidnight = {"11/12/2026-23:59:30", "11/12/2026-23:59:35
                                      "11/12/2026-23:59:45", "11/12/2026-23:59:50", "11/12/2026-23:59:55",
                                      "12/12/2026-00:00:00", "12/12/2026-00:00:05"};
 
-struct Harness
+struct Harness : Form1Rig
 {
-    QTemporaryDir dir;
-    FakeClock clock;
-    ScriptedRecorder recorder;
-    ScriptedPrompts prompts;
-    std::unique_ptr<Form1> form;
-
-    Harness()
-    {
-        setProgramFolder(dir.path());
-        prompts.answers.push_back(false); // no update check
-        form = std::make_unique<Form1>(recorder, clock, prompts);
-        form->load();
-    }
-
-    template<typename T = QPushButton>
-    T *child(const QString &name) const
-    {
-        T *c = form->findChild<T *>(name);
-        if (!c)
-            qFatal("no control %s", qPrintable(name));
-        return c;
-    }
-
-    QString write(const QString &title, const QByteArray &bytes)
-    {
-        const QString path = dir.filePath(title);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-            qFatal("cannot write %s", qPrintable(path));
-        return path;
-    }
-
     QAction *fileEntry(const QString &text) const
     {
         for (QAction *menu : form->menuBar()->actions())

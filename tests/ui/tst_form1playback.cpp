@@ -1,9 +1,7 @@
 // The playback, time-scale and peak frames of the main window, driven
 // through their widgets offscreen on the fake clock.
 
-#include "fakes/FakeClock.h"
-#include "fakes/ScriptedPrompts.h"
-#include "fakes/ScriptedRecorder.h"
+#include "fakes/Form1Rig.h"
 #include "platform/AppPaths.h"
 #include "playback/RecordingBytes.h"
 #include "marks/Database.h"
@@ -32,38 +30,8 @@ namespace {
 const QColor kLampOrange(255, 128, 0);
 const QColor kLampWhite(255, 255, 255);
 
-struct Harness
+struct Harness : Form1Rig
 {
-    QTemporaryDir dir;
-    FakeClock clock;
-    ScriptedRecorder recorder;
-    ScriptedPrompts prompts;
-    std::unique_ptr<Form1> form;
-
-    Harness()
-    {
-        setProgramFolder(dir.path());
-        prompts.answers.push_back(false); // no update check
-        form = std::make_unique<Form1>(recorder, clock, prompts);
-        form->load();
-    }
-
-    template<typename T = QPushButton>
-    T *child(const QString &name) const
-    {
-        T *c = form->findChild<T *>(name);
-        if (!c)
-            qFatal("no control %s", qPrintable(name));
-        return c;
-    }
-
-    QString write(const QString &title, const QByteArray &bytes)
-    {
-        const QString path = dir.filePath(title);
-        writeBytes(path, bytes);
-        return path;
-    }
-
     void play(const QString &title, const QByteArray &bytes)
     {
         prompts.answers.push_back(QVariant::fromValue(FileChoice{write(title, bytes), title}));
