@@ -7,10 +7,10 @@
 // The file is made here, in a temporary folder, with a pause of an hour in
 // the middle and a mark every thousand records, and removed at the end.
 
-#include "acquisition/MainState.h"
-#include "acquisition/RecordingFile.h"
-#include "export/RecordingExport.h"
-#include "playback/FindTime.h"
+#include "engine/MainState.h"
+#include "core/RecordingFile.h"
+#include "engine/RecordingExport.h"
+#include "core/FindTime.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

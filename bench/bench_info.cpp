@@ -4,7 +4,7 @@
 // last data records), with the mark flags of every record (info --marks), and
 // of reading every record whole, as info once did, for comparison.
 
-#include "acquisition/RecordingSummary.h"
+#include "core/RecordingSummary.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -10,12 +10,12 @@
 //
 //   bench_playback [--shot FILE.png]   (saves a picture of the window after the hour's playback)
 
-#include "acquisition/RecordingFile.h"
+#include "core/RecordingFile.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "platform/SimulatedRecorder.h"
-#include "ui/Form1.h"
+#include "app/Form1.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

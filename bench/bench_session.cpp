@@ -12,12 +12,12 @@
 //
 //   bench_session [seconds at 100/s] [seconds at 1000/s]   (defaults 60 and 20)
 
-#include "acquisition/TimeScale.h"
+#include "engine/TimeScale.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/DialogPrompts.h"
 #include "platform/SimulatedRecorder.h"
-#include "ui/Form1.h"
+#include "app/Form1.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

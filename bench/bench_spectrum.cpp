@@ -9,14 +9,14 @@
 //
 //   bench_spectrum [records] [session seconds]   (defaults 2000 and 30)
 
-#include "acquisition/RecordingFile.h"
+#include "core/RecordingFile.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/SimulatedRecorder.h"
-#include "playback/SpectrumMath.h"
-#include "playback/TestSpectrum.h"
-#include "ui/Form1.h"
-#include "ui/frm_graph.h"
+#include "core/SpectrumMath.h"
+#include "render/TestSpectrum.h"
+#include "app/Form1.h"
+#include "app/frm_graph.h"
 
 #include <QAction>
 #include <QApplication>

@@ -16,7 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "platform/SimulatedRecorder.h"
-#include "ui/Form1.h"
+#include "app/Form1.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

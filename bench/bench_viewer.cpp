@@ -9,7 +9,7 @@
 // read warm from the page cache, as right after a recording.
 
 #include "platform/Prompts.h"
-#include "ui/ReadFileRec.h"
+#include "app/ReadFileRec.h"
 
 #include <QApplication>
 #include <QDir>

@@ -9,11 +9,11 @@
 // The big files are made in the temporary folder (the WAV sparse) and
 // deleted at the end.
 
-#include "wav/Conversion.h"
-#include "wav/Spectrum.h"
-#include "wav/SpectrumPlot.h"
-#include "wav/WavReader.h"
-#include "wav/WaveDrawing.h"
+#include "engine/Conversion.h"
+#include "core/Spectrum.h"
+#include "render/SpectrumPlot.h"
+#include "core/WavReader.h"
+#include "render/WaveDrawing.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -7,12 +7,12 @@
 // writer's own cost. A second baseline leaves the syncs out, which prints
 // what the syncs themselves cost per record.
 
-#include "acquisition/MainState.h"
-#include "acquisition/RecordWriter.h"
-#include "acquisition/RecordingFile.h"
-#include "acquisition/TimeScale.h"
+#include "engine/MainState.h"
+#include "engine/RecordWriter.h"
+#include "core/RecordingFile.h"
+#include "engine/TimeScale.h"
 #include "platform/Clock.h"
-#include "wav/WavFile.h"
+#include "core/WavFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>

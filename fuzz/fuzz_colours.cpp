@@ -2,7 +2,7 @@
 
 #include "ScratchFile.h"
 
-#include "acquisition/ColoursFile.h"
+#include "core/ColoursFile.h"
 
 using namespace zelvane;
 using namespace zelvane::fuzz;

@@ -3,7 +3,7 @@
 
 #include "ScratchFile.h"
 
-#include "update/CookieText.h"
+#include "engine/CookieText.h"
 
 #include <cmath>
 

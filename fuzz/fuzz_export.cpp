@@ -4,7 +4,7 @@
 
 #include "ScratchFile.h"
 
-#include "export/RecordingExport.h"
+#include "engine/RecordingExport.h"
 
 #include <QFile>
 #include <QFileInfo>

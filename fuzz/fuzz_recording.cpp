@@ -4,8 +4,8 @@
 
 #include "ScratchFile.h"
 
-#include "acquisition/RecordingFile.h"
-#include "acquisition/RecordingSummary.h"
+#include "core/RecordingFile.h"
+#include "core/RecordingSummary.h"
 
 #include <cmath>
 #include <cstring>

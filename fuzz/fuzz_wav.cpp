@@ -4,10 +4,10 @@
 
 #include "ScratchFile.h"
 
-#include "wav/Spectrum.h"
-#include "wav/WavReader.h"
-#include "wav/WavStats.h"
-#include "wav/WaveDrawing.h"
+#include "core/Spectrum.h"
+#include "core/WavReader.h"
+#include "core/WavStats.h"
+#include "render/WaveDrawing.h"
 
 #include <QBuffer>
 

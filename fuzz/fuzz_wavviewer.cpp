@@ -7,8 +7,8 @@
 
 #include "platform/Prompts.h"
 #include "platform/WavePlayer.h"
-#include "wav/WavViewer.h"
-#include "wav/WaveDrawing.h"
+#include "engine/WavViewer.h"
+#include "render/WaveDrawing.h"
 
 #include <QCoreApplication>
 

@@ -4,13 +4,13 @@
 //
 //   zelvane_fuzz_seeds OUTDIR   ->   OUTDIR/<kind>/<name>
 
-#include "acquisition/ColoursFile.h"
-#include "acquisition/MainState.h"
-#include "acquisition/RecordWriter.h"
-#include "acquisition/RecordingFile.h"
+#include "core/ColoursFile.h"
+#include "engine/MainState.h"
+#include "engine/RecordWriter.h"
+#include "core/RecordingFile.h"
 #include "platform/Clock.h"
-#include "wav/Conversion.h"
-#include "wav/WavFile.h"
+#include "engine/Conversion.h"
+#include "core/WavFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "platform/DialogPrompts.h"
 #include "platform/SerialRecorder.h"
 #include "platform/FileIO.h"
-#include "ui/Form1.h"
+#include "app/Form1.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

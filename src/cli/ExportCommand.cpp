@@ -2,9 +2,9 @@
 #include "cli/Console.h"
 #include "cli/MarksDatabase.h"
 
-#include "acquisition/MainState.h"
-#include "export/RecordingExport.h"
-#include "marks/NotesExport.h"
+#include "engine/MainState.h"
+#include "engine/RecordingExport.h"
+#include "engine/NotesExport.h"
 #include "platform/AppPaths.h"
 
 #include <QDateTime>

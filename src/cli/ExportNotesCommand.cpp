@@ -2,7 +2,7 @@
 #include "cli/Console.h"
 #include "cli/MarksDatabase.h"
 
-#include "marks/NotesExport.h"
+#include "engine/NotesExport.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #include "cli/Commands.h"
 #include "cli/Console.h"
 
-#include "playback/FindTime.h"
+#include "core/FindTime.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #include "cli/Commands.h"
 #include "cli/Console.h"
 
-#include "acquisition/RecordingSummary.h"
+#include "core/RecordingSummary.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 #include "cli/Console.h"
 #include "cli/MarksDatabase.h"
 
-#include "acquisition/RecordingFile.h"
+#include "core/RecordingFile.h"
 #include "platform/AppPaths.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "marks/Database.h"
+#include "core/Database.h"
 
 #include <QCommandLineParser>
 #include <QString>

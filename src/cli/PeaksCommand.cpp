@@ -1,8 +1,8 @@
 #include "cli/Commands.h"
 #include "cli/Console.h"
 
-#include "acquisition/RecordingFile.h"
-#include "playback/PeakSearch.h"
+#include "core/RecordingFile.h"
+#include "core/PeakSearch.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>

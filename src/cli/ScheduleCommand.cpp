@@ -3,16 +3,16 @@
 #include "cli/Console.h"
 #include "cli/RecorderOption.h"
 
-#include "acquisition/LiveChart.h"
-#include "acquisition/LiveSession.h"
-#include "acquisition/MainState.h"
-#include "acquisition/RecordingControl.h"
-#include "acquisition/TimeScale.h"
+#include "render/LiveChart.h"
+#include "engine/LiveSession.h"
+#include "engine/MainState.h"
+#include "engine/RecordingControl.h"
+#include "engine/TimeScale.h"
 #include "platform/ChartSurface.h"
 #include "platform/Clock.h"
 #include "platform/Colours.h"
 #include "platform/ChosenRecorder.h"
-#include "scheduler/Scheduler.h"
+#include "engine/Scheduler.h"
 
 #include <QCommandLineParser>
 #include <QDir>

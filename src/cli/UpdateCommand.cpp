@@ -4,8 +4,8 @@
 #include "platform/Clock.h"
 #include "platform/NetworkUpdateSource.h"
 #include "platform/Prompts.h"
-#include "update/UpdateAddress.h"
-#include "update/UpdateCheck.h"
+#include "engine/UpdateAddress.h"
+#include "engine/UpdateCheck.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,12 +1,12 @@
 #include "cli/Commands.h"
 #include "cli/Console.h"
 
-#include "platform/Numbers.h"
-#include "wav/Conversion.h"
-#include "wav/Spectrum.h"
-#include "wav/WavReader.h"
-#include "wav/WavStats.h"
-#include "acquisition/RecordingFile.h"
+#include "core/Numbers.h"
+#include "engine/Conversion.h"
+#include "core/Spectrum.h"
+#include "core/WavReader.h"
+#include "core/WavStats.h"
+#include "core/RecordingFile.h"
 
 #include <QFileInfo>
 #include <QLocale>

@@ -1,5 +1,5 @@
 #include "fakes/CliProcess.h"
-#include "playback/RecordingBytes.h"
+#include "engine/RecordingBytes.h"
 
 #include <QDir>
 #include <QProcess>

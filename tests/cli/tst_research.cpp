@@ -2,7 +2,7 @@
 
 #include "fakes/CliProcess.h"
 #include "fakes/WavBytes.h"
-#include "marks/Database.h"
+#include "core/Database.h"
 
 #include <QDateTime>
 #include <QDir>

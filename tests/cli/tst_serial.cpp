@@ -1,4 +1,4 @@
-#include "acquisition/RecordingFile.h"
+#include "core/RecordingFile.h"
 #include "fakes/PtyPair.h"
 
 #include <QFileInfo>

@@ -7,7 +7,7 @@
 #include "fakes/ScriptedPrompts.h"
 #include "fakes/ScriptedRecorder.h"
 #include "platform/AppPaths.h"
-#include "ui/Form1.h"
+#include "app/Form1.h"
 
 #include <QFile>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fakes/ScriptedPrompts.h"
-#include "marks/Database.h"
+#include "core/Database.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "acquisition/LiveChart.h"
-#include "acquisition/LiveSession.h"
-#include "acquisition/TimeScale.h"
+#include "render/LiveChart.h"
+#include "engine/LiveSession.h"
+#include "engine/TimeScale.h"
 #include "fakes/CountingSurface.h"
 #include "fakes/FakeClock.h"
 #include "fakes/ScriptedPrompts.h"

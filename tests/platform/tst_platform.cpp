@@ -1,7 +1,7 @@
 #include "platform/Colours.h"
-#include "platform/Cp1252.h"
+#include "core/Cp1252.h"
 #include "platform/FileIO.h"
-#include "platform/Numbers.h"
+#include "core/Numbers.h"
 
 #include <QDir>
 #include <QLocale>

@@ -1,0 +1,115 @@
+// Form1's research exports (the entries "Esporta CSV..." and "Esporta
+// EDF+..." of the menu "File") and the box "Vai a" of the frame "Lettura
+// registrazione".
+
+#include "engine/ExportJob.h"
+#include "engine/NotesExport.h"
+#include "core/Numbers.h"
+#include "app/Form1.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+
+namespace zelvane {
+
+void Form1::wireExport()
+{
+    connect(iEsportaCsv, &QAction::triggered, this, [this] { exportRecording(false); });
+    connect(iEsportaEdf, &QAction::triggered, this, [this] { exportRecording(true); });
+    const auto goTo = [this] { m_playback.goToTime(tx_vaiA->text()); };
+    connect(cmd_vaiA, &QPushButton::clicked, this, goTo);
+    connect(tx_vaiA, &QLineEdit::returnPressed, this, goTo);
+}
+
+void Form1::exportRecording(bool edf)
+{
+    if (m_exportJob) {
+        m_prompts.message(QStringLiteral("Un'esportazione è già in corso: attendere che finisca."));
+        return;
+    }
+    const FileChoice recording = m_prompts.openFile(QStringLiteral("Text files (*.TXT)|*.txt"), m_state.fileName);
+    if (recording.cancelled())
+        return;
+    const QFileInfo info(recording.fileName);
+    const QString title = recording.fileTitle.isEmpty() ? info.fileName() : recording.fileTitle;
+
+    // The marks and the note go into EDF+ as annotations.
+    ExportNotes notes;
+    if (edf) {
+        NotesExportContent content;
+        QString error;
+        if (!m_database.ensureConnected(&error) || !readNotesAndMarks(m_database, title, content, error)) {
+            m_prompts.message(error, {}, Prompts::Icon::Warning);
+            return;
+        }
+        notes.note = content.note;
+        notes.marks = content.marks;
+    }
+
+    const QString suffix = edf ? QStringLiteral(".edf") : QStringLiteral(".csv");
+    const FileChoice target =
+        m_prompts.saveFile(edf ? QStringLiteral("File EDF+ (*.edf)|*.edf") : QStringLiteral("File CSV (*.csv)|*.csv"),
+                           info.absolutePath() + u'/' + info.completeBaseName() + suffix);
+    if (target.cancelled())
+        return;
+
+    auto *job = new ExportJob(std::make_unique<RecordingExport>(edf ? ExportFormat::Edf : ExportFormat::Csv,
+                                                                recording.fileName, target.fileName,
+                                                                double(m_state.fullScaleVolt), notes),
+                              this);
+    QString error;
+    if (!job->start(&error)) {
+        delete job;
+        m_prompts.message(error, {}, Prompts::Icon::Warning);
+        return;
+    }
+    m_exportJob = job;
+    iEsportaCsv->setEnabled(false);
+    iEsportaEdf->setEnabled(false);
+
+    // Not modal: a modal progress window would run a loop of its own.
+    auto *progress = new QProgressDialog(QStringLiteral("Esportazione di %1 in corso...").arg(title),
+                                         QStringLiteral("Annulla"), 0, 100, this);
+    progress->setObjectName(QStringLiteral("frm_esportazione"));
+    progress->setWindowTitle(QStringLiteral("Zelvane"));
+    progress->setWindowModality(Qt::NonModal);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setMinimumDuration(0);
+    progress->show();
+    connect(job, &ExportJob::progress, progress, &QProgressDialog::setValue);
+
+    const auto done = [this, job, progress] {
+        progress->deleteLater();
+        job->deleteLater();
+        iEsportaCsv->setEnabled(true);
+        iEsportaEdf->setEnabled(true);
+    };
+    connect(progress, &QProgressDialog::canceled, job, [job, done] {
+        job->cancel();
+        done();
+    });
+    connect(job, &ExportJob::finished, this, [this, job, done, target](bool ok, const QString &reason) {
+        const ExportSummary summary = job->summary();
+        done();
+        if (!ok) {
+            m_prompts.message(reason, {}, Prompts::Icon::Warning);
+            return;
+        }
+        QString text = QStringLiteral("Esportazione completata: %1\n%2 record, %3 letture per canale.")
+                           .arg(QDir::toNativeSeparators(target.fileName))
+                           .arg(summary.dataRecords)
+                           .arg(summary.readings);
+        if (!summary.gaps.empty())
+            text += QStringLiteral("\nPause nella registrazione: %1.").arg(summary.gaps.size());
+        if (!summary.warning.isEmpty())
+            text += QStringLiteral("\nAttenzione: %1.").arg(summary.warning);
+        m_prompts.message(text, {}, summary.warning.isEmpty() ? Prompts::Icon::Information : Prompts::Icon::Warning);
+    });
+}
+
+} // namespace zelvane

@@ -1,0 +1,145 @@
+// The main window's marks, notes, knob saving, export and viewer: the chart
+// click and its red line, the mark buttons, the note display beside the
+// chart, and the windows frm_markCommento, frm_note and ReadFileRec.
+
+#include "engine/MarkCommands.h"
+#include "engine/NotesExport.h"
+#include "engine/RecordingNotes.h"
+#include "core/PeakSearch.h"
+#include "engine/Playback.h"
+#include "app/ChartView.h"
+#include "app/Form1.h"
+#include "app/ReadFileRec.h"
+#include "app/TextBoxes.h"
+#include "app/frm_markCommento.h"
+#include "app/frm_note.h"
+#include "app/frm_regolazioni.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace zelvane {
+
+void Form1::wireMarks()
+{
+    m_marks = new MarkCommands(m_state, m_database, m_prompts, m_picture1, this);
+    // A click on the chart is the chart's own: it never reaches the frame
+    // around it, whose click means Pause.
+    Picture1->installEventFilter(this);
+
+    connect(m_marks, &MarkCommands::chartChanged, this, &Form1::repaintCharts);
+    connect(m_marks, &MarkCommands::pauseRequested, this, [this] { showPaused(true); });
+    connect(m_marks, &MarkCommands::commentWindowRequested, this, &Form1::openMarkWindow);
+    connect(m_marks, &MarkCommands::recordNumberShown, this,
+            [this](int n) { tx_recordN->setText(QString::number(n)); });
+    connect(m_marks, &MarkCommands::flyNoteChanged, this, [this](const QString &t) { setBoxText(tx_flynote, t); });
+    connect(m_marks, &MarkCommands::flyNoteVisibleChanged, tx_flynote, &QWidget::setVisible);
+
+    connect(cmd_mark_indietro, &QPushButton::clicked, m_marks, &MarkCommands::previousMarkClicked);
+    connect(cmd_mark_avanti, &QPushButton::clicked, m_marks, &MarkCommands::nextMarkClicked);
+    // Stepping to a mark moves the record counter, which a recording writes
+    // by: while one is written the two buttons rest.
+    connect(&m_recordingControl, &RecordingControl::recIndicatorChanged, this, [this](bool on) {
+        cmd_mark_indietro->setEnabled(!on);
+        cmd_mark_avanti->setEnabled(!on);
+    });
+    connect(cmd_listaMark, &QPushButton::clicked, m_marks, &MarkCommands::listMarksClicked);
+    connect(cmd_note, &QPushButton::clicked, this, &Form1::openNoteWindow);
+    connect(show_note, &QCheckBox::clicked, this, [this](bool ticked) {
+        if (!m_marks->showNoteToggled(ticked) && ticked) {
+            const QSignalBlocker quiet(show_note);
+            show_note->setChecked(false);
+        }
+    });
+    connect(iEliminaMark, &QAction::triggered, m_marks, &MarkCommands::deleteAllMarksClicked);
+    connect(iEsporta, &QAction::triggered, this, [this] {
+        exportNotesAndMarks(m_state, m_database, m_prompts, [this] { m_session.stopAction(); });
+    });
+    connect(iLeggiFile, &QAction::triggered, this, &Form1::openViewer);
+
+    // The live session starts a new screen at each wrap of the chart;
+    // playback tells when a screen's first record has been read.
+    connect(&m_session, &LiveSession::chartChanged, this, [this] { ShowMarkNote(m_state.displayedRecord); });
+    // The note is headed by the time of the record just read, which the
+    // time label only shows at the engine's next refresh.
+    connect(&m_playback, &Playback::screenShown, this, [this](std::int32_t shown) {
+        const QString time = stampTimeText(m_state.recordBuffer);
+        ShowMarkNote(shown, time.isEmpty() ? lb_tempoT->text() : time);
+    });
+}
+
+void Form1::wireKnobWindow(frm_regolazioni *window)
+{
+    connect(window, &frm_regolazioni::saveRequested, this, [this, window] {
+        RecordingNotes(m_database, m_prompts).saveKnobs(m_state, window->knobs());
+    });
+}
+
+void Form1::ShowMarkNote(qint32 displayedRecord, const QString &timeText)
+{
+    if (!show_note->isChecked())
+        return;
+    m_marks->ShowMarkNote(displayedRecord, timeText.isEmpty() ? lb_tempoT->text() : timeText);
+}
+
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Picture1) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            return true;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (Picture1->rect().contains(mouse->position().toPoint()))
+                m_marks->chartClicked(ch_mark->isChecked());
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Form1::openMarkWindow(bool listOnly)
+{
+    if (!m_markWindow) {
+        m_markWindow = new frm_markCommento(
+            MarkComment(m_database, m_prompts, m_state.fileTitle, m_state.displayedRecord), listOnly, this);
+        connect(m_markWindow, &frm_markCommento::markDeleted, this,
+                [this](const QString &t) { setBoxText(tx_flynote, t); });
+    } else if (listOnly) {
+        m_markWindow->cmd_salva->setEnabled(false);
+        m_markWindow->cmd_elimina->setEnabled(false);
+    }
+    m_markWindow->show();
+    m_markWindow->raise();
+    m_markWindow->activateWindow();
+}
+
+void Form1::openNoteWindow()
+{
+    if (!m_marks->hasCurrentRecording()) {
+        m_prompts.message(kOpenFileForNotes);
+        return;
+    }
+    if (!m_noteWindow)
+        m_noteWindow = new frm_note(RecordingNotes(m_database, m_prompts), m_state.fileTitle, m_state.fileInfoText,
+                                    this);
+    m_noteWindow->show();
+    m_noteWindow->raise();
+    m_noteWindow->activateWindow();
+}
+
+void Form1::openViewer()
+{
+    if (!m_viewer)
+        m_viewer = new ReadFileRec(m_prompts, [this] { return double(m_state.fullScaleVolt); }, this);
+    m_viewer->show();
+    m_viewer->raise();
+    m_viewer->activateWindow();
+}
+
+} // namespace zelvane

@@ -1,0 +1,94 @@
+// The main window's recorder: the menu "Strumenti › Registratore...", the
+// recorder in use shown beside the menus, and a failing device ending the
+// session.
+#include "app/Form1.h"
+
+#include "engine/RecorderFailure.h"
+#include "platform/AppPaths.h"
+#include "platform/ChosenRecorder.h"
+#include "platform/SerialRecorder.h"
+#include "app/frmRegistratore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenuBar>
+
+namespace zelvane {
+
+namespace {
+// Only a recorder the user can choose has a menu; tests may hand the window
+// any recorder.
+ChosenRecorder *choosable(Recorder &recorder)
+{
+    return dynamic_cast<ChosenRecorder *>(&recorder);
+}
+} // namespace
+
+void Form1::wireRecorder()
+{
+    lb_registratore = new QLabel(menuBar());
+    lb_registratore->setObjectName(QStringLiteral("lb_registratore"));
+    lb_registratore->setContentsMargins(0, 0, 8, 0);
+    menuBar()->setCornerWidget(lb_registratore, Qt::TopRightCorner);
+
+    ChosenRecorder *chosen = choosable(m_recorder);
+    if (!chosen) {
+        iRegistratore->setEnabled(false);
+        lb_registratore->hide();
+        return;
+    }
+    connect(iRegistratore, &QAction::triggered, this, &Form1::chooseRecorder);
+    // The label first, so it already tells the state behind the message.
+    connect(chosen, &ChosenRecorder::choiceChanged, this, &Form1::showRecorderInUse);
+    connect(chosen, &ChosenRecorder::failed, this, &Form1::showRecorderInUse);
+    endSessionOnRecorderFailure(*chosen, m_session, m_prompts);
+    showRecorderInUse();
+}
+
+void Form1::showRecorderInUse()
+{
+    const ChosenRecorder *chosen = choosable(m_recorder);
+    if (!chosen)
+        return;
+    QString text = QStringLiteral("Registratore: %1").arg(chosen->choice().displayName());
+    if (!chosen->failure().isEmpty())
+        text += QStringLiteral(" (non risponde)");
+    lb_registratore->setText(text);
+    lb_registratore->setToolTip(chosen->failure());
+}
+
+void Form1::chooseRecorder()
+{
+    ChosenRecorder *chosen = choosable(m_recorder);
+    if (!chosen)
+        return;
+    if (m_session.isRunning()) {
+        m_prompts.message(QStringLiteral("Ferma la sessione prima di cambiare registratore."));
+        return;
+    }
+    auto *dialog = new frmRegistratore(serialPortNames(), chosen->choice(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &frmRegistratore::chosen, this, &Form1::applyRecorderChoice);
+    dialog->open();
+}
+
+void Form1::applyRecorderChoice(const RecorderChoice &choice)
+{
+    ChosenRecorder *chosen = choosable(m_recorder);
+    if (!chosen || m_session.isRunning())
+        return;
+    chosen->choose(choice);
+    // A session must not start on readings the device never sent: give it
+    // the time of the silence limit to speak, or it is found silent now.
+    if (SerialRecorder *serial = chosen->serial(); serial && serial->isOpen()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        serial->waitForFirstReading(static_cast<int>(SerialRecorder::kFirstLineMs));
+        QApplication::restoreOverrideCursor();
+    }
+    QString error;
+    if (!writeRecorderSetting(programFile(kSettingsFileName), choice, &error))
+        m_prompts.message(error, {}, Prompts::Icon::Warning);
+}
+
+} // namespace zelvane

@@ -1,0 +1,55 @@
+// Form1's wiring of the test spectrum: the menu entry "Fourier (di prova)",
+// the "Fft " window's placement beside the knob window, the spectrum of each
+// record written or played, and the picture's reset at every session and
+// playback start.
+
+#include "app/Form1.h"
+
+#include "core/RecordingFile.h"
+#include "engine/Playback.h"
+#include "render/TestSpectrum.h"
+#include "app/frm_graph.h"
+#include "app/frm_regolazioni.h"
+
+#include <QAction>
+
+namespace zelvane {
+
+void Form1::wireSpectrum()
+{
+    m_spectrum = new TestSpectrum(m_state, this);
+    m_frmGraph = new frm_graph(*m_spectrum, this);
+    m_frmGraph->setPlacement(this, knobWindow());
+    knobWindow()->setPlacement(this, m_frmGraph);
+
+    connect(iFourier, &QAction::triggered, this, [this] {
+        m_frmGraph->show();
+        m_frmGraph->raise();
+        m_frmGraph->activateWindow();
+    });
+    connect(&m_recordingControl, &RecordingControl::recordCompleted, this, &Form1::showRecordedSpectrum);
+    connect(&m_session, &LiveSession::runningChanged, this, [this](bool running) {
+        if (running)
+            m_spectrum->resetPicture();
+    });
+    // Playback clears the picture at its start and hands over the last
+    // record, then each record played to its end.
+    connect(&m_playback, &Playback::spectrumCleared, m_spectrum, &TestSpectrum::resetPicture);
+    connect(&m_playback, &Playback::spectrumRecordRead, m_spectrum, &TestSpectrum::ShowRecordSpectrum);
+}
+
+void Form1::showRecordedSpectrum()
+{
+    if (!m_state.fourierEnabled)
+        return;
+    // By the time a record is reported written, the record buffer already
+    // holds the first reading of the next one: the record is read back from
+    // the file, where it now stands whole.
+    RecordingFileReader reader;
+    RecordingRecord record;
+    if (!reader.open(m_recordingControl.writer().path()) || !reader.read(m_state.recordNumber, record))
+        return;
+    m_spectrum->ShowRecordSpectrum(record, true);
+}
+
+} // namespace zelvane

@@ -1,0 +1,92 @@
+#include "app/MDIMain.h"
+
+#include "app/Glyphs.h"
+#include "app/PlotFreq.h"
+#include "app/Twips.h"
+#include "app/WavForm.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+
+namespace zelvane {
+
+MDIMain::MDIMain(Prompts &prompts, PlayerFactory players, QWidget *parent)
+    : QMainWindow(parent, Qt::Window)
+    , m_prompts(prompts)
+    , m_players(std::move(players))
+{
+    setObjectName(QStringLiteral("MDIMain"));
+    setWindowTitle(QStringLiteral("Zelvane - Analizzatore WAV"));
+    setWindowIcon(programIcon());
+    m_area = new QMdiArea(this);
+    m_area->setObjectName(QStringLiteral("area"));
+    m_area->setBackground(palette().brush(QPalette::Dark)); // the application-workspace colour
+    setCentralWidget(m_area);
+
+    QMenu *file = menuBar()->addMenu(QStringLiteral("File"));
+    QAction *open = file->addAction(QStringLiteral("Open (*.wav file)"));
+    open->setObjectName(QStringLiteral("mnuOpen"));
+    file->addSeparator();
+    QAction *exit = file->addAction(QStringLiteral("Exit"));
+    exit->setObjectName(QStringLiteral("mnuExit"));
+    connect(open, &QAction::triggered, this, &MDIMain::openFile);
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+}
+
+void MDIMain::closeEvent(QCloseEvent *event)
+{
+    m_area->closeAllSubWindows();
+    event->accept();
+}
+
+void MDIMain::openFile()
+{
+    const FileChoice choice = m_prompts.openFile(QStringLiteral("Wave Files (*.wav)|*.wav"));
+    if (choice.cancelled())
+        return;
+    setCursor(Qt::WaitCursor);
+    OpenWavViewer(choice.fileName);
+    unsetCursor();
+}
+
+WavForm *MDIMain::OpenWavViewer(const QString &path)
+{
+    ++m_viewerCount;
+    auto *form = new WavForm(m_prompts, m_players());
+    m_viewers.emplace_back(form);
+    connect(form, &WavForm::spectrumReady, this, &MDIMain::showSpectrum);
+    QMdiSubWindow *sub = m_area->addSubWindow(form);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    const int cascade = 300 * ((m_viewerCount - 1) % 5);
+    sub->move(px(500 + cascade), px(1900 + cascade));
+    if (!isVisible())
+        showMaximized();
+    sub->show();
+    form->setFocus();
+    form->LoadFileData(path, m_viewerCount);
+    return form;
+}
+
+WavForm *MDIMain::viewer(int number) const
+{
+    if (number < 1 || number > int(m_viewers.size()))
+        return nullptr;
+    return m_viewers[size_t(number - 1)];
+}
+
+void MDIMain::showSpectrum(const Spectrum &spectrum)
+{
+    if (!m_plotFreq) {
+        m_plotFreq = new PlotFreq;
+        QMdiSubWindow *sub = m_area->addSubWindow(m_plotFreq);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->move(0, px(300));
+    }
+    m_plotFreq->showSpectrum(spectrum);
+    m_plotFreq->parentWidget()->show();
+    m_area->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(m_plotFreq->parentWidget()));
+}
+
+} // namespace zelvane

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/Prompts.h"
+#include "platform/WavePlayer.h"
+#include "app/PlotFreq.h"
+#include "app/WavForm.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QMdiArea;
+
+namespace zelvane {
+
+// The WAV analyzer's frame: any number of waveform viewers, one per opened
+// file, and the one frequency analyser.
+class MDIMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    using PlayerFactory = std::function<std::unique_ptr<WavePlayer>()>;
+
+    MDIMain(Prompts &prompts, PlayerFactory players, QWidget *parent = nullptr);
+
+    // The open dialog; cancelling does nothing.
+    void openFile();
+    // OpenWavViewer: a new viewer numbered viewerCount + 1, loaded with `path`.
+    WavForm *OpenWavViewer(const QString &path);
+    int viewerCount() const { return m_viewerCount; }
+    WavForm *viewer(int number) const; // null once closed
+    PlotFreq *plotFreq() const { return m_plotFreq; }
+    QMdiArea *area() const { return m_area; }
+
+protected:
+    // Closing the frame closes its viewers, which stops their plays.
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void showSpectrum(const Spectrum &spectrum);
+
+    Prompts &m_prompts;
+    PlayerFactory m_players;
+    QMdiArea *m_area = nullptr;
+    int m_viewerCount = 0;
+    std::vector<QPointer<WavForm>> m_viewers; // index = number - 1
+    QPointer<PlotFreq> m_plotFreq;
+};
+
+} // namespace zelvane

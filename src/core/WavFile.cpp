@@ -1,0 +1,278 @@
+#include "core/WavFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <cerrno>
+#include <limits>
+#include <utility>
+
+namespace zelvane {
+
+namespace {
+
+void appendU16(QByteArray &out, int value)
+{
+    char bytes[2];
+    qToLittleEndian(static_cast<quint16>(value), bytes);
+    out.append(bytes, 2);
+}
+
+void appendU32(QByteArray &out, std::uint32_t value)
+{
+    char bytes[4];
+    qToLittleEndian(static_cast<quint32>(value), bytes);
+    out.append(bytes, 4);
+}
+
+QString displayName(const QFile &file)
+{
+    return QDir::toNativeSeparators(file.fileName());
+}
+
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+bool writeFailed(QString *error, const QFile &file)
+{
+    return fail(error,
+                QStringLiteral("Impossibile scrivere il file %1: %2").arg(displayName(file), file.errorString()));
+}
+
+bool writeU32At(QFile &file, qint64 offset, std::uint32_t value, QString *error)
+{
+    char bytes[4];
+    qToLittleEndian(static_cast<quint32>(value), bytes);
+    if (!file.seek(offset) || file.write(bytes, 4) != 4)
+        return writeFailed(error, file);
+    return true;
+}
+
+QString nativeName(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+
+// Both size fields for a file `length` bytes long.
+bool writeSizes(OutputFile &file, qint64 length)
+{
+    char riff[4];
+    char data[4];
+    qToLittleEndian(static_cast<quint32>(length - 8), riff);
+    qToLittleEndian(static_cast<quint32>(length - kWavHeaderSize), data);
+    return file.writeAt(4, riff, 4) && file.writeAt(40, data, 4);
+}
+
+} // namespace
+
+int blockAlignFor(int bitsPerSample, int channels)
+{
+    if (bitsPerSample <= 0 || channels <= 0)
+        return 0;
+    return channels * ((bitsPerSample + 7) / 8);
+}
+
+QByteArray wavHeader(const WavFormat &format, std::uint32_t riffSize, std::uint32_t dataSize)
+{
+    QByteArray out;
+    out.reserve(kWavHeaderSize);
+    out.append("RIFF", 4);
+    appendU32(out, riffSize);
+    out.append("WAVE", 4);
+    out.append("fmt ", 4);
+    appendU32(out, 16);
+    appendU16(out, 1); // PCM
+    appendU16(out, format.channels);
+    appendU32(out, static_cast<std::uint32_t>(format.sampleRate));
+    appendU32(out, static_cast<std::uint32_t>(format.byteRate));
+    appendU16(out, blockAlignFor(format.bitsPerSample, format.channels));
+    appendU16(out, format.bitsPerSample);
+    out.append("data", 4);
+    appendU32(out, dataSize);
+    return out;
+}
+
+bool fixWavSizes(QFile &file, QString *error)
+{
+    if (!file.isOpen())
+        return fail(error,
+                    QStringLiteral("Impossibile scrivere il file %1: il file non è aperto").arg(displayName(file)));
+    // The length on disk, not a sample count: whatever reached the file is
+    // what a player will find.
+    if (!file.flush())
+        return writeFailed(error, file);
+    const qint64 length = file.size();
+    if (length < kWavHeaderSize || length - 8 > std::numeric_limits<std::uint32_t>::max())
+        return fail(error, QStringLiteral("Impossibile scrivere il file %1: lunghezza %2 non valida per un file WAV")
+                               .arg(displayName(file))
+                               .arg(length));
+    if (!writeU32At(file, 4, static_cast<std::uint32_t>(length - 8), error)
+        || !writeU32At(file, 40, static_cast<std::uint32_t>(length - kWavHeaderSize), error))
+        return false;
+    if (!file.seek(length) || !file.flush())
+        return writeFailed(error, file);
+    return true;
+}
+
+bool CloseWavFile(QFile &file, QString *error)
+{
+    const bool fixed = fixWavSizes(file, error);
+    file.close();
+    return fixed;
+}
+
+WavPair::~WavPair()
+{
+    close();
+}
+
+bool WavPair::OpenWavPair(const QString &increspaturePath, const QString &mareaPath, QString *error)
+{
+    if (!close(error))
+        return false;
+    // Two handles on one file would interleave the channels into garbage.
+    if (QFileInfo(increspaturePath).absoluteFilePath() == QFileInfo(mareaPath).absoluteFilePath())
+        return fail(error, QStringLiteral("Impossibile creare il file %1: è già usato per l'altro canale")
+                               .arg(nativeName(mareaPath)));
+    // Only a file is ever replaced: a folder, a FIFO or a device of that
+    // name is left alone.
+    for (const QString &path : {increspaturePath, mareaPath}) {
+        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
+            const QString reason = notARegularFile(path);
+            if (!reason.isEmpty())
+                return fail(error, QStringLiteral("Impossibile creare il file %1: %2").arg(nativeName(path), reason));
+        }
+    }
+
+    struct Part
+    {
+        QString path;
+        std::unique_ptr<OutputFile> file;
+    };
+    Part parts[2] = {{increspaturePath, nullptr}, {mareaPath, nullptr}};
+    const QByteArray header = wavHeader(WavFormat{}, 36, 0);
+    const auto removeTemporaries = [&] {
+        for (Part &p : parts) {
+            if (p.file) {
+                m_io->remove(p.file->path());
+                p.file.reset();
+            }
+        }
+    };
+    for (Part &p : parts) {
+        int err = 0;
+        p.file = createBeside(*m_io, p.path, &err);
+        if (!p.file) {
+            removeTemporaries();
+            return fail(error, fileFailureText("creare", p.path, err));
+        }
+        if (!p.file->writeAt(0, header.constData(), header.size()) || !p.file->sync()) {
+            err = p.file->error();
+            removeTemporaries();
+            return fail(error, fileFailureText("scrivere", p.path, err));
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
+        int err = 0;
+        if (!m_io->rename(parts[i].file->path(), parts[i].path, &err)) {
+            // The pair appears whole or not at all.
+            for (int j = 0; j < 2; ++j)
+                m_io->remove(j < i ? parts[j].path : parts[j].file->path());
+            for (Part &p : parts)
+                p.file.reset();
+            return fail(error, fileFailureText("creare", parts[i].path, err));
+        }
+    }
+    int err = 0;
+    QStringList folders{QFileInfo(increspaturePath).absolutePath(), QFileInfo(mareaPath).absolutePath()};
+    folders.removeDuplicates();
+    for (const QString &folder : folders) {
+        if (!m_io->syncFolder(folder, &err)) {
+            for (Part &p : parts) {
+                p.file.reset();
+                m_io->remove(p.path);
+            }
+            return fail(error, fileFailureText("creare", increspaturePath, err));
+        }
+    }
+
+    m_increspature = std::move(parts[0].file);
+    m_marea = std::move(parts[1].file);
+    m_increspaturePath = increspaturePath;
+    m_mareaPath = mareaPath;
+    m_length = kWavHeaderSize;
+    return true;
+}
+
+bool WavPair::append(const std::uint8_t *increspature, const std::uint8_t *marea, int n, QString *error)
+{
+    if (!isOpen())
+        return fail(error, QStringLiteral("Impossibile scrivere i file WAV: nessuna coppia aperta"));
+    if (n < 0)
+        return fail(error, QStringLiteral("Impossibile scrivere i file WAV: numero di campioni %1 non valido").arg(n));
+    const qint64 grown = m_length + n;
+    if (grown - 8 > std::numeric_limits<std::uint32_t>::max())
+        return fail(error, QStringLiteral("Impossibile scrivere il file %1: %2")
+                               .arg(nativeName(m_increspaturePath), causeText(EFBIG)));
+    const struct
+    {
+        OutputFile *file;
+        const std::uint8_t *samples;
+        const QString &path;
+    } files[] = {{m_increspature.get(), increspature, m_increspaturePath}, {m_marea.get(), marea, m_mareaPath}};
+    for (const auto &[file, samples, path] : files) {
+        if (!file->writeAt(m_length, reinterpret_cast<const char *>(samples), n) || !writeSizes(*file, grown)
+            || !file->sync()) {
+            const QString text = fileFailureText("scrivere", path, file->error());
+            if (!rollBack())
+                return fail(error, text + QStringLiteral("; anche il ripristino dei file WAV non è riuscito"));
+            return fail(error, text);
+        }
+    }
+    m_length = grown;
+    return true;
+}
+
+bool WavPair::rollBack()
+{
+    bool ok = true;
+    for (OutputFile *file : {m_increspature.get(), m_marea.get()})
+        ok = file->truncate(m_length) && writeSizes(*file, m_length) && file->sync() && ok;
+    return ok;
+}
+
+bool WavPair::close(QString *error)
+{
+    bool ok = true;
+    QString firstError;
+    const std::pair<std::unique_ptr<OutputFile> *, QString> channels[] = {{&m_increspature, m_increspaturePath},
+                                                                        {&m_marea, m_mareaPath}};
+    for (const auto &[slot, path] : channels) {
+        OutputFile *file = slot->get();
+        if (!file)
+            continue;
+        // The length on disk, not a sample count: whatever reached the file
+        // is what a player will find.
+        const qint64 length = file->size();
+        // Sizes already right and synced after the last append need no write.
+        const bool fixed = length == m_length
+                           || (length >= kWavHeaderSize && writeSizes(*file, length) && file->sync());
+        if (!fixed && ok) {
+            ok = false;
+            firstError = fileFailureText("scrivere", path, file->error());
+        }
+        slot->reset();
+    }
+    m_length = 0;
+    if (!ok && error)
+        *error = firstError;
+    return ok;
+}
+
+} // namespace zelvane

@@ -1,0 +1,251 @@
+// EDF+ (continuous) through EDFlib: the two channels as signals of digital
+// values 0..255, and the marks, the note and the pauses as annotations.
+
+#include "engine/ExportSink.h"
+
+#include "core/Numbers.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <edflib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace zelvane {
+
+namespace {
+
+// EDFlib counts a data record's duration in units of 10 microseconds.
+constexpr double kUnitsPerSecond = 100000.0;
+
+struct EdfRecordShape
+{
+    int samples = 0;   // readings of each channel in one EDF data record
+    int duration = 0;  // in EDFlib's units
+};
+
+// An EDF data record holds a whole number of readings and lasts a whole
+// number of 10 microsecond units, between 1 ms and 60 s: the largest power
+// of two up to 512 that does, so one recording record fills whole EDF ones.
+std::optional<EdfRecordShape> recordShape(double rate)
+{
+    for (int samples = kSamplesPerRecord; samples >= 1; samples /= 2) {
+        const double units = samples * kUnitsPerSecond / rate;
+        const double whole = std::round(units);
+        if (std::abs(units - whole) <= 1e-9 * units && whole >= 100 && whole <= 6000000)
+            return EdfRecordShape{samples, int(whole)};
+    }
+    return std::nullopt;
+}
+
+// EDFlib keeps the first 40 bytes of an annotation, wherever they end: cut
+// here at a whole character, so the file never holds half of one.
+constexpr int kAnnotationBytes = 40;
+
+QByteArray annotationText(QString text)
+{
+    for (QChar &c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = u' ';
+    text = text.simplified();
+    while (text.toUtf8().size() > kAnnotationBytes) {
+        text.chop(text.size() >= 2 && text.back().isLowSurrogate() ? 2 : 1);
+    }
+    return text.trimmed().toUtf8();
+}
+
+struct Annotation
+{
+    qint64 onset; // 100 microsecond units from the first reading
+    qint64 duration; // the same units, -1 when it has none
+    QByteArray text;
+};
+
+class EdfSink : public ExportSink
+{
+public:
+    ~EdfSink() override { close(); }
+
+    bool begin(const ExportPlan &plan, const QString &tempPath, QString *error) override
+    {
+        m_path = tempPath;
+        m_outPath = plan.outPath;
+        m_rate = plan.rate;
+        const std::optional<EdfRecordShape> shape = recordShape(plan.rate);
+        if (!shape) {
+            *error = edfRefusal(plan.rate, plan.startMs);
+            return false;
+        }
+        m_shape = *shape;
+        m_expectedRecords = plan.dataRecords * (kSamplesPerRecord / m_shape.samples);
+        m_handle = edfopen_file_writeonly(QFile::encodeName(tempPath).constData(), EDFLIB_FILETYPE_EDFPLUS, 2);
+        if (m_handle < 0) {
+            *error = fileFailureText("creare", m_outPath, errno);
+            return false;
+        }
+        const QDateTime start = QDateTime::fromMSecsSinceEpoch(plan.startMs, Qt::UTC);
+        // Digital 0..256 for physical 0..fullScaleVolt: a unit is exactly
+        // fullScaleVolt / 256, which 255 x fullScaleVolt / 256 written in the
+        // header's 8 characters would not give. Readings stay 0..255.
+        const double physicalMax = plan.fullScaleVolt;
+        const qint64 edfRecords = plan.dataRecords * (kSamplesPerRecord / m_shape.samples);
+        const qint64 annotationSignals =
+            std::clamp<qint64>((plan.annotations + edfRecords - 1) / std::max<qint64>(edfRecords, 1), 1, 64);
+        bool ok = edf_set_datarecord_duration(m_handle, m_shape.duration) == 0
+                  && edf_set_number_of_annotation_signals(m_handle, int(annotationSignals)) == 0
+                  && edf_set_startdatetime(m_handle, start.date().year(), start.date().month(), start.date().day(),
+                                           start.time().hour(), start.time().minute(), start.time().second())
+                         == 0
+                  && edf_set_subsecond_starttime(m_handle, start.time().msec() * 10000) == 0
+                  && edf_set_equipment(m_handle, "Zelvane") == 0;
+        const char *labels[2] = {"Increspatura", "Marea"};
+        for (int signal = 0; signal < 2 && ok; ++signal) {
+            ok = edf_set_samplefrequency(m_handle, signal, m_shape.samples) == 0
+                 && edf_set_label(m_handle, signal, labels[signal]) == 0
+                 && edf_set_physical_dimension(m_handle, signal, "V") == 0
+                 && edf_set_digital_minimum(m_handle, signal, 0) == 0
+                 && edf_set_digital_maximum(m_handle, signal, 256) == 0
+                 && edf_set_physical_minimum(m_handle, signal, 0.0) == 0
+                 && edf_set_physical_maximum(m_handle, signal, physicalMax) == 0;
+        }
+        if (!ok) {
+            *error = QStringLiteral("Impossibile preparare l'intestazione EDF+ del file %1.").arg(m_outPath);
+            return false;
+        }
+        m_increspatura.reserve(std::size_t(m_shape.samples));
+        m_marea.reserve(std::size_t(m_shape.samples));
+        return true;
+    }
+
+    bool add(const RecordingRecord &record, const RecordingTimeline &timeline, bool marked, QString *error) override
+    {
+        if (marked)
+            m_annotations.push_back({onsetOf(timeline), -1, QByteArrayLiteral("mark registrato")});
+        const auto *incr = reinterpret_cast<const unsigned char *>(record.field(fieldIncrespature));
+        const auto *marea = reinterpret_cast<const unsigned char *>(record.field(fieldMarea));
+        for (int i = 0; i < kSamplesPerRecord; ++i) {
+            m_increspatura.push_back(short(incr[i]));
+            m_marea.push_back(short(marea[i]));
+            if (int(m_increspatura.size()) == m_shape.samples) {
+                errno = 0;
+                if (edfwrite_digital_short_samples(m_handle, m_increspatura.data()) != 0
+                    || edfwrite_digital_short_samples(m_handle, m_marea.data()) != 0) {
+                    *error = fileFailureText("scrivere", m_outPath, errno);
+                    return false;
+                }
+                m_increspatura.clear();
+                m_marea.clear();
+            }
+        }
+        return true;
+    }
+
+    // The signal runs on without the pause, so in its time the pause lasts
+    // nothing: a duration would reach past the data (viewers warn about it).
+    void gap(const RecordingTimeline &timeline, const ExportGap &) override
+    {
+        m_annotations.push_back({onsetOf(timeline), -1, QByteArrayLiteral("pausa")});
+    }
+
+    bool end(const ExportNotes &notes, QString *error) override
+    {
+        std::vector<Annotation> all;
+        if (notes.note && !notes.note->trimmed().isEmpty())
+            all.push_back({0, -1, annotationText(*notes.note)});
+        for (const MarkRow &mark : notes.marks) {
+            const qint64 first = std::max<qint64>(mark.numeroRecord, 2) - 2;
+            const qint64 onset = roundHalfEven(double(first * kSamplesPerRecord) * 10000.0 / m_rate);
+            const QByteArray text = mark.markNote ? annotationText(*mark.markNote) : QByteArray();
+            all.push_back({onset, -1, text.isEmpty() ? QByteArrayLiteral("mark") : text});
+        }
+        all.insert(all.end(), m_annotations.begin(), m_annotations.end());
+        std::stable_sort(all.begin(), all.end(), [](const Annotation &a, const Annotation &b) { return a.onset < b.onset; });
+        for (const Annotation &a : all) {
+            if (edfwrite_annotation_utf8(m_handle, a.onset, a.duration, a.text.constData()) != 0) {
+                *error = QStringLiteral("Impossibile scrivere le annotazioni nel file %1.").arg(m_outPath);
+                return false;
+            }
+        }
+        errno = 0;
+        const int closed = edfclose_file(m_handle);
+        m_handle = -1;
+        if (closed != 0) {
+            *error = fileFailureText("scrivere", m_outPath, errno);
+            return false;
+        }
+        // EDFlib writes through stdio, where a full disk can go unnoticed:
+        // the file must read back whole before it takes the final name.
+        edf_hdr_struct check{};
+        const bool whole = edfopen_file_readonly(QFile::encodeName(m_path).constData(), &check,
+                                                 EDFLIB_DO_NOT_READ_ANNOTATIONS)
+                           == 0;
+        if (whole)
+            edfclose_file(check.handle);
+        if (!whole || check.datarecords_in_file != m_expectedRecords) {
+            *error = QStringLiteral("Impossibile scrivere il file %1: il file scritto è incompleto (disco pieno?).")
+                         .arg(m_outPath);
+            return false;
+        }
+        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
+        const bool synced = fd >= 0 && ::fsync(fd) == 0;
+        const int cause = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (!synced) {
+            *error = fileFailureText("scrivere", m_outPath, cause);
+            return false;
+        }
+        return true;
+    }
+
+    void close() override
+    {
+        if (m_handle >= 0)
+            edfclose_file(m_handle);
+        m_handle = -1;
+    }
+
+private:
+    qint64 onsetOf(const RecordingTimeline &timeline) const
+    {
+        return roundHalfEven(timeline.signalSeconds(0) * 10000.0);
+    }
+
+    QString m_path;
+    QString m_outPath;
+    double m_rate = 0.0;
+    EdfRecordShape m_shape;
+    qint64 m_expectedRecords = 0;
+    int m_handle = -1;
+    std::vector<short> m_increspatura;
+    std::vector<short> m_marea;
+    std::vector<Annotation> m_annotations;
+};
+
+} // namespace
+
+std::unique_ptr<ExportSink> makeEdfSink()
+{
+    return std::make_unique<EdfSink>();
+}
+
+QString edfRefusal(double rate, qint64 startMs)
+{
+    if (!recordShape(rate))
+        return QStringLiteral("Una registrazione a %1 letture al secondo non si può scrivere in EDF+: la durata dei "
+                              "suoi blocchi non sarebbe esatta.")
+            .arg(formatNumber(rate));
+    const int year = QDateTime::fromMSecsSinceEpoch(startMs, Qt::UTC).date().year();
+    if (year < 1985 || year > 2084)
+        return QStringLiteral("La registrazione comincia nel %1: EDF+ ammette solo date dal 1985 al 2084.").arg(year);
+    return {};
+}
+
+} // namespace zelvane

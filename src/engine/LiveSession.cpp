@@ -1,0 +1,346 @@
+#include "engine/LiveSession.h"
+
+#include "engine/RecordingControl.h"
+#include "engine/TimeScale.h"
+#include "core/Database.h"
+#include "core/Numbers.h"
+
+#include <cmath>
+#include <utility>
+
+namespace zelvane {
+
+namespace {
+// A step that falls behind catches up in slices this long, so the window
+// keeps answering between them.
+constexpr std::int64_t kSliceMs = 8;
+// While paused the loop looks at the flag this often.
+constexpr std::int64_t kPausePollMs = 10;
+// Upper bound of passes in one step, whatever the clock says.
+constexpr int kMaxPassesPerStep = 20000;
+} // namespace
+
+LiveSession::LiveSession(MainState &state, Recorder &recorder, Clock &clock, Prompts &prompts, LiveChart &chart,
+                         QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_recorder(recorder)
+    , m_clock(clock)
+    , m_prompts(prompts)
+    , m_chart(chart)
+{
+    m_loopTimer.setSingleShot(true);
+    m_loopTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_loopTimer, &QTimer::timeout, this, &LiveSession::step);
+    m_timer1.setInterval(1000);
+    connect(&m_timer1, &QTimer::timeout, this, &LiveSession::elapsedTick);
+}
+
+QString LiveSession::systemTimeText(const QDateTime &t)
+{
+    const QTime tm = t.time();
+    return QStringLiteral("%1:%2:%3:%4").arg(tm.hour()).arg(tm.minute()).arg(tm.second()).arg(tm.msec());
+}
+
+QString LiveSession::elapsedText(std::int64_t ms)
+{
+    const std::int64_t total = ms < 0 ? 0 : ms / 1000;
+    return QStringLiteral("%1:%2:%3")
+        .arg(total / 3600, 2, 10, QLatin1Char('0'))
+        .arg((total / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(total % 60, 2, 10, QLatin1Char('0'));
+}
+
+void LiveSession::startClicked()
+{
+    if (m_running)
+        return;
+    // The scheduler owns the recording from its Start to its Stop.
+    if (m_state.schedulerWaiting || m_state.schedulerTimerId != 0) {
+        m_prompts.message(kSchedulerBusyText);
+        return;
+    }
+    const bool record = m_prompts.askYesNo(
+        QStringLiteral("Vuoi attivare la registrazione? (lunghezza max nome file è di 45 caratteri) "));
+    IniziaCampionamento(record);
+}
+
+bool LiveSession::startScheduled()
+{
+    if (m_running)
+        return false;
+    m_scheduled = true;
+    if (!IniziaCampionamento(true)) {
+        m_scheduled = false;
+        return false;
+    }
+    return true;
+}
+
+bool LiveSession::IniziaCampionamento(bool recordingRequested)
+{
+    if (m_running)
+        return false;
+    MainState &s = m_state;
+
+    s.recordRequested = recordingRequested;
+    s.playbackSpeed = 20;
+    Q_EMIT elapsedVisibleChanged(true);
+    Q_EMIT settingsChanged();
+
+    for (int channel = 1; channel <= 4; ++channel)
+        m_recorder.SetGain(channel, 5);
+
+    s.paused = false;
+    Q_EMIT pauseChanged(false);
+
+    s.sampleCount = 0;
+    s.recordCount = 0;
+    Q_EMIT runningChanged(true);
+    Q_EMIT countersChanged();
+
+    if (s.recordRequested && !m_scheduled) {
+        if (!m_recordingControl || !m_recordingControl->recordingStart()) {
+            // A cancelled dialog has run the Stop action already; running it
+            // again only repeats what it did.
+            stopAction();
+            s.fileName.clear();
+            s.fileTitle.clear();
+            return false;
+        }
+    }
+    s.recordNumber = 1;
+    s.displayedRecord = 1;
+
+    s.sessionStopped = false;
+    m_running = true;
+
+    const QDateTime now = m_clock.localNow();
+    Q_EMIT startTimeChanged(systemTimeText(now).left(8));
+    m_readingTime = now.toString(QStringLiteral("HH:mm:ss"));
+    Q_EMIT readingTimeChanged(m_readingTime);
+    m_timer1.start();
+    Q_EMIT elapsedChanged(QStringLiteral("00:00:00"));
+
+    // Only a wrap clears the lamps: what lit them before the start stays lit.
+    m_chart.drawChartGrid();
+
+    s.xStep = xStepFor(kChartWidth, s.nsampleSec, s.secondsPerScreen);
+
+    // A rate of 0 or less gives no tick at all; a rate above 2000 per second
+    // would give a period of 0, which we hold at 1 ms.
+    const double periodMs = 1000.0 / s.nsampleSec;
+    if (s.nsampleSec > 0 && std::isfinite(periodMs))
+        m_period = std::max<std::int64_t>(1, roundHalfEven(periodMs));
+    else
+        m_period = 0;
+
+    m_recorder.ReadData(s.sampleBuffer);
+    m_chart.startSweep();
+    s.posInRecord = 0;
+
+    m_sessionStart = m_clock.nowMs();
+    m_deadline = m_clock.nowMs() + m_period;
+    Q_EMIT chartChanged();
+    // The first pass tests the duration too: a limit already reached ends the
+    // session before its first reading.
+    std::int64_t firstWake = m_period > 0 ? m_period : kPausePollMs;
+    if (s.durationEnabled)
+        firstWake = std::clamp<std::int64_t>(durationEnd() - m_clock.nowMs(), 0, firstWake);
+    schedule(firstWake);
+    return true;
+}
+
+void LiveSession::schedule(std::int64_t delayMs)
+{
+    m_loopTimer.start(static_cast<int>(std::clamp<std::int64_t>(delayMs, 0, 1000)));
+}
+
+void LiveSession::tick()
+{
+    MainState &s = m_state;
+    s.xStep = xStepFor(kChartWidth, s.nsampleSec, s.secondsPerScreen);
+
+    const std::int64_t lateness = m_clock.nowMs() - m_deadline;
+    m_deadline = m_clock.nowMs() + m_period;
+    if (lateness > 0)
+        m_deadline -= lateness;
+
+    m_recorder.ReadData(s.sampleBuffer);
+    const QDateTime now = m_clock.localNow();
+    m_realTime = systemTimeText(now);
+    ++s.sampleCount;
+
+    m_chart.plotReading();
+    m_readingTime = now.toString(QStringLiteral("HH:mm:ss"));
+
+    if (s.recording && m_recordingControl)
+        m_recordingControl->writeReading();
+}
+
+std::int64_t LiveSession::durationEnd() const
+{
+    // Any number may be typed into the box; a century is as good as forever.
+    const double ms = std::clamp(m_state.durationMinutes, -1.0, 100.0 * 366 * 24 * 60) * 60.0 * 1000.0;
+    return m_sessionStart + static_cast<std::int64_t>(ms);
+}
+
+void LiveSession::runPass(bool &ticked, bool &leave)
+{
+    MainState &s = m_state;
+
+    if (s.xPrev > kChartWidth) {
+        m_chart.drawChartGrid();
+        m_chart.startSweep();
+        s.displayedRecord = s.recordNumber;
+        m_chart.clearAlertLamps();
+        Q_EMIT lampsChanged();
+    }
+
+    if (m_period > 0 && m_clock.nowMs() >= m_deadline) {
+        tick();
+        ticked = true;
+    }
+
+    if (s.durationEnabled && m_clock.nowMs() >= durationEnd())
+        leave = true;
+}
+
+void LiveSession::step()
+{
+    // A message box opened by a pass runs its own event loop; a step that
+    // arrives through it must not run passes inside the one in progress.
+    if (!m_running || m_inStep)
+        return;
+    m_inStep = true;
+    struct Leave { bool &flag; ~Leave() { flag = false; } } guard{m_inStep};
+    if (m_state.sessionStopped) {
+        endSession();
+        return;
+    }
+    if (m_scheduled && m_state.paused) {
+        // Nothing pauses a scheduled session.
+        m_state.paused = false;
+        Q_EMIT pauseChanged(false);
+    }
+    if (m_state.paused) {
+        schedule(kPausePollMs);
+        return;
+    }
+
+    const auto lampsBefore = m_state.alertLit;
+    const auto permBefore = m_state.alertPermLit;
+    const std::int64_t sliceStart = m_clock.nowMs();
+    bool ticked = false;
+    bool leave = false;
+    std::int64_t delay = 0;
+
+    for (int passes = 0;; ++passes) {
+        runPass(ticked, leave);
+        if (leave || m_state.sessionStopped || !m_running)
+            break;
+        if (m_state.paused) {
+            delay = kPausePollMs;
+            break;
+        }
+        const std::int64_t now = m_clock.nowMs();
+        if (m_period <= 0) {
+            delay = kPausePollMs;
+            break;
+        }
+        if (now < m_deadline) {
+            // One more pass right away would only wrap the chart; do it now
+            // so a sweep that just ended is cleared before the next reading.
+            if (m_state.xPrev > kChartWidth)
+                continue;
+            delay = m_deadline - now;
+            break;
+        }
+        if (now - sliceStart >= kSliceMs || passes >= kMaxPassesPerStep) {
+            delay = 0;
+            break;
+        }
+    }
+
+    if (ticked) {
+        Q_EMIT countersChanged();
+        Q_EMIT readingTimeChanged(m_readingTime);
+        Q_EMIT chartChanged();
+        if (lampsBefore != m_state.alertLit || permBefore != m_state.alertPermLit)
+            Q_EMIT lampsChanged();
+    }
+
+    if (!m_running)
+        return;
+    if (leave || m_state.sessionStopped) {
+        endSession();
+        return;
+    }
+    // With a slow rate the next reading may lie beyond the duration limit;
+    // wake for whichever comes first.
+    if (m_state.durationEnabled && delay > 0) {
+        delay = std::clamp<std::int64_t>(durationEnd() - m_clock.nowMs(), 0, delay);
+    }
+    schedule(delay);
+}
+
+void LiveSession::endSession()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    m_loopTimer.stop();
+    const bool scheduled = std::exchange(m_scheduled, false);
+    if (scheduled && !m_state.sessionStopped) {
+        Q_EMIT sessionEnded();
+        return;
+    }
+    if (m_state.recording && m_recordingControl)
+        m_recordingControl->recordingEnd();
+    stopAction();
+    Q_EMIT sessionEnded();
+}
+
+void LiveSession::stopAction()
+{
+    MainState &s = m_state;
+
+    if (s.schedulerTimerId != 0) {
+        Q_EMIT killSchedulerTimer(s.schedulerTimerId);
+        s.schedulerTimerId = 0;
+    }
+    if (m_database)
+        m_database->release();
+
+    s.recordRequested = false;
+    if (m_recordingControl)
+        m_recordingControl->recordingEnd();
+
+    s.sessionStopped = true;
+    m_timer1.stop();
+
+    s.paused = false;
+    Q_EMIT pauseChanged(false);
+    Q_EMIT runningChanged(false);
+    Q_EMIT settingsChanged();
+
+    if (s.wavRecording) {
+        if (m_recordingControl)
+            m_recordingControl->finishWavPair();
+        s.wavRecording = false;
+        Q_EMIT wavPairFinished();
+    }
+
+    // The loop ends at its next pass; make that pass come now.
+    if (m_running)
+        schedule(0);
+}
+
+void LiveSession::elapsedTick()
+{
+    if (!m_running)
+        return;
+    Q_EMIT elapsedChanged(elapsedText(m_clock.nowMs() - m_sessionStart));
+}
+
+} // namespace zelvane

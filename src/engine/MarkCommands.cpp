@@ -1,0 +1,168 @@
+#include "engine/MarkCommands.h"
+
+#include "render/LiveChart.h"
+
+#include <QFileInfo>
+
+namespace zelvane {
+
+namespace {
+const QColor kMarkRed(255, 0, 0); // 0x000000FF
+} // namespace
+
+bool reportDatabaseFailure(Database &database, Prompts &prompts, const QString &what)
+{
+    if (database.lastError().isEmpty())
+        return false;
+    prompts.message(what + database.lastError());
+    return true;
+}
+
+MarkCommands::MarkCommands(MainState &state, Database &database, Prompts &prompts, ChartSurface &chart,
+                           QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_database(database)
+    , m_prompts(prompts)
+    , m_chart(chart)
+{
+}
+
+bool MarkCommands::retried(const std::function<bool()> &step)
+{
+    if (step())
+        return true;
+    // A connection dropped by Stop or a file replaced meanwhile: a fresh
+    // connection is all most failures need.
+    if (m_database.ConnectDatabase() && step())
+        return true;
+    m_prompts.message(m_database.lastError());
+    return false;
+}
+
+void MarkCommands::chartClicked(bool markTicked)
+{
+    if (!markTicked)
+        return;
+    m_state.markPending = true;
+    const double middle = m_chart.scaleWidth() / 2;
+    m_chart.line(middle, m_chart.scaleHeight(), middle, 0, kMarkRed);
+    Q_EMIT chartChanged();
+    if (!hasCurrentRecording())
+        return;
+
+    const QString title = m_state.fileTitle;
+    const qint32 record = m_state.displayedRecord;
+    bool exists = false;
+    if (!retried([&] {
+            exists = !m_database.findMark(title, record).empty();
+            return m_database.lastError().isEmpty();
+        }))
+        return;
+    if (exists) {
+        m_state.paused = true;
+        Q_EMIT pauseRequested();
+        Q_EMIT commentWindowRequested(false);
+        return;
+    }
+    if (!retried([&] { return m_database.insertMark(title, record); }))
+        return;
+    if (m_prompts.askYesNo(kAskMarkComment)) {
+        m_state.paused = true;
+        Q_EMIT pauseRequested();
+        Q_EMIT commentWindowRequested(false);
+    }
+}
+
+void MarkCommands::previousMarkClicked()
+{
+    stepToMark(false);
+}
+
+void MarkCommands::nextMarkClicked()
+{
+    stepToMark(true);
+}
+
+void MarkCommands::stepToMark(bool forward)
+{
+    if (!hasCurrentRecording() || !markStepsAllowed())
+        return;
+    const QString title = m_state.fileTitle;
+    const qint32 from = m_state.displayedRecord;
+    std::optional<MarkRow> mark;
+    if (!retried([&] {
+            mark = forward ? m_database.nextMark(title, from) : m_database.previousMark(title, from);
+            return m_database.lastError().isEmpty();
+        }))
+        return;
+    if (!mark)
+        return;
+    // The running playback starts a new screen at its next pass and reads on
+    // from the mark's record.
+    m_state.recordNumber = mark->numeroRecord;
+    Q_EMIT recordNumberShown(mark->numeroRecord);
+    m_state.xPrev = kChartWidth + 100;
+}
+
+void MarkCommands::listMarksClicked()
+{
+    if (!hasCurrentRecording()) {
+        m_prompts.message(kOpenFileForMarks);
+        return;
+    }
+    Q_EMIT commentWindowRequested(true);
+}
+
+void MarkCommands::deleteAllMarksClicked()
+{
+    const FileChoice choice = m_prompts.openFile(kRecordingFilter);
+    // The file chosen becomes the current recording, except while one is
+    // being written: its marks must keep going to its own title.
+    if (!m_state.recording) {
+        m_state.fileName = choice.fileName;
+        m_state.fileTitle = choice.fileTitle;
+    }
+    if (choice.fileName.trimmed().isEmpty())
+        return;
+    if (!m_prompts.askYesNo(QStringLiteral("Vuoi eliminare tutti i mark dal file di registrazione: ")
+                            + choice.fileName))
+        return;
+    if (!retried([&] { return m_database.deleteAllMarks(choice.fileTitle); }))
+        return;
+    m_prompts.message(QStringLiteral("Tutti i marker sono stati eliminati dal file di registrazione: ")
+                      + choice.fileTitle);
+}
+
+void MarkCommands::ShowMarkNote(qint32 displayedRecord, const QString &timeText)
+{
+    if (m_state.fileTitle.isEmpty() || m_lastNotedRecord == displayedRecord)
+        return;
+    // Once per screen, and silent: a playback is no place for a message box
+    // on every screen. A screen whose look-up failed keeps the previous text.
+    if (m_database.ConnectDatabase()) {
+        const std::vector<MarkRow> marks = m_database.findMark(m_state.fileTitle, displayedRecord);
+        if (!marks.empty() && marks.front().markNote)
+            Q_EMIT flyNoteChanged(QStringLiteral("n° Record ") + QString::number(marks.front().numeroRecord)
+                                  + QStringLiteral(" alle ") + timeText + QStringLiteral("\r\n")
+                                  + *marks.front().markNote);
+    }
+    m_lastNotedRecord = displayedRecord;
+}
+
+bool MarkCommands::showNoteToggled(bool ticked)
+{
+    if (!ticked) {
+        Q_EMIT flyNoteVisibleChanged(false);
+        return false;
+    }
+    if (!m_prompts.askYesNo(kShowNoteQuestion)) {
+        Q_EMIT flyNoteVisibleChanged(false);
+        return false;
+    }
+    Q_EMIT flyNoteVisibleChanged(true);
+    Q_EMIT flyNoteChanged(kShowNoteIntro);
+    return true;
+}
+
+} // namespace zelvane

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "engine/MainState.h"
+#include "core/Database.h"
+#include "platform/ChartSurface.h"
+#include "platform/Prompts.h"
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+namespace zelvane {
+
+// Texts of the mark commands, shown exactly as written.
+inline const QString kAskMarkComment = QStringLiteral("Vuoi inserire anche un commento?");
+inline const QString kOpenFileForMarks = QStringLiteral("Per vedere i mark devi prima aprire un file");
+inline const QString kShowNoteQuestion = QStringLiteral(
+    "Questa funzione permette di visualizzare le note inserite sui mark, attivo?");
+inline const QString kShowNoteIntro = QStringLiteral(
+    "In questo riquadro vengono visualizzate le note inserite sui mark, mentre scorre la lettura dei dati");
+inline const QString kNotesSaved = QStringLiteral("Note salvate");
+inline const QString kRecordingFilter = QStringLiteral("Text files (*.TXT)|*.txt");
+
+// After a statement: when it failed, shows `what` and the database's reason
+// and returns true.
+bool reportDatabaseFailure(Database &database, Prompts &prompts, const QString &what);
+
+// The mark commands of the main window: the chart click, "< Mark",
+// " Mark >", "Lista mark", "Elimina tutti i mark", the note display beside
+// the chart and its check box. Every command acts on the current recording
+// (MainState::fileName / fileTitle) and on the chart screen now shown
+// (MainState::displayedRecord). A running live session or playback sees what
+// a command did at its next pass, through `paused`, `recordNumber` and `xPrev`.
+//
+// A database step that fails is retried once on a fresh connection; if it
+// fails again the command says why and stops, so nothing is ever reported as
+// done that was not.
+class MarkCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    MarkCommands(MainState &state, Database &database, Prompts &prompts, ChartSurface &chart,
+                 QObject *parent = nullptr);
+
+    bool hasCurrentRecording() const { return !m_state.fileName.isEmpty(); }
+    // "< Mark" and " Mark >" would move the record writer's counter and make
+    // it write over earlier records: they do nothing while recording, and
+    // the window disables them.
+    bool markStepsAllowed() const { return !m_state.recording; }
+    std::optional<qint32> lastNotedRecord() const { return m_lastNotedRecord; }
+
+public Q_SLOTS:
+    // Click on the chart; `markTicked` is the state of "mark".
+    void chartClicked(bool markTicked);
+    void previousMarkClicked(); // "< Mark"
+    void nextMarkClicked();     // " Mark >"
+    void listMarksClicked();    // "Lista mark"
+    void deleteAllMarksClicked(); // menu "Elimina tutti i mark"
+    // The note of the mark on a new chart screen, looked up once per screen.
+    // `timeText` is the time of the record shown ("hh:mm:ss").
+    void ShowMarkNote(qint32 displayedRecord, const QString &timeText);
+    // The check box "show_note" was ticked or unticked by the user; returns
+    // whether it stays ticked.
+    bool showNoteToggled(bool ticked);
+
+Q_SIGNALS:
+    void chartChanged();                     // the red line was drawn
+    void pauseRequested();                   // paused is set: colour the Pause button
+    void commentWindowRequested(bool listOnly); // open frm_markCommento
+    void recordNumberShown(int number);      // tx_recordN
+    void flyNoteChanged(const QString &text); // tx_flynote
+    void flyNoteVisibleChanged(bool visible);
+
+private:
+    // Runs a database step; on failure reconnects and tries once more. False
+    // with a message naming the cause when both tries fail.
+    bool retried(const std::function<bool()> &step);
+    void stepToMark(bool forward);
+
+    MainState &m_state;
+    Database &m_database;
+    Prompts &m_prompts;
+    ChartSurface &m_chart;
+    std::optional<qint32> m_lastNotedRecord;
+};
+
+} // namespace zelvane

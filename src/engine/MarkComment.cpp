@@ -1,0 +1,96 @@
+#include "engine/MarkComment.h"
+
+#include <utility>
+
+namespace zelvane {
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+} // namespace
+
+MarkComment::MarkComment(Database &database, Prompts &prompts, QString title, qint32 record)
+    : m_database(database)
+    , m_prompts(prompts)
+    , m_title(std::move(title))
+    , m_record(record)
+{
+}
+
+bool MarkComment::failed(const QString &what)
+{
+    return reportDatabaseFailure(m_database, m_prompts, what);
+}
+
+QString MarkComment::openingText()
+{
+    if (m_title.isEmpty())
+        return {};
+    m_database.ConnectDatabase();
+    const std::vector<MarkRow> marks = m_database.findMark(m_title, m_record);
+    if (failed(QStringLiteral("Impossibile leggere il mark: ")))
+        return {};
+    if (marks.empty())
+        return QStringLiteral("Non è stato nessun inserito mark in questo punto della registrazione - n° Record=")
+            + QString::number(m_record);
+    const MarkRow &mark = marks.front();
+    if (!mark.markNote)
+        return QStringLiteral("n° record=") + QString::number(mark.numeroRecord) + kCrLf
+            + QStringLiteral("è stato inserito un mark, ma senza nessun commento. Inserire un commento...");
+    return QStringLiteral("n° record=") + QString::number(mark.numeroRecord) + kCrLf + *mark.markNote + kCrLf;
+}
+
+QString MarkComment::listAllText()
+{
+    m_database.ConnectDatabase();
+    const std::vector<MarkRow> marks = m_database.listMarks(m_title);
+    if (failed(QStringLiteral("Impossibile leggere i mark: ")))
+        return {};
+    QString text;
+    for (const MarkRow &mark : marks) {
+        if (!mark.markNote)
+            continue;
+        if (!text.isEmpty())
+            text += kCrLf;
+        text += QStringLiteral("n° record=") + QString::number(mark.numeroRecord) + kCrLf + *mark.markNote + kCrLf;
+    }
+    return text.isEmpty() ? kNoMarkedComments : text;
+}
+
+MarkComment::Saved MarkComment::save(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return Saved::Nothing;
+    const QString cause = QStringLiteral("Il commento non è stato salvato: ");
+    const bool exists = !m_database.findMark(m_title, m_record).empty();
+    if (failed(cause))
+        return Saved::Failed;
+    if (!exists)
+        return Saved::Nothing;
+    m_database.updateMarkNote(m_title, m_record, text);
+    if (failed(cause))
+        return Saved::Failed;
+    m_prompts.message(kNotesSaved);
+    return Saved::Yes;
+}
+
+std::optional<QString> MarkComment::deleteMark()
+{
+    if (!m_prompts.askYesNo(kAskDeleteMark))
+        return std::nullopt;
+    const QString cause = QStringLiteral("Il mark non è stato eliminato: ");
+    const bool exists = !m_database.findMark(m_title, m_record).empty();
+    if (failed(cause))
+        return std::nullopt;
+    if (!exists) {
+        m_prompts.message(QStringLiteral("Il mark sul file:") + m_title + QStringLiteral(" N° record=")
+                          + QString::number(m_record)
+                          + QStringLiteral(" non è stato trovato, eliminazione non riuscita"));
+        return std::nullopt;
+    }
+    m_database.deleteMark(m_title, m_record);
+    if (failed(cause))
+        return std::nullopt;
+    return QStringLiteral("Mark su record n°") + QString::number(m_record) + QStringLiteral(" è stato elinimanato");
+}
+
+} // namespace zelvane

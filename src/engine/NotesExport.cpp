@@ -1,0 +1,147 @@
+#include "engine/NotesExport.h"
+
+#include "core/RecordingFile.h"
+#include "engine/MarkCommands.h"
+#include "core/Cp1252.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace zelvane {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// Texts typed in the windows carry bare line feeds; the file wants CR LF.
+QString withCrLf(QString text)
+{
+    text.replace(kCrLf, QStringLiteral("\n"));
+    text.replace(u'\n', kCrLf);
+    return text;
+}
+
+} // namespace
+
+QByteArray notesExportBytes(const NotesExportContent &content)
+{
+    QString text = QStringLiteral("Nome del file: ") + content.title + kCrLf;
+    text += QStringLiteral("Data e ora creazione file: ") + content.headerInfo + kCrLf;
+    text += withCrLf(content.note.value_or(QString())) + kCrLf;
+    text += QStringLiteral("-------------- Mark e commenti --------------") + kCrLf;
+    for (const MarkRow &mark : content.marks) {
+        text += QStringLiteral("n° record=") + QString::number(mark.numeroRecord) + kCrLf;
+        text += (mark.markNote ? withCrLf(*mark.markNote) : QStringLiteral(" senza commento ")) + kCrLf + kCrLf;
+    }
+    return toCp1252(text);
+}
+
+HeaderProblem readHeaderInfo(const QString &recordingPath, QString &headerInfo, QString *detail)
+{
+    const QFileInfo info(recordingPath);
+    if (!info.exists())
+        return HeaderProblem::Missing;
+    if (!info.isFile())
+        return HeaderProblem::NotAFile;
+    RecordingFileReader reader;
+    if (!reader.open(recordingPath, detail))
+        return HeaderProblem::Unreadable;
+    RecordingRecord header;
+    if (reader.recordCount() < 1 || !reader.read(1, header))
+        return HeaderProblem::NoHeader;
+    headerInfo = decodeHeader(header).headerInfo;
+    return HeaderProblem::None;
+}
+
+QString headerProblemText(HeaderProblem problem, const QString &recordingPath)
+{
+    const QString path = QDir::toNativeSeparators(recordingPath);
+    switch (problem) {
+    case HeaderProblem::None:
+        return {};
+    case HeaderProblem::Missing:
+        return QStringLiteral("Il file di registrazione %1 non esiste: scegliere un file esistente.").arg(path);
+    case HeaderProblem::NotAFile:
+        return QStringLiteral("%1 non è un file di registrazione.").arg(path);
+    case HeaderProblem::Unreadable:
+        return QStringLiteral("Il file di registrazione %1 non si può leggere.").arg(path);
+    case HeaderProblem::NoHeader:
+        return QStringLiteral("Il file %1 è troppo corto per essere una registrazione: manca l'intestazione.").arg(path);
+    }
+    return {};
+}
+
+bool readNotesAndMarks(Database &database, const QString &title, NotesExportContent &content, QString &error)
+{
+    content.title = title;
+    const std::optional<RegInfoRow> row = database.findRegInfo(title);
+    if (!database.lastError().isEmpty()) {
+        error = database.lastError();
+        return false;
+    }
+    content.note = row ? row->regNote : std::nullopt;
+    content.marks = database.listMarks(title);
+    error = database.lastError();
+    return error.isEmpty();
+}
+
+bool sameNameAsRecording(const QString &exportPath, const QString &recordingPath)
+{
+    const QFileInfo out(exportPath);
+    const QFileInfo recording(recordingPath);
+    if (out.fileName() == recording.fileName())
+        return true;
+    return out.exists() && out.canonicalFilePath() == recording.canonicalFilePath();
+}
+
+bool writeExportFile(const QString &path, const QByteArray &bytes, QString &error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        error = QStringLiteral("Impossibile scrivere %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        return false;
+    }
+    return true;
+}
+
+void exportNotesAndMarks(MainState &state, Database &database, Prompts &prompts,
+                         const std::function<void()> &stopAction)
+{
+    const FileChoice recording = prompts.openFile(kRecordingFilter);
+    state.fileName = recording.fileName;
+    state.fileTitle = recording.fileTitle;
+    if (recording.cancelled())
+        return;
+
+    NotesExportContent content;
+    const HeaderProblem problem = readHeaderInfo(recording.fileName, content.headerInfo);
+    if (problem != HeaderProblem::None) {
+        prompts.message(headerProblemText(problem, recording.fileName));
+        return;
+    }
+
+    stopAction();
+    QString error;
+    if (!database.ConnectDatabase(&error) || !readNotesAndMarks(database, recording.fileTitle, content, error)) {
+        prompts.message(error);
+        return;
+    }
+
+    const FileChoice target = prompts.saveFile(kRecordingFilter);
+    state.fileName = target.fileName;
+    state.fileTitle = target.fileTitle;
+    if (target.cancelled())
+        return;
+    if (sameNameAsRecording(target.fileName, recording.fileName)) {
+        prompts.message(kSameNameWarning, {}, Prompts::Icon::Warning);
+        return;
+    }
+    if (!writeExportFile(target.fileName, notesExportBytes(content), error)) {
+        prompts.message(error);
+        return;
+    }
+    prompts.message(kExportDone);
+}
+
+} // namespace zelvane

@@ -1,0 +1,528 @@
+#include "engine/Playback.h"
+
+#include "engine/RecordingControl.h"
+#include "engine/TimeScale.h"
+#include "core/Database.h"
+#include "core/Numbers.h"
+#include "core/FindTime.h"
+#include "core/PeakSearch.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <limits>
+
+namespace zelvane {
+
+namespace {
+// Passes that have fallen behind run back to back for at most this long
+// before the event loop gets a turn.
+constexpr std::int64_t kSliceMs = 8;
+// While paused the loop looks at the flag this often.
+constexpr std::int64_t kPausePollMs = 10;
+// Upper bound of passes in one step, whatever the clock says.
+constexpr int kMaxPassesPerStep = 4096;
+// A step that comes this late (the window was busy) does not race to catch
+// up: the pace starts again from now.
+constexpr std::int64_t kMaxLagMs = 500;
+
+std::int32_t clampCount(qint64 n)
+{
+    return static_cast<std::int32_t>(std::clamp<qint64>(n, 0, std::numeric_limits<std::int32_t>::max()));
+}
+} // namespace
+
+Playback::Playback(MainState &state, Clock &clock, Prompts &prompts, LiveChart &chart, LiveSession &session,
+                   QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_clock(clock)
+    , m_prompts(prompts)
+    , m_chart(chart)
+    , m_session(session)
+{
+    m_loopTimer.setSingleShot(true);
+    m_loopTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_loopTimer, &QTimer::timeout, this, &Playback::step);
+    m_searchTimer.setSingleShot(true);
+    connect(&m_searchTimer, &QTimer::timeout, this, &Playback::searchStep);
+    m_timer1.setInterval(1000);
+    connect(&m_timer1, &QTimer::timeout, this, &Playback::showElapsed);
+}
+
+void Playback::playClicked()
+{
+    MainState &s = m_state;
+    // A live session owns the chart; Play is disabled then, and so is this.
+    if (m_session.isRunning() || schedulerBusy())
+        return;
+    Q_EMIT tideChartRequested(s.separateTideChart);
+
+    const FileChoice chosen = m_prompts.openFile(QStringLiteral("Text files (*.TXT)|*.txt"), s.fileName);
+    if (chosen.fileName.trimmed().isEmpty())
+        return; // the current recording stays what it was
+    s.fileName = chosen.fileName;
+    s.fileTitle = chosen.fileTitle.isEmpty() ? QFileInfo(chosen.fileName).fileName() : chosen.fileTitle;
+
+    Q_EMIT elapsedVisibleChanged(false);
+    if (m_database)
+        m_database->ConnectDatabase();
+    Q_EMIT captionChanged(kTitleText + QStringLiteral(" [") + s.fileTitle + QStringLiteral("]"));
+    PlayRecording();
+}
+
+bool Playback::schedulerBusy()
+{
+    // A cycle that starts during a playback would record through the same
+    // record buffer and counters the playback reads with: while the
+    // scheduler waits or runs, recordings are not played.
+    if (!m_state.schedulerWaiting && m_state.schedulerTimerId == 0)
+        return false;
+    m_prompts.message(kSchedulerPlayText);
+    return true;
+}
+
+void Playback::replayClicked()
+{
+    if (m_session.isRunning() || schedulerBusy())
+        return;
+    if (m_state.fileName.isEmpty()) {
+        m_prompts.message(QStringLiteral(
+            "nessun file è stato già mandato in play, selezionare prima un file tramite il tasto play"));
+        return;
+    }
+    Q_EMIT flyNoteCleared();
+    PlayRecording();
+}
+
+void Playback::PlayRecording()
+{
+    MainState &s = m_state;
+    if (m_playing || m_searching)
+        abortSilently();
+    m_file.close();
+    if (m_database)
+        m_database->ConnectDatabase();
+
+    Q_EMIT spectrumCleared();
+    Q_EMIT startEnabledChanged(false);
+    Q_EMIT scrollEnabled(true);
+    s.recordNumber = 1;
+    s.displayedRecord = 1;
+    if (s.fileName.isEmpty()) {
+        Q_EMIT startEnabledChanged(true);
+        return;
+    }
+
+    // Knob settings saved for this recording. A database that cannot answer
+    // is treated as having none: the recording itself still plays.
+    Knobs knobs{0, 0, 0, 0};
+    bool found = false;
+    if (m_database) {
+        if (!m_database->isOpen())
+            m_database->ConnectDatabase();
+        if (const std::optional<RegInfoRow> row = m_database->findRegInfo(s.fileTitle)) {
+            found = true;
+            knobs = {row->mG1.value_or(0), row->mG2.value_or(0), row->mR1.value_or(0), row->mR2.value_or(0)};
+        }
+    }
+    Q_EMIT knobSettingsLoaded(knobs, found);
+
+    QString error;
+    if (!m_file.open(s.fileName, &error)) {
+        fail(error);
+        return;
+    }
+    if (!m_file.read(1, s.recordBuffer)) {
+        fail(m_file.recordCount() == 0
+                 ? QStringLiteral("Il file %1 non contiene nemmeno il record di intestazione: non è una registrazione.")
+                       .arg(QDir::toNativeSeparators(s.fileName))
+                 : QStringLiteral("Impossibile leggere il record 1 del file %1.")
+                       .arg(QDir::toNativeSeparators(s.fileName)));
+        return;
+    }
+    const RecordingHeader header = decodeHeader(s.recordBuffer);
+    s.fileInfoText = QStringLiteral("Nome del file:") + s.fileTitle + QStringLiteral("\r\n")
+                     + QStringLiteral("data e ora creazione file: ") + header.headerInfo + QStringLiteral("\r\n")
+                     + QStringLiteral("commento: ") + header.comment;
+    Q_EMIT fileInfoChanged(s.fileInfoText);
+    Q_EMIT startTimeChanged(header.createdTime);
+
+    // Only whole records count: the part of a record left at the end of a
+    // damaged file is not shown.
+    m_fileRecords = static_cast<double>(m_file.fileLength()) / kRecordSize;
+    s.recordCount = clampCount(m_file.recordCount());
+    m_scrollMax = std::max<std::int32_t>(1, s.recordCount);
+    m_scrollValue = 1;
+    Q_EMIT scrollMoved(m_scrollMax, m_scrollValue);
+
+    if (!m_file.read(s.recordCount, s.recordBuffer)) {
+        fail(QStringLiteral("Impossibile leggere il record %1 del file %2.")
+                 .arg(s.recordCount)
+                 .arg(QDir::toNativeSeparators(s.fileName)));
+        return;
+    }
+
+    s.paused = false;
+    Q_EMIT pauseChanged(false);
+    Q_EMIT spectrumRecordRead(s.recordBuffer, false);
+
+    s.sessionStopped = false;
+    s.sampleCount = 0;
+    m_playStart = m_clock.nowMs();
+    m_timer1.start();
+    Q_EMIT elapsedChanged(QStringLiteral("00:00:00"));
+
+    m_chart.drawChartGrid();
+    m_chart.clearPermanentLamps();
+
+    s.xStep = xStepFor(kChartWidth, s.nsampleSec, s.secondsPerScreen);
+    s.xPrev = 0;
+    s.yPrevIncrespature = 0;
+    s.yPrevMarea = 0;
+    s.xCurrent = s.xStep;
+    s.posInRecord = 0;
+    s.recordNumber = 2;
+
+    m_playing = true;
+    m_newScreen = true;
+    m_recordTime.clear();
+    m_due = m_clock.nowMs();
+    Q_EMIT playingChanged(true);
+    Q_EMIT chartChanged();
+    Q_EMIT lampsChanged();
+    Q_EMIT countersChanged();
+    schedule(0);
+}
+
+bool Playback::readRecord(std::int32_t n)
+{
+    if (m_file.read(n, m_state.recordBuffer))
+        return true;
+    m_error = QStringLiteral("Impossibile leggere il record %1 del file %2: il file è stato tolto o accorciato.")
+                  .arg(n)
+                  .arg(QDir::toNativeSeparators(m_state.fileName));
+    return false;
+}
+
+void Playback::decodeAt(int position)
+{
+    MainState &s = m_state;
+    s.sampleBuffer[static_cast<std::size_t>(s.idxMarea)] = decodedSample(s.recordBuffer, fieldMarea, position);
+    s.sampleBuffer[static_cast<std::size_t>(s.idxIncrespature)] =
+        decodedSample(s.recordBuffer, fieldIncrespature, position);
+}
+
+std::int64_t Playback::durationEnd() const
+{
+    const double ms = std::clamp(m_state.durationMinutes, -1.0, 100.0 * 366 * 24 * 60) * 60.0 * 1000.0;
+    return m_playStart + static_cast<std::int64_t>(ms);
+}
+
+Playback::PassResult Playback::pass()
+{
+    MainState &s = m_state;
+    if (!m_file.isOpen()) {
+        m_error.clear();
+        return PassResult::Error;
+    }
+    if (s.sessionStopped)
+        return PassResult::Leave;
+
+    if (s.xPrev > kChartWidth || s.jumpPending) {
+        s.jumpPending = false;
+        s.posInRecord = 0;
+        s.xPrev = s.xStep;
+        s.xCurrent = s.xStep;
+        s.yPrevIncrespature = 0;
+        s.yPrevMarea = 0;
+        m_chart.drawChartGrid();
+        s.displayedRecord = s.recordNumber;
+        m_chart.clearAlertLamps();
+        m_newScreen = true;
+    }
+
+    s.xStep = xStepFor(kChartWidth, s.nsampleSec, s.secondsPerScreen);
+
+    if (s.posInRecord <= 0 || s.posInRecord >= kSamplesPerRecord) {
+        if (s.recordNumber > s.recordCount)
+            return PassResult::Leave;
+        const bool drawnToEnd = s.posInRecord >= kSamplesPerRecord;
+        if (!readRecord(s.recordNumber))
+            return PassResult::Error;
+        if (drawnToEnd)
+            Q_EMIT spectrumRecordRead(s.recordBuffer, true);
+        s.posInRecord = 0;
+        s.recordNumber += 1;
+        m_recordDirty = true;
+
+        s.scrollFromUser = false;
+        m_scrollMax = std::max(m_scrollMax, s.recordNumber);
+        m_scrollValue = s.recordNumber;
+        m_scrollDirty = true;
+
+        // A stamp that is not a time leaves the shown time as it was.
+        const QString time = stampTimeText(s.recordBuffer);
+        if (!time.isEmpty())
+            m_recordTime = time;
+
+        if (m_newScreen) {
+            m_newScreen = false;
+            Q_EMIT screenShown(s.displayedRecord);
+        }
+    }
+
+    ++s.sampleCount;
+
+    if (s.xZoom < 1) {
+        s.xZoom = 1;
+        m_settingsDirty = true;
+    }
+    const double next = s.posInRecord + s.xZoom;
+    s.posInRecord = next > kSamplesPerRecord ? kSamplesPerRecord : static_cast<std::int16_t>(roundHalfEven(next));
+
+    decodeAt(s.posInRecord);
+    m_chart.plotReading();
+
+    if (s.durationEnabled && m_clock.nowMs() >= durationEnd())
+        return PassResult::Leave;
+    return PassResult::Drawn;
+}
+
+void Playback::step()
+{
+    if (!m_playing || m_inStep || m_searching)
+        return;
+    m_inStep = true;
+    struct Leave { bool &flag; ~Leave() { flag = false; } } guard{m_inStep};
+
+    if (m_state.paused && !m_state.sessionStopped) {
+        m_due = m_clock.nowMs();
+        schedule(kPausePollMs);
+        return;
+    }
+
+    const std::int64_t sliceStart = m_clock.nowMs();
+    // Woken early (a Stop or a search ending asks for a step at once): only
+    // a stop is handled before the point falls due.
+    if (sliceStart < m_due && !m_state.sessionStopped) {
+        schedule(m_due - sliceStart);
+        return;
+    }
+    const auto lampsBefore = m_state.alertLit;
+    const auto permBefore = m_state.alertPermLit;
+    std::int64_t delay = 0;
+    int passes = 0;
+
+    for (;;) {
+        const PassResult result = pass();
+        ++passes;
+        if (result != PassResult::Drawn) {
+            flush();
+            if (lampsBefore != m_state.alertLit || permBefore != m_state.alertPermLit)
+                Q_EMIT lampsChanged();
+            finish(result);
+            return;
+        }
+        const std::int64_t now = m_clock.nowMs();
+        const double v = m_state.playbackSpeed;
+        const std::int64_t pause = v > 0 ? std::min<std::int64_t>(roundHalfEven(2 * v), 3'600'000) : 0;
+        if (pause == 0 || now - m_due > kMaxLagMs)
+            m_due = now;
+        m_due += pause;
+        if (m_due > now) {
+            delay = m_due - now;
+            break;
+        }
+        if (now - sliceStart >= kSliceMs || passes >= kMaxPassesPerStep)
+            break;
+    }
+
+    flush();
+    if (lampsBefore != m_state.alertLit || permBefore != m_state.alertPermLit)
+        Q_EMIT lampsChanged();
+    schedule(delay);
+}
+
+void Playback::flush()
+{
+    MainState &s = m_state;
+    if (m_recordDirty) {
+        m_recordDirty = false;
+        Q_EMIT recordNumberChanged(s.recordNumber);
+        if (!m_recordTime.isEmpty())
+            Q_EMIT recordTimeChanged(m_recordTime);
+    }
+    if (m_scrollDirty) {
+        m_scrollDirty = false;
+        Q_EMIT scrollMoved(m_scrollMax, m_scrollValue);
+    }
+    if (m_settingsDirty) {
+        m_settingsDirty = false;
+        Q_EMIT settingsChanged();
+    }
+    Q_EMIT countersChanged();
+    Q_EMIT chartChanged();
+}
+
+void Playback::schedule(std::int64_t delayMs)
+{
+    m_loopTimer.start(static_cast<int>(std::clamp<std::int64_t>(delayMs, 0, 3'600'000)));
+}
+
+void Playback::finish(PassResult how)
+{
+    MainState &s = m_state;
+    m_playing = false;
+    m_loopTimer.stop();
+    m_timer1.stop();
+    m_file.close();
+    Q_EMIT playingChanged(false);
+
+    if (how == PassResult::Error) {
+        m_session.stopAction();
+        if (!m_error.isEmpty())
+            m_prompts.message(m_error);
+        m_error.clear();
+        Q_EMIT playbackEnded();
+        return;
+    }
+
+    m_session.stopAction();
+    if (s.triggerEnabled) {
+        s.paused = true;
+        pauseClicked();
+        Q_EMIT waitWindowChanged(false);
+    }
+    m_prompts.message(QStringLiteral("Fine della lettura"));
+    Q_EMIT playbackEnded();
+}
+
+void Playback::abortSilently()
+{
+    m_playing = false;
+    m_loopTimer.stop();
+    m_timer1.stop();
+    if (m_searching) {
+        m_searching = false;
+        m_searchTimer.stop();
+        Q_EMIT waitWindowChanged(false);
+    }
+    m_file.close();
+}
+
+void Playback::fail(const QString &reason)
+{
+    // The error rule: close the file, run the Stop action, end at once; the
+    // reason is told so a bad file is not mistaken for an empty recording.
+    m_file.close();
+    m_playing = false;
+    m_timer1.stop();
+    m_session.stopAction();
+    Q_EMIT playingChanged(false);
+    m_prompts.message(reason);
+    Q_EMIT playbackEnded();
+}
+
+void Playback::showElapsed()
+{
+    if (m_playing)
+        Q_EMIT elapsedChanged(LiveSession::elapsedText(m_clock.nowMs() - m_playStart));
+}
+
+void Playback::pauseClicked()
+{
+    m_state.paused = !m_state.paused;
+    Q_EMIT pauseChanged(m_state.paused);
+}
+
+void Playback::nextClicked()
+{
+    MainState &s = m_state;
+    if (s.recordCount < static_cast<std::int64_t>(s.recordNumber) + 4)
+        return;
+    s.jumpPending = true;
+    s.recordNumber += 4;
+    Q_EMIT recordNumberChanged(s.recordNumber);
+}
+
+void Playback::backClicked()
+{
+    MainState &s = m_state;
+    if (s.recordNumber <= 4)
+        return;
+    s.jumpPending = true;
+    s.recordNumber -= 4;
+    Q_EMIT recordNumberChanged(s.recordNumber);
+    s.posInRecord = 0;
+}
+
+void Playback::scrollChanged(int value)
+{
+    MainState &s = m_state;
+    if (!s.scrollFromUser) {
+        s.scrollFromUser = true;
+        return;
+    }
+    s.jumpPending = true;
+    s.recordNumber = value;
+    Q_EMIT recordNumberChanged(s.recordNumber);
+    s.posInRecord = 0;
+}
+
+void Playback::goToTime(const QString &text)
+{
+    MainState &s = m_state;
+    if (m_session.isRunning() || m_searching)
+        return;
+    const QDateTime when = parseGoToTime(text);
+    if (!when.isValid()) {
+        m_prompts.message(QStringLiteral("Data e ora non valide: scrivere gg/mm/aaaa hh:mm:ss, per esempio "
+                                         "11/12/2026 10:15:30"));
+        return;
+    }
+    if (s.fileName.isEmpty()) {
+        m_prompts.message(QStringLiteral(
+            "nessun file è stato già mandato in play, selezionare prima un file tramite il tasto play"));
+        return;
+    }
+    RecordingFileReader reader;
+    QString error;
+    if (!reader.open(s.fileName, &error)) {
+        m_prompts.message(error);
+        return;
+    }
+    qint64 record = 0;
+    QDateTime stamp;
+    switch (findRecordAtOrAfter(reader, when, &record, &stamp, &error)) {
+    case FindTimeResult::Found:
+        break;
+    case FindTimeResult::TooLate:
+        m_prompts.message(QStringLiteral("Nessun record della registrazione arriva alle %1: la registrazione "
+                                         "finisce prima.")
+                              .arg(text.trimmed()));
+        return;
+    case FindTimeResult::Damaged:
+        m_prompts.message(QStringLiteral("Il file %1 è danneggiato: %2.")
+                              .arg(QDir::toNativeSeparators(s.fileName), error));
+        return;
+    }
+    reader.close();
+    if (!m_playing) {
+        if (schedulerBusy())
+            return;
+        PlayRecording();
+    }
+    if (!m_playing)
+        return;
+    // What a move of the scroll bar does.
+    s.jumpPending = true;
+    s.recordNumber = clampCount(record);
+    s.posInRecord = 0;
+    m_scrollValue = s.recordNumber;
+    Q_EMIT recordNumberChanged(s.recordNumber);
+    Q_EMIT scrollMoved(m_scrollMax, m_scrollValue);
+}
+
+} // namespace zelvane

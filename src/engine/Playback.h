@@ -1,0 +1,177 @@
+#pragma once
+
+#include "render/LiveChart.h"
+#include "engine/LiveSession.h"
+#include "engine/MainState.h"
+#include "core/RecordingFile.h"
+#include "platform/Clock.h"
+#include "platform/Prompts.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <array>
+
+namespace zelvane {
+
+class Database;
+
+// Shown by "Play" and "RePlay" while the scheduler waits for its start time
+// or runs.
+inline const QString kSchedulerPlayText = QStringLiteral(
+    "Lo schedulatore è attivo: premere Stop nel riquadro Schedulatore prima di leggere una registrazione.");
+
+// Playback of a recording onto the main chart, and the peak search ("Cerca >")
+// that runs inside a paused playback.
+//
+// How it runs: timer-driven steps on the window's thread, like LiveSession.
+// One pass draws one point (boundary, zoom, decode, plot, duration); after each
+// pass the next one is due 2v ms later for speed v, counted on the monotonic
+// clock from the previous due time so the pace does not drift. With v = 0,
+// passes run back to back in slices of a few milliseconds between turns of
+// the event loop. The search likewise examines whole records in slices and
+// shows its progress a few times a second. Neither ever sleeps or spins a
+// nested event loop.
+//
+// Who steers it: the window forwards clicks to the slots; other controls act
+// only through MainState (sessionStopped, paused, recordNumber, xPrev,
+// jumpPending, and the numbers of the boxes), read at the next pass.
+//
+// State kept in MainState as the rest of the program expects: recordNumber is
+// the next record to read, posInRecord the position drawn in recordBuffer,
+// displayedRecord the record that was next to read when the chart was last
+// cleared (1 at the start), recordCount the whole records of the file.
+//
+// Hooks for other parts of the window (connect after construction):
+//  - screenShown(displayedRecord): a new chart screen has begun and its first
+//    record has been read; displayedRecord is already set. Mark notes are
+//    looked up here (when "show_note" is ticked).
+//  - spectrumCleared(): the spectrum picture must be cleared (scale 1024).
+//  - spectrumRecordRead(record, bothChannels): a record for the test
+//    spectrum. At the start it is the last record of the file and only its
+//    increspature samples count (bothChannels false); during playback it is
+//    each record read after the previous one was drawn to its end (both
+//    channels). The record is only valid during the call.
+class Playback : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Knobs = std::array<int, 4>; // G1, G2, R1, R2
+
+    Playback(MainState &state, Clock &clock, Prompts &prompts, LiveChart &chart, LiveSession &session,
+             QObject *parent = nullptr);
+
+    void setDatabase(Database *database) { m_database = database; }
+
+    bool isPlaying() const { return m_playing; }
+    bool isSearching() const { return m_searching; }
+    std::int32_t scrollMaximum() const { return m_scrollMax; }
+    std::int32_t scrollValue() const { return m_scrollValue; }
+    // tx_nrecordFile: file length / 2052 as a number.
+    double fileRecords() const { return m_fileRecords; }
+    // Ends a running playback or search without a word, as when the program ends.
+    void abandon() { abortSilently(); }
+    // The time the next step is due, for tests and benches on their own clock.
+    std::int64_t nextDue() const { return m_due; }
+
+public Q_SLOTS:
+    void playClicked();   // "Play": asks for the file, then plays it
+    void replayClicked(); // "RePlay": plays the current recording again
+    // Plays the current recording (MainState::fileName) from the start. A
+    // playback already running ends silently first.
+    void PlayRecording();
+    // Runs the passes that are due. Called by the timer; tests call it on a fake clock.
+    void step();
+
+    void pauseClicked(); // "Pause" and a click on the chart frame
+    void nextClicked();  // "Avanti  >"
+    void backClicked();  // "<  Indietro"
+    void scrollChanged(int value); // HScroll1 Change
+    // "Vai a": jumps to the first data record stamped at or after the date
+    // and time typed ("dd/mm/yyyy hh:mm:ss"), as the scroll bar does. An idle
+    // playback starts the current recording there, unless the scheduler is
+    // on, as "Play" would.
+    void goToTime(const QString &text);
+
+    void searchClicked(); // "Cerca >"
+    void searchStep();    // one slice of the search; called by its timer or a test
+
+Q_SIGNALS:
+    void playingChanged(bool playing);
+    void captionChanged(const QString &caption);
+    void tideChartRequested(bool show);
+    void elapsedVisibleChanged(bool visible);
+    void elapsedChanged(const QString &text);     // lb_tempoTrascorso
+    void startTimeChanged(const QString &text);   // lbinizio
+    void recordTimeChanged(const QString &text);  // lb_tempoT
+    void recordNumberChanged(std::int32_t number);// tx_recordN
+    void scrollEnabled(bool enabled);
+    void scrollMoved(std::int32_t maximum, std::int32_t value);
+    void startEnabledChanged(bool enabled);       // cmd_point
+    void pauseChanged(bool paused);
+    void settingsChanged();                       // a box the loops read was written
+    void chartChanged();
+    void lampsChanged();
+    void countersChanged();
+    void knobSettingsLoaded(const zelvane::Playback::Knobs &knobs, bool found);
+    void fileInfoChanged(const QString &text);
+    void flyNoteCleared();                        // "RePlay" empties tx_flynote
+    void waitWindowChanged(bool visible);
+    void playbackEnded();
+
+    // Hooks; see the class comment.
+    void screenShown(std::int32_t displayedRecord);
+    void spectrumCleared();
+    void spectrumRecordRead(const zelvane::RecordingRecord &record, bool bothChannels);
+
+private:
+    enum class PassResult { Drawn, Leave, Error };
+    enum class SearchEnd { Peak, NoPeak, Error };
+
+    PassResult pass();
+    bool schedulerBusy();
+    bool readRecord(std::int32_t n);
+    void decodeAt(int position);
+    void finish(PassResult how);
+    void abortSilently();
+    void fail(const QString &reason);
+    void flush();
+    void schedule(std::int64_t delayMs);
+    std::int64_t durationEnd() const;
+    void endSearch(SearchEnd how);
+    void showElapsed();
+
+    MainState &m_state;
+    Clock &m_clock;
+    Prompts &m_prompts;
+    LiveChart &m_chart;
+    LiveSession &m_session;
+    Database *m_database = nullptr;
+    RecordingFileReader m_file;
+
+    QTimer m_loopTimer;
+    QTimer m_searchTimer;
+    QTimer m_timer1;
+    bool m_playing = false;
+    bool m_inStep = false;
+    bool m_newScreen = false;
+    std::int64_t m_playStart = 0;
+    std::int64_t m_due = 0;
+    std::int32_t m_scrollMax = 1;
+    std::int32_t m_scrollValue = 1;
+    double m_fileRecords = 0;
+    QString m_recordTime;
+    QString m_error;
+
+    // What a step changed, pushed to the window once at its end.
+    bool m_recordDirty = false;
+    bool m_scrollDirty = false;
+    bool m_settingsDirty = false;
+
+    bool m_searching = false;
+    int m_searchSquares = 0;
+    std::int64_t m_lastProgress = 0;
+};
+
+} // namespace zelvane

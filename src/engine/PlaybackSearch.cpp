@@ -1,0 +1,112 @@
+// "Cerca >": the search for the next increspature peak beyond N squares,
+// run while the playback it belongs to waits paused.
+
+#include "engine/Playback.h"
+
+#include "core/PeakSearch.h"
+
+namespace zelvane {
+
+namespace {
+// Records examined in one slice at most, whatever the clock says; a slice
+// also ends after a few milliseconds so the window keeps answering.
+constexpr int kRecordsPerSlice = 64;
+constexpr std::int64_t kSliceMs = 8;
+// tx_recordN follows the search this often.
+constexpr std::int64_t kProgressMs = 250;
+} // namespace
+
+void Playback::searchClicked()
+{
+    MainState &s = m_state;
+    if (s.triggerSquares <= 0 || s.fileName.isEmpty() || m_searching)
+        return;
+    m_searchSquares = s.triggerSquares;
+    if (m_searchSquares > 3)
+        Q_EMIT waitWindowChanged(true);
+
+    s.recordNumber += 1;
+    s.paused = true;
+    Q_EMIT pauseChanged(true);
+    m_searching = true;
+    m_lastProgress = m_clock.nowMs();
+    m_searchTimer.start(0);
+}
+
+void Playback::searchStep()
+{
+    if (!m_searching)
+        return;
+    MainState &s = m_state;
+    const std::int64_t sliceStart = m_clock.nowMs();
+
+    for (int records = 0; records < kRecordsPerSlice; ++records) {
+        // Without a playback there is no open recording to search.
+        if (!m_playing || !m_file.isOpen()) {
+            endSearch(SearchEnd::Error);
+            return;
+        }
+        if (s.sessionStopped) {
+            endSearch(SearchEnd::NoPeak);
+            return;
+        }
+        if (s.posInRecord <= 0 || s.posInRecord >= kSamplesPerRecord) {
+            if (s.recordNumber > s.recordCount) {
+                endSearch(SearchEnd::NoPeak);
+                return;
+            }
+            if (!m_file.read(s.recordNumber, s.recordBuffer)) {
+                endSearch(SearchEnd::Error);
+                return;
+            }
+            s.posInRecord = 0;
+            s.recordNumber += 1;
+        }
+        const int peak = firstPeakIn(s.recordBuffer, s.posInRecord + 1, m_searchSquares);
+        s.posInRecord = static_cast<std::int16_t>(peak > 0 ? peak : kSamplesPerRecord);
+        decodeAt(s.posInRecord);
+        if (peak > 0) {
+            endSearch(SearchEnd::Peak);
+            return;
+        }
+        if (m_clock.nowMs() - sliceStart >= kSliceMs)
+            break;
+    }
+
+    const std::int64_t now = m_clock.nowMs();
+    if (now - m_lastProgress >= kProgressMs) {
+        m_lastProgress = now;
+        Q_EMIT recordNumberChanged(s.recordNumber);
+    }
+    m_searchTimer.start(0);
+}
+
+void Playback::endSearch(SearchEnd how)
+{
+    MainState &s = m_state;
+    m_searching = false;
+    m_searchTimer.stop();
+
+    switch (how) {
+    case SearchEnd::Peak:
+        s.posInRecord = 0;
+        s.xPrev = kChartWidth + 100;
+        s.recordNumber -= 1;
+        s.paused = false;
+        Q_EMIT pauseChanged(false);
+        break;
+    case SearchEnd::NoPeak:
+        // A running playback stays paused on its last record.
+        break;
+    case SearchEnd::Error:
+        s.paused = false;
+        Q_EMIT pauseChanged(false);
+        break;
+    }
+    Q_EMIT recordNumberChanged(s.recordNumber);
+    Q_EMIT waitWindowChanged(false);
+    if (m_playing)
+        schedule(0);
+}
+
+} // namespace zelvane

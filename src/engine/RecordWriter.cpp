@@ -1,0 +1,165 @@
+#include "engine/RecordWriter.h"
+
+#include "core/WavFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <array>
+#include <cerrno>
+
+namespace zelvane {
+
+RecordWriter::RecordWriter(MainState &state, Clock &clock)
+    : m_state(state)
+    , m_clock(clock)
+{
+}
+
+bool RecordWriter::openNew(const QString &path, QString *error)
+{
+    return create(path, false, error);
+}
+
+bool RecordWriter::open(const QString &path, QString *error)
+{
+    return create(path, true, error);
+}
+
+bool RecordWriter::create(const QString &path, bool replace, QString *error)
+{
+    close();
+    m_lastError = 0;
+    if (replace && (QFileInfo::exists(path) || QFileInfo(path).isSymLink())) {
+        // Only a file is ever replaced, never a folder, FIFO or device.
+        const QString reason = notARegularFile(path);
+        if (!reason.isEmpty()) {
+            m_lastError = EINVAL;
+            if (error)
+                *error = QStringLiteral("Impossibile creare il file %1: %2").arg(QDir::toNativeSeparators(path), reason);
+            return false;
+        }
+    }
+    int err = 0;
+    m_file = replace ? createBeside(*m_io, path, &err) : m_io->create(path, FileIO::Create::New, &err);
+    if (!m_file) {
+        m_lastError = err;
+        if (error)
+            *error = fileFailureText("creare", path, err);
+        return false;
+    }
+    m_path = path;
+    m_placed = false;
+    m_records = 0;
+    return true;
+}
+
+void RecordWriter::close()
+{
+    if (m_file && !m_placed)
+        m_io->remove(m_file->path());
+    m_file.reset();
+    m_placed = false;
+}
+
+bool RecordWriter::commit(QString *error)
+{
+    int err = 0;
+    const bool ok = (m_file->path() == m_path || m_io->rename(m_file->path(), m_path, &err))
+                    && m_io->syncFolder(QFileInfo(m_path).absolutePath(), &err);
+    if (!ok) {
+        m_lastError = err;
+        if (error)
+            *error = fileFailureText("creare", m_path, err);
+    }
+    return ok;
+}
+
+bool RecordWriter::writeRecord(std::int32_t n, const RecordingRecord &record, QString *error)
+{
+    if (!m_file || n < 1) {
+        if (error)
+            *error = QStringLiteral("Impossibile scrivere il file %1: il file non è aperto")
+                         .arg(QDir::toNativeSeparators(m_path));
+        return false;
+    }
+    const qint64 offset = static_cast<qint64>(n - 1) * kRecordSize;
+    if (!m_file->writeAt(offset, record.bytes.data(), kRecordSize) || !m_file->sync()) {
+        m_lastError = m_file->error();
+        if (error)
+            *error = fileFailureText("scrivere", m_path, m_lastError);
+        // Leave whole records only: drop whatever part of this one got out.
+        cutTo(n - 1);
+        return false;
+    }
+    if (!m_placed && n == 1) {
+        if (!commit(error))
+            return false;
+        m_placed = true;
+    }
+    m_records = std::max(m_records, n);
+    return true;
+}
+
+void RecordWriter::cutTo(std::int32_t records)
+{
+    const qint64 length = static_cast<qint64>(records) * kRecordSize;
+    const qint64 now = m_file->size();
+    if (now < 0 || now > length) {
+        m_file->truncate(length);
+        m_file->sync();
+    }
+    m_records = std::min(m_records, records);
+}
+
+RecordWriter::Outcome RecordWriter::addReading(WavPair *wav, QString *error)
+{
+    MainState &s = m_state;
+    RecordingRecord &r = s.recordBuffer;
+    Outcome outcome = Outcome::Stored;
+
+    const std::int16_t before = s.posInRecord;
+    s.posInRecord = static_cast<std::int16_t>(s.posInRecord + 1);
+    if (before == 0) {
+        r.fillField(fieldMarea, ' ');
+        r.fillField(fieldIncrespature, ' ');
+    }
+
+    if (s.posInRecord == s.samplesPerRecord + 1) {
+        r.field(fieldIncrespature)[kSamplesPerRecord] = '-';
+        r.field(fieldMarea)[kSamplesPerRecord] = '-';
+        // The reading that completes the record is the one arriving now.
+        r.setFieldText(fieldStamp, stampText(s.markPending, m_clock.localNow()));
+        s.markPending = false;
+        s.posInRecord = 1;
+
+        const std::int32_t n = s.recordNumber + 1;
+        if (!writeRecord(n, r, error))
+            return Outcome::Failed;
+        if (s.fourierEnabled && s.wavRecording && wav && wav->isOpen()) {
+            std::array<std::uint8_t, kSamplesPerRecord> incr{};
+            std::array<std::uint8_t, kSamplesPerRecord> marea{};
+            for (int i = 1; i <= kSamplesPerRecord; ++i) {
+                incr[i - 1] = r.sample(fieldIncrespature, i);
+                marea[i - 1] = r.sample(fieldMarea, i);
+            }
+            if (!wav->append(incr.data(), marea.data(), kSamplesPerRecord, error)) {
+                cutTo(n - 1);
+                return Outcome::Failed;
+            }
+        }
+        s.recordNumber = n;
+        outcome = Outcome::RecordWritten;
+
+        r.fillField(fieldMarea, ' ');
+        r.fillField(fieldIncrespature, ' ');
+        r.fillField(fieldStamp, ' ');
+    }
+
+    const int pos = s.posInRecord - 1;
+    r.field(fieldMarea)[pos] = static_cast<char>(storedReading(s.sampleBuffer[s.idxMarea]));
+    r.field(fieldIncrespature)[pos] = static_cast<char>(storedReading(s.sampleBuffer[s.idxIncrespature]));
+    return outcome;
+}
+
+} // namespace zelvane

@@ -1,0 +1,295 @@
+#include "engine/RecordingControl.h"
+
+#include "core/ColoursFile.h"
+#include "core/Database.h"
+#include "platform/AppPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+
+namespace zelvane {
+
+namespace {
+const QString kSaveFilter = QStringLiteral("Text files (*.txt)|*.txt");
+constexpr int kMaxTitleLength = 44;
+// More recordings of one name in one day than anyone makes by hand.
+constexpr int kMaxDayNumber = 100000;
+
+bool exists(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+QString wavPath(const QString &recording, const char *channel)
+{
+    return recording.left(recording.size() - 4) + QLatin1String(channel);
+}
+
+// A dated name is free when neither the recording nor a file of its pair
+// exists: a new pair must never land on an older recording's.
+bool nameTaken(const QString &path)
+{
+    return exists(path) || exists(wavPath(path, "_Increspatura.wav")) || exists(wavPath(path, "_Marea.wav"));
+}
+
+// The colours file and the database live beside the program; the save
+// dialog shows them like any other file.
+bool isProgramFile(const QString &path)
+{
+    const QFileInfo chosen(path);
+    for (const QString &name : {kColoursFileName, QStringLiteral("zelvane.mdb")}) {
+        const QFileInfo own(programFile(name));
+        if (chosen.absoluteFilePath() == own.absoluteFilePath()
+            || (chosen.exists() && chosen.canonicalFilePath() == own.canonicalFilePath()))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+RecordingControl::RecordingControl(MainState &state, Recorder &recorder, Clock &clock, Prompts &prompts,
+                                   QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_recorder(recorder)
+    , m_clock(clock)
+    , m_prompts(prompts)
+    , m_writer(state, clock)
+{
+}
+
+void RecordingControl::setFileIO(FileIO &io)
+{
+    m_writer.setFileIO(io);
+    m_wav.setFileIO(io);
+}
+
+QString RecordingControl::datedName(const QString &chosen, const QDate &day, int number)
+{
+    return chosen.left(chosen.size() - 4)
+           + QStringLiteral("_%1-%2-%3@%4.txt").arg(day.day()).arg(day.month()).arg(day.year()).arg(number);
+}
+
+QString RecordingControl::recordingPathFor(const QString &chosen, const QDate &day)
+{
+    if (exists(chosen))
+        return chosen;
+    for (int n = 0; n < kMaxDayNumber; ++n) {
+        const QString path = datedName(chosen, day, n);
+        if (!nameTaken(path))
+            return path;
+    }
+    return {};
+}
+
+QString RecordingControl::replaceQuestion(const QString &fileTitle)
+{
+    return QStringLiteral("%1 esiste già.\nVuoi sostituirlo?").arg(fileTitle);
+}
+
+void RecordingControl::setLamp(bool on)
+{
+    // The hidden "PIC on" box mirrors the lamp and calls the recorder itself
+    // when it changes, so the lamp is switched twice in a row.
+    if (on) {
+        m_recorder.LEDon();
+        m_recorder.LEDon();
+    } else {
+        m_recorder.LEDoff();
+        m_recorder.LEDoff();
+    }
+}
+
+bool RecordingControl::refuseStart(const QString &message)
+{
+    m_prompts.message(message);
+    m_state.fileName.clear();
+    m_state.fileTitle.clear();
+    return false;
+}
+
+bool RecordingControl::createRecordingFile(const QDate &day, bool replace, QString *error)
+{
+    MainState &s = m_state;
+    if (replace)
+        return m_writer.open(s.fileName, error);
+    const QString chosen = s.fileName;
+    for (int n = 0; n < kMaxDayNumber; ++n) {
+        const QString path = datedName(chosen, day, n);
+        if (nameTaken(path))
+            continue;
+        // Created only if still free, so two starts never share a name.
+        if (m_writer.openNew(path, error)) {
+            s.fileName = path;
+            s.recordingBaseName = path.left(path.lastIndexOf(u'@'));
+            // Notes and marks are kept under the name the file really has,
+            // so that playing it back finds them.
+            s.fileTitle = QFileInfo(path).fileName();
+            return true;
+        }
+        if (m_writer.lastError() != EEXIST)
+            return false;
+    }
+    if (error)
+        *error = QStringLiteral("Impossibile creare il file %1: tutti i numeri del giorno sono già usati")
+                     .arg(QDir::toNativeSeparators(datedName(chosen, day, kMaxDayNumber)));
+    return false;
+}
+
+bool RecordingControl::recordingStart()
+{
+    MainState &s = m_state;
+    s.recordBuffer.fillField(fieldComment, ' ');
+    s.recordBuffer.fillField(fieldHeaderInfo, ' ');
+
+    const FileChoice choice = m_prompts.saveFile(kSaveFilter, s.fileName);
+    s.fileName = choice.fileName;
+    s.fileTitle = choice.fileTitle;
+    if (choice.cancelled()) {
+        Q_EMIT stopRequested();
+        return false;
+    }
+    if (s.fileTitle.size() > kMaxTitleLength) {
+        m_prompts.message(QStringLiteral("Attenzione nome del file troppo lungo, massimo 50 caratteri consentiti"));
+        s.fileName.clear();
+        return false;
+    }
+    if (isProgramFile(s.fileName))
+        return refuseStart(QStringLiteral("%1 è un file del programma e non può diventare una registrazione: "
+                                          "scegli un altro nome.")
+                               .arg(s.fileTitle));
+
+    const bool replace = exists(s.fileName);
+    if (replace) {
+        const QString reason = notARegularFile(s.fileName);
+        if (!reason.isEmpty())
+            return refuseStart(QStringLiteral("Impossibile registrare in %1: %2")
+                                   .arg(QDir::toNativeSeparators(s.fileName), reason));
+        if (!m_prompts.askYesNo(replaceQuestion(s.fileTitle), {}, Prompts::Icon::Warning, true)) {
+            s.fileName.clear();
+            s.fileTitle.clear();
+            return false;
+        }
+    }
+
+    QString error;
+    if (!createRecordingFile(m_clock.localNow().date(), replace, &error))
+        return refuseStart(error);
+
+    const std::optional<QString> comment =
+        m_prompts.inputText(QStringLiteral("Inserisci un commento sul file che stai per registrare"));
+    // Created when the comment is given, which may be minutes after the dialog.
+    const QString header =
+        headerInfoText(m_clock.localNow(), s.nsampleSec, s.durationMinutes * 60, s.secondsPerScreen);
+    s.recordBuffer.setFieldText(fieldHeaderInfo, header);
+    s.recordBuffer.setFieldText(fieldComment, commentText(comment.value_or(QString())));
+    if (!m_writer.writeRecord(1, s.recordBuffer, &error)) {
+        m_writer.close();
+        return refuseStart(error);
+    }
+
+    s.fileInfoText = QStringLiteral("Nome del file:") + s.fileTitle + QStringLiteral("\r\n")
+                     + QStringLiteral("data e ora creazione file: ")
+                     + s.recordBuffer.fieldText(fieldHeaderInfo).trimmed() + QStringLiteral("\r\n")
+                     + QStringLiteral("commento: ") + s.recordBuffer.fieldText(fieldComment).trimmed();
+    Q_EMIT fileInfoChanged(s.fileInfoText);
+    Q_EMIT captionChanged(kTitleText + QStringLiteral(" [") + s.fileTitle + QStringLiteral("]"));
+
+    openWavPair(replace);
+
+    if (m_database && !m_database->ConnectDatabase(&error))
+        m_prompts.message(error);
+    Q_EMIT knobWindowRequested();
+
+    s.recording = true;
+    setLamp(true);
+    Q_EMIT recIndicatorChanged(true);
+    return true;
+}
+
+void RecordingControl::openWavPair(bool replaced)
+{
+    MainState &s = m_state;
+    s.wavRecording = false;
+    const QString incr = wavPath(s.fileName, "_Increspatura.wav");
+    const QString marea = wavPath(s.fileName, "_Marea.wav");
+    if (m_prompts.askYesNo(QStringLiteral("Vuoi registrare anche in formato WAV ?"))) {
+        s.wavPathIncrespature = incr;
+        s.wavPathMarea = marea;
+        QString error;
+        if (m_wav.OpenWavPair(incr, marea, &error))
+            s.wavRecording = true;
+        else
+            m_prompts.message(error + QStringLiteral("\r\nLa registrazione prosegue senza i file WAV."));
+        return;
+    }
+    // The old pair is left as it was, but its name must not pass it off
+    // as the new recording's.
+    if (replaced && (exists(incr) || exists(marea)))
+        m_prompts.message(QStringLiteral("I file WAV %1 e %2 appartengono alla registrazione sostituita, "
+                                         "non a quella nuova.")
+                              .arg(QFileInfo(incr).fileName(), QFileInfo(marea).fileName()),
+                          {}, Prompts::Icon::Information);
+}
+
+void RecordingControl::writeReading()
+{
+    QString error;
+    switch (m_writer.addReading(m_state.wavRecording ? &m_wav : nullptr, &error)) {
+    case RecordWriter::Outcome::Stored:
+        break;
+    case RecordWriter::Outcome::RecordWritten:
+        Q_EMIT recordNumberChanged(m_state.recordNumber);
+        Q_EMIT recordCompleted();
+        break;
+    case RecordWriter::Outcome::Failed:
+        Q_EMIT recordNumberChanged(m_state.recordNumber);
+        failWrite(error);
+        break;
+    }
+}
+
+void RecordingControl::failWrite(const QString &error)
+{
+    const QString path = QDir::toNativeSeparators(m_writer.path());
+    const std::int32_t records = m_writer.records();
+    recordingEnd();
+    QString closing;
+    if (m_state.wavRecording) {
+        if (!m_wav.close(&closing))
+            closing = QStringLiteral("\r\n") + closing;
+        m_state.wavRecording = false;
+    }
+    const QString text = QStringLiteral("La registrazione è stata interrotta: %1\r\n"
+                                        "Record completi conservati in %2: %3 (intestazione compresa).%4")
+                             .arg(error, path)
+                             .arg(records)
+                             .arg(closing);
+    Q_EMIT writeFailed(text);
+    // Shown once this reading's pass is over: a box opened inside the pass
+    // would hold the live session still for as long as it stays open.
+    QMetaObject::invokeMethod(
+        this, [this, text] { m_prompts.message(text, {}, Prompts::Icon::Warning); }, Qt::QueuedConnection);
+}
+
+void RecordingControl::recordingEnd()
+{
+    m_state.recording = false;
+    Q_EMIT recIndicatorChanged(false);
+    m_writer.close();
+    setLamp(false);
+}
+
+void RecordingControl::finishWavPair()
+{
+    if (!m_wav.isOpen())
+        return;
+    QString error;
+    if (!m_wav.close(&error))
+        m_prompts.message(error, {}, Prompts::Icon::Warning);
+}
+
+} // namespace zelvane

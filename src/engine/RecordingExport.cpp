@@ -1,0 +1,246 @@
+#include "engine/RecordingExport.h"
+
+#include "engine/ExportSink.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+
+#include <sys/stat.h>
+
+namespace zelvane {
+
+namespace {
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+bool isSameFile(const QString &a, const QString &b)
+{
+    struct stat sa{};
+    struct stat sb{};
+    if (::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+RecordingExport::RecordingExport(ExportFormat format, QString recording, QString out, double fullScaleVolt,
+                                 ExportNotes notes, FileIO &io)
+    : m_format(format)
+    , m_recording(std::move(recording))
+    , m_out(std::move(out))
+    , m_fullScaleVolt(fullScaleVolt)
+    , m_notes(std::move(notes))
+    , m_io(io)
+{
+}
+
+RecordingExport::~RecordingExport()
+{
+    abandon();
+}
+
+bool RecordingExport::fail(const QString &reason, QString *error)
+{
+    if (error)
+        *error = reason;
+    abandon();
+    return false;
+}
+
+void RecordingExport::abandon()
+{
+    if (m_sink)
+        m_sink->close();
+    m_sink.reset();
+    if (!m_tempPath.isEmpty())
+        m_io.remove(m_tempPath);
+    m_tempPath.clear();
+    m_reader.close();
+}
+
+bool RecordingExport::start(QString *error)
+{
+    if (isSameFile(m_out, m_recording))
+        return fail(QStringLiteral("Il file di destinazione %1 è la registrazione stessa: scegliere un altro nome.")
+                        .arg(native(m_out)),
+                    error);
+    const QFileInfo outInfo(m_out);
+    if (outInfo.exists() && !outInfo.isFile())
+        return fail(QStringLiteral("Impossibile scrivere il file %1: %2").arg(native(m_out), notARegularFile(m_out)),
+                    error);
+    QString reason;
+    if (!m_reader.open(m_recording, &reason))
+        return fail(reason, error);
+    if (!scan(error))
+        return false;
+
+    int err = 0;
+    {
+        std::unique_ptr<OutputFile> temp = createBeside(m_io, m_out, &err);
+        if (!temp)
+            return fail(fileFailureText("creare", m_out, err), error);
+        m_tempPath = temp->path();
+    }
+    m_sink = m_format == ExportFormat::Csv ? makeCsvSink(m_io) : makeEdfSink();
+
+    RecordingRecord header;
+    m_reader.read(1, header);
+    ExportPlan plan;
+    plan.outPath = m_out;
+    plan.recordingTitle = QFileInfo(m_recording).fileName();
+    plan.comment = decodeHeader(header).comment;
+    plan.rate = m_summary.readingsPerSecond;
+    plan.fullScaleVolt = m_fullScaleVolt;
+    plan.dataRecords = m_lastRecord - 1;
+    plan.annotations = qint64(m_notes.marks.size()) + 1 + m_summary.markedRecords + qint64(m_summary.gaps.size());
+    plan.startMs = m_summary.startMs;
+    if (!m_sink->begin(plan, m_tempPath, &reason))
+        return fail(reason, error);
+
+    m_summary.gaps.clear();
+    m_summary.markedRecords = 0;
+    m_timeline.emplace(m_summary.readingsPerSecond);
+    m_next = 2;
+    return true;
+}
+
+bool RecordingExport::scan(QString *error)
+{
+    const QString path = native(m_recording);
+    if (m_reader.recordCount() == 0)
+        return fail(QStringLiteral("Il file %1 è troppo corto per essere una registrazione: manca l'intestazione.")
+                        .arg(path),
+                    error);
+    RecordingRecord record;
+    if (!m_reader.read(1, record))
+        return fail(QStringLiteral("Impossibile leggere il record 1 del file %1.").arg(path), error);
+    const std::optional<double> rate = decodeHeader(record).readingsPerSecond;
+    if (!rate || !std::isfinite(*rate) || *rate <= 0 || *rate > 1e6)
+        return fail(QStringLiteral("L'intestazione del file %1 non indica quante letture al secondo contiene.")
+                        .arg(path),
+                    error);
+    m_summary = ExportSummary{};
+    m_summary.readingsPerSecond = *rate;
+
+    const qint64 records = m_reader.recordCount();
+    if (records < 2)
+        return fail(QStringLiteral("La registrazione %1 non contiene letture.").arg(path), error);
+    if (m_reader.hasPartialRecord())
+        m_summary.warning = QStringLiteral("il file termina con %1 byte che non formano un record intero, esclusi")
+                                .arg(m_reader.fileLength() % kRecordSize);
+
+    RecordingTimeline timeline(*rate);
+    m_lastRecord = records;
+    for (qint64 n = 2; n <= records; ++n) {
+        if (!m_reader.readField(n, fieldStamp, record))
+            return fail(QStringLiteral("Impossibile leggere il record %1 del file %2.").arg(n).arg(path), error);
+        const QDateTime stamp = stampDateTime(record);
+        if (!stamp.isValid()) {
+            if (n == 2)
+                return fail(QStringLiteral("Il record 2 del file %1 non ha una data e un'ora valide: non è una "
+                                           "registrazione o è danneggiato.")
+                                .arg(path),
+                            error);
+            m_lastRecord = n - 1;
+            m_summary.warning = QStringLiteral("il record %1 non ha una data e un'ora valide: esportati i record "
+                                               "fino al %2")
+                                    .arg(n)
+                                    .arg(n - 1);
+            break;
+        }
+        double seconds = 0;
+        if (timeline.addRecord(n, stamp.toMSecsSinceEpoch(), &seconds))
+            m_summary.gaps.push_back({n, seconds});
+        if (record.field(fieldStamp)[0] == '1')
+            ++m_summary.markedRecords;
+    }
+    m_summary.startMs = timeline.startMs();
+    if (m_format == ExportFormat::Edf) {
+        const QString refusal = edfRefusal(*rate, m_summary.startMs);
+        if (!refusal.isEmpty())
+            return fail(refusal, error);
+    }
+    return true;
+}
+
+bool RecordingExport::step(qint64 records, QString *error)
+{
+    if (!m_sink)
+        return fail(QStringLiteral("Esportazione non avviata."), error);
+    for (qint64 i = 0; i < records && m_next <= m_lastRecord; ++i, ++m_next) {
+        if (!m_reader.read(m_next, m_record))
+            return fail(QStringLiteral("Impossibile leggere il record %1 del file %2: il file è stato tolto o "
+                                       "accorciato.")
+                            .arg(m_next)
+                            .arg(native(m_recording)),
+                        error);
+        const QDateTime stamp = stampDateTime(m_record);
+        if (!stamp.isValid())
+            return fail(QStringLiteral("Il record %1 del file %2 è cambiato durante l'esportazione.")
+                            .arg(m_next)
+                            .arg(native(m_recording)),
+                        error);
+        double seconds = 0;
+        if (m_timeline->addRecord(m_next, stamp.toMSecsSinceEpoch(), &seconds)) {
+            m_summary.gaps.push_back({m_next, seconds});
+            m_sink->gap(*m_timeline, m_summary.gaps.back());
+        }
+        const bool marked = m_record.field(fieldStamp)[0] == '1';
+        if (marked)
+            ++m_summary.markedRecords;
+        QString reason;
+        if (!m_sink->add(m_record, *m_timeline, marked, &reason))
+            return fail(reason, error);
+        ++m_summary.dataRecords;
+        m_summary.readings += kSamplesPerRecord;
+    }
+    return true;
+}
+
+bool RecordingExport::finish(QString *error)
+{
+    if (!m_sink || !done())
+        return fail(QStringLiteral("Esportazione incompleta."), error);
+    QString reason;
+    // Marks tied to records past the last good one have no place in the
+    // file. A mark set on a session's first screen is tied to record 1, the
+    // header: it belongs at the start.
+    ExportNotes notes = m_notes;
+    std::erase_if(notes.marks, [this](const MarkRow &m) { return m.numeroRecord < 1 || m.numeroRecord > m_lastRecord; });
+    if (!m_sink->end(notes, &reason))
+        return fail(reason, error);
+    m_sink.reset();
+    int err = 0;
+    if (!m_io.rename(m_tempPath, m_out, &err))
+        return fail(fileFailureText("scrivere", m_out, err), error);
+    m_tempPath.clear();
+    m_io.syncFolder(QFileInfo(m_out).absolutePath(), &err);
+    m_reader.close();
+    return true;
+}
+
+bool exportRecording(ExportFormat format, const QString &recording, const QString &out, double fullScaleVolt,
+                     const ExportNotes &notes, ExportSummary *summary, QString *error)
+{
+    RecordingExport job(format, recording, out, fullScaleVolt, notes);
+    if (!job.start(error))
+        return false;
+    while (!job.done()) {
+        if (!job.step(1024, error))
+            return false;
+    }
+    if (!job.finish(error))
+        return false;
+    if (summary)
+        *summary = job.summary();
+    return true;
+}
+
+} // namespace zelvane

@@ -1,0 +1,70 @@
+#include "engine/RecordingNotes.h"
+
+#include "engine/MarkCommands.h"
+
+namespace zelvane {
+
+RecordingNotes::RecordingNotes(Database &database, Prompts &prompts)
+    : m_database(database)
+    , m_prompts(prompts)
+{
+}
+
+bool RecordingNotes::failed(const QString &what)
+{
+    return reportDatabaseFailure(m_database, m_prompts, what);
+}
+
+QString RecordingNotes::loadNote(const QString &title)
+{
+    m_database.ConnectDatabase();
+    const std::optional<RegInfoRow> row = m_database.findRegInfo(title);
+    if (failed(QStringLiteral("Impossibile leggere le note: ")))
+        return {};
+    return row && row->regNote ? *row->regNote : QString();
+}
+
+RecordingNotes::Saved RecordingNotes::saveNote(const QString &title, const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return Saved::Nothing;
+    const QString cause = QStringLiteral("Le note non sono state salvate: ");
+    const bool exists = m_database.findRegInfo(title).has_value();
+    if (failed(cause))
+        return Saved::Failed;
+    if (exists)
+        m_database.updateNote(title, text);
+    else
+        m_database.insertNote(title, text);
+    if (failed(cause))
+        return Saved::Failed;
+    m_prompts.message(kNotesSaved);
+    return Saved::Yes;
+}
+
+RecordingNotes::Saved RecordingNotes::saveKnobs(MainState &state, const Knobs &knobs)
+{
+    if (state.fileTitle.isEmpty()) {
+        const FileChoice choice = m_prompts.openFile(kRecordingFilter);
+        state.fileName = choice.fileName;
+        state.fileTitle = choice.fileTitle;
+        if (choice.cancelled())
+            return Saved::Nothing;
+    }
+    const QString &title = state.fileTitle;
+    const QString cause = QStringLiteral("Le regolazioni non sono state salvate: ");
+    const bool exists = m_database.findRegInfo(title).has_value();
+    if (failed(cause))
+        return Saved::Failed;
+    const auto [g1, g2, r1, r2] = knobs;
+    if (exists)
+        m_database.updateKnobs(title, g1, g2, r1, r2);
+    else
+        m_database.insertKnobs(title, g1, g2, r1, r2);
+    if (failed(cause))
+        return Saved::Failed;
+    m_prompts.message(kKnobsSaved);
+    return Saved::Yes;
+}
+
+} // namespace zelvane

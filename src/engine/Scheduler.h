@@ -1,0 +1,111 @@
+#pragma once
+
+#include "engine/LiveSession.h"
+#include "engine/MainState.h"
+#include "engine/RecordingControl.h"
+#include "platform/Clock.h"
+#include "platform/Prompts.h"
+#include "platform/Recorder.h"
+#include "engine/ScheduleCheck.h"
+
+#include <QObject>
+#include <QTimer>
+
+namespace zelvane {
+
+class Database;
+
+// Shown by the scheduler's "Start" while a live session or a playback runs.
+inline const QString kSessionBusyText = QStringLiteral(
+    "Una sessione o una riproduzione è in corso: premere Stop prima di avviare lo schedulatore.");
+
+// Unattended recording sessions: the first at a time of day, the next ones
+// every interval on the monotonic clock, each for a fixed duration and each
+// into a recording file and WAV pair of its own named after the day and the
+// cycle number. Runs as timer-driven steps on the window's thread: a wake
+// timer looks at the clock (the wait for the start time, the next cycle due)
+// and each cycle is a scheduled live session. A cycle due while the previous
+// one still runs starts as soon as that one has ended. Each cycle's files are
+// closed as soon as its duration has passed, so they are complete even if
+// the machine goes down before the next one.
+class Scheduler : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Phase { Idle, Waiting, Running };
+
+    Scheduler(MainState &state, Recorder &recorder, Clock &clock, Prompts &prompts, LiveSession &session,
+              RecordingControl &control, QObject *parent = nullptr);
+
+    void setDatabase(Database *database) { m_database = database; }
+
+    Phase phase() const { return m_phase; }
+    bool isStartEnabled() const { return m_startEnabled; }
+    // Monotonic milliseconds at which the next cycle is due (while Running).
+    std::int64_t nextCycleDueMs() const { return m_nextDue; }
+    int cycle() const { return m_cycle; }
+
+    // The chosen name without ".txt", then "_" and the day as d-m-yyyy; a
+    // cycle's files add "@" and its number, "_Increspatura@" or "_Marea@".
+    static QString cycleBaseName(const QString &chosen, const QDate &day);
+
+public Q_SLOTS:
+    // Click of cmd_Start_Sched: validation, the save dialog, then the wait.
+    // False when it was refused or cancelled.
+    bool startClicked(const ScheduleBoxes &boxes);
+    // Click of Command4.
+    void stopClicked();
+    // Looks at the clock: leaves the wait, or starts the cycle that is due.
+    // Called by the wake timer; tests call it on a fake clock.
+    void poll();
+
+Q_SIGNALS:
+    void startEnabledChanged(bool enabled);   // cmd_Start_Sched
+    void boxReset(ScheduleBox box);           // a box goes back to "00"
+    void startTextChanged(const QString &);   // tx_SchedOraInizio
+    void cycleTextChanged(const QString &);   // tx_SchedOreCiclo
+    void settingsChanged();                   // chkDurata, txt_durata
+    void recIndicatorChanged(bool on);
+    void captionChanged(const QString &);
+    void fileInfoChanged(const QString &);
+    void knobWindowRequested();
+    void cycleStarted(int cycle, const QString &path);
+    // The cycle's files are finished and closed (or about to be, by the Stop
+    // action that ended it).
+    void cycleEnded(int cycle, const QString &path);
+    void cycleFailed(int cycle);              // its files could not be made
+
+private:
+    void schedulerTick();
+    bool cycleRecordingStart(QString *path);
+    void finishCycle();
+    void onSessionEnded();
+    void onTimerKilled(std::int32_t id);
+    void setStartEnabled(bool enabled);
+    void recordingOn();
+    void wakeIn(std::int64_t ms);
+
+    MainState &m_state;
+    Recorder &m_recorder;
+    Clock &m_clock;
+    Prompts &m_prompts;
+    LiveSession &m_session;
+    RecordingControl &m_control;
+    Database *m_database = nullptr;
+
+    QTimer m_wake;
+    Phase m_phase = Phase::Idle;
+    bool m_startEnabled = true;
+    bool m_inPoll = false;
+    int m_startMinutes = 0;
+    std::int64_t m_intervalMs = 0;
+    std::int64_t m_nextDue = 0;
+    std::int32_t m_lastTimerId = 0;
+    int m_cycle = 0;
+    bool m_cycleOpen = false;
+    QString m_cyclePath;
+    QString m_chosenName;  // the name chosen at Start, base of every cycle's names
+};
+
+} // namespace zelvane

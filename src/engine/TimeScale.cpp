@@ -1,0 +1,111 @@
+#include "engine/TimeScale.h"
+
+#include "core/Numbers.h"
+
+#include <cmath>
+#include <limits>
+
+namespace zelvane {
+
+void applyDefaults(MainState &s)
+{
+    s.samplesPerRecord = 512;
+
+    s.secondsTable.fill(0);
+    const double seconds[] = {11, 0.1, 0.2, 0.4, 1, 2, 4, 10, 20, 40, 100, 200, 400};
+    for (int i = 0; i < 13; ++i)
+        s.secondsTable[i] = seconds[i];
+
+    s.idxZoom = 2;
+    s.zoomTable.fill(0);
+    const double zooms[] = {17, 0.5, 1, 2, 4, 6, 8, 10, 14, 20, 30, 40, 100, 200, 400, 600, 800, 1000};
+    for (int i = 0; i < 18; ++i)
+        s.zoomTable[i] = zooms[i];
+    s.xZoom = s.zoomTable[s.idxZoom];
+
+    // The hidden knob takes the seconds per screen in effect before the reset.
+    s.dial1 = static_cast<int>(roundHalfEven(s.secondsPerScreen));
+    s.dial2 = 4000;
+    s.idxSeconds = 8;
+    s.playbackSpeed = 4;
+    s.secondsPerScreenOld = 4;
+    s.secondsPerScreen = s.secondsTable[s.idxSeconds];
+    s.secondsPerSquare = s.secondsPerScreen / 20;
+    s.fullScaleVolt = 6;
+    s.nsampleSec = 100;
+    s.markPending = false;
+}
+
+void captionUpdate(MainState &s)
+{
+    QString screen;
+    if (s.xZoom > 0) {
+        s.secondsPerSquare = s.secondsPerScreen / 20 * s.xZoom;
+        screen = formatNumber(s.secondsPerScreen * s.xZoom);
+    } else {
+        s.secondsPerSquare = s.secondsPerScreen / 20;
+        screen = formatNumber(s.secondsPerScreen);
+    }
+    s.captionScreen = screen + QStringLiteral(" Secondi per grafico");
+    s.captionSquare = formatNumber(s.secondsPerSquare) + QStringLiteral(" Secondi per quadretto");
+}
+
+void freqMinus(MainState &s)
+{
+    if (s.idxSeconds <= 1)
+        return;
+    s.idxSeconds -= 1;
+    s.secondsPerScreen = s.secondsTable[static_cast<std::size_t>(s.idxSeconds)];
+    captionUpdate(s);
+}
+
+void freqPlus(MainState &s)
+{
+    if (s.idxSeconds >= s.secondsTable[0] || s.idxSeconds < 0)
+        return;
+    s.idxSeconds += 1;
+    s.secondsPerScreen = s.secondsTable[static_cast<std::size_t>(s.idxSeconds)];
+    captionUpdate(s);
+}
+
+void zoomOut(MainState &s)
+{
+    if (s.idxZoom > 1 && s.idxZoom < static_cast<int>(s.zoomTable.size())) {
+        s.idxZoom -= 1;
+        s.xZoom = s.zoomTable[static_cast<std::size_t>(s.idxZoom)];
+    }
+    captionUpdate(s);
+}
+
+void zoomIn(MainState &s)
+{
+    if (s.idxZoom < s.zoomTable[0] && s.idxZoom >= 0) {
+        s.idxZoom += 1;
+        s.xZoom = s.zoomTable[static_cast<std::size_t>(s.idxZoom)];
+    }
+    captionUpdate(s);
+}
+
+void speedSlower(MainState &s)
+{
+    if (s.playbackSpeed < 8)
+        s.playbackSpeed += 1;
+}
+
+void speedFaster(MainState &s)
+{
+    if (s.playbackSpeed >= 1)
+        s.playbackSpeed -= 1;
+}
+
+std::int16_t xStepFor(double scaleWidth, double readingsPerSecond, double secondsPerScreen)
+{
+    const double q = scaleWidth / (readingsPerSecond * secondsPerScreen);
+    if (!std::isfinite(q) || q <= 0)
+        return 0;
+    if (q > std::numeric_limits<std::int16_t>::max())
+        return std::numeric_limits<std::int16_t>::max();
+    return static_cast<std::int16_t>(roundHalfEven(q));
+}
+
+} // namespace zelvane

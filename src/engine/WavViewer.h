@@ -1,0 +1,162 @@
+#pragma once
+
+#include "platform/Prompts.h"
+#include "platform/WavePlayer.h"
+#include "core/Spectrum.h"
+#include "core/WavReader.h"
+#include "core/WavStats.h"
+#include "render/WaveDrawing.h"
+
+#include <QDateTime>
+#include <QObject>
+
+#include <optional>
+
+namespace zelvane {
+
+// The values of a waveform viewer's labels: the file's properties, the view
+// and the selection. Empty (nullopt) where the window shows nothing.
+struct ViewerLabels
+{
+    QString path;                       // Label1
+    qint64 fileSize = 0;                // Label2
+    QDateTime modified;                 // Label3
+    WavInfo info;                       // Label8..Label13, Label6(0), Label15(0)
+    qint64 viewStartMs = 0;             // Label4
+    qint64 viewFrames = 0;              // Label6(1)
+    double viewSeconds = 0.0;           // Label15(1)
+    qint64 viewFirstFrame = 0;          // Label17
+    // The selection grid, Label16(1) to Label16(6).
+    std::optional<double> selBeginS, selEndS, selTotalS;
+    std::optional<qint64> selBeginFrame, selEndFrame, selFrames;
+    std::optional<int> analysisFrames;  // Label19
+};
+
+// The texts of the labels as the window shows them.
+struct ViewerTexts
+{
+    QString caption, file, size, modified, frequency, channels, bits, length, frames;
+    QString selBegin, selEnd, selTotal, selBeginFrame, selEndFrame, selFrames, analysisFrames;
+};
+
+// The measurements of the frames selected (the whole file when nothing is):
+// one entry per channel, left first.
+struct SelectionMeasures
+{
+    bool wholeFile = true;
+    qint64 firstFrame = 0;
+    std::vector<ChannelStats> channels;
+};
+
+// One waveform viewer: loads a WAV file, draws it, keeps the view and the
+// selection that the mouse makes, zooms, plays the selection through a
+// WavePlayer with a moving cursor and analyses it. The window only forwards
+// mouse events and buttons and shows what this reports; x is in the drawing
+// units of the waveform picture (0..kWaveWidth). Runs on the window's thread.
+class WavViewer : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Surface { Wave, Selection, Right }; // Picture2, Picture4, Picture5
+    enum class Pointer { Normal, Resize, Busy };
+    enum class CursorLines { None, Plain, Highlight }; // Line1/2 or Line3/4
+
+    WavViewer(Prompts &prompts, WavePlayer &player, QObject *parent = nullptr);
+    ~WavViewer() override;
+
+    // LoadFileData; on an unusable file "Error!!" and an empty viewer.
+    bool LoadFileData(const QString &path, int viewerNumber);
+    void InitStart();
+
+    const ViewerLabels &labels() const { return m_labels; }
+    ViewerTexts texts() const;
+    const WaveTrace &trace() const { return m_trace; }
+    int viewerNumber() const { return m_number; }
+    bool isLoaded() const { return m_loaded; }
+    bool isIdle() const { return m_idle; }
+
+    // The overlay Picture3/Picture6 and the play cursor.
+    int selectionStart() const { return m_selStart; }
+    int selectionWidth() const { return m_selWidth; }
+    bool selectionShown() const { return m_selShown; }
+    qint64 selBeginMs() const { return m_selBeginMs; }
+    qint64 selEndMs() const { return m_selEndMs; }
+    int cursorX() const { return m_cursorX; }
+    CursorLines cursorLines() const { return m_cursorLines; }
+    bool playButtonsEnabled() const { return m_playEnabled; }
+    bool loopMode() const { return m_loopMode; }
+    Pointer pointer() const { return m_pointer; }
+
+    // Mouse, in picture units.
+    void mousePress(Qt::MouseButton button, Surface surface, int x);
+    void mouseMove(Qt::MouseButtons buttons, Surface surface, int x);
+    void mouseRelease();
+    void ShadeArea(int x);
+    void PosChange();
+
+    // Buttons; each returns nothing and reports through signals and prompts.
+    void zoom();
+    void restore();
+    void cancel();
+    void play();
+    void playLoop();
+    void pause();
+    void stop();
+    // Analyze: the spectrum of the analysis length from the selection's
+    // first frame, on the left or right channel.
+    std::optional<Spectrum> analyze(bool right);
+    void closeViewer();
+
+    // Reads the frames again from the file; nullopt when nothing is loaded
+    // or the file cannot be read.
+    std::optional<SelectionMeasures> measureSelection() const;
+
+    double timeMsAt(int x) const;
+    qint64 frameAt(int x) const;
+
+signals:
+    void changed();      // labels, selection, buttons or pointer
+    void traceChanged(); // a new drawing
+    void cursorChanged();
+    void focusWave();    // the button gives the waveform the focus
+    void spectrumReady(const Spectrum &spectrum);
+
+private:
+    bool redraw(qint64 firstFrame, qint64 count);
+    void setSelectionEnd(int x);
+    void hideOverlays();
+    void PreparePlay();
+    void onCompleted();
+    void setPointer(Pointer p);
+
+    Prompts &m_prompts;
+    WavePlayer &m_player;
+    ViewerLabels m_labels;
+    WaveTrace m_trace;
+    QString m_caption = QStringLiteral("Waveform Viewer");
+    int m_number = 0;
+    bool m_loaded = false;
+    bool m_idle = true;
+
+    int m_selStart = 0;
+    int m_selWidth = 0;
+    bool m_selShown = false;
+    qint64 m_selBeginMs = 0;
+    qint64 m_selEndMs = 0;
+    bool m_loopMode = false;
+    bool m_dragLeftEdge = false;
+    bool m_dragRightEdge = false;
+    int m_lastDragX = -1;
+    int m_dragStartLeft = 0;
+    int m_dragStartWidth = 0;
+    int m_playStartX = 0;
+    double m_twipsPerMs = 0.0;
+    int m_cursorX = 0;
+    CursorLines m_cursorLines = CursorLines::None;
+    bool m_playEnabled = true;
+    bool m_playing = false;
+    Pointer m_pointer = Pointer::Normal;
+};
+
+} // namespace zelvane

@@ -1,0 +1,354 @@
+#include "fakes/FakeClock.h"
+#include "fakes/MarksFixtures.h"
+#include "fakes/ScriptedRecorder.h"
+#include "platform/AppPaths.h"
+#include "app/Form1.h"
+#include "app/ReadFileRec.h"
+#include "app/frm_markCommento.h"
+#include "app/frm_note.h"
+#include "app/frm_regolazioni.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDial>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <memory>
+
+using namespace zelvane;
+using namespace zelvane::test;
+
+namespace {
+
+const QString kTitle = QStringLiteral("Ficus l'\"alto\".txt");
+
+// The main window on fakes, its program folder (and database) in a
+// temporary folder, with a recording current.
+struct Window
+{
+    QTemporaryDir dir;
+    FakeClock clock;
+    ScriptedRecorder recorder;
+    ScriptedPrompts prompts;
+    std::unique_ptr<Form1> form;
+    std::unique_ptr<Database> db; // the test's own look at the same file
+
+    Window()
+    {
+        setProgramFolder(dir.path());
+        prompts.answers.push_back(false); // no update check
+        form = std::make_unique<Form1>(recorder, clock, prompts);
+        form->load();
+        form->show();
+        state().fileName = path(kTitle);
+        state().fileTitle = kTitle;
+        db = std::make_unique<Database>(path(QStringLiteral("zelvane.mdb")));
+    }
+    MainState &state() { return form->state(); }
+    QString path(const QString &name) const { return QDir(dir.path()).filePath(name); }
+
+    template<typename T>
+    T *child(const char *name) const
+    {
+        T *c = form->findChild<T *>(QLatin1String(name));
+        if (!c)
+            qFatal("no control %s", name);
+        return c;
+    }
+    void click(const char *button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
+    void trigger(const char *menu) { child<QAction>(menu)->trigger(); }
+    void clickChart()
+    {
+        QWidget *chart = child<QWidget>("Picture1");
+        QTest::mouseClick(chart, Qt::LeftButton, {}, QPoint(20, 20));
+    }
+    QString flyNote() { return child<QPlainTextEdit>("tx_flynote")->toPlainText(); }
+};
+
+template<typename W>
+W *button(QWidget *window, const char *name)
+{
+    return window->findChild<W *>(QLatin1String(name));
+}
+
+} // namespace
+
+class TestMarksWindows : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void chartClickMarksAndComments();
+    void commentWindowSavesAndDeletes();
+    void listMarksWindow();
+    void markStepsRestWhileRecording();
+    void showNoteBoxDuringSession();
+    void notesWindow();
+    void knobWindowSavesKnobValues();
+    void viewerListsRecording();
+    void exportOfMissingRecording();
+};
+
+void TestMarksWindows::chartClickMarksAndComments()
+{
+    Window w;
+    w.state().displayedRecord = 40;
+    const QImage before = w.form->chartSurface().image();
+
+    w.clickChart(); // "mark" unticked
+    QCOMPARE(w.form->chartSurface().image(), before);
+    QVERIFY(!w.state().markPending);
+
+    w.child<QCheckBox>("ch_mark")->setChecked(true);
+    w.prompts.answers = {true};
+    w.clickChart();
+    QVERIFY(w.state().markPending);
+    // A red line from the bottom edge to the top, at half the width.
+    const QImage &after = w.form->chartSurface().image();
+    const int middle = qRound(w.form->chartSurface().toPixel(6000, 0).x());
+    for (int y : {0, after.height() / 3, after.height() - 1}) {
+        int x = middle - 1;
+        while (x <= middle + 1 && after.pixelColor(x, y) != QColor(255, 0, 0))
+            ++x;
+        QVERIFY2(x <= middle + 1, qPrintable(QStringLiteral("no red at y=%1").arg(y)));
+    }
+    QCOMPARE(w.prompts.shown.last(), QStringLiteral("Vuoi inserire anche un commento?"));
+    QVERIFY(w.state().paused);
+    QCOMPARE(w.child<QPushButton>("cmd_pausa")->palette().color(QPalette::Button), QColor(255, 255, 0));
+
+    auto *window = w.form->findChild<frm_markCommento *>();
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Commento su mark"));
+    QCOMPARE(window->tx_markCommento->toPlainText(),
+             QStringLiteral("n° record=40\nè stato inserito un mark, ma senza nessun commento. Inserire un commento..."));
+    const QStringList captions = {window->cmd_clear->text(), window->cmd_lista->text(), window->cmd_elimina->text(),
+                                  window->cmd_salva->text(), window->cmd_esci->text()};
+    QCOMPARE(captions, QStringList({"Clear", "Lista tutti i mark", "Elimina", "Salva", "Esci"}));
+    QCOMPARE(w.db->listMarks(kTitle).size(), 1u);
+
+    // A second click on the same screen opens the same mark, adds nothing.
+    w.state().paused = false;
+    const int asked = w.prompts.shown.size();
+    w.clickChart();
+    QCOMPARE(w.prompts.shown.size(), asked);
+    QVERIFY(w.state().paused);
+    QCOMPARE(w.db->listMarks(kTitle).size(), 1u);
+    QCOMPARE(w.form->findChildren<frm_markCommento *>().size(), 1);
+}
+
+void TestMarksWindows::commentWindowSavesAndDeletes()
+{
+    Window w;
+    w.db->insertMark(kTitle, 12);
+    w.state().displayedRecord = 12;
+    w.child<QCheckBox>("ch_mark")->setChecked(true);
+    w.clickChart(); // existing mark: straight to the window
+    auto *window = w.form->findChild<frm_markCommento *>();
+    QVERIFY(window);
+
+    // The window keeps to its mark when the playback moves on.
+    w.state().displayedRecord = 13;
+    const QString comment = QStringLiteral("n° record=12\nè \"piegata\"\nall'alba");
+    window->tx_markCommento->setPlainText(comment);
+    QTest::mouseClick(window->cmd_salva, Qt::LeftButton);
+    QCOMPARE(w.prompts.shown.last(), QStringLiteral("Note salvate"));
+    QCOMPARE(w.db->findMark(kTitle, 12).front().markNote.value_or(QString()), comment);
+
+    w.prompts.answers = {true};
+    QTest::mouseClick(window->cmd_elimina, Qt::LeftButton);
+    QCOMPARE(w.flyNote(), QStringLiteral("Mark su record n°12 è stato elinimanato"));
+    QVERIFY(w.db->listMarks(kTitle).empty());
+
+    // A comment that cannot be stored stays in the box.
+    w.db->insertMark(kTitle, 12);
+    w.db->release();
+    writeBytes(w.path(QStringLiteral("zelvane.mdb")), QByteArray(4096, 'x'));
+    window->tx_markCommento->setPlainText(QStringLiteral("da non perdere"));
+    QTest::mouseClick(window->cmd_salva, Qt::LeftButton);
+    QVERIFY(w.prompts.shown.last().startsWith(QStringLiteral("Il commento non è stato salvato: ")));
+    QCOMPARE(window->tx_markCommento->toPlainText(), QStringLiteral("da non perdere"));
+
+    QTest::mouseClick(window->cmd_clear, Qt::LeftButton);
+    QVERIFY(window->tx_markCommento->toPlainText().isEmpty());
+    QTest::mouseClick(window->cmd_esci, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!w.form->findChild<frm_markCommento *>());
+}
+
+void TestMarksWindows::listMarksWindow()
+{
+    Window w;
+    w.db->insertMark(kTitle, 30);
+    w.db->insertMark(kTitle, 4);
+    w.db->updateMarkNote(kTitle, 30, QStringLiteral("trenta"));
+    w.db->updateMarkNote(kTitle, 4, QStringLiteral("quattro\nrighe"));
+    w.click("cmd_listaMark");
+    auto *window = w.form->findChild<frm_markCommento *>();
+    QVERIFY(window);
+    QVERIFY(!window->cmd_salva->isEnabled());
+    QVERIFY(!window->cmd_elimina->isEnabled());
+    QTest::mouseClick(window->cmd_lista, Qt::LeftButton);
+    QCOMPARE(window->tx_markCommento->toPlainText(),
+             QStringLiteral("n° record=4\nquattro\nrighe\n\nn° record=30\ntrenta\n"));
+
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    w.state().fileName.clear();
+    w.click("cmd_listaMark");
+    QCOMPARE(w.prompts.shown.last(), QStringLiteral("Per vedere i mark devi prima aprire un file"));
+}
+
+void TestMarksWindows::markStepsRestWhileRecording()
+{
+    Window w;
+    Q_EMIT w.form->recordingControl().recIndicatorChanged(true);
+    QVERIFY(!w.child<QPushButton>("cmd_mark_indietro")->isEnabled());
+    QVERIFY(!w.child<QPushButton>("cmd_mark_avanti")->isEnabled());
+    Q_EMIT w.form->recordingControl().recIndicatorChanged(false);
+    QVERIFY(w.child<QPushButton>("cmd_mark_indietro")->isEnabled());
+
+    w.db->insertMark(kTitle, 5);
+    w.db->insertMark(kTitle, 90);
+    w.state().displayedRecord = 40;
+    w.click("cmd_mark_indietro");
+    QCOMPARE(w.state().recordNumber, 5);
+    QCOMPARE(w.child<QLineEdit>("tx_recordN")->text(), QStringLiteral("5"));
+    w.click("cmd_mark_avanti");
+    QCOMPARE(w.state().recordNumber, 90);
+}
+
+void TestMarksWindows::showNoteBoxDuringSession()
+{
+    Window w;
+    auto *box = w.child<QCheckBox>("show_note");
+    auto *note = w.child<QPlainTextEdit>("tx_flynote");
+    QVERIFY(box->isChecked());
+
+    w.db->insertMark(kTitle, 3);
+    w.db->updateMarkNote(kTitle, 3, QStringLiteral("apice mosso"));
+    w.child<QLabel>("lb_tempoT")->setText(QStringLiteral("10:00:05"));
+    w.state().displayedRecord = 3;
+    Q_EMIT w.form->session().chartChanged(); // the live session began a new screen
+    QCOMPARE(w.flyNote(), QStringLiteral("n° Record 3 alle 10:00:05\napice mosso"));
+
+    QTest::mouseClick(box, Qt::LeftButton); // untick: hidden, nothing asked
+    QVERIFY(!box->isChecked());
+    QVERIFY(note->isHidden());
+    w.prompts.answers = {false};
+    QTest::mouseClick(box, Qt::LeftButton);
+    QVERIFY(!box->isChecked());
+    QVERIFY(note->isHidden());
+    w.prompts.answers = {true};
+    QTest::mouseClick(box, Qt::LeftButton);
+    QVERIFY(box->isChecked());
+    QVERIFY(!note->isHidden());
+    QCOMPARE(w.flyNote(), QStringLiteral("In questo riquadro vengono visualizzate le note inserite sui mark, "
+                                         "mentre scorre la lettura dei dati"));
+}
+
+void TestMarksWindows::notesWindow()
+{
+    Window w;
+    w.state().fileInfoText = QStringLiteral("Nome del file:x.txt\r\ndata e ora creazione file: 11/12/2026\r\ncommento: c");
+    w.db->insertKnobs(kTitle, 1, 2, 3, 4);
+    w.db->updateNote(kTitle, QStringLiteral("già \"scritta\"\ndue righe"));
+    w.click("cmd_note");
+    auto *window = w.form->findChild<frm_note *>();
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Zelvane - Note su registrazione"));
+    QCOMPARE(window->lb_FileInfo->text(),
+             QStringLiteral("Nome del file:x.txt\ndata e ora creazione file: 11/12/2026\ncommento: c"));
+    QCOMPARE(window->tx_note->toPlainText(), QStringLiteral("già \"scritta\"\ndue righe"));
+
+    window->tx_note->setPlainText(QStringLiteral("nuova\nnota"));
+    QTest::mouseClick(window->cmd_salva, Qt::LeftButton);
+    QCOMPARE(w.prompts.shown.last(), QStringLiteral("Note salvate"));
+    const std::optional<RegInfoRow> row = w.db->findRegInfo(kTitle);
+    QCOMPARE(row->regNote.value_or(QString()), QStringLiteral("nuova\nnota"));
+    QCOMPARE(row->mR2, std::optional<int>(4));
+
+    QTest::mouseClick(window->cmd_esci, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!w.form->findChild<frm_note *>());
+    w.state().fileName.clear();
+    w.click("cmd_note");
+    QCOMPARE(w.prompts.shown.last(), QStringLiteral("Per inserire le note devi prima aprire un file"));
+    QVERIFY(!w.form->findChild<frm_note *>());
+}
+
+void TestMarksWindows::knobWindowSavesKnobValues()
+{
+    Window w;
+    frm_regolazioni *knobs = w.form->knobWindow();
+    knobs->DialG1->setValue(7);
+    QCOMPARE(knobs->tx_Gmanop1->text(), QStringLiteral("7"));
+    knobs->tx_Gmanop1->setText(QStringLiteral("3")); // typed over: the knob counts
+    knobs->DialR2->setValue(11);
+    w.click("cmd_ferma"); // Stop releases the connection; Salva opens a new one
+    QTest::mouseClick(button<QPushButton>(knobs, "cmd_salva"), Qt::LeftButton);
+    QCOMPARE(w.prompts.shown.last(), QStringLiteral("Regolazioni salvate"));
+    std::optional<RegInfoRow> row = w.db->findRegInfo(kTitle);
+    QVERIFY(row);
+    QCOMPARE(row->mG1, std::optional<int>(7));
+    QCOMPARE(row->mR2, std::optional<int>(11));
+
+    // Without a current recording the Open dialog comes first; cancelling it
+    // saves and shows nothing.
+    w.state().fileName.clear();
+    w.state().fileTitle.clear();
+    const int shown = w.prompts.shown.size();
+    w.prompts.answers = {QVariant::fromValue(FileChoice{})};
+    QTest::mouseClick(button<QPushButton>(knobs, "cmd_salva"), Qt::LeftButton);
+    QCOMPARE(w.prompts.shown.size(), shown);
+    QCOMPARE(w.prompts.unexpected, 0);
+}
+
+void TestMarksWindows::viewerListsRecording()
+{
+    Window w;
+    const QString path = w.path(QStringLiteral("rec.txt"));
+    writeBytes(path, headerRecordBytes("11/12/2026 10:15:30:100:0:20", "pianta")
+                         + dataRecordBytes(100, 128, "11/12/2026-10:15:35")
+                         + dataRecordBytes(100, 128, "11/12/2026-10:15:40")
+                         + dataRecordBytes(100, 128, "11/12/2026-10:15:45"));
+    w.trigger("iLeggiFile");
+    auto *viewer = w.form->findChild<ReadFileRec *>();
+    QVERIFY(viewer && viewer->isVisible());
+    QCOMPARE(viewer->windowTitle(), QStringLiteral("Lettura file di registrazione"));
+
+    w.prompts.answers = {true, QVariant::fromValue(choiceOf(path))};
+    QTest::mouseClick(viewer->cmd_leggi, Qt::LeftButton);
+    QVERIFY(w.prompts.shown.contains(kViewerWarning));
+    QCOMPARE(viewer->ListView1->model()->rowCount(), 300);
+    QVERIFY(viewer->tx_testo->toPlainText().startsWith(QStringLiteral("11/12/2026 10:15:30:100:0:20    ")));
+    QCOMPARE(viewer->tx_testo->toPlainText().count(u'\n'), 2);
+    const QAbstractItemModel *model = viewer->ListView1->model();
+    QCOMPARE(model->data(model->index(299, 0)).toString(), QStringLiteral("300"));
+    QCOMPARE(model->data(model->index(299, 2)).toString(), QStringLiteral("2.34375"));
+
+    // No to the warning keeps the list and the header text.
+    const QString text = viewer->tx_testo->toPlainText();
+    w.prompts.answers = {false};
+    QTest::mouseClick(viewer->cmd_leggi, Qt::LeftButton);
+    QCOMPARE(viewer->ListView1->model()->rowCount(), 300);
+    QCOMPARE(viewer->tx_testo->toPlainText(), text);
+    QCOMPARE(w.state().fileTitle, kTitle); // the viewer's choice is its own
+}
+
+void TestMarksWindows::exportOfMissingRecording()
+{
+    Window w;
+    w.prompts.answers = {QVariant::fromValue(choiceOf(w.path(QStringLiteral("manca.txt"))))};
+    w.trigger("iEsporta");
+    QVERIFY(w.prompts.shown.last().contains(QStringLiteral("non esiste")));
+    QVERIFY(!QFileInfo::exists(w.path(QStringLiteral("manca.txt"))));
+    QCOMPARE(w.prompts.unexpected, 0);
+}
+
+QTEST_MAIN(TestMarksWindows)
+#include "tst_marks.moc"

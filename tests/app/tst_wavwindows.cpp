@@ -1,0 +1,300 @@
+#include "fakes/FakeClock.h"
+#include "fakes/FakeWavePlayer.h"
+#include "fakes/ScriptedPrompts.h"
+#include "fakes/ScriptedRecorder.h"
+#include "fakes/WavBytes.h"
+#include "platform/AppPaths.h"
+#include "platform/MultimediaWavePlayer.h"
+#include "app/Conv2WAV.h"
+#include "app/Form1.h"
+#include "app/MDIMain.h"
+#include "app/PlotFreq.h"
+#include "app/WavForm.h"
+#include "app/frm_wait.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+using namespace zelvane;
+using namespace zelvane::test;
+
+namespace {
+
+QString text(QWidget *w, const char *name)
+{
+    auto *l = w->findChild<QLabel *>(QLatin1String(name));
+    return l ? l->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
+}
+
+QPushButton *button(QWidget *w, const char *name)
+{
+    return w->findChild<QPushButton *>(QLatin1String(name));
+}
+
+// A 16-bit stereo file: a 440 Hz sine on the left, silence on the right.
+QByteArray stereoSine(int rate, int frames)
+{
+    QByteArray samples;
+    for (int i = 0; i < frames; ++i)
+        samples += le16(int(std::lround(8000 * std::sin(2 * M_PI * 440.0 * i / rate))) & 0xFFFF) + le16(0);
+    return simpleWav(2, rate, 16, samples);
+}
+
+// Under Xvfb (QT_QPA_PLATFORM=xcb) a run with ZELVANE_SCREENSHOT set saves
+// the screen there, to look at the windows as a user sees them.
+void screenshot(const char *suffix)
+{
+    const QByteArray path = qgetenv("ZELVANE_SCREENSHOT");
+    if (path.isEmpty())
+        return;
+    QTest::qWait(300);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(path) + suffix + ".png");
+}
+
+struct Analyzer
+{
+    QTemporaryDir dir;
+    FakeClock clock;
+    ScriptedPrompts prompts;
+    QList<FakeWavePlayer *> players;
+    MDIMain frame{prompts, [this] {
+                      auto p = std::make_unique<FakeWavePlayer>(clock);
+                      players << p.get();
+                      return p;
+                  }};
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(name);
+        writeFile(path, bytes);
+        return path;
+    }
+};
+
+} // namespace
+
+class TestWavWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void conversionWindow();
+    void menuEntriesOfTheMainWindow();
+    void viewerShowsAStereoFile();
+    void sameFileTwiceGivesTwoViewers();
+    void notAWavLeavesAnEmptyViewer();
+    void analyzeShowsTheSpectrumAndReadout();
+    void playsWithTheRealPlayerAndEnds();
+};
+
+void TestWavWindows::conversionWindow()
+{
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    frm_wait wait;
+    Conv2WAV window(prompts, &wait);
+    window.show();
+    QCOMPARE(window.windowTitle(), QString("Zelvane - conversione registrazione in file WAV"));
+    for (const char *name : {"Frame1", "Frame2", "Frame3"})
+        QVERIFY(!window.findChild<QGroupBox *>(name)->isEnabled());
+    for (const char *name : {"freq5", "canali1", "bit1"})
+        QVERIFY(window.findChild<QRadioButton *>(name)->isChecked());
+
+    // Cancelling converts nothing and leaves the button enabled.
+    QTest::mouseClick(window.startButton(), Qt::LeftButton);
+    QCOMPARE(prompts.filters, QStringList{"Text files (*.TXT)|*.txt"});
+    QVERIFY(window.startButton()->isEnabled());
+    QVERIFY(prompts.shown.isEmpty());
+
+    // A recording of one data record.
+    const QString recording = dir.filePath("prova.txt");
+    QVERIFY(writeFile(recording, QByteArray(2052, ' ') + QByteArray(2052, 'a')));
+    prompts.answers.push_back(QVariant::fromValue(FileChoice{recording, "prova.txt"}));
+    QSignalSpy finished(&window.engine(), &ConversionEngine::finished);
+    QTest::mouseClick(window.startButton(), Qt::LeftButton);
+    QVERIFY(!window.startButton()->isEnabled());
+    QVERIFY(wait.isVisible());
+    QCOMPARE(wait.windowTitle(), QString("Zelvane - attendere elaborazione in corso"));
+    screenshot("-conv2wav");
+    QVERIFY(!finished.isEmpty() || finished.wait(5000));
+    QVERIFY(!wait.isVisible());
+    QVERIFY(window.startButton()->isEnabled());
+    QCOMPARE(QFileInfo(dir.filePath("prova_Increspatura.wav")).size(), 44 + 512);
+    QVERIFY(prompts.shown.last().startsWith("Registrazione file wav completa: output wav files => \n"));
+}
+
+void TestWavWindows::menuEntriesOfTheMainWindow()
+{
+    QTemporaryDir dir;
+    setProgramFolder(dir.path());
+    FakeClock clock;
+    ScriptedRecorder recorder;
+    ScriptedPrompts prompts;
+    prompts.answers.push_back(false); // no update check
+    Form1 form(recorder, clock, prompts);
+    form.load();
+    form.findChild<QAction *>("iWAV")->trigger();
+    QVERIFY(form.conversionWindow()->isVisible());
+    form.findChild<QAction *>("iWAV")->trigger(); // the same window again
+    QCOMPARE(form.findChildren<Conv2WAV *>().size(), 1);
+
+    // The analyzer: cancelling the dialog opens nothing.
+    form.findChild<QAction *>("iAnalizzatore")->trigger();
+    QCOMPARE(prompts.filters.last(), QString("Wave Files (*.wav)|*.wav"));
+    QVERIFY(form.findChildren<MDIMain *>().isEmpty());
+}
+
+void TestWavWindows::viewerShowsAStereoFile()
+{
+    Analyzer a;
+    const QString path = a.write("stereo.wav", stereoSine(8000, 16384));
+    WavForm *form = a.frame.OpenWavViewer(path);
+    QVERIFY(a.frame.isVisible());
+    QCOMPARE(form->windowTitle(), "Waveform View - (" + path + ")");
+    QCOMPARE(text(form, "Label1"), "File: " + path);
+    QCOMPARE(text(form, "Label2"), QString("Size: %1 Bytes").arg(44 + 16384 * 4));
+    QCOMPARE(text(form, "Label8"), QString("8000"));
+    QCOMPARE(text(form, "Label9"), QString("Stereo"));
+    QCOMPARE(text(form, "Label10"), QString("16 bits"));
+    QCOMPARE(text(form, "Label14"), QString("Length: 2.048 seconds"));
+    QCOMPARE(text(form, "Label6_0"), QString("16384"));
+    QVERIFY(form->picture(1)->isVisible());
+    QVERIFY(form->findChild<QGroupBox *>("Frame2")->isVisible());
+    // Both pictures are 1240 high for stereo.
+    QCOMPARE(form->picture(0)->height(), form->picture(1)->height());
+
+    // A press and a drag on the waveform make a selection.
+    QWidget *wave = form->picture(0);
+    QTest::mousePress(wave, Qt::LeftButton, {}, QPoint(102, 20));
+    QTest::mouseMove(wave, QPoint(302, 20));
+    QMouseEvent move(QEvent::MouseMove, QPointF(302, 20), wave->mapToGlobal(QPointF(302, 20)), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(wave, &move);
+    QTest::mouseRelease(wave, Qt::LeftButton, {}, QPoint(302, 20));
+    const qint64 begin = form->viewer().frameAt(1500);
+    const qint64 end = form->viewer().frameAt(4500);
+    QCOMPARE(text(form, "Label16_4"), QString::number(begin));
+    QCOMPARE(text(form, "Label16_5"), QString::number(end));
+    QCOMPARE(text(form, "Label16_6"), QString::number(end - begin + 1));
+    QCOMPARE(text(form, "Label19"), QString("4096"));
+    // Beside the waveform: the measurements of the selection, both channels
+    // (the left one is the sine, the right one silent).
+    QTRY_COMPARE(text(form, "lb_misure"), QString("Selezione"));
+    const QString seconds = QString::number((end - begin + 1) / 8000.0);
+    QCOMPARE(text(form, "lb_misura_durata_0"), seconds);
+    QCOMPARE(text(form, "lb_misura_durata_1"), seconds);
+    QCOMPARE(text(form, "lb_misura_massimo_1"), QString("0"));
+    QCOMPARE(text(form, "lb_misura_rms_1"), QString("0"));
+    QVERIFY(text(form, "lb_misura_massimo_0").toInt() > 7900);
+    QVERIFY(text(form, "lb_misura_minimo_0").toInt() < -7900);
+    screenshot("-viewer");
+}
+
+void TestWavWindows::sameFileTwiceGivesTwoViewers()
+{
+    Analyzer a;
+    const QString path = a.write("mono.wav", simpleWav(1, 8000, 8, QByteArray(8001, char(128))));
+    WavForm *first = a.frame.OpenWavViewer(path);
+    WavForm *second = a.frame.OpenWavViewer(path);
+    QCOMPARE(a.frame.viewerCount(), 2);
+    QCOMPARE(first->viewer().viewerNumber(), 1);
+    QCOMPARE(second->viewer().viewerNumber(), 2);
+    QCOMPARE(text(second, "Label14"), QString("Length: 1 seconds"));
+    QTest::mouseClick(first->picture(0), Qt::LeftButton, {}, QPoint(100, 20));
+    QVERIFY(!text(first, "Label16_4").isEmpty());
+    QVERIFY(text(second, "Label16_4").isEmpty());
+    QVERIFY(!second->picture(1)->isVisible());
+
+    // Exit closes the frame with its viewers; numbers keep growing.
+    a.frame.findChild<QAction *>("mnuExit")->trigger();
+    QTRY_VERIFY(!a.frame.viewer(1) && !a.frame.viewer(2));
+    QVERIFY(!a.frame.isVisible());
+    a.frame.OpenWavViewer(path);
+    QCOMPARE(a.frame.viewerCount(), 3);
+    QVERIFY(a.frame.isVisible());
+}
+
+void TestWavWindows::notAWavLeavesAnEmptyViewer()
+{
+    Analyzer a;
+    const QString path = a.write("notes.wav", "this is a text file");
+    WavForm *form = a.frame.OpenWavViewer(path);
+    QCOMPARE(a.prompts.shown, QStringList{"Error!!"});
+    QVERIFY(text(form, "Label1").isEmpty());
+    QVERIFY(text(form, "Label6_0").isEmpty());
+    QVERIFY(form->windowTitle().isEmpty());
+}
+
+void TestWavWindows::analyzeShowsTheSpectrumAndReadout()
+{
+    Analyzer a;
+    // 440 Hz at 28160 per second: bin 512 of 32768 frames.
+    const QString path = a.write("sine.wav", stereoSine(28160, 40000));
+    WavForm *form = a.frame.OpenWavViewer(path);
+    QTest::mouseClick(button(form, "Command5"), Qt::LeftButton);
+    QCOMPARE(a.prompts.shown, QStringList{"make a selection before Analyzing!"});
+    QVERIFY(!a.frame.plotFreq());
+
+    QTest::mouseClick(form->picture(0), Qt::LeftButton, {}, QPoint(2, 20)); // from the start to the end
+    QCOMPARE(text(form, "Label19"), QString("32768"));
+    QTest::mouseClick(button(form, "Command5"), Qt::LeftButton);
+    PlotFreq *plot = a.frame.plotFreq();
+    QVERIFY(plot);
+    QCOMPARE(plot->windowTitle(),
+             "Frequency Analysis for first 32768 Samples of " + text(form, "Label16_3") + " Seconds Selected.");
+    QCOMPARE(plot->scrollBar()->value(), 12500);
+
+    // The pointer over 440 Hz, x = 15900 (pixel 1060).
+    QWidget *canvas = plot->plot();
+    QTest::mouseMove(canvas, QPoint(1060, 100));
+    QMouseEvent move(QEvent::MouseMove, QPointF(1060, 100), canvas->mapToGlobal(QPointF(1060, 100)), Qt::NoButton,
+                     Qt::NoButton, {});
+    QApplication::sendEvent(canvas, &move);
+    QCOMPARE(text(plot, "Label2"), QString("440"));
+    QCOMPARE(text(plot, "Label3"), QString("(A)"));
+    QCOMPARE(text(plot, "Label4"), QString("Octave: 4"));
+    QCOMPARE(plot->findChild<QLabel *>("Label2")->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    a.frame.resize(1600, 1000);
+    screenshot("-spectrum");
+
+    // The right channel is silent: a second analysis replaces the plot.
+    form->findChild<QRadioButton *>("Option2")->setChecked(true);
+    QTest::mouseClick(button(form, "Command5"), Qt::LeftButton);
+    QCOMPARE(a.frame.plotFreq(), plot);
+}
+
+void TestWavWindows::playsWithTheRealPlayerAndEnds()
+{
+    // The real player, whatever sound output this machine has: a short
+    // selection plays (silently without a sound card) and the viewer is
+    // idle again soon after its end.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("short.wav");
+    QVERIFY(writeFile(path, simpleWav(1, 8000, 8, QByteArray(8000, char(128)))));
+    ScriptedPrompts prompts;
+    MultimediaWavePlayer player;
+    WavViewer viewer(prompts, player);
+    QVERIFY(viewer.LoadFileData(path, 1));
+    viewer.mousePress(Qt::LeftButton, WavViewer::Surface::Wave, 0);
+    viewer.mouseMove(Qt::LeftButton, WavViewer::Surface::Wave, kWaveWidth * 3 / 10); // 300 ms
+    viewer.play();
+    QVERIFY(!viewer.isIdle());
+    QTRY_VERIFY_WITH_TIMEOUT(viewer.isIdle(), 5000);
+    QVERIFY(viewer.playButtonsEnabled());
+    // Any message is about the missing output, never an error left hanging.
+    for (const QString &shown : prompts.shown)
+        QVERIFY2(shown.contains("audio"), qPrintable(shown));
+}
+
+QTEST_MAIN(TestWavWindows)
+#include "tst_wavwindows.moc"

@@ -1,0 +1,456 @@
+#include "engine/RecordingExport.h"
+
+#include "fakes/FailingFileIO.h"
+#include "engine/RecordingBuilder.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <edflib.h>
+
+#include <cstring>
+
+#include <sys/stat.h>
+
+using namespace zelvane;
+using namespace zelvane::test;
+
+namespace {
+
+// k / 100 as a person writes it: "0", "0.01", "5.1", "10.23".
+QString hundredths(int k)
+{
+    QString text = QString::number(k / 100);
+    const int rest = k % 100;
+    if (rest != 0) {
+        text += u'.' + QString::number(rest).rightJustified(2, u'0');
+        if (text.endsWith(u'0'))
+            text.chop(1);
+    }
+    return text;
+}
+
+QStringList csvLines(const QString &path)
+{
+    const QByteArray bytes = readAll(path);
+    QStringList lines = QString::fromUtf8(bytes).split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// An EDF+ file read with nothing but the layout of the format.
+struct EdfAnnotation
+{
+    double onset = 0;     // from the first reading
+    QString duration;     // as written, empty when there is none
+    QString text;
+};
+
+struct EdfFile
+{
+    QByteArray fixed;                 // the first 256 bytes
+    int records = 0;
+    double duration = 0;
+    QStringList labels, dimensions;
+    QList<double> physMin, physMax;
+    QList<int> digMin, digMax, samples;
+    QList<QList<int>> data;           // samples of each ordinary signal
+    QList<double> recordOnsets;       // of each data record, from its time-keeping TAL
+    QList<EdfAnnotation> annotations;
+};
+
+QString text(const QByteArray &bytes, int at, int width)
+{
+    return QString::fromLatin1(bytes.mid(at, width)).trimmed();
+}
+
+bool readEdf(const QByteArray &bytes, EdfFile &edf)
+{
+    if (bytes.size() < 256)
+        return false;
+    edf.fixed = bytes.left(256);
+    const int headerBytes = text(bytes, 184, 8).toInt();
+    edf.records = text(bytes, 236, 8).toInt();
+    edf.duration = text(bytes, 244, 8).toDouble();
+    const int ns = text(bytes, 252, 4).toInt();
+    if (headerBytes != 256 * (ns + 1))
+        return false;
+    int at = 256;
+    const auto column = [&](int width) {
+        QStringList values;
+        for (int s = 0; s < ns; ++s, at += width)
+            values << text(bytes, at, width);
+        return values;
+    };
+    const QStringList labels = column(16);
+    column(80); // transducer
+    const QStringList dims = column(8);
+    const QStringList pmin = column(8), pmax = column(8), dmin = column(8), dmax = column(8);
+    column(80); // prefiltering
+    const QStringList nsamp = column(8);
+    QList<int> sizes;
+    QList<bool> annotation;
+    for (int s = 0; s < ns; ++s) {
+        annotation << (labels[s] == QLatin1String("EDF Annotations"));
+        sizes << nsamp[s].toInt();
+        if (!annotation.last()) {
+            edf.labels << labels[s];
+            edf.dimensions << dims[s];
+            edf.physMin << pmin[s].toDouble();
+            edf.physMax << pmax[s].toDouble();
+            edf.digMin << dmin[s].toInt();
+            edf.digMax << dmax[s].toInt();
+            edf.samples << sizes.last();
+            edf.data << QList<int>();
+        }
+    }
+    at = headerBytes;
+    double firstOnset = 0;
+    for (int r = 0; r < edf.records; ++r) {
+        int ordinary = 0;
+        bool keptTime = false;
+        for (int s = 0; s < ns; ++s) {
+            const QByteArray part = bytes.mid(at, sizes[s] * 2);
+            at += sizes[s] * 2;
+            if (part.size() != sizes[s] * 2)
+                return false;
+            if (!annotation[s]) {
+                for (int i = 0; i < sizes[s]; ++i)
+                    edf.data[ordinary] << int(qint16(quint8(part[2 * i]) | (quint8(part[2 * i + 1]) << 8)));
+                ++ordinary;
+                continue;
+            }
+            // TALs: "+onset[\x15duration]\x14text\x14...\x14\0".
+            for (const QByteArray &tal : part.split('\0')) {
+                if (tal.isEmpty())
+                    continue;
+                const QList<QByteArray> pieces = tal.split('\x14');
+                const QList<QByteArray> time = pieces[0].split('\x15');
+                const double onset = time[0].toDouble();
+                const QString duration = time.size() > 1 ? QString::fromLatin1(time[1]) : QString();
+                if (!keptTime && pieces.size() >= 2 && pieces[1].isEmpty()) {
+                    keptTime = true;
+                    if (r == 0)
+                        firstOnset = onset;
+                    edf.recordOnsets << onset;
+                    continue;
+                }
+                for (int p = 1; p < pieces.size(); ++p)
+                    if (!pieces[p].isEmpty())
+                        edf.annotations << EdfAnnotation{onset - firstOnset, duration, QString::fromUtf8(pieces[p])};
+            }
+        }
+    }
+    return at == bytes.size();
+}
+
+const QByteArray kSecond = "011/12/2026-10:15:35";
+
+} // namespace
+
+class TestExport : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+
+    void csvLines_();
+    void csvGapRule_data();
+    void csvGapRule();
+    void edfHeaderSamplesAndAnnotations();
+    void damagedRecordings_data();
+    void damagedRecordings();
+    void refusesToWriteOverTheRecording();
+    void failedWriteKeepsTheOlderFile();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QStringList files() const { return QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestExport::csvLines_()
+{
+    const QString rec = path(QStringLiteral("rec.txt"));
+    // Increspatura 100 everywhere but 1 at the second reading and 254 at the
+    // last of record 2; marea 128. Record 3 carries the mark flag.
+    QVERIFY(writeAll(rec, header()
+                              + record(kSecond, [](int p) { return p == 1 ? 1 : p == 511 ? 254 : 100; },
+                                       [](int) { return 128; })
+                              + flat("111/12/2026-10:15:40", 100)));
+    const QString out = path(QStringLiteral("out.csv"));
+    ExportSummary summary;
+    QString error;
+    QVERIFY2(exportRecording(ExportFormat::Csv, rec, out, 6, {}, &summary, &error), qPrintable(error));
+    QCOMPARE(summary.dataRecords, 2);
+    QCOMPARE(summary.markedRecords, 1);
+    QVERIFY(summary.gaps.empty());
+
+    QVERIFY(!readAll(out).contains('\r'));
+    const QStringList lines = csvLines(out);
+    QCOMPARE(lines.size(), 1 + 1024);
+    QCOMPARE(lines[0], QStringLiteral("elapsed_s,clock,increspatura_V,marea_V,mark"));
+    // 100 x 6 / 256 = 2.34375; the first reading is 5.12 s before the stamp.
+    QCOMPARE(lines[1], QStringLiteral("0,2026-12-11 10:15:29.880,2.34375,3,0"));
+    QCOMPARE(lines[2], QStringLiteral("0.01,2026-12-11 10:15:29.890,0.0234375,3,0"));
+    QCOMPARE(lines[512], QStringLiteral("5.11,2026-12-11 10:15:34.990,5.953125,3,0"));
+    QCOMPARE(lines[513], QStringLiteral("5.12,2026-12-11 10:15:35.000,2.34375,3,1"));
+    QCOMPARE(lines[1024], QStringLiteral("10.23,2026-12-11 10:15:40.110,2.34375,3,1"));
+    for (int k = 0; k < 1024; ++k)
+        QCOMPARE(lines[k + 1].section(u',', 0, 0), hundredths(k));
+}
+
+void TestExport::csvGapRule_data()
+{
+    QTest::addColumn<QByteArray>("stamp3");
+    QTest::addColumn<bool>("gap");
+    QTest::addColumn<QString>("firstLineOf3");
+    QTest::addColumn<QString>("lastLine");
+
+    // Record 3 is expected at 10:15:40.12.
+    QTest::newRow("on time") << QByteArray("10:15:40") << false << "5.12,2026-12-11 10:15:35.000"
+                             << "15.35,2026-12-11 10:15:45.230";
+    QTest::newRow("1.88 s late") << QByteArray("10:15:42") << false << "5.12,2026-12-11 10:15:35.000"
+                                 << "15.35,2026-12-11 10:15:45.230";
+    QTest::newRow("2.88 s late") << QByteArray("10:15:43") << true << "8,2026-12-11 10:15:37.880"
+                                 << "18.23,2026-12-11 10:15:48.110";
+    QTest::newRow("clock went back") << QByteArray("10:15:30") << true << "-5,2026-12-11 10:15:24.880"
+                                     << "5.23,2026-12-11 10:15:35.110";
+    QTest::newRow("paused for 45 minutes") << QByteArray("11:00:55") << true << "2720,2026-12-11 11:00:49.880"
+                                           << "2730.23,2026-12-11 11:01:00.110";
+}
+
+void TestExport::csvGapRule()
+{
+    QFETCH(QByteArray, stamp3);
+    QFETCH(bool, gap);
+    QFETCH(QString, firstLineOf3);
+    QFETCH(QString, lastLine);
+
+    // Record 4 is stamped 5 s after record 3: on its line in every case.
+    const QTime third = QTime::fromString(QString::fromLatin1(stamp3), QStringLiteral("hh:mm:ss"));
+    const QByteArray fourth = third.addSecs(5).toString(QStringLiteral("hh:mm:ss")).toLatin1();
+    const QString rec = path(QStringLiteral("gap.txt"));
+    QVERIFY(writeAll(rec, header() + flat(kSecond) + flat("011/12/2026-" + stamp3) + flat("011/12/2026-" + fourth)));
+    const QString out = path(QStringLiteral("gap.csv"));
+    ExportSummary summary;
+    QString error;
+    QVERIFY2(exportRecording(ExportFormat::Csv, rec, out, 6, {}, &summary, &error), qPrintable(error));
+    QCOMPARE(summary.gaps.size(), gap ? 1u : 0u);
+    if (gap)
+        QCOMPARE(summary.gaps.front().record, 3);
+    const QStringList lines = csvLines(out);
+    QCOMPARE(lines.size(), 1 + 3 * 512);
+    QCOMPARE(lines[1 + 512].section(u',', 0, 1), firstLineOf3);
+    QCOMPARE(lines.last().section(u',', 0, 1), lastLine);
+}
+
+void TestExport::edfHeaderSamplesAndAnnotations()
+{
+    const QString rec = path(QStringLiteral("piantina.txt"));
+    const auto incr = [](int p) { return 1 + p % 254; };
+    const auto marea = [](int p) { return 254 - p % 200; };
+    // Record 4 comes 2654.76 s after it was due (10:15:45.24): a pause, which
+    // takes no time in the signal.
+    QVERIFY(writeAll(rec, header() + record(kSecond, incr, marea) + record("111/12/2026-10:15:40", incr, marea)
+                              + record("011/12/2026-11:00:00", incr, marea)));
+    ExportNotes notes;
+    notes.note = QStringLiteral("Nota della prova");
+    notes.marks = {{QStringLiteral("piantina.txt"), 1, std::nullopt},
+                   {QStringLiteral("piantina.txt"), 3, QStringLiteral("foglia mossa dal\nvento, poi ferma: a già più in là")},
+                   {QStringLiteral("piantina.txt"), 9, QStringLiteral("oltre la fine")}};
+    const QString out = path(QStringLiteral("piantina.edf"));
+    ExportSummary summary;
+    QString error;
+    QVERIFY2(exportRecording(ExportFormat::Edf, rec, out, 6, notes, &summary, &error), qPrintable(error));
+
+    struct Expected
+    {
+        double onset;
+        const char *duration;
+        const char *text;
+    };
+    const QList<Expected> expected = {{0, "", "Nota della prova"},
+                                      {0, "", "mark"},
+                                      // 40 bytes at most, whole characters only.
+                                      {5.12, "", "foglia mossa dal vento, poi ferma: a gi"},
+                                      {5.12, "", "mark registrato"},
+                                      {10.24, "", "pausa"}};
+
+    // Read by the layout of the format alone.
+    EdfFile edf;
+    QVERIFY(readEdf(readAll(out), edf));
+    QCOMPARE(edf.fixed.left(8), QByteArray("0       "));
+    QVERIFY(edf.fixed.mid(88, 80).startsWith("Startdate 11-DEC-2026"));
+    QCOMPARE(edf.fixed.mid(168, 8), QByteArray("11.12.26"));
+    QCOMPARE(edf.fixed.mid(176, 8), QByteArray("10.15.29"));
+    QVERIFY(edf.fixed.mid(192, 44).startsWith("EDF+C"));
+    QCOMPARE(edf.records * edf.duration, 3 * 5.12);
+    QCOMPARE(edf.labels, (QStringList{QStringLiteral("Increspatura"), QStringLiteral("Marea")}));
+    QCOMPARE(edf.dimensions, (QStringList{QStringLiteral("V"), QStringLiteral("V")}));
+    for (int s = 0; s < 2; ++s) {
+        // A unit of 6 / 256 V exactly, whatever the 8 characters of the
+        // header can hold.
+        QCOMPARE(edf.digMin[s], 0);
+        QCOMPARE(edf.digMax[s], 256);
+        QCOMPARE(edf.physMin[s], 0.0);
+        QCOMPARE(edf.physMax[s], 6.0);
+        QCOMPARE(edf.samples[s] / edf.duration, 100.0);
+        QCOMPARE(edf.data[s].size(), 3 * 512);
+    }
+    for (int k = 0; k < 3 * 512; ++k) {
+        QCOMPARE(edf.data[0][k], incr(k % 512));
+        QCOMPARE(edf.data[1][k], marea(k % 512));
+    }
+    QCOMPARE(edf.recordOnsets.size(), edf.records);
+    QCOMPARE(edf.recordOnsets.first(), 0.88); // the first reading came at 10:15:29.88
+    QCOMPARE(edf.annotations.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        QCOMPARE(edf.annotations[i].text, QString::fromUtf8(expected[i].text));
+        QVERIFY2(qAbs(edf.annotations[i].onset - expected[i].onset) < 1e-6, qPrintable(edf.annotations[i].text));
+        QCOMPARE(edf.annotations[i].duration.isEmpty(), !*expected[i].duration);
+        QCOMPARE(edf.annotations[i].duration.toDouble(), QByteArray(expected[i].duration).toDouble());
+    }
+
+    // And by the library the viewers use.
+    edf_hdr_struct hdr{};
+    QCOMPARE(edfopen_file_readonly(QFile::encodeName(out).constData(), &hdr, EDFLIB_READ_ALL_ANNOTATIONS), 0);
+    QCOMPARE(hdr.filetype, EDFLIB_FILETYPE_EDFPLUS);
+    QCOMPARE(hdr.edfsignals, 2);
+    QCOMPARE(hdr.startdate_year, 2026);
+    QCOMPARE(hdr.startdate_month, 12);
+    QCOMPARE(hdr.startdate_day, 11);
+    QCOMPARE(hdr.starttime_hour * 3600 + hdr.starttime_minute * 60 + hdr.starttime_second, 10 * 3600 + 15 * 60 + 29);
+    QCOMPARE(hdr.starttime_subsecond, 8800000LL);
+    QCOMPARE(hdr.file_duration, 3 * 51200000LL);
+    QCOMPARE(QString::fromLatin1(hdr.signalparam[0].label).trimmed(), QStringLiteral("Increspatura"));
+    QCOMPARE(double(hdr.signalparam[1].smp_in_datarecord) * EDFLIB_TIME_DIMENSION / double(hdr.datarecord_duration),
+             100.0);
+    std::vector<double> physical(3 * 512);
+    QCOMPARE(edfread_physical_samples(hdr.handle, 0, 3 * 512, physical.data()), 3 * 512);
+    for (int k = 0; k < 3 * 512; ++k)
+        QCOMPARE(physical[std::size_t(k)], incr(k % 512) * 6.0 / 256.0);
+    QCOMPARE(hdr.annotations_in_file, qint64(expected.size()));
+    for (int i = 0; i < expected.size(); ++i) {
+        edf_annotation_struct a{};
+        QCOMPARE(edf_get_annotation(hdr.handle, i, &a), 0);
+        QCOMPARE(QString::fromUtf8(a.annotation), QString::fromUtf8(expected[i].text));
+        QCOMPARE(a.onset, qint64(qRound64(expected[i].onset * EDFLIB_TIME_DIMENSION)));
+    }
+    edfclose_file(hdr.handle);
+}
+
+void TestExport::damagedRecordings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("edf");
+    QTest::addColumn<int>("records"); // written; 0: refused
+    QTest::addColumn<QString>("reason");
+
+    const QByteArray two = header() + flat(kSecond) + flat("011/12/2026-10:15:40");
+    QTest::newRow("trailing part of a record") << two + QByteArray(100, 'x') << false << 2 << "100 byte";
+    QTest::newRow("record 4 stamp is not a time")
+        << two + flat("011/12/2026-25:61:00") + flat("011/12/2026-10:15:50") << true << 2 << "record 4";
+    QTest::newRow("record 2 stamp is not a time") << header() + flat("0ab/12/2026-10:15:35") << false << 0
+                                                  << "record 2";
+    QTest::newRow("header without a rate") << header("11/12/2026 10:15:30") + flat(kSecond) << false << 0
+                                           << "letture al secondo";
+    QTest::newRow("rate is not a number") << header("11/12/2026 10:15:30:abc:0:20") + flat(kSecond) << true << 0
+                                          << "letture al secondo";
+    QTest::newRow("header only") << header() << true << 0 << "non contiene letture";
+    QTest::newRow("empty file") << QByteArray() << false << 0 << "manca l'intestazione";
+    QTest::newRow("rate EDF+ cannot time exactly") << header("11/12/2026 10:15:30:30:0:20") + flat(kSecond) << true
+                                                   << 0 << "30 letture";
+    QTest::newRow("a date EDF+ cannot hold") << header() + flat("011/12/1984-10:15:35") << true << 0 << "1984";
+}
+
+void TestExport::damagedRecordings()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, edf);
+    QFETCH(int, records);
+    QFETCH(QString, reason);
+
+    const QString rec = path(QStringLiteral("damaged.txt"));
+    const QString out = path(QStringLiteral("damaged.out"));
+    QVERIFY(writeAll(rec, bytes));
+    QVERIFY(writeAll(out, "an older export"));
+    ExportSummary summary;
+    QString error;
+    const bool ok = exportRecording(edf ? ExportFormat::Edf : ExportFormat::Csv, rec, out, 6, {}, &summary, &error);
+    QCOMPARE(ok, records > 0);
+    if (ok) {
+        QCOMPARE(summary.dataRecords, records);
+        QVERIFY2(summary.warning.contains(reason), qPrintable(summary.warning));
+        if (!edf)
+            QCOMPARE(csvLines(out).size(), 1 + records * 512);
+    } else {
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY(!error.contains(u'\n'));
+        QCOMPARE(readAll(out), QByteArray("an older export"));
+    }
+    QCOMPARE(readAll(rec), bytes);
+    QCOMPARE(files(), (QStringList{QStringLiteral("damaged.out"), QStringLiteral("damaged.txt")}));
+}
+
+void TestExport::refusesToWriteOverTheRecording()
+{
+    const QString rec = path(QStringLiteral("same.txt"));
+    const QByteArray bytes = header() + flat(kSecond);
+    QVERIFY(writeAll(rec, bytes));
+    QVERIFY(QFile::link(rec, path(QStringLiteral("link.csv"))));
+    QString error;
+    for (const QString &out : {rec, path(QStringLiteral("link.csv")), path(QStringLiteral("./same.txt"))}) {
+        QVERIFY(!exportRecording(ExportFormat::Csv, rec, out, 6, {}, nullptr, &error));
+        QVERIFY2(error.contains(QStringLiteral("registrazione stessa")), qPrintable(error));
+    }
+    QCOMPARE(readAll(rec), bytes);
+
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("folder.csv")));
+    QVERIFY(!exportRecording(ExportFormat::Csv, rec, path(QStringLiteral("folder.csv")), 6, {}, nullptr, &error));
+    QVERIFY2(error.contains(QStringLiteral("cartella")), qPrintable(error));
+
+    const QString fifo = path(QStringLiteral("pipe.txt"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(!exportRecording(ExportFormat::Edf, fifo, path(QStringLiteral("pipe.edf")), 6, {}, nullptr, &error));
+    QVERIFY2(error.contains(QStringLiteral("FIFO")), qPrintable(error));
+    QVERIFY(!QFile::exists(path(QStringLiteral("pipe.edf"))));
+}
+
+void TestExport::failedWriteKeepsTheOlderFile()
+{
+    const QString rec = path(QStringLiteral("long.txt"));
+    QByteArray bytes = header();
+    QDateTime stamp(QDate(2026, 12, 11), QTime(10, 15, 35));
+    for (int r = 0; r < 60; ++r, stamp = stamp.addSecs(5))
+        bytes += flat("0" + stamp.toString(QStringLiteral("dd/MM/yyyy-hh:mm:ss")).toLatin1());
+    QVERIFY(writeAll(rec, bytes));
+    const QString out = path(QStringLiteral("long.out.csv"));
+    QVERIFY(writeAll(out, "an older export"));
+
+    FailingFileIO io;
+    io.failOn = QStringLiteral("write");
+    io.failAt = 2; // the second block: a first one is already in the file
+    RecordingExport job(ExportFormat::Csv, rec, out, 6, {}, io);
+    QString error;
+    QVERIFY2(job.start(&error), qPrintable(error));
+    bool failed = false;
+    while (!job.done() && !failed)
+        failed = !job.step(16, &error);
+    if (!failed)
+        failed = !job.finish(&error);
+    QVERIFY(failed);
+    QVERIFY2(error.contains(QStringLiteral("disco pieno")), qPrintable(error));
+    QCOMPARE(readAll(out), QByteArray("an older export"));
+    QCOMPARE(files(), (QStringList{QStringLiteral("long.out.csv"), QStringLiteral("long.txt")}));
+}
+
+QTEST_GUILESS_MAIN(TestExport)
+#include "tst_export.moc"

@@ -1,0 +1,433 @@
+#include "fakes/CountingSurface.h"
+#include "fakes/MarksFixtures.h"
+#include "engine/MarkComment.h"
+#include "engine/MarkCommands.h"
+
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTest>
+#include <QUuid>
+
+using namespace zelvane;
+using namespace zelvane::test;
+
+namespace {
+
+// Rows of a table for a title, counted on a connection of the test's own.
+int countRows(const QString &dbPath, const QString &table, const QString &title)
+{
+    const QString name = QUuid::createUuid().toString();
+    int n = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(dbPath);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE NomeFile = ?").arg(table));
+            q.addBindValue(title);
+            if (q.exec() && q.next())
+                n = q.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return n;
+}
+
+struct Rig : MarksRig
+{
+    MainState state;
+    CountingSurface chart;
+    MarkCommands marks{state, *db, prompts, chart};
+
+    Rig()
+    {
+        state.fileName = path(QStringLiteral("Pianta 'A' \"1\".txt"));
+        state.fileTitle = QStringLiteral("Pianta 'A' \"1\".txt");
+    }
+    void addMarks(std::initializer_list<int> records)
+    {
+        for (int r : records)
+            db->insertMark(state.fileTitle, r);
+    }
+};
+
+} // namespace
+
+class TestMarkCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void stepsToNearestMark_data();
+    void stepsToNearestMark();
+    void stepsRestWhileRecording();
+    void chartClick_data();
+    void chartClick();
+    void chartClickOnDamagedDatabaseSaysSo();
+    void showMarkNoteOncePerScreen();
+    void showNoteQuestion();
+    void deleteAllMarks();
+    void deleteAllKeepsRecordingBeingWritten();
+    void listMarksNeedsRecording();
+
+    void commentWindowOpeningText_data();
+    void commentWindowOpeningText();
+    void listAllComments();
+    void saveCommentStoresExactText_data();
+    void saveCommentStoresExactText();
+    void saveCommentEdgeCases();
+    void deleteOneMark();
+};
+
+void TestMarkCommands::stepsToNearestMark_data()
+{
+    QTest::addColumn<int>("displayed");
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<int>("expected"); // 0: no move
+
+    QTest::newRow("back from 40") << 40 << false << 5;
+    QTest::newRow("forward from 40") << 40 << true << 90;
+    QTest::newRow("back from first") << 5 << false << 0;
+    QTest::newRow("forward from last") << 90 << true << 0;
+    QTest::newRow("back between") << 60 << false << 40;
+    QTest::newRow("forward from before all") << 1 << true << 5;
+}
+
+void TestMarkCommands::stepsToNearestMark()
+{
+    QFETCH(int, displayed);
+    QFETCH(bool, forward);
+    QFETCH(int, expected);
+
+    Rig rig;
+    rig.addMarks({90, 5, 40});
+    rig.db->insertMark(QStringLiteral("other.txt"), 41); // another recording's mark
+    rig.state.displayedRecord = displayed;
+    rig.state.recordNumber = 77;
+    rig.state.xPrev = 300;
+    QSignalSpy shown(&rig.marks, &MarkCommands::recordNumberShown);
+
+    forward ? rig.marks.nextMarkClicked() : rig.marks.previousMarkClicked();
+
+    if (expected == 0) {
+        QCOMPARE(rig.state.recordNumber, 77);
+        QCOMPARE(rig.state.xPrev, 300.0);
+        QCOMPARE(shown.count(), 0);
+    } else {
+        QCOMPARE(rig.state.recordNumber, expected);
+        QCOMPARE(rig.state.xPrev, 12100.0);
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(shown.first().first().toInt(), expected);
+    }
+    QVERIFY(rig.prompts.shown.isEmpty());
+}
+
+void TestMarkCommands::stepsRestWhileRecording()
+{
+    Rig rig;
+    rig.addMarks({5, 90});
+    rig.state.recording = true;
+    rig.state.displayedRecord = 40;
+    rig.state.recordNumber = 41; // the writer's last record
+    rig.marks.previousMarkClicked();
+    rig.marks.nextMarkClicked();
+    QCOMPARE(rig.state.recordNumber, 41);
+    QVERIFY(!rig.marks.markStepsAllowed());
+}
+
+void TestMarkCommands::chartClick_data()
+{
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<bool>("current");
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<QVariant>("answer");     // to "Vuoi inserire anche un commento?"
+    QTest::addColumn<bool>("line");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("window");
+
+    QTest::newRow("mark unticked") << false << true << false << QVariant() << false << 0 << false << false;
+    QTest::newRow("no recording") << true << false << false << QVariant() << true << 0 << false << false;
+    QTest::newRow("new mark, no comment") << true << true << false << QVariant(false) << true << 1 << true << false;
+    QTest::newRow("new mark, comment") << true << true << false << QVariant(true) << true << 1 << true << true;
+    QTest::newRow("existing mark") << true << true << true << QVariant() << true << 1 << false << true;
+}
+
+void TestMarkCommands::chartClick()
+{
+    QFETCH(bool, ticked);
+    QFETCH(bool, current);
+    QFETCH(bool, existing);
+    QFETCH(QVariant, answer);
+    QFETCH(bool, line);
+    QFETCH(int, rows);
+    QFETCH(bool, asked);
+    QFETCH(bool, window);
+
+    Rig rig;
+    const QString title = rig.state.fileTitle;
+    if (existing)
+        rig.addMarks({40});
+    if (!current) {
+        rig.state.fileName.clear();
+        rig.state.fileTitle.clear();
+    }
+    if (answer.isValid())
+        rig.prompts.answers.push_back(answer);
+    rig.state.displayedRecord = 40;
+    QSignalSpy windows(&rig.marks, &MarkCommands::commentWindowRequested);
+    QSignalSpy pauses(&rig.marks, &MarkCommands::pauseRequested);
+
+    rig.marks.chartClicked(ticked);
+
+    QCOMPARE(rig.state.markPending, ticked);
+    if (line) {
+        QCOMPARE(rig.chart.lines.size(), 1);
+        QCOMPARE(rig.chart.lines.first().line, QLineF(6000, 6000, 6000, 0));
+        QCOMPARE(rig.chart.lines.first().colour, QColor(255, 0, 0));
+    } else {
+        QVERIFY(rig.chart.lines.isEmpty());
+    }
+    QCOMPARE(countRows(rig.db->filePath(), QStringLiteral("marker"), title), rows);
+    QCOMPARE(rig.prompts.shown, asked ? QStringList{QStringLiteral("Vuoi inserire anche un commento?")} : QStringList{});
+    QCOMPARE(windows.count(), window ? 1 : 0);
+    QCOMPARE(pauses.count(), window ? 1 : 0);
+    QCOMPARE(rig.state.paused, window);
+    if (window)
+        QCOMPARE(windows.first().first().toBool(), false);
+    const std::vector<MarkRow> marks = rig.db->listMarks(title);
+    if (rows == 1) {
+        QCOMPARE(marks.front().numeroRecord, 40);
+        QVERIFY(!marks.front().markNote.has_value());
+    }
+}
+
+void TestMarkCommands::chartClickOnDamagedDatabaseSaysSo()
+{
+    Rig rig;
+    rig.breakDatabase();
+    rig.state.displayedRecord = 3;
+    rig.marks.chartClicked(true);
+    QVERIFY(rig.state.markPending); // the record flag still marks the moment
+    QCOMPARE(rig.prompts.shown.size(), 1);
+    QVERIFY(rig.prompts.shown.first().contains(QStringLiteral("zelvane.mdb")));
+    QVERIFY(!rig.prompts.shown.contains(QStringLiteral("Vuoi inserire anche un commento?")));
+}
+
+void TestMarkCommands::showMarkNoteOncePerScreen()
+{
+    Rig rig;
+    rig.addMarks({40, 41});
+    rig.db->updateMarkNote(rig.state.fileTitle, 40, QStringLiteral("foglia mossa\nall'improvviso"));
+    QSignalSpy notes(&rig.marks, &MarkCommands::flyNoteChanged);
+
+    rig.marks.ShowMarkNote(40, QStringLiteral("10:00:05"));
+    QCOMPARE(notes.count(), 1);
+    QCOMPARE(notes.first().first().toString(),
+             QStringLiteral("n° Record 40 alle 10:00:05\r\nfoglia mossa\nall'improvviso"));
+    QCOMPARE(rig.marks.lastNotedRecord(), std::optional<qint32>(40));
+
+    rig.marks.ShowMarkNote(40, QStringLiteral("10:00:09")); // same screen: no second look-up
+    rig.marks.ShowMarkNote(41, QStringLiteral("10:00:10")); // mark without comment: text stays
+    rig.marks.ShowMarkNote(42, QStringLiteral("10:00:15")); // no mark
+    QCOMPARE(notes.count(), 1);
+    QCOMPARE(rig.marks.lastNotedRecord(), std::optional<qint32>(42));
+
+    rig.state.fileTitle.clear();
+    rig.marks.ShowMarkNote(40, QStringLiteral("10:00:20"));
+    QCOMPARE(rig.marks.lastNotedRecord(), std::optional<qint32>(42));
+}
+
+void TestMarkCommands::showNoteQuestion()
+{
+    Rig rig;
+    QSignalSpy visible(&rig.marks, &MarkCommands::flyNoteVisibleChanged);
+    QSignalSpy notes(&rig.marks, &MarkCommands::flyNoteChanged);
+
+    rig.prompts.answers = {false};
+    QVERIFY(!rig.marks.showNoteToggled(true));
+    QCOMPARE(visible.takeFirst().first().toBool(), false);
+    QCOMPARE(rig.prompts.shown, QStringList{QStringLiteral("Questa funzione permette di visualizzare le note inserite sui mark, attivo?")});
+
+    rig.prompts.answers = {true};
+    QVERIFY(rig.marks.showNoteToggled(true));
+    QCOMPARE(visible.takeFirst().first().toBool(), true);
+    QCOMPARE(notes.takeFirst().first().toString(), QStringLiteral("In questo riquadro vengono visualizzate le note inserite sui mark, mentre scorre la lettura dei dati"));
+
+    QVERIFY(!rig.marks.showNoteToggled(false));
+    QCOMPARE(visible.takeFirst().first().toBool(), false);
+    QCOMPARE(rig.prompts.shown.size(), 2); // unticking asks nothing
+}
+
+void TestMarkCommands::deleteAllMarks()
+{
+    Rig rig;
+    const QString path = rig.path(QStringLiteral("sub/Rosa d'inverno.txt"));
+    rig.db->insertMark(QStringLiteral("Rosa d'inverno.txt"), 4);
+    rig.db->insertMark(QStringLiteral("Rosa d'inverno.txt"), 9);
+    rig.db->insertMark(QStringLiteral("rosa d'inverno.txt"), 9); // another title
+
+    // A cancelled dialog leaves no current recording and deletes nothing.
+    rig.prompts.answers = {QVariant::fromValue(FileChoice{})};
+    rig.marks.deleteAllMarksClicked();
+    QVERIFY(rig.state.fileName.isEmpty());
+    QCOMPARE(rig.prompts.filters, QStringList{QStringLiteral("Text files (*.TXT)|*.txt")});
+
+    rig.prompts.answers = {QVariant::fromValue(choiceOf(path)), false};
+    rig.marks.deleteAllMarksClicked();
+    QCOMPARE(rig.db->listMarks(QStringLiteral("Rosa d'inverno.txt")).size(), 2u);
+
+    rig.prompts.shown.clear();
+    rig.prompts.answers = {QVariant::fromValue(choiceOf(path)), true};
+    rig.marks.deleteAllMarksClicked();
+    QCOMPARE(rig.prompts.shown,
+             QStringList({QStringLiteral("Vuoi eliminare tutti i mark dal file di registrazione: ") + path,
+                          QStringLiteral("Tutti i marker sono stati eliminati dal file di registrazione: Rosa "
+                                         "d'inverno.txt")}));
+    QVERIFY(rig.db->listMarks(QStringLiteral("Rosa d'inverno.txt")).empty());
+    QCOMPARE(rig.db->listMarks(QStringLiteral("rosa d'inverno.txt")).size(), 1u);
+    QCOMPARE(rig.state.fileName, path);
+    QCOMPARE(rig.state.fileTitle, QStringLiteral("Rosa d'inverno.txt"));
+}
+
+void TestMarkCommands::deleteAllKeepsRecordingBeingWritten()
+{
+    Rig rig;
+    const QString writing = rig.state.fileTitle;
+    rig.state.recording = true;
+    rig.prompts.answers = {QVariant::fromValue(choiceOf(rig.path(QStringLiteral("old.txt")))), true};
+    rig.marks.deleteAllMarksClicked();
+    QCOMPARE(rig.state.fileTitle, writing);
+    QCOMPARE(rig.prompts.shown.last(),
+             QStringLiteral("Tutti i marker sono stati eliminati dal file di registrazione: old.txt"));
+}
+
+void TestMarkCommands::listMarksNeedsRecording()
+{
+    Rig rig;
+    QSignalSpy windows(&rig.marks, &MarkCommands::commentWindowRequested);
+    rig.marks.listMarksClicked();
+    QCOMPARE(windows.count(), 1);
+    QCOMPARE(windows.first().first().toBool(), true);
+
+    rig.state.fileName.clear();
+    rig.marks.listMarksClicked();
+    QCOMPARE(windows.count(), 1);
+    QCOMPARE(rig.prompts.shown, QStringList{QStringLiteral("Per vedere i mark devi prima aprire un file")});
+}
+
+void TestMarkCommands::commentWindowOpeningText_data()
+{
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<QString>("comment"); // null: no comment
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("no mark") << false << QString()
+                             << QStringLiteral("Non è stato nessun inserito mark in questo punto della registrazione "
+                                               "- n° Record=40");
+    QTest::newRow("no comment") << true << QString()
+                                << QStringLiteral("n° record=40\r\nè stato inserito un mark, ma senza nessun "
+                                                  "commento. Inserire un commento...");
+    QTest::newRow("comment") << true << QStringLiteral("riga \"uno\"\nriga 'due'")
+                             << QStringLiteral("n° record=40\r\nriga \"uno\"\nriga 'due'\r\n");
+}
+
+void TestMarkCommands::commentWindowOpeningText()
+{
+    QFETCH(bool, marked);
+    QFETCH(QString, comment);
+    QFETCH(QString, expected);
+
+    MarksRig rig;
+    const QString title = QStringLiteral("prova.txt");
+    if (marked)
+        rig.db->insertMark(title, 40);
+    if (!comment.isNull())
+        rig.db->updateMarkNote(title, 40, comment);
+    rig.db->release(); // the window opens its own connection
+    QCOMPARE(MarkComment(*rig.db, rig.prompts, title, 40).openingText(), expected);
+    QCOMPARE(MarkComment(*rig.db, rig.prompts, QString(), 40).openingText(), QString());
+}
+
+void TestMarkCommands::listAllComments()
+{
+    MarksRig rig;
+    const QString title = QStringLiteral("prova.txt");
+    MarkComment window(*rig.db, rig.prompts, title, 1);
+    rig.db->insertMark(title, 12);
+    rig.db->insertMark(title, 3);
+    QCOMPARE(window.listAllText(), QStringLiteral("Non sono stati inseriti dei mark su questa registrazione..."));
+
+    rig.db->insertMark(title, 30);
+    rig.db->updateMarkNote(title, 30, QStringLiteral("trenta"));
+    rig.db->updateMarkNote(title, 12, QStringLiteral("dodici"));
+    QCOMPARE(window.listAllText(), QStringLiteral("n° record=12\r\ndodici\r\n\r\nn° record=30\r\ntrenta\r\n"));
+}
+
+void TestMarkCommands::saveCommentStoresExactText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("quotes") << QStringLiteral("disse \"basta\" e poi ''; DROP TABLE marker; --");
+    QTest::newRow("accents and breaks") << QStringLiteral("n° record=7\nè già più alta\r\nà ù €\n");
+    QTest::newRow("leading blanks") << QStringLiteral("   rientro");
+}
+
+void TestMarkCommands::saveCommentStoresExactText()
+{
+    QFETCH(QString, text);
+    MarksRig rig;
+    const QString title = QStringLiteral("l'ultima \"prova\".txt");
+    rig.db->insertMark(title, 7);
+    MarkComment window(*rig.db, rig.prompts, title, 7);
+    QCOMPARE(window.save(text), MarkComment::Saved::Yes);
+    QCOMPARE(rig.prompts.shown, QStringList{QStringLiteral("Note salvate")});
+    const std::vector<MarkRow> rows = rig.db->findMark(title, 7);
+    QCOMPARE(rows.size(), 1u);
+    QCOMPARE(rows.front().markNote.value_or(QStringLiteral("<null>")), text);
+}
+
+void TestMarkCommands::saveCommentEdgeCases()
+{
+    MarksRig rig;
+    const QString title = QStringLiteral("prova.txt");
+    MarkComment window(*rig.db, rig.prompts, title, 7);
+    QCOMPARE(window.save(QStringLiteral(" \n\t ")), MarkComment::Saved::Nothing);
+    QCOMPARE(window.save(QStringLiteral("senza mark")), MarkComment::Saved::Nothing);
+    QVERIFY(rig.prompts.shown.isEmpty());
+    QVERIFY(rig.db->listMarks(title).empty());
+
+    rig.db->insertMark(title, 7);
+    rig.breakDatabase();
+    QCOMPARE(window.save(QStringLiteral("da non perdere")), MarkComment::Saved::Failed);
+    QCOMPARE(rig.prompts.shown.size(), 1);
+    QVERIFY(rig.prompts.shown.first().startsWith(QStringLiteral("Il commento non è stato salvato: ")));
+}
+
+void TestMarkCommands::deleteOneMark()
+{
+    MarksRig rig;
+    const QString title = QStringLiteral("prova.txt");
+    rig.db->insertMark(title, 7);
+    rig.db->insertMark(title, 8);
+
+    MarkComment missing(*rig.db, rig.prompts, title, 9);
+    rig.prompts.answers = {true};
+    QCOMPARE(missing.deleteMark(), std::nullopt);
+    QCOMPARE(rig.prompts.shown,
+             QStringList({QStringLiteral("Vuoi togliere questo mark"), QStringLiteral("Il mark sul file:prova.txt N° record=9 non è stato "
+                                                         "trovato, eliminazione non riuscita")}));
+
+    MarkComment window(*rig.db, rig.prompts, title, 7);
+    rig.prompts.answers = {false};
+    QCOMPARE(window.deleteMark(), std::nullopt);
+    QCOMPARE(rig.db->listMarks(title).size(), 2u);
+
+    rig.prompts.answers = {true};
+    QCOMPARE(window.deleteMark(), std::optional<QString>(QStringLiteral("Mark su record n°7 è stato elinimanato")));
+    const std::vector<MarkRow> left = rig.db->listMarks(title);
+    QCOMPARE(left.size(), 1u);
+    QCOMPARE(left.front().numeroRecord, 8);
+}
+
+QTEST_GUILESS_MAIN(TestMarkCommands)
+#include "tst_markcommands.moc"
