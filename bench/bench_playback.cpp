@@ -41,7 +41,7 @@ public:
     std::optional<QString> inputText(const QString &, const QString &, const QString &) override { return {}; }
     FileChoice saveFile(const QString &, const QString &) override { return {}; }
     FileChoice openFile(const QString &, const QString &) override { return {}; }
-    std::optional<QColor> chooseColour(const QColor &) override { return {}; }
+    std::optional<std::uint32_t> chooseColour(std::uint32_t) override { return {}; }
 };
 
 // A plant-like record: a slow tide and ripples that stay within `squares`

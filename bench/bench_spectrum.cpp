@@ -106,7 +106,7 @@ public:
         return {m_path, QFileInfo(m_path).fileName()};
     }
     FileChoice openFile(const QString &, const QString &) override { return {}; }
-    std::optional<QColor> chooseColour(const QColor &) override { return std::nullopt; }
+    std::optional<std::uint32_t> chooseColour(std::uint32_t) override { return std::nullopt; }
 
 private:
     QString m_path;

@@ -39,7 +39,7 @@ public:
     std::optional<QString> inputText(const QString &, const QString &, const QString &) override { return {}; }
     FileChoice saveFile(const QString &, const QString &) override { return {}; }
     FileChoice openFile(const QString &, const QString &) override { return {path, QFileInfo(path).fileName()}; }
-    std::optional<QColor> chooseColour(const QColor &) override { return {}; }
+    std::optional<std::uint32_t> chooseColour(std::uint32_t) override { return {}; }
 };
 
 bool writeRecording(const QString &path, int dataRecords)

@@ -7,7 +7,7 @@
 #include "core/Spectrum.h"
 #include "core/WavReader.h"
 #include "core/WavStats.h"
-#include "render/WaveDrawing.h"
+#include "core/WaveTrace.h"
 
 #include <QBuffer>
 

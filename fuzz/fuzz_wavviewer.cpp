@@ -8,7 +8,7 @@
 #include "platform/Prompts.h"
 #include "platform/WavePlayer.h"
 #include "engine/WavViewer.h"
-#include "render/WaveDrawing.h"
+#include "core/WaveTrace.h"
 
 #include <QCoreApplication>
 
@@ -27,7 +27,7 @@ public:
     std::optional<QString> inputText(const QString &, const QString &, const QString &) override { return {}; }
     FileChoice saveFile(const QString &, const QString &) override { return {}; }
     FileChoice openFile(const QString &, const QString &) override { return {}; }
-    std::optional<QColor> chooseColour(const QColor &) override { return {}; }
+    std::optional<std::uint32_t> chooseColour(std::uint32_t) override { return {}; }
 };
 
 class SilentPlayer : public WavePlayer

@@ -61,11 +61,12 @@ Form1::Form1(Recorder &recorder, Clock &clock, Prompts &prompts, QWidget *parent
     , m_picture2(QSize(px(14000), px(3800)), kFrameWidth, kFrameHeight, Qt::black)
     , m_tidePicture1(QSize(px(12800), px(3000)), kChartWidth, kChartHeight, kChartGreen)
     , m_tidePicture2(QSize(px(14000), px(3800)), kFrameWidth, kFrameHeight, Qt::black)
-    , m_chart(m_state, ChartSurfaces{&m_picture1, &m_picture2, &m_tidePicture1, &m_tidePicture2})
-    , m_session(m_state, recorder, clock, prompts, m_chart)
+    , m_trace(m_state)
+    , m_chart(m_trace, ChartSurfaces{&m_picture1, &m_picture2, &m_tidePicture1, &m_tidePicture2})
+    , m_session(m_state, recorder, clock, prompts, m_trace)
     , m_recordingControl(m_state, recorder, clock, prompts)
     , m_database(programFile(QStringLiteral("zelvane.mdb")))
-    , m_playback(m_state, clock, prompts, m_chart, m_session)
+    , m_playback(m_state, clock, prompts, m_trace, m_session)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowIcon(programIcon());
@@ -169,7 +170,7 @@ void Form1::wireControls()
     connect(cmd_Scheduler, &QToolButton::clicked, this, &Form1::toggleScheduler);
     connect(m_form2, &Form2::closedByUser, this, [this] {
         if (m_state.separateTideChart)
-            m_chart.toggleTideChart();
+            m_trace.toggleTideChart();
     });
 
     for (int i = 0; i < 2; ++i)
@@ -207,7 +208,7 @@ void Form1::load()
     m_recorder.StartDevice();
 
     m_state.sessionStopped = true;
-    m_chart.drawChartGrid();
+    m_trace.drawChartGrid();
     m_state.paused = false;
     m_state.scrollFromUser = true;
 
@@ -245,7 +246,7 @@ void Form1::resetDefaults()
     if (!m_prompts.askYesNo(QStringLiteral("Vuoi reimpostare i valori iniziali?")))
         return;
     applyDefaults(m_state);
-    m_chart.drawChartGrid();
+    m_trace.drawChartGrid();
     setWindowTitle(kTitleText);
     refreshBoxes();
     repaintCharts();
@@ -254,11 +255,11 @@ void Form1::resetDefaults()
 void Form1::chooseTraceColour(int channel)
 {
     std::uint32_t &colour = channel == 0 ? m_state.colourIncrespature : m_state.colourMarea;
-    const std::optional<QColor> chosen = m_prompts.chooseColour(colourFromValue(colour));
+    const std::optional<std::uint32_t> chosen = m_prompts.chooseColour(colour);
     // A cancelled dialog keeps the colour; the file is then left alone.
     if (!chosen)
         return;
-    colour = colourValue(*chosen);
+    colour = *chosen;
     refreshChannelColours();
 
     QString error;
@@ -281,7 +282,9 @@ void Form1::toggleScheduler()
 
 void Form1::toggleTideChart()
 {
-    if (m_chart.toggleTideChart())
+    const bool shown = m_trace.toggleTideChart();
+    m_chart.drawPending();
+    if (shown)
         m_form2->showBelow(*this);
     else
         m_form2->hide();
@@ -375,6 +378,7 @@ void Form1::refreshChannelColours()
 
 void Form1::repaintCharts()
 {
+    m_chart.drawPending();
     Picture2->scheduleRepaint();
     Picture1->scheduleRepaint();
     m_form2->scheduleRepaint();

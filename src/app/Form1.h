@@ -177,7 +177,8 @@ private:
     ImageChartSurface m_picture2;      // Picture2 of Form1
     ImageChartSurface m_tidePicture1;  // Picture1 of Form2
     ImageChartSurface m_tidePicture2;  // Picture2 of Form2
-    LiveChart m_chart;
+    ChartTrace m_trace;                // what the engines plot
+    LiveChart m_chart;                 // draws it on the pictures
     LiveSession m_session;
     RecordingControl m_recordingControl;
     Database m_database;

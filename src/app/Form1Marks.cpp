@@ -28,7 +28,7 @@ namespace zelvane {
 
 void Form1::wireMarks()
 {
-    m_marks = new MarkCommands(m_state, m_database, m_prompts, m_picture1, this);
+    m_marks = new MarkCommands(m_state, m_database, m_prompts, m_trace, this);
     // A click on the chart is the chart's own: it never reaches the frame
     // around it, whose click means Pause.
     Picture1->installEventFilter(this);

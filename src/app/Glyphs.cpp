@@ -1,6 +1,6 @@
 #include "app/Glyphs.h"
 
-#include "render/LiveChart.h"
+#include "engine/ChartTrace.h"
 #include "platform/Colours.h"
 
 #include <QPainter>

@@ -2,6 +2,7 @@
 
 #include "app/Glyphs.h"
 #include "app/Twips.h"
+#include "render/WaveDrawing.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>

@@ -39,7 +39,7 @@ FileChoice CliPrompts::openFile(const QString &, const QString &)
     return {};
 }
 
-std::optional<QColor> CliPrompts::chooseColour(const QColor &)
+std::optional<std::uint32_t> CliPrompts::chooseColour(std::uint32_t)
 {
     return std::nullopt;
 }

@@ -25,7 +25,7 @@ public:
                                      const QString &initial = {}) override;
     FileChoice saveFile(const QString &filter, const QString &initialPath = {}) override;
     FileChoice openFile(const QString &filter, const QString &initialPath = {}) override;
-    std::optional<QColor> chooseColour(const QColor &initial) override;
+    std::optional<std::uint32_t> chooseColour(std::uint32_t initial) override;
 
 private:
     FileChoice m_saveAs;

@@ -3,15 +3,13 @@
 #include "cli/Console.h"
 #include "cli/RecorderOption.h"
 
-#include "render/LiveChart.h"
+#include "engine/ChartTrace.h"
 #include "engine/LiveSession.h"
 #include "engine/MainState.h"
 #include "engine/RecorderFailure.h"
 #include "engine/RecordingControl.h"
 #include "engine/TimeScale.h"
-#include "platform/ChartSurface.h"
 #include "platform/Clock.h"
-#include "platform/Colours.h"
 #include "platform/ChosenRecorder.h"
 
 #include <QCommandLineParser>
@@ -28,11 +26,6 @@
 namespace zelvane::cli {
 
 namespace {
-
-// The pixel sizes of the main window's chart and frame, so the session draws
-// what it would draw on screen.
-constexpr QSize kChartPixels(853, 200);
-constexpr QSize kFramePixels(933, 253);
 
 constexpr double kLongestSessionSeconds = 1e12;
 
@@ -231,13 +224,11 @@ int runRecord(const QStringList &args, int &argc, char **argv)
     // does not depend on where the script ran.
     RecordPrompts prompts(QFileInfo(options.out), options);
 
-    // Drawn on by the session as in the window, never shown.
-    ImageChartSurface chart(kChartPixels, kChartWidth, kChartHeight, colourFromValue(kChartBackColour));
-    ImageChartSurface frame(kFramePixels, kFrameWidth, kFrameHeight, Qt::black);
-    LiveChart liveChart(state, ChartSurfaces{&chart, &frame});
+    // Plotted as in the window, drawn nowhere.
+    ChartTrace trace(state);
 
     RecordingControl control(state, recorder, clock, prompts);
-    LiveSession session(state, recorder, clock, prompts, liveChart);
+    LiveSession session(state, recorder, clock, prompts, trace);
     session.setRecordingControl(&control);
     QObject::connect(&control, &RecordingControl::stopRequested, &session, &LiveSession::stopAction);
     // Nobody is there to read a message and carry on: a failed write ends the run.

@@ -3,14 +3,12 @@
 #include "cli/Console.h"
 #include "cli/RecorderOption.h"
 
-#include "render/LiveChart.h"
+#include "engine/ChartTrace.h"
 #include "engine/LiveSession.h"
 #include "engine/MainState.h"
 #include "engine/RecordingControl.h"
 #include "engine/TimeScale.h"
-#include "platform/ChartSurface.h"
 #include "platform/Clock.h"
-#include "platform/Colours.h"
 #include "platform/ChosenRecorder.h"
 #include "engine/Scheduler.h"
 
@@ -31,9 +29,6 @@
 namespace zelvane::cli {
 
 namespace {
-
-constexpr QSize kChartPixels(853, 200);
-constexpr QSize kFramePixels(933, 253);
 
 struct ScheduleOptions
 {
@@ -209,11 +204,9 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
     const QFileInfo chosen(options.out);
     CliPrompts prompts(FileChoice{chosen.absoluteFilePath(), chosen.fileName()}, QString(), true);
 
-    ImageChartSurface chart(kChartPixels, kChartWidth, kChartHeight, colourFromValue(kChartBackColour));
-    ImageChartSurface frame(kFramePixels, kFrameWidth, kFrameHeight, Qt::black);
-    LiveChart liveChart(state, ChartSurfaces{&chart, &frame});
+    ChartTrace trace(state);
     RecordingControl control(state, *recorder, *clock, prompts);
-    LiveSession session(state, *recorder, *clock, prompts, liveChart);
+    LiveSession session(state, *recorder, *clock, prompts, trace);
     session.setRecordingControl(&control);
     QObject::connect(&control, &RecordingControl::stopRequested, &session, &LiveSession::stopAction);
     Scheduler scheduler(state, *recorder, *clock, prompts, session, control);

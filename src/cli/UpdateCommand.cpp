@@ -32,7 +32,7 @@ public:
     }
     FileChoice saveFile(const QString &, const QString &) override { return {}; }
     FileChoice openFile(const QString &, const QString &) override { return {}; }
-    std::optional<QColor> chooseColour(const QColor &) override { return std::nullopt; }
+    std::optional<std::uint32_t> chooseColour(std::uint32_t) override { return std::nullopt; }
 };
 
 // A script gets the download page's address printed; no browser is opened.

@@ -20,7 +20,7 @@ constexpr std::int64_t kPausePollMs = 10;
 constexpr int kMaxPassesPerStep = 20000;
 } // namespace
 
-LiveSession::LiveSession(MainState &state, Recorder &recorder, Clock &clock, Prompts &prompts, LiveChart &chart,
+LiveSession::LiveSession(MainState &state, Recorder &recorder, Clock &clock, Prompts &prompts, ChartTrace &chart,
                          QObject *parent)
     : QObject(parent)
     , m_state(state)

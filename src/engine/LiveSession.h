@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/LiveChart.h"
+#include "engine/ChartTrace.h"
 #include "engine/MainState.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
@@ -18,8 +18,9 @@ class Database;
 inline const QString kSchedulerBusyText = QStringLiteral(
     "Lo schedulatore è attivo: premere Stop nel riquadro Schedulatore prima di avviare una sessione.");
 
-// The live session: reads the recorder at the set rate, draws every reading
-// and, while recording, hands it to the record writer. Runs as timer-driven
+// The live session: reads the recorder at the set rate, plots every reading
+// on the chart trace (the window draws what was plotted once per step) and,
+// while recording, hands it to the record writer. Runs as timer-driven
 // steps on the window's thread; each step runs the passes that are due (wrap,
 // tick, duration, pause) and sleeps until the next deadline. Other controls
 // steer it only through the flags and numbers in MainState.
@@ -28,7 +29,7 @@ class LiveSession : public QObject
     Q_OBJECT
 
 public:
-    LiveSession(MainState &state, Recorder &recorder, Clock &clock, Prompts &prompts, LiveChart &chart,
+    LiveSession(MainState &state, Recorder &recorder, Clock &clock, Prompts &prompts, ChartTrace &chart,
                 QObject *parent = nullptr);
 
     void setRecordingControl(RecordingControl *control) { m_recordingControl = control; }
@@ -91,7 +92,7 @@ private:
     Recorder &m_recorder;
     Clock &m_clock;
     Prompts &m_prompts;
-    LiveChart &m_chart;
+    ChartTrace &m_chart;
     RecordingControl *m_recordingControl = nullptr;
     Database *m_database = nullptr;
 

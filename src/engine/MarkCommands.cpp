@@ -1,14 +1,10 @@
 #include "engine/MarkCommands.h"
 
-#include "render/LiveChart.h"
+#include "engine/ChartTrace.h"
 
 #include <QFileInfo>
 
 namespace zelvane {
-
-namespace {
-const QColor kMarkRed(255, 0, 0); // 0x000000FF
-} // namespace
 
 bool reportDatabaseFailure(Database &database, Prompts &prompts, const QString &what)
 {
@@ -18,7 +14,7 @@ bool reportDatabaseFailure(Database &database, Prompts &prompts, const QString &
     return true;
 }
 
-MarkCommands::MarkCommands(MainState &state, Database &database, Prompts &prompts, ChartSurface &chart,
+MarkCommands::MarkCommands(MainState &state, Database &database, Prompts &prompts, ChartTrace &chart,
                            QObject *parent)
     : QObject(parent)
     , m_state(state)
@@ -45,8 +41,7 @@ void MarkCommands::chartClicked(bool markTicked)
     if (!markTicked)
         return;
     m_state.markPending = true;
-    const double middle = m_chart.scaleWidth() / 2;
-    m_chart.line(middle, m_chart.scaleHeight(), middle, 0, kMarkRed);
+    m_chart.markLine();
     Q_EMIT chartChanged();
     if (!hasCurrentRecording())
         return;

@@ -2,7 +2,7 @@
 
 #include "engine/MainState.h"
 #include "core/Database.h"
-#include "platform/ChartSurface.h"
+#include "engine/ChartTrace.h"
 #include "platform/Prompts.h"
 
 #include <QObject>
@@ -41,7 +41,7 @@ class MarkCommands : public QObject
     Q_OBJECT
 
 public:
-    MarkCommands(MainState &state, Database &database, Prompts &prompts, ChartSurface &chart,
+    MarkCommands(MainState &state, Database &database, Prompts &prompts, ChartTrace &chart,
                  QObject *parent = nullptr);
 
     bool hasCurrentRecording() const { return !m_state.fileName.isEmpty(); }
@@ -66,7 +66,7 @@ public Q_SLOTS:
     bool showNoteToggled(bool ticked);
 
 Q_SIGNALS:
-    void chartChanged();                     // the red line was drawn
+    void chartChanged();                     // the red line was queued
     void pauseRequested();                   // paused is set: colour the Pause button
     void commentWindowRequested(bool listOnly); // open frm_markCommento
     void recordNumberShown(int number);      // tx_recordN
@@ -82,7 +82,7 @@ private:
     MainState &m_state;
     Database &m_database;
     Prompts &m_prompts;
-    ChartSurface &m_chart;
+    ChartTrace &m_chart;
     std::optional<qint32> m_lastNotedRecord;
 };
 

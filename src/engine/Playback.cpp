@@ -33,7 +33,7 @@ std::int32_t clampCount(qint64 n)
 }
 } // namespace
 
-Playback::Playback(MainState &state, Clock &clock, Prompts &prompts, LiveChart &chart, LiveSession &session,
+Playback::Playback(MainState &state, Clock &clock, Prompts &prompts, ChartTrace &chart, LiveSession &session,
                    QObject *parent)
     : QObject(parent)
     , m_state(state)

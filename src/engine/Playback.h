@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/LiveChart.h"
+#include "engine/ChartTrace.h"
 #include "engine/LiveSession.h"
 #include "engine/MainState.h"
 #include "core/RecordingFile.h"
@@ -59,7 +59,7 @@ class Playback : public QObject
 public:
     using Knobs = std::array<int, 4>; // G1, G2, R1, R2
 
-    Playback(MainState &state, Clock &clock, Prompts &prompts, LiveChart &chart, LiveSession &session,
+    Playback(MainState &state, Clock &clock, Prompts &prompts, ChartTrace &chart, LiveSession &session,
              QObject *parent = nullptr);
 
     void setDatabase(Database *database) { m_database = database; }
@@ -145,7 +145,7 @@ private:
     MainState &m_state;
     Clock &m_clock;
     Prompts &m_prompts;
-    LiveChart &m_chart;
+    ChartTrace &m_chart;
     LiveSession &m_session;
     Database *m_database = nullptr;
     RecordingFileReader m_file;

@@ -1,5 +1,7 @@
 #include "platform/DialogPrompts.h"
 
+#include "platform/Colours.h"
+
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -84,12 +86,12 @@ FileChoice DialogPrompts::openFile(const QString &filter, const QString &initial
     return choiceFrom(QFileDialog::getOpenFileName(m_parent, titleOr({}), initialPath, qtFilterFrom(filter)));
 }
 
-std::optional<QColor> DialogPrompts::chooseColour(const QColor &initial)
+std::optional<std::uint32_t> DialogPrompts::chooseColour(std::uint32_t initial)
 {
-    const QColor c = QColorDialog::getColor(initial, m_parent);
+    const QColor c = QColorDialog::getColor(colourFromValue(initial), m_parent);
     if (!c.isValid())
         return std::nullopt;
-    return c;
+    return colourValue(c);
 }
 
 } // namespace zelvane

@@ -18,7 +18,7 @@ public:
     std::optional<QString> inputText(const QString &prompt, const QString &title, const QString &initial) override;
     FileChoice saveFile(const QString &filter, const QString &initialPath) override;
     FileChoice openFile(const QString &filter, const QString &initialPath) override;
-    std::optional<QColor> chooseColour(const QColor &initial) override;
+    std::optional<std::uint32_t> chooseColour(std::uint32_t initial) override;
 
 private:
     QWidget *m_parent;

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QColor>
 #include <QString>
+
+#include <cstdint>
 
 #include <optional>
 
@@ -35,8 +36,9 @@ public:
     // filter in the dialog form "Text files (*.txt)|*.txt".
     virtual FileChoice saveFile(const QString &filter, const QString &initialPath = {}) = 0;
     virtual FileChoice openFile(const QString &filter, const QString &initialPath = {}) = 0;
-    // The colour dialog; nullopt when cancelled.
-    virtual std::optional<QColor> chooseColour(const QColor &initial) = 0;
+    // The colour dialog, colours as blue * 65536 + green * 256 + red (the
+    // form they are stored in); nullopt when cancelled.
+    virtual std::optional<std::uint32_t> chooseColour(std::uint32_t initial) = 0;
 };
 
 } // namespace zelvane

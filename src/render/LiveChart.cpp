@@ -1,8 +1,6 @@
 #include "render/LiveChart.h"
 
-#include "engine/TimeScale.h"
 #include "platform/Colours.h"
-#include "core/Numbers.h"
 
 namespace zelvane {
 
@@ -20,23 +18,11 @@ QFont labelFont()
 }
 } // namespace
 
-LiveChart::LiveChart(MainState &state, ChartSurfaces surfaces)
-    : m_state(state)
+LiveChart::LiveChart(ChartTrace &trace, ChartSurfaces surfaces)
+    : m_trace(trace)
     , m_surfaces(surfaces)
 {
-}
-
-std::int32_t LiveChart::heightOf(int reading)
-{
-    return static_cast<std::int32_t>(roundHalfEven(kChartHeight / 256.0 * reading));
-}
-
-bool LiveChart::isBeyond(double height, int squares) const
-{
-    if (squares < 0 || squares > 5)
-        return false;
-    const double t = m_state.peakThresholds[squares];
-    return height > t || height < kChartHeight - t;
+    m_trace.keepStrokes(m_surfaces.tideChart && m_surfaces.tideFrame);
 }
 
 void LiveChart::drawGrid(ChartSurface &chart, ChartSurface &frame)
@@ -67,94 +53,24 @@ void LiveChart::drawGrid(ChartSurface &chart, ChartSurface &frame)
     chart.line(1, h, w, h, kBlue, 2);
 }
 
-void LiveChart::drawChartGrid()
+void LiveChart::drawPending()
 {
-    if (m_state.separateTideChart)
-        drawTideGrid();
-    drawGrid(*m_surfaces.chart, *m_surfaces.frame);
-
-    const double fh = m_surfaces.frame->scaleHeight();
-    m_surfaces.frame->line(30, fh - 400, 630, fh - 400, kRed, 1);
-    m_surfaces.frame->line(30, fh - 350, 30, fh - 450, kRed, 1);
-    m_surfaces.frame->line(630, fh - 350, 630, fh - 450, kRed, 1);
-
-    captionUpdate(m_state);
-}
-
-void LiveChart::drawTideGrid()
-{
-    if (m_surfaces.tideChart && m_surfaces.tideFrame)
-        drawGrid(*m_surfaces.tideChart, *m_surfaces.tideFrame);
-}
-
-void LiveChart::startSweep()
-{
-    MainState &s = m_state;
-    s.xPrev = 0;
-    s.xCurrent = s.xStep;
-    s.yPrevIncrespature = kChartHeight - heightOf(s.sampleBuffer[s.idxIncrespature]);
-    s.yPrevMarea = kChartHeight - heightOf(s.sampleBuffer[s.idxMarea]);
-}
-
-void LiveChart::lampUpdate(std::int32_t height)
-{
-    for (int n = 0; n <= 4; ++n) {
-        if (isBeyond(height, n)) {
-            m_state.alertLit[4 - n] = true;
-            m_state.alertPermLit[4 - n] = true;
+    for (const ChartStroke &stroke : m_trace.takeStrokes()) {
+        if (stroke.kind == ChartStroke::Kind::Grid) {
+            if (stroke.tide) {
+                drawGrid(*m_surfaces.tideChart, *m_surfaces.tideFrame);
+                continue;
+            }
+            drawGrid(*m_surfaces.chart, *m_surfaces.frame);
+            const double fh = m_surfaces.frame->scaleHeight();
+            m_surfaces.frame->line(30, fh - 400, 630, fh - 400, kRed, 1);
+            m_surfaces.frame->line(30, fh - 350, 30, fh - 450, kRed, 1);
+            m_surfaces.frame->line(630, fh - 350, 630, fh - 450, kRed, 1);
+            continue;
         }
+        ChartSurface *target = stroke.tide ? m_surfaces.tideChart : m_surfaces.chart;
+        target->line(stroke.x1, stroke.y1, stroke.x2, stroke.y2, colourFromValue(stroke.colour), 1);
     }
-}
-
-void LiveChart::plotReading()
-{
-    MainState &s = m_state;
-    const double h = kChartHeight;
-
-    if (s.channelEnabled[0]) {
-        const std::int32_t y = heightOf(s.sampleBuffer[s.idxIncrespature]);
-        lampUpdate(y);
-        s.yIncrespature = static_cast<std::int32_t>(h) - y;
-        if (s.yPrevIncrespature == 0)
-            s.yPrevIncrespature = s.yIncrespature;
-        const bool trigger = s.triggerEnabled && s.triggerSquares > 0 && isBeyond(s.yIncrespature, s.triggerSquares);
-        const QColor colour = colourFromValue(trigger ? kOrange : s.colourIncrespature);
-        m_surfaces.chart->line(s.xPrev, s.yPrevIncrespature, s.xCurrent, s.yIncrespature, colour, 1);
-    }
-
-    if (s.channelEnabled[1]) {
-        s.yMarea = static_cast<std::int32_t>(h) - heightOf(s.sampleBuffer[s.idxMarea]);
-        if (s.yPrevMarea == 0)
-            s.yPrevMarea = s.yMarea;
-        ChartSurface *target = (s.separateTideChart && m_surfaces.tideChart) ? m_surfaces.tideChart : m_surfaces.chart;
-        target->line(s.xPrev, s.yPrevMarea, s.xCurrent, s.yMarea, colourFromValue(s.colourMarea), 1);
-    }
-
-    s.yPrevIncrespature = s.yIncrespature;
-    s.yPrevMarea = s.yMarea;
-    s.xPrev = s.xCurrent;
-    s.xCurrent = s.xCurrent + s.xStep;
-}
-
-bool LiveChart::toggleTideChart()
-{
-    if (m_state.separateTideChart) {
-        m_state.separateTideChart = false;
-        return false;
-    }
-    m_state.separateTideChart = true;
-    drawTideGrid();
-    return true;
-}
-
-void LiveChart::clearAlertLamps()
-{
-    m_state.alertLit.fill(false);
-}
-
-void LiveChart::clearPermanentLamps()
-{
-    m_state.alertPermLit.fill(false);
 }
 
 } // namespace zelvane

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/MainState.h"
+#include "engine/ChartTrace.h"
 #include "platform/ChartSurface.h"
 
 namespace zelvane {
@@ -15,47 +15,24 @@ struct ChartSurfaces
     ChartSurface *tideFrame = nullptr; // Picture2 of Form2
 };
 
-inline constexpr double kChartWidth = 12000;
-inline constexpr double kChartHeight = 6000;
-inline constexpr double kFrameWidth = 12600;
-inline constexpr double kFrameHeight = 3780;
-inline constexpr double kSquare = 600;
-inline constexpr std::uint32_t kOrange = 33023;        // red 255, green 128, blue 0
-inline constexpr std::uint32_t kChartBackColour = 16384; // dark green: red 0, green 64, blue 0
-
-// The strip chart: grid, the per-reading plot of both traces, and the alert
-// lamps that the increspature trace lights. Shared by the live session, the
-// scheduled session and playback.
+// The strip chart on screen: draws what the sessions and playback queued on
+// their ChartTrace. The window calls drawPending() once per step, before it
+// repaints the pictures.
 class LiveChart
 {
 public:
-    LiveChart(MainState &state, ChartSurfaces surfaces);
+    // Asks `trace` to keep its strokes for this chart.
+    LiveChart(ChartTrace &trace, ChartSurfaces surfaces);
 
-    void drawChartGrid();
-    void drawTideGrid();
-    // Draws the readings now in sampleBuffer and advances x.
-    void plotReading();
-    // A new sweep: x back to the left edge, starting heights from the readings
-    // now in sampleBuffer, so the first segment starts where the trace is.
-    void startSweep();
-    // Toggles the separate tide chart; true when it is now shown.
-    bool toggleTideChart();
-    void clearAlertLamps();     // lbl_alert to white
-    void clearPermanentLamps(); // lbl_alertPerm to white
-
-    // Height above the bottom edge of a reading 0..255, rounded half to even.
-    static std::int32_t heightOf(int reading);
-    // A height is beyond n squares when it lies more than n squares from the
-    // centre line, above or below.
-    bool isBeyond(double height, int squares) const;
+    // Draws every stroke queued since the last call.
+    void drawPending();
 
     ChartSurfaces &surfaces() { return m_surfaces; }
 
 private:
     void drawGrid(ChartSurface &chart, ChartSurface &frame);
-    void lampUpdate(std::int32_t height);
 
-    MainState &m_state;
+    ChartTrace &m_trace;
     ChartSurfaces m_surfaces;
 };
 

@@ -1,5 +1,5 @@
 #include "fakes/WavBytes.h"
-#include "render/WaveDrawing.h"
+#include "core/WaveTrace.h"
 #include "core/WavReader.h"
 #include "core/WavStats.h"
 

@@ -34,7 +34,7 @@ struct PlayRig
     QTemporaryDir dir;
     SessionRig r;
     Database db{dir.filePath(QStringLiteral("zelvane.mdb"))};
-    Playback play{r.s, r.clock, r.prompts, r.liveChart, r.session};
+    Playback play{r.s, r.clock, r.prompts, r.trace, r.session};
     QList<int> screens;
     QList<QByteArray> spectra;
 
@@ -43,6 +43,7 @@ struct PlayRig
         db.CheckDatabaseSchema();
         play.setDatabase(&db);
         r.s.playbackSpeed = 0;
+        QObject::connect(&play, &Playback::chartChanged, [this] { r.liveChart.drawPending(); });
         QObject::connect(&play, &Playback::screenShown, [this](std::int32_t n) { screens << n; });
         QObject::connect(&play, &Playback::spectrumRecordRead, [this](const RecordingRecord &rec, bool both) {
             spectra << QByteArray(rec.field(fieldIncrespature), 4) + (both ? "+" : "-");

@@ -180,7 +180,7 @@ private Q_SLOTS:
     void tideChartTakesTheMareaTrace()
     {
         SessionRig r;
-        r.liveChart.toggleTideChart();
+        r.trace.toggleTideChart();
         r.session.IniziaCampionamento(false);
         r.runFor(30);
         QCOMPARE(r.tide.linesIn(colourFromValue(r.s.colourMarea)).size(), 3);

@@ -1,4 +1,4 @@
-#include "fakes/CountingSurface.h"
+#include "engine/ChartTrace.h"
 #include "fakes/MarksFixtures.h"
 #include "engine/MarkComment.h"
 #include "engine/MarkCommands.h"
@@ -36,11 +36,12 @@ int countRows(const QString &dbPath, const QString &table, const QString &title)
 struct Rig : MarksRig
 {
     MainState state;
-    CountingSurface chart;
+    ChartTrace chart{state};
     MarkCommands marks{state, *db, prompts, chart};
 
     Rig()
     {
+        chart.keepStrokes(false);
         state.fileName = path(QStringLiteral("Pianta 'A' \"1\".txt"));
         state.fileTitle = QStringLiteral("Pianta 'A' \"1\".txt");
     }
@@ -181,12 +182,14 @@ void TestMarkCommands::chartClick()
     rig.marks.chartClicked(ticked);
 
     QCOMPARE(rig.state.markPending, ticked);
+    const std::vector<ChartStroke> strokes = rig.chart.takeStrokes();
     if (line) {
-        QCOMPARE(rig.chart.lines.size(), 1);
-        QCOMPARE(rig.chart.lines.first().line, QLineF(6000, 6000, 6000, 0));
-        QCOMPARE(rig.chart.lines.first().colour, QColor(255, 0, 0));
+        QCOMPARE(strokes.size(), std::size_t(1));
+        const ChartStroke &red = strokes.front();
+        QCOMPARE(QLineF(red.x1, red.y1, red.x2, red.y2), QLineF(6000, 6000, 6000, 0));
+        QCOMPARE(red.colour, 255u); // red 255, green 0, blue 0
     } else {
-        QVERIFY(rig.chart.lines.isEmpty());
+        QVERIFY(strokes.empty());
     }
     QCOMPARE(countRows(rig.db->filePath(), QStringLiteral("marker"), title), rows);
     QCOMPARE(rig.prompts.shown, asked ? QStringList{QStringLiteral("Vuoi inserire anche un commento?")} : QStringList{});

@@ -1,11 +1,10 @@
-#include "render/LiveChart.h"
+#include "engine/ChartTrace.h"
 #include "engine/LiveSession.h"
 #include "engine/RecorderFailure.h"
 #include "engine/RecordingControl.h"
 #include "core/RecordingFile.h"
 #include "engine/TimeScale.h"
 #include "platform/SerialRecorder.h"
-#include "fakes/CountingSurface.h"
 #include "fakes/FakeClock.h"
 #include "fakes/PtyPair.h"
 #include "fakes/ScriptedPrompts.h"
@@ -44,9 +43,8 @@ struct SerialRig
     PtyPair pty;
     SerialRecorder recorder{pty.path(), SerialRecorder::kDefaultBaud, clock};
     ScriptedPrompts prompts;
-    CountingSurface chart, frame{kFrameWidth, kFrameHeight}, tide, tideFrame{kFrameWidth, kFrameHeight};
-    LiveChart liveChart{s, {&chart, &frame, &tide, &tideFrame}};
-    LiveSession session{s, recorder, clock, prompts, liveChart};
+    ChartTrace trace{s};
+    LiveSession session{s, recorder, clock, prompts, trace};
     RecordingControl control{s, recorder, clock, prompts};
     long long sent = 0; // lines sent, junk left out
     long long junk = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Colours.h"
 #include "platform/Prompts.h"
 
 #include <QColor>
@@ -47,13 +48,13 @@ public:
     }
     FileChoice saveFile(const QString &filter, const QString &) override { return file(filter); }
     FileChoice openFile(const QString &filter, const QString &) override { return file(filter); }
-    std::optional<QColor> chooseColour(const QColor &) override
+    std::optional<std::uint32_t> chooseColour(std::uint32_t) override
     {
         const QVariant a = next();
         const QColor c = a.value<QColor>();
         if (!c.isValid())
             return std::nullopt;
-        return c;
+        return colourValue(c);
     }
 
 private:

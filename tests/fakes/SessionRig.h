@@ -19,18 +19,25 @@ struct SessionRig
     ScriptedRecorder recorder;
     ScriptedPrompts prompts;
     CountingSurface chart, frame{kFrameWidth, kFrameHeight}, tide, tideFrame{kFrameWidth, kFrameHeight};
-    LiveChart liveChart{s, {&chart, &frame, &tide, &tideFrame}};
-    LiveSession session{s, recorder, clock, prompts, liveChart};
+    ChartTrace trace{s};
+    LiveChart liveChart{trace, {&chart, &frame, &tide, &tideFrame}};
+    LiveSession session{s, recorder, clock, prompts, trace};
 
-    SessionRig() { applyDefaults(s); }
+    SessionRig()
+    {
+        applyDefaults(s);
+        // As the window does: what was plotted is drawn once per step.
+        QObject::connect(&session, &LiveSession::chartChanged, [this] { liveChart.drawPending(); });
+    }
 
     // Moves the clock `ms` milliseconds, stepping every `stepMs` as the
-    // session's timer would.
+    // session's timer would, and draws what each step plotted.
     void runFor(std::int64_t ms, std::int64_t stepMs = 1)
     {
         for (std::int64_t t = 0; t < ms; t += stepMs) {
             clock.advance(stepMs);
             session.step();
+            liveChart.drawPending();
         }
     }
 };

@@ -18,13 +18,20 @@ struct Rig
 {
     MainState s;
     CountingSurface chart, frame{12600, 3780}, tide, tideFrame{12600, 3780};
-    LiveChart live{s, {&chart, &frame, &tide, &tideFrame}};
+    ChartTrace trace{s};
+    LiveChart live{trace, {&chart, &frame, &tide, &tideFrame}};
     Rig() { applyDefaults(s); s.xStep = 6; }
     void plot(int increspature, int marea = 128)
     {
         s.sampleBuffer[2] = increspature;
         s.sampleBuffer[3] = marea;
-        live.plotReading();
+        trace.plotReading();
+        live.drawPending();
+    }
+    void grid()
+    {
+        trace.drawChartGrid();
+        live.drawPending();
     }
 };
 
@@ -50,7 +57,7 @@ private Q_SLOTS:
     void gridAndFrame()
     {
         Rig r;
-        r.live.drawChartGrid();
+        r.grid();
         const QColor grid = colourFromValue(8414037);
         QCOMPARE(r.chart.linesIn(grid).size(), 21 + 11);
         const QList<QLineF> blue = r.chart.linesIn(colourFromValue(16711680));
@@ -61,8 +68,8 @@ private Q_SLOTS:
         QCOMPARE(r.frame.linesIn(colourFromValue(255)).first(), QLineF(30, 3380, 630, 3380));
         // The tide chart is redrawn with it only while it is shown.
         QCOMPARE(r.tide.clears, 0);
-        r.live.toggleTideChart();
-        r.live.drawChartGrid();
+        r.trace.toggleTideChart();
+        r.grid();
         QCOMPARE(r.tide.clears, 2);
         QCOMPARE(r.tide.linesIn(grid).size(), 32);
     }
@@ -87,7 +94,7 @@ private Q_SLOTS:
         Rig r;
         r.s.secondsPerScreen = seconds;
         r.s.xZoom = zoom;
-        r.live.drawChartGrid();
+        r.grid();
         QCOMPARE(r.s.captionScreen, screen);
         QCOMPARE(r.s.captionSquare, square);
     }
@@ -116,7 +123,7 @@ private Q_SLOTS:
             QCOMPARE(r.s.alertLit[i], i >= 5 - lit);
             QCOMPARE(r.s.alertPermLit[i], i >= 5 - lit);
         }
-        r.live.clearAlertLamps();
+        r.trace.clearAlertLamps();
         QCOMPARE(r.s.alertLit, (std::array<bool, 5>{}));
         QCOMPARE(r.s.alertPermLit[4], lit > 0);
     }
