@@ -125,7 +125,6 @@ void Form1::wireEngines()
     m_session.setDatabase(&m_database);
     m_recordingControl.setDatabase(&m_database);
 
-    connect(&m_recordingControl, &RecordingControl::stopRequested, &m_session, &LiveSession::stopAction);
     connect(&m_recordingControl, &RecordingControl::recIndicatorChanged, this, &Form1::showRecIndicator);
     showRecIndicator(false);
     connect(&m_recordingControl, &RecordingControl::recordNumberChanged, this,
@@ -162,7 +161,7 @@ void Form1::wireControls()
         close();
     });
 
-    connect(cmd_point, &QPushButton::clicked, &m_session, &LiveSession::startClicked);
+    connect(cmd_point, &QPushButton::clicked, this, [this] { startClicked(m_session, m_state, m_prompts); });
     connect(cmd_ferma, &QPushButton::clicked, &m_session, &LiveSession::stopAction);
     // Every Stop button runs the one Stop action.
     connect(Command2, &QPushButton::clicked, &m_session, &LiveSession::stopAction);

@@ -37,9 +37,10 @@ void Form1::wireScheduler()
 
 void Form1::startScheduler()
 {
-    m_scheduler->startClicked({tx_oreInizio->text(), tx_minInizio->text(), tx_oreDurata->text(),
-                               tx_MinDurata->text(), tx_IntervalloSchedulazione->text(),
-                               tx_IntervalloSchedulazioneMinuti->text()});
+    if (m_scheduler->prepareStart({tx_oreInizio->text(), tx_minInizio->text(), tx_oreDurata->text(),
+                                   tx_MinDurata->text(), tx_IntervalloSchedulazione->text(),
+                                   tx_IntervalloSchedulazioneMinuti->text()}))
+        m_scheduler->start(askScheduleName(m_state, m_prompts));
 }
 
 } // namespace zelvane

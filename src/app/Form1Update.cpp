@@ -9,12 +9,13 @@
 #include "app/frm_wait.h"
 
 #include <QAction>
+#include <QDesktopServices>
 
 namespace zelvane {
 
 void Form1::wireUpdate()
 {
-    useUpdateSource(std::make_unique<NetworkUpdateSource>());
+    useUpdateSource(std::make_unique<NetworkUpdateSource>([](const QUrl &page) { QDesktopServices::openUrl(page); }));
     connect(iAggiornamentiAuto, &QAction::triggered, this, &Form1::GetUpdate);
     connect(iAggiornamentiManuale, &QAction::triggered, this, [this] { m_updateCheck->openDownloadPage(); });
 }

@@ -4,43 +4,46 @@
 
 namespace zelvane::cli {
 
-CliPrompts::CliPrompts(FileChoice saveAs, QString comment, bool answerYes)
-    : m_saveAs(std::move(saveAs))
-    , m_comment(std::move(comment))
-    , m_answerYes(answerYes)
-{
-}
-
-void CliPrompts::message(const QString &text, const QString &, Icon)
+void CliPrompts::message(const QString &text, const QString &, Icon icon)
 {
     printError(text);
-    m_messages << text;
+    if (icon != Icon::Information)
+        ++m_failures;
 }
 
-bool CliPrompts::askYesNo(const QString &, const QString &, Icon, bool)
+void CliPrompts::unexpected(const QString &what)
 {
-    return m_answerYes;
+    printError(QStringLiteral("unexpected question: %1").arg(what));
+    ++m_failures;
 }
 
-std::optional<QString> CliPrompts::inputText(const QString &, const QString &, const QString &)
+bool CliPrompts::askYesNo(const QString &text, const QString &, Icon, bool)
 {
-    return m_comment;
+    unexpected(text);
+    return false;
 }
 
-FileChoice CliPrompts::saveFile(const QString &, const QString &)
+std::optional<QString> CliPrompts::inputText(const QString &prompt, const QString &, const QString &)
 {
-    return m_saveAs;
+    unexpected(prompt);
+    return std::nullopt;
 }
 
-// Nothing the tool runs opens files or picks colours through a dialog; a
-// cancel is the safe answer should that change.
-FileChoice CliPrompts::openFile(const QString &, const QString &)
+FileChoice CliPrompts::saveFile(const QString &filter, const QString &)
 {
+    unexpected(filter);
+    return {};
+}
+
+FileChoice CliPrompts::openFile(const QString &filter, const QString &)
+{
+    unexpected(filter);
     return {};
 }
 
 std::optional<std::uint32_t> CliPrompts::chooseColour(std::uint32_t)
 {
+    unexpected(QStringLiteral("colour"));
     return std::nullopt;
 }
 

@@ -2,21 +2,17 @@
 
 #include "platform/Prompts.h"
 
-#include <QStringList>
-
 namespace zelvane::cli {
 
-// Answers the recording start's questions from the command line: the save
-// dialog gives the chosen file, the input box the comment, every yes/no
-// question the same answer (the recording start asks only one, whether to
-// write the WAV pair). Messages go to stderr at once and are kept, since any
-// of them means the recording was refused or went wrong.
+// What the engines of `record` and `schedule` tell their user, on stderr.
+// They ask nothing, since their requests are built from the options; should
+// a question or dialog come all the same, it is printed, answered No or
+// cancel, and counts as a failure. So does every message that is more than
+// a note: it means part of the run was refused or lost.
 class CliPrompts : public Prompts
 {
 public:
-    CliPrompts(FileChoice saveAs, QString comment, bool answerYes);
-
-    const QStringList &messages() const { return m_messages; }
+    int failures() const { return m_failures; }
 
     void message(const QString &text, const QString &title = {}, Icon icon = Icon::None) override;
     bool askYesNo(const QString &text, const QString &title = {}, Icon icon = Icon::None,
@@ -28,10 +24,9 @@ public:
     std::optional<std::uint32_t> chooseColour(std::uint32_t initial) override;
 
 private:
-    FileChoice m_saveAs;
-    QString m_comment;
-    bool m_answerYes;
-    QStringList m_messages;
+    void unexpected(const QString &what);
+
+    int m_failures = 0;
 };
 
 } // namespace zelvane::cli

@@ -15,7 +15,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -65,42 +65,6 @@ private:
     SystemClock m_real;
     double m_speed;
     QDateTime m_start;
-};
-
-// The answers of the recording start: the save dialog gets --out, the
-// replace question --replace, the WAV question --wav. Only a warning or a
-// failure makes the run fail; a note (an old WAV pair left beside a replaced
-// recording) is printed and the recording goes on.
-class RecordPrompts : public CliPrompts
-{
-public:
-    RecordPrompts(const QFileInfo &out, const RecordOptions &options)
-        : CliPrompts(FileChoice{out.absoluteFilePath(), out.fileName()}, options.comment, options.wav)
-        , m_title(out.fileName())
-        , m_replace(options.replace)
-    {
-    }
-    bool askYesNo(const QString &text, const QString &title, Icon icon, bool defaultNo) override
-    {
-        if (text != RecordingControl::replaceQuestion(m_title))
-            return CliPrompts::askYesNo(text, title, icon, defaultNo);
-        m_replaceDeclined = !m_replace;
-        return m_replace;
-    }
-    void message(const QString &text, const QString &title, Icon icon) override
-    {
-        CliPrompts::message(text, title, icon);
-        if (icon != Icon::Information)
-            ++m_failures;
-    }
-    bool replaceDeclined() const { return m_replaceDeclined; }
-    int failures() const { return m_failures; }
-
-private:
-    QString m_title;
-    bool m_replace;
-    bool m_replaceDeclined = false;
-    int m_failures = 0;
 };
 
 bool parseOptions(const QStringList &args, RecordOptions &options, QString *error)
@@ -183,17 +147,6 @@ private:
     std::function<void()> m_onLimit;
 };
 
-// Qt's start-up looks for things of a desktop session (a runtime folder,
-// themes) and warns when a headless machine has none. That means nothing to
-// a tool that shows no window, and a script would take it for our reason.
-void muteStartupChatter(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg)
-        return;
-    const QByteArray line = qFormatLogMessage(type, context, message).toLocal8Bit() + '\n';
-    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
-}
-
 } // namespace
 
 int runRecord(const QStringList &args, int &argc, char **argv)
@@ -205,12 +158,21 @@ int runRecord(const QStringList &args, int &argc, char **argv)
         return kExitUsage;
     }
 
-    // The session draws chart labels, and text needs a GUI application.
-    // Nothing is ever shown, so no display is asked for either.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(muteStartupChatter);
-    QGuiApplication app(argc, argv);
-    qInstallMessageHandler(nullptr);
+    // The request the window's dialogs would make, from the options. A save
+    // dialog hands back a full path; so do we, so the printed name does not
+    // depend on where the script ran.
+    RecordingRequest request;
+    request.path = QFileInfo(options.out).absoluteFilePath();
+    request.comment = options.comment;
+    request.wavPair = options.wav;
+    request.replace = options.replace;
+    if (RecordingControl::chosenExists(request.path) && !request.replace) {
+        printError(QStringLiteral("record: %1 exists already; give --replace to write over it")
+                       .arg(QDir::toNativeSeparators(request.path)));
+        return kExitFailure;
+    }
+
+    QCoreApplication app(argc, argv);
 
     MainState state;
     applyDefaults(state);
@@ -220,9 +182,7 @@ int runRecord(const QStringList &args, int &argc, char **argv)
     ChosenRecorder device(deviceClock);
     device.choose(options.recorder);
     ReadingLimit recorder(device);
-    // A save dialog hands back a full path; so do we, so the printed name
-    // does not depend on where the script ran.
-    RecordPrompts prompts(QFileInfo(options.out), options);
+    CliPrompts prompts;
 
     // Plotted as in the window, drawn nowhere.
     ChartTrace trace(state);
@@ -230,7 +190,6 @@ int runRecord(const QStringList &args, int &argc, char **argv)
     RecordingControl control(state, recorder, clock, prompts);
     LiveSession session(state, recorder, clock, prompts, trace);
     session.setRecordingControl(&control);
-    QObject::connect(&control, &RecordingControl::stopRequested, &session, &LiveSession::stopAction);
     // Nobody is there to read a message and carry on: a failed write ends the run.
     QObject::connect(&control, &RecordingControl::writeFailed, &session, &LiveSession::stopAction);
     QObject::connect(&session, &LiveSession::sessionEnded, &app, &QCoreApplication::quit);
@@ -241,12 +200,9 @@ int runRecord(const QStringList &args, int &argc, char **argv)
     }
     // Through the prompts, so a session ended this way exits non-zero.
     endSessionOnRecorderFailure(device, session, prompts);
-    if (!session.IniziaCampionamento(true)) {
+    if (!session.IniziaCampionamento(request)) {
         recorder.StopDevice();
-        if (prompts.replaceDeclined())
-            printError(QStringLiteral("record: %1 exists already; give --replace to write over it")
-                           .arg(QDir::toNativeSeparators(QFileInfo(options.out).absoluteFilePath())));
-        else if (prompts.failures() == 0)
+        if (prompts.failures() == 0)
             printError(QStringLiteral("record: the recording did not start"));
         return kExitFailure;
     }

@@ -15,7 +15,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -157,16 +157,6 @@ bool catchStopSignals()
     return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
 }
 
-// Qt's start-up warns about things of a desktop session that a headless
-// machine lacks; a script would take that for the tool's reason.
-void muteWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type != QtCriticalMsg && type != QtFatalMsg)
-        return;
-    const QByteArray line = qFormatLogMessage(type, context, message).toLocal8Bit() + '\n';
-    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
-}
-
 } // namespace
 
 int runSchedule(const QStringList &args, int &argc, char **argv)
@@ -183,10 +173,7 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
         return kExitUsage;
     }
 
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(muteWarnings);
-    QGuiApplication app(argc, argv);
-    qInstallMessageHandler(nullptr);
+    QCoreApplication app(argc, argv);
     if (!catchStopSignals()) {
         printError(QStringLiteral("schedule: cannot catch the stop signals"));
         return kExitFailure;
@@ -201,14 +188,12 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
     Recorder *recorder = &device;
     bool scaled = false;
     const std::unique_ptr<Clock> clock = makeClock(&scaled);
-    const QFileInfo chosen(options.out);
-    CliPrompts prompts(FileChoice{chosen.absoluteFilePath(), chosen.fileName()}, QString(), true);
+    CliPrompts prompts;
 
     ChartTrace trace(state);
     RecordingControl control(state, *recorder, *clock, prompts);
     LiveSession session(state, *recorder, *clock, prompts, trace);
     session.setRecordingControl(&control);
-    QObject::connect(&control, &RecordingControl::stopRequested, &session, &LiveSession::stopAction);
     Scheduler scheduler(state, *recorder, *clock, prompts, session, control);
 
     // Cycle numbers skip names that are taken, so the cycles are counted here.
@@ -261,7 +246,8 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
         scheduler.stopClicked();
         app.quit();
     });
-    if (!scheduler.startClicked(options.boxes)) {
+    if (!scheduler.prepareStart(options.boxes)
+        || !scheduler.start(QFileInfo(options.out).absoluteFilePath())) {
         recorder->StopDevice();
         return kExitUsage;
     }
@@ -271,7 +257,7 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
     reportSkippedLines(device, QStringLiteral("schedule"));
     // A message during the run means part of it was lost (a file that could
     // not be written or made): the caller must know.
-    return prompts.messages().isEmpty() ? 0 : kExitFailure;
+    return prompts.failures() == 0 ? 0 : kExitFailure;
 }
 
 } // namespace zelvane::cli

@@ -35,13 +35,6 @@ public:
     std::optional<std::uint32_t> chooseColour(std::uint32_t) override { return std::nullopt; }
 };
 
-// A script gets the download page's address printed; no browser is opened.
-class HeadlessUpdateSource : public NetworkUpdateSource
-{
-public:
-    void openInBrowser(const QUrl &) override {}
-};
-
 } // namespace
 
 int runCheckUpdate(const QStringList &args)
@@ -72,7 +65,8 @@ int runCheckUpdate(const QStringList &args)
 
     SystemClock clock;
     PrintedMessages prompts;
-    HeadlessUpdateSource source;
+    // A script gets the download page's address printed; no browser is opened.
+    NetworkUpdateSource source;
     UpdateCheck check(source, clock, prompts);
     check.setHost(host);
 

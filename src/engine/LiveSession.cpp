@@ -51,33 +51,24 @@ QString LiveSession::elapsedText(std::int64_t ms)
         .arg(total % 60, 2, 10, QLatin1Char('0'));
 }
 
-void LiveSession::startClicked()
-{
-    if (m_running)
-        return;
-    // The scheduler owns the recording from its Start to its Stop.
-    if (m_state.schedulerWaiting || m_state.schedulerTimerId != 0) {
-        m_prompts.message(kSchedulerBusyText);
-        return;
-    }
-    const bool record = m_prompts.askYesNo(
-        QStringLiteral("Vuoi attivare la registrazione? (lunghezza max nome file è di 45 caratteri) "));
-    IniziaCampionamento(record);
-}
-
 bool LiveSession::startScheduled()
 {
     if (m_running)
         return false;
     m_scheduled = true;
-    if (!IniziaCampionamento(true)) {
+    if (!begin(true, nullptr)) {
         m_scheduled = false;
         return false;
     }
     return true;
 }
 
-bool LiveSession::IniziaCampionamento(bool recordingRequested)
+bool LiveSession::IniziaCampionamento(const std::optional<RecordingRequest> &recording)
+{
+    return begin(recording.has_value(), recording ? &*recording : nullptr);
+}
+
+bool LiveSession::begin(bool recordingRequested, const RecordingRequest *recording)
 {
     if (m_running)
         return false;
@@ -99,10 +90,8 @@ bool LiveSession::IniziaCampionamento(bool recordingRequested)
     Q_EMIT runningChanged(true);
     Q_EMIT countersChanged();
 
-    if (s.recordRequested && !m_scheduled) {
-        if (!m_recordingControl || !m_recordingControl->recordingStart()) {
-            // A cancelled dialog has run the Stop action already; running it
-            // again only repeats what it did.
+    if (recording && !m_scheduled) {
+        if (!m_recordingControl || !m_recordingControl->recordingStart(*recording)) {
             stopAction();
             s.fileName.clear();
             s.fileTitle.clear();

@@ -2,6 +2,7 @@
 
 #include "engine/ChartTrace.h"
 #include "engine/MainState.h"
+#include "engine/StartDialogs.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "platform/Recorder.h"
@@ -55,10 +56,9 @@ public:
     static QString elapsedText(std::int64_t ms);
 
 public Q_SLOTS:
-    // Click of "Start": asks whether to record, then starts.
-    void startClicked();
-    // Starts a session; false when the recording start refused or was cancelled.
-    bool IniziaCampionamento(bool recordingRequested);
+    // Starts a session, recording as `recording` asks when given; false when
+    // the recording start refused (the Stop action has then run).
+    bool IniziaCampionamento(const std::optional<zelvane::RecordingRequest> &recording);
     // Runs the passes that are due. Called by the timer; tests call it on a fake clock.
     void step();
     // The one Stop action, shared by every Stop button.
@@ -82,6 +82,7 @@ Q_SIGNALS:
     void sessionEnded();
 
 private:
+    bool begin(bool recordingRequested, const RecordingRequest *recording);
     void runPass(bool &ticked, bool &leave);
     void tick();
     void endSession();

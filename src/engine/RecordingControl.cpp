@@ -12,7 +12,6 @@
 namespace zelvane {
 
 namespace {
-const QString kSaveFilter = QStringLiteral("Text files (*.txt)|*.txt");
 constexpr int kMaxTitleLength = 44;
 // More recordings of one name in one day than anyone makes by hand.
 constexpr int kMaxDayNumber = 100000;
@@ -90,6 +89,28 @@ QString RecordingControl::replaceQuestion(const QString &fileTitle)
     return QStringLiteral("%1 esiste già.\nVuoi sostituirlo?").arg(fileTitle);
 }
 
+QString RecordingControl::nameRefusal(const QString &chosen)
+{
+    const QString title = QFileInfo(chosen).fileName();
+    if (title.size() > kMaxTitleLength)
+        return QStringLiteral("Attenzione nome del file troppo lungo, massimo 50 caratteri consentiti");
+    if (isProgramFile(chosen))
+        return QStringLiteral("%1 è un file del programma e non può diventare una registrazione: "
+                              "scegli un altro nome.")
+            .arg(title);
+    if (exists(chosen)) {
+        const QString reason = notARegularFile(chosen);
+        if (!reason.isEmpty())
+            return QStringLiteral("Impossibile registrare in %1: %2").arg(QDir::toNativeSeparators(chosen), reason);
+    }
+    return {};
+}
+
+bool RecordingControl::chosenExists(const QString &chosen)
+{
+    return exists(chosen);
+}
+
 void RecordingControl::setLamp(bool on)
 {
     // The hidden "PIC on" box mirrors the lamp and calls the recorder itself
@@ -139,53 +160,29 @@ bool RecordingControl::createRecordingFile(const QDate &day, bool replace, QStri
     return false;
 }
 
-bool RecordingControl::recordingStart()
+bool RecordingControl::recordingStart(const RecordingRequest &request)
 {
     MainState &s = m_state;
     s.recordBuffer.fillField(fieldComment, ' ');
     s.recordBuffer.fillField(fieldHeaderInfo, ' ');
 
-    const FileChoice choice = m_prompts.saveFile(kSaveFilter, s.fileName);
-    s.fileName = choice.fileName;
-    s.fileTitle = choice.fileTitle;
-    if (choice.cancelled()) {
-        Q_EMIT stopRequested();
-        return false;
-    }
-    if (s.fileTitle.size() > kMaxTitleLength) {
-        m_prompts.message(QStringLiteral("Attenzione nome del file troppo lungo, massimo 50 caratteri consentiti"));
-        s.fileName.clear();
-        return false;
-    }
-    if (isProgramFile(s.fileName))
-        return refuseStart(QStringLiteral("%1 è un file del programma e non può diventare una registrazione: "
-                                          "scegli un altro nome.")
-                               .arg(s.fileTitle));
-
-    const bool replace = exists(s.fileName);
-    if (replace) {
-        const QString reason = notARegularFile(s.fileName);
-        if (!reason.isEmpty())
-            return refuseStart(QStringLiteral("Impossibile registrare in %1: %2")
-                                   .arg(QDir::toNativeSeparators(s.fileName), reason));
-        if (!m_prompts.askYesNo(replaceQuestion(s.fileTitle), {}, Prompts::Icon::Warning, true)) {
-            s.fileName.clear();
-            s.fileTitle.clear();
-            return false;
-        }
-    }
+    s.fileName = request.path;
+    s.fileTitle = QFileInfo(request.path).fileName();
+    const QString refusal = nameRefusal(s.fileName);
+    if (!refusal.isEmpty())
+        return refuseStart(refusal);
+    // A file that came to be after the request was made is never replaced
+    // unasked: the recording takes a dated name beside it.
+    const bool replace = request.replace && exists(s.fileName);
 
     QString error;
     if (!createRecordingFile(m_clock.localNow().date(), replace, &error))
         return refuseStart(error);
 
-    const std::optional<QString> comment =
-        m_prompts.inputText(QStringLiteral("Inserisci un commento sul file che stai per registrare"));
-    // Created when the comment is given, which may be minutes after the dialog.
     const QString header =
         headerInfoText(m_clock.localNow(), s.nsampleSec, s.durationMinutes * 60, s.secondsPerScreen);
     s.recordBuffer.setFieldText(fieldHeaderInfo, header);
-    s.recordBuffer.setFieldText(fieldComment, commentText(comment.value_or(QString())));
+    s.recordBuffer.setFieldText(fieldComment, commentText(request.comment));
     if (!m_writer.writeRecord(1, s.recordBuffer, &error)) {
         m_writer.close();
         return refuseStart(error);
@@ -198,7 +195,7 @@ bool RecordingControl::recordingStart()
     Q_EMIT fileInfoChanged(s.fileInfoText);
     Q_EMIT captionChanged(kTitleText + QStringLiteral(" [") + s.fileTitle + QStringLiteral("]"));
 
-    openWavPair(replace);
+    openWavPair(replace, request.wavPair);
 
     if (m_database && !m_database->ConnectDatabase(&error))
         m_prompts.message(error);
@@ -210,13 +207,13 @@ bool RecordingControl::recordingStart()
     return true;
 }
 
-void RecordingControl::openWavPair(bool replaced)
+void RecordingControl::openWavPair(bool replaced, bool wanted)
 {
     MainState &s = m_state;
     s.wavRecording = false;
     const QString incr = wavPath(s.fileName, "_Increspatura.wav");
     const QString marea = wavPath(s.fileName, "_Marea.wav");
-    if (m_prompts.askYesNo(QStringLiteral("Vuoi registrare anche in formato WAV ?"))) {
+    if (wanted) {
         s.wavPathIncrespature = incr;
         s.wavPathMarea = marea;
         QString error;

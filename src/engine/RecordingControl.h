@@ -2,6 +2,7 @@
 
 #include "engine/MainState.h"
 #include "engine/RecordWriter.h"
+#include "engine/StartDialogs.h"
 #include "platform/Clock.h"
 #include "platform/FileIO.h"
 #include "platform/Prompts.h"
@@ -23,9 +24,10 @@ inline const QString kTitleText =
         .arg(kVersionMinor)
         .arg(kVersionRevision);
 
-// Starting and ending a recording: the file dialog, the name with its date,
-// the comment and header, the optional companion WAV pair, the recorder's lamp
-// and the "REC on" indicator. The readings themselves go through the writer.
+// Starting and ending a recording: the name with its date, the comment and
+// header, the optional companion WAV pair, the recorder's lamp and the "REC
+// on" indicator, all as the request asks. The readings themselves go
+// through the writer.
 class RecordingControl : public QObject
 {
     Q_OBJECT
@@ -39,9 +41,10 @@ public:
     void setFileIO(FileIO &io);
 
     // The recording start. True when the recording file is open and recording
-    // is on; false when the user cancelled (the Stop action has then run),
-    // the name was too long or the file could not be written.
-    bool recordingStart();
+    // is on; false, with a message, when the name is refused or the file
+    // could not be written. A chosen file that exists is replaced only when
+    // the request says so; otherwise the recording takes a dated name beside it.
+    bool recordingStart(const RecordingRequest &request);
     // One reading from sampleBuffer. A failed write ends the recording;
     // everything written before it stays in the file. Its message is shown
     // from the event loop, after the reading's pass, so the live session
@@ -64,12 +67,16 @@ public:
     // The question asked before an existing file is replaced: the save
     // dialog's own, as it reads in Italian.
     static QString replaceQuestion(const QString &fileTitle);
+    // Why a chosen name cannot become a recording (too long, a file of the
+    // program, something other than a file); empty when it can.
+    static QString nameRefusal(const QString &chosen);
+    // Whether the chosen name is taken, so that recording there replaces it.
+    static bool chosenExists(const QString &chosen);
 
     RecordWriter &writer() { return m_writer; }
     WavPair &wavPair() { return m_wav; }
 
 Q_SIGNALS:
-    void stopRequested();                    // the Stop action must run
     void recIndicatorChanged(bool on);       // "REC on" on red / "REC off" on yellow
     void recordNumberChanged(int number);    // tx_recordN
     void captionChanged(const QString &);    // the main window's caption
@@ -83,7 +90,7 @@ private:
     void failWrite(const QString &error);
     bool refuseStart(const QString &message);
     bool createRecordingFile(const QDate &day, bool replace, QString *error);
-    void openWavPair(bool replaced);
+    void openWavPair(bool replaced, bool wanted);
 
     MainState &m_state;
     Recorder &m_recorder;

@@ -11,8 +11,6 @@
 namespace zelvane {
 
 namespace {
-const QString kSaveFilter = QStringLiteral("Text files (*.txt)|*.txt");
-constexpr int kMaxTitleLength = 44;
 constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;
 // A start time that passed less than this long ago starts at once.
 constexpr std::int64_t kStartWindowMs = 2 * 60 * 1000;
@@ -60,7 +58,7 @@ void Scheduler::recordingOn()
     Q_EMIT recIndicatorChanged(true);
 }
 
-bool Scheduler::startClicked(const ScheduleBoxes &boxes)
+bool Scheduler::prepareStart(const ScheduleBoxes &boxes)
 {
     if (m_phase != Phase::Idle || !m_startEnabled)
         return false;
@@ -95,22 +93,27 @@ bool Scheduler::startClicked(const ScheduleBoxes &boxes)
     s.schedulerCycle = 0;
     m_cycle = 0;
     Q_EMIT settingsChanged();
+    return true;
+}
 
+bool Scheduler::start(const QString &chosen)
+{
+    if (m_phase != Phase::Idle || m_startEnabled)
+        return false;
+    MainState &s = m_state;
     // A refused name leaves the scheduler idle; its Start stays disabled
     // until its Stop is pressed.
-    const FileChoice choice = m_prompts.saveFile(kSaveFilter, s.fileName);
-    s.fileName = choice.fileName;
-    s.fileTitle = choice.fileTitle;
-    if (choice.cancelled()) {
+    if (chosen.isEmpty()) {
         m_session.stopAction();
         return false;
     }
-    if (s.fileTitle.size() > kMaxTitleLength) {
-        m_prompts.message(QStringLiteral("Attenzione nome del file troppo lungo, massimo 50 caratteri consentiti"));
+    const QString refusal = RecordingControl::nameRefusal(chosen);
+    if (!refusal.isEmpty()) {
+        m_prompts.message(refusal);
         s.fileName.clear();
         return false;
     }
-    m_chosenName = s.fileName;
+    m_chosenName = chosen;
 
     QString error;
     if (m_database && !m_database->ConnectDatabase(&error))

@@ -51,9 +51,14 @@ public:
     static QString cycleBaseName(const QString &chosen, const QDate &day);
 
 public Q_SLOTS:
-    // Click of cmd_Start_Sched: validation, the save dialog, then the wait.
-    // False when it was refused or cancelled.
-    bool startClicked(const ScheduleBoxes &boxes);
+    // Click of cmd_Start_Sched, in two parts around the save dialog that the
+    // window asks (askScheduleName). prepareStart validates the boxes; false
+    // when they were refused, and no name is to be asked.
+    bool prepareStart(const ScheduleBoxes &boxes);
+    // Starts the wait with the name every cycle's files are made from. An
+    // empty name (the dialog was cancelled) runs the Stop action; false when
+    // the name was refused or empty. Start stays disabled until Stop.
+    bool start(const QString &chosen);
     // Click of Command4.
     void stopClicked();
     // Looks at the clock: leaves the wait, or starts the cycle that is due.

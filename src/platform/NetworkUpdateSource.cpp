@@ -1,6 +1,5 @@
 #include "platform/NetworkUpdateSource.h"
 
-#include <QDesktopServices>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
@@ -8,7 +7,10 @@
 
 namespace zelvane {
 
-NetworkUpdateSource::NetworkUpdateSource() = default;
+NetworkUpdateSource::NetworkUpdateSource(std::function<void(const QUrl &)> openUrl)
+    : m_openUrl(std::move(openUrl))
+{
+}
 
 NetworkUpdateSource::~NetworkUpdateSource()
 {
@@ -65,7 +67,8 @@ std::optional<QByteArray> NetworkUpdateSource::takeCookieText(const QUrl &page)
 
 void NetworkUpdateSource::openInBrowser(const QUrl &page)
 {
-    QDesktopServices::openUrl(page);
+    if (m_openUrl)
+        m_openUrl(page);
 }
 
 } // namespace zelvane

@@ -9,12 +9,13 @@ class QNetworkReply;
 
 namespace zelvane {
 
-// The update source over HTTP: Qt's network access with its own cookie jar,
-// and the desktop's browser for the download page.
+// The update source over HTTP: Qt's network access with its own cookie jar.
+// The download page opens through `openUrl`, the desktop's browser in the
+// program (which needs Qt Gui, so it is handed in); without it nothing opens.
 class NetworkUpdateSource : public UpdateSource
 {
 public:
-    NetworkUpdateSource();
+    explicit NetworkUpdateSource(std::function<void(const QUrl &)> openUrl = {});
     ~NetworkUpdateSource() override;
 
     void loadPage(const QUrl &page, std::function<void(bool)> done) override;
@@ -23,6 +24,7 @@ public:
     void openInBrowser(const QUrl &page) override;
 
 private:
+    std::function<void(const QUrl &)> m_openUrl;
     QNetworkAccessManager m_network;
     QPointer<QNetworkReply> m_reply;
 };

@@ -122,6 +122,8 @@ private slots:
     void recordReplacesOnlyWhenAsked_data();
     void recordReplacesOnlyWhenAsked();
     void recordEndsAtOnceOnAFileSizeLimit();
+    void recordAndScheduleLoadNoGui_data();
+    void recordAndScheduleLoadNoGui();
 };
 
 void TestCli::helpAndVersion()
@@ -485,6 +487,44 @@ void TestCli::recordEndsAtOnceOnAFileSizeLimit()
         QCOMPARE(le32(wavBytes, 40), 512u);
         QCOMPARE(wavBytes.mid(44), file.mid(kRecordSize + (field - 1) * kFieldSize, 512));
     }
+}
+
+// record and schedule run on a QCoreApplication: neither Qt Gui nor a
+// platform plugin is ever loaded, as the dynamic loader's own log shows.
+void TestCli::recordAndScheduleLoadNoGui_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("env"); // name=value, test-only settings of the tool
+    QTest::newRow("record") << QStringList{"record", "--seconds", "1", "--out", "x.txt"}
+                            << QStringList{"ZELVANE_TEST_CLOCK_SPEED=200"};
+    // The first minute-long cycle starts 30 s in, on a clock 60 times faster.
+    QTest::newRow("schedule") << QStringList{"schedule", "--at", "0:01", "--duration", "0:01", "--every", "0:02",
+                                             "--out", "serra.txt", "--cycles", "1"}
+                              << QStringList{"ZELVANE_TEST_TIME_SCALE=60", "ZELVANE_TEST_START=2026-12-11T00:00:30"};
+}
+
+void TestCli::recordAndScheduleLoadNoGui()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, env);
+    QTemporaryDir dir;
+    const QString logs = dir.filePath(QStringLiteral("loader"));
+    QVERIFY(QDir().mkdir(logs));
+    test::CliSetup setup;
+    setup.workDir = dir.path();
+    for (const QString &pair : env)
+        setup.env.append({pair.section(u'=', 0, 0), pair.section(u'=', 1)});
+    setup.env.append({QStringLiteral("LD_DEBUG"), QStringLiteral("libs")});
+    setup.env.append({QStringLiteral("LD_DEBUG_OUTPUT"), logs + QStringLiteral("/ld")});
+    const test::CliRun run = test::runTool(args, setup);
+    QCOMPARE(run.code, 0);
+
+    QByteArray loaded;
+    for (const QString &name : QDir(logs).entryList(QDir::Files))
+        loaded += readAll(QDir(logs).filePath(name));
+    QVERIFY2(loaded.contains("libQt6Core.so"), "the loader wrote no log");
+    QVERIFY(!loaded.contains("libQt6Gui.so"));
+    QVERIFY(!loaded.contains("/platforms/"));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

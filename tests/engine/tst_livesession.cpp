@@ -16,7 +16,7 @@ private Q_SLOTS:
     {
         SessionRig r;
         r.recorder.calls.clear();
-        QVERIFY(r.session.IniziaCampionamento(false));
+        QVERIFY(r.session.IniziaCampionamento(std::nullopt));
         QCOMPARE(r.recorder.calls.mid(0, 4),
                  QStringList({"SetGain 1 5", "SetGain 2 5", "SetGain 3 5", "SetGain 4 5"}));
         QVERIFY(!r.s.sessionStopped);
@@ -32,7 +32,7 @@ private Q_SLOTS:
     void sweepHolds2001Readings()
     {
         SessionRig r;
-        r.session.IniziaCampionamento(false);
+        r.session.IniziaCampionamento(std::nullopt);
         const int clearsAtStart = r.chart.clears;
         r.runFor(2000 * 10);
         QCOMPARE(r.s.sampleCount, std::int64_t(2000));
@@ -50,7 +50,7 @@ private Q_SLOTS:
     {
         SessionRig r;
         r.recorder.source = [](long long k) { return std::pair<int, int>{k == 0 ? 200 : 100, 50}; };
-        r.session.IniziaCampionamento(false);
+        r.session.IniziaCampionamento(std::nullopt);
         r.runFor(10);
         const QList<QLineF> incr = r.chart.linesIn(colourFromValue(r.s.colourIncrespature));
         QCOMPARE(incr.size(), 1);
@@ -68,7 +68,7 @@ private Q_SLOTS:
         // A peak beyond every threshold early in the sweep, then the centre line.
         r.recorder.source = [](long long k) { return std::pair<int, int>{k == 3 ? 250 : 128, 128}; };
         QSignalSpy lamps(&r.session, &LiveSession::lampsChanged);
-        r.session.IniziaCampionamento(false);
+        r.session.IniziaCampionamento(std::nullopt);
         QCOMPARE(r.s.displayedRecord, 1);
         r.runFor(100 * 10);
         QCOMPARE(r.s.xPrev, 12000.0);
@@ -93,7 +93,7 @@ private Q_SLOTS:
         r.s.durationEnabled = true;
         r.s.durationMinutes = 0;
         QSignalSpy ended(&r.session, &LiveSession::sessionEnded);
-        r.session.IniziaCampionamento(false);
+        r.session.IniziaCampionamento(std::nullopt);
         // The first pass comes at once, not when the first reading is due.
         QCOMPARE(r.session.pendingWakeMs(), 0);
         r.session.step();
@@ -108,7 +108,7 @@ private Q_SLOTS:
         SessionRig r;
         r.s.durationEnabled = true;
         r.s.durationMinutes = 0.5;
-        r.session.IniziaCampionamento(false);
+        r.session.IniziaCampionamento(std::nullopt);
         r.runFor(29999);
         QVERIFY(r.session.isRunning());
         r.runFor(1);
@@ -119,7 +119,7 @@ private Q_SLOTS:
     void lateTickPullsTheNextOneEarlier()
     {
         SessionRig r;
-        r.session.IniziaCampionamento(false);
+        r.session.IniziaCampionamento(std::nullopt);
         const std::int64_t t0 = r.clock.nowMs();
         // The first tick is due at t0 + 10 and comes 25 ms late: the next
         // deadline lies 15 ms in the past, so readings follow at once until
@@ -135,7 +135,7 @@ private Q_SLOTS:
     void pauseHoldsThenCatchesUp()
     {
         SessionRig r;
-        r.session.IniziaCampionamento(false);
+        r.session.IniziaCampionamento(std::nullopt);
         r.runFor(50);
         QCOMPARE(r.s.sampleCount, std::int64_t(5));
         r.s.paused = true;
@@ -153,7 +153,7 @@ private Q_SLOTS:
         SessionRig r;
         r.s.durationEnabled = true;
         r.s.durationMinutes = 0.002; // 120 ms
-        r.session.IniziaCampionamento(false);
+        r.session.IniziaCampionamento(std::nullopt);
         r.runFor(50);
         r.s.paused = true;
         r.runFor(200);
@@ -169,7 +169,7 @@ private Q_SLOTS:
     {
         SessionRig r;
         r.s.channelEnabled = {false, false};
-        r.session.IniziaCampionamento(false);
+        r.session.IniziaCampionamento(std::nullopt);
         const int gridLines = r.chart.lines.size();
         r.runFor(2001 * 10);
         QCOMPARE(r.s.sampleCount, std::int64_t(2001));
@@ -181,7 +181,7 @@ private Q_SLOTS:
     {
         SessionRig r;
         r.trace.toggleTideChart();
-        r.session.IniziaCampionamento(false);
+        r.session.IniziaCampionamento(std::nullopt);
         r.runFor(30);
         QCOMPARE(r.tide.linesIn(colourFromValue(r.s.colourMarea)).size(), 3);
         QCOMPARE(r.chart.linesIn(colourFromValue(r.s.colourMarea)).size(), 0);
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QFETCH(double, rate);
         SessionRig r;
         r.s.nsampleSec = rate;
-        QVERIFY(r.session.IniziaCampionamento(false));
+        QVERIFY(r.session.IniziaCampionamento(std::nullopt));
         r.runFor(100);
         QCOMPARE(r.s.sampleCount, std::int64_t(0));
         QCOMPARE(r.s.xStep, std::int16_t(0));
@@ -210,7 +210,7 @@ private Q_SLOTS:
     void rateChangeAppliesAtTheNextTick()
     {
         SessionRig r;
-        r.session.IniziaCampionamento(false);
+        r.session.IniziaCampionamento(std::nullopt);
         r.runFor(10);
         r.s.secondsPerScreen = 0.1; // ten points per screen
         r.runFor(10);
@@ -221,7 +221,7 @@ private Q_SLOTS:
     {
         SessionRig r;
         QSignalSpy running(&r.session, &LiveSession::runningChanged);
-        r.session.IniziaCampionamento(false);
+        r.session.IniziaCampionamento(std::nullopt);
         r.runFor(20);
         r.s.paused = true;
         r.session.stopAction();

@@ -56,7 +56,6 @@ struct Rig : SessionRig
         slow.clock = &clock;
         control.setFileIO(io);
         liveSession.setRecordingControl(&control);
-        QObject::connect(&control, &RecordingControl::stopRequested, &liveSession, &LiveSession::stopAction);
         setProgramFolder(dir.path());
     }
     QString path(const QString &name) const { return dir.filePath(name); }
@@ -67,7 +66,16 @@ struct Rig : SessionRig
         slow.answers.push_back(comment);
         slow.answers.push_back(wav);
     }
-    bool start() { return liveSession.IniziaCampionamento(true); }
+    // The Start button's dialogs, then the session.
+    bool start()
+    {
+        const std::optional<RecordingRequest> request = askRecordingRequest(s, slow);
+        if (!request) {
+            liveSession.stopAction();
+            return false;
+        }
+        return liveSession.IniziaCampionamento(request);
+    }
     // Readings come every 10 ms.
     void readings(int n)
     {
@@ -188,12 +196,12 @@ private Q_SLOTS:
                                               << "prova_31-12-2026@0.txt" << QByteArray("31/12/2026 23:00:01:100:0:20");
         QTest::newRow("session length in seconds")
             << dec << 2.5 << 0 << "prova_11-12-2026@0.txt" << QByteArray("11/12/2026 10:15:31:100:150:20");
-        // The name takes the day the dialog closed, the header the moment the
-        // comment was given: here the comment is typed over midnight.
+        // The comment is asked before the recording starts; the name and the
+        // header both take the moment it starts: here after midnight.
         QTest::newRow("comment typed for 65 s") << dec << 0.0 << 65000 << "prova_11-12-2026@0.txt"
                                                 << QByteArray("11/12/2026 10:16:36:100:0:20");
         QTest::newRow("comment typed past midnight")
-            << QDateTime(QDate(2026, 3, 5), QTime(23, 59, 0)) << 0.0 << 120000 << "prova_5-3-2026@0.txt"
+            << QDateTime(QDate(2026, 3, 5), QTime(23, 59, 0)) << 0.0 << 120000 << "prova_6-3-2026@0.txt"
             << QByteArray("06/03/2026 00:01:01:100:0:20");
     }
     void headerAndName()

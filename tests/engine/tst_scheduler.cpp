@@ -25,7 +25,6 @@ struct Rig : SessionRig
     Rig()
     {
         session.setRecordingControl(&control);
-        QObject::connect(&control, &RecordingControl::stopRequested, &session, &LiveSession::stopAction);
         QObject::connect(&scheduler, &Scheduler::cycleStarted, [this](int n, const QString &path) {
             events << QStringLiteral("start %1 %2 %3").arg(n).arg(QFileInfo(path).fileName(), now());
         });
@@ -52,7 +51,12 @@ struct Rig : SessionRig
     bool start(const ScheduleBoxes &b, const QString &name = QStringLiteral("serra.txt"))
     {
         prompts.answers.push_back(QVariant::fromValue(FileChoice{path(name), name}));
-        return scheduler.startClicked(b);
+        return clickStart(b);
+    }
+    // Click of the scheduler's Start, as the window runs it.
+    bool clickStart(const ScheduleBoxes &b)
+    {
+        return scheduler.prepareStart(b) && scheduler.start(askScheduleName(s, prompts));
     }
     // The session's and the scheduler's timers, as the event loop runs them:
     // the scheduler's wake may come first, and the wake a cycle's end asks
@@ -159,7 +163,7 @@ private Q_SLOTS:
         QFETCH(double, durata);
         Rig r;
         QSignalSpy resets(&r.scheduler, &Scheduler::boxReset);
-        QVERIFY(!r.scheduler.startClicked(boxes));
+        QVERIFY(!r.clickStart(boxes));
         QCOMPARE(r.prompts.shown, QStringList{message});
         QVERIFY(r.prompts.filters.isEmpty()); // no save dialog
         QCOMPARE(resets.size(), reset == int(ScheduleBox::None) ? 0 : 1);
@@ -418,7 +422,7 @@ private Q_SLOTS:
         Rig r;
         r.goTo(QTime(14, 30, 30));
         r.prompts.answers.push_back(QVariant::fromValue(name.isEmpty() ? FileChoice{} : FileChoice{r.path(name), name}));
-        QVERIFY(!r.scheduler.startClicked(Rig::boxes("14", "30", "00", "01", "24", "00")));
+        QVERIFY(!r.clickStart(Rig::boxes("14", "30", "00", "01", "24", "00")));
         QCOMPARE(r.prompts.filters, QStringList{"Text files (*.txt)|*.txt"});
         QCOMPARE(r.prompts.shown, shown);
         QCOMPARE(r.scheduler.phase(), Scheduler::Phase::Idle);
@@ -430,7 +434,7 @@ private Q_SLOTS:
         r.scheduler.stopClicked();
         QVERIFY(r.scheduler.isStartEnabled());
         // A live session may start again.
-        r.session.startClicked();
+        startClicked(r.session, r.s, r.prompts);
         QCOMPARE(r.prompts.shown.last(), QStringLiteral("Vuoi attivare la registrazione? (lunghezza max nome file è di 45 caratteri) "));
     }
 
@@ -438,8 +442,8 @@ private Q_SLOTS:
     {
         Rig r;
         // A live session runs: the scheduler does not start.
-        QVERIFY(r.session.IniziaCampionamento(false));
-        QVERIFY(!r.scheduler.startClicked(Rig::boxes("14", "30", "00", "01", "24", "00")));
+        QVERIFY(r.session.IniziaCampionamento(std::nullopt));
+        QVERIFY(!r.clickStart(Rig::boxes("14", "30", "00", "01", "24", "00")));
         QCOMPARE(r.prompts.shown, QStringList{kSessionBusyText});
         QVERIFY(r.scheduler.isStartEnabled());
         r.session.stopAction();
@@ -449,7 +453,7 @@ private Q_SLOTS:
         r.prompts.shown.clear();
         r.goTo(QTime(14, 33));
         QVERIFY(r.start(Rig::boxes("14", "30", "00", "01", "24", "00")));
-        r.session.startClicked();
+        startClicked(r.session, r.s, r.prompts);
         QCOMPARE(r.prompts.shown, QStringList{kSchedulerBusyText});
         QVERIFY(!r.session.isRunning());
         QVERIFY(r.s.recording);

@@ -53,7 +53,6 @@ struct SerialRig
     {
         applyDefaults(s);
         session.setRecordingControl(&control);
-        QObject::connect(&control, &RecordingControl::stopRequested, &session, &LiveSession::stopAction);
         endSessionOnRecorderFailure(recorder, session, prompts);
         recorder.StartDevice();
     }
@@ -74,10 +73,9 @@ struct SerialRig
     }
     bool start()
     {
-        prompts.answers.push_back(QVariant::fromValue(FileChoice{dir.filePath("pianta.txt"), "pianta.txt"}));
-        prompts.answers.push_back(QString());
-        prompts.answers.push_back(false);
-        return sendUpTo(0) && session.IniziaCampionamento(true);
+        RecordingRequest request;
+        request.path = dir.filePath("pianta.txt");
+        return sendUpTo(0) && session.IniziaCampionamento(request);
     }
     // One reading every 10 ms; before tick t the device has sent line
     // floor(t × linesPerTick).
@@ -143,7 +141,7 @@ private Q_SLOTS:
         QVERIFY(r.recordHoldsPattern(2, linesPerTick));
         QVERIFY(r.recordHoldsPattern(3, linesPerTick));
         QCOMPARE(r.recorder.linesSkipped(), r.junk);
-        QCOMPARE(r.prompts.shown.size(), 2); // the recording start's comment and WAV questions only
+        QVERIFY(r.prompts.shown.isEmpty()); // the session asks nothing
     }
 
     void silenceMidRecording()
@@ -191,7 +189,7 @@ private Q_SLOTS:
         QVERIFY(PtyPair::pumpUntil([&] { return !r.recorder.failure().isEmpty(); }));
         QCOMPARE(r.prompts.shown.size(), 1); // said while idle
         r.s.sampleBuffer[2] = 77;
-        QVERIFY(r.session.IniziaCampionamento(false));
+        QVERIFY(r.session.IniziaCampionamento(std::nullopt));
         r.clock.advance(10);
         r.session.step();
         QVERIFY(!r.session.isRunning());

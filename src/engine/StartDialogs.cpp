@@ -1,0 +1,78 @@
+#include "engine/StartDialogs.h"
+
+#include "engine/LiveSession.h"
+#include "engine/RecordingControl.h"
+
+namespace zelvane {
+
+namespace {
+const QString kSaveFilter = QStringLiteral("Text files (*.txt)|*.txt");
+
+// The save dialog; its answer is the current recording from then on.
+FileChoice chooseFile(MainState &state, Prompts &prompts)
+{
+    const FileChoice choice = prompts.saveFile(kSaveFilter, state.fileName);
+    state.fileName = choice.fileName;
+    state.fileTitle = choice.fileTitle;
+    return choice;
+}
+} // namespace
+
+std::optional<RecordingRequest> askRecordingRequest(MainState &state, Prompts &prompts)
+{
+    const FileChoice choice = chooseFile(state, prompts);
+    if (choice.cancelled())
+        return std::nullopt;
+    const QString refusal = RecordingControl::nameRefusal(choice.fileName);
+    if (!refusal.isEmpty()) {
+        prompts.message(refusal);
+        state.fileName.clear();
+        state.fileTitle.clear();
+        return std::nullopt;
+    }
+
+    RecordingRequest request;
+    request.path = choice.fileName;
+    request.replace = RecordingControl::chosenExists(choice.fileName);
+    if (request.replace
+        && !prompts.askYesNo(RecordingControl::replaceQuestion(choice.fileTitle), {}, Prompts::Icon::Warning, true)) {
+        state.fileName.clear();
+        state.fileTitle.clear();
+        return std::nullopt;
+    }
+    request.comment =
+        prompts.inputText(QStringLiteral("Inserisci un commento sul file che stai per registrare")).value_or(QString());
+    request.wavPair = prompts.askYesNo(QStringLiteral("Vuoi registrare anche in formato WAV ?"));
+    return request;
+}
+
+QString askScheduleName(MainState &state, Prompts &prompts)
+{
+    return chooseFile(state, prompts).fileName;
+}
+
+void startClicked(LiveSession &session, MainState &state, Prompts &prompts)
+{
+    if (session.isRunning())
+        return;
+    // The scheduler owns the recording from its Start to its Stop.
+    if (state.schedulerWaiting || state.schedulerTimerId != 0) {
+        prompts.message(kSchedulerBusyText);
+        return;
+    }
+    if (!prompts.askYesNo(
+            QStringLiteral("Vuoi attivare la registrazione? (lunghezza max nome file è di 45 caratteri) "))) {
+        session.IniziaCampionamento(std::nullopt);
+        return;
+    }
+    const std::optional<RecordingRequest> request = askRecordingRequest(state, prompts);
+    if (!request) {
+        session.stopAction();
+        state.fileName.clear();
+        state.fileTitle.clear();
+        return;
+    }
+    session.IniziaCampionamento(request);
+}
+
+} // namespace zelvane

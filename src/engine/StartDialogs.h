@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/MainState.h"
+#include "platform/Prompts.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace zelvane {
+
+class LiveSession;
+
+// A recording as asked for, complete before the session starts: the window
+// builds it with its dialogs (below), the command line from its options. The
+// recording start itself asks nothing.
+struct RecordingRequest
+{
+    QString path;         // the file chosen; a new recording gets a dated name beside it
+    QString comment;      // the header's comment
+    bool wavPair = false; // write the companion WAV pair too
+    bool replace = false; // the chosen file may be replaced if it exists
+};
+
+// The dialogs before a recording, in their order: the save dialog, the
+// question before an existing file is replaced, the comment, the WAV pair.
+// The choice becomes the current recording (fileName, fileTitle), as every
+// choice in the main window's dialog. nullopt when the user cancelled or
+// the name was refused (its message shown).
+std::optional<RecordingRequest> askRecordingRequest(MainState &state, Prompts &prompts);
+
+// The save dialog of the scheduler's Start: the name every cycle's files
+// are made from. Empty when cancelled; the choice becomes the current
+// recording as above.
+QString askScheduleName(MainState &state, Prompts &prompts);
+
+// Click of "Start": refused while the scheduler owns the recorder, then
+// asks whether to record and, if so, the recording's request, and starts
+// the session. A cancelled request runs the Stop action instead.
+void startClicked(LiveSession &session, MainState &state, Prompts &prompts);
+
+} // namespace zelvane
