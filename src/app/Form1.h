@@ -149,7 +149,7 @@ private:
     // Form1Marks.cpp
     void wireMarks();
     void wireKnobWindow(frm_regolazioni *window);
-    void openMarkWindow(bool listOnly);
+    void openMarkWindow(bool listOnly, const QString &title, qint32 record);
     void openNoteWindow();
     void openViewer();
     bool eventFilter(QObject *watched, QEvent *event) override;

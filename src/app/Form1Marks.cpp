@@ -59,7 +59,7 @@ void Form1::wireMarks()
     });
     connect(iEliminaMark, &QAction::triggered, m_marks, &MarkCommands::deleteAllMarksClicked);
     connect(iEsporta, &QAction::triggered, this, [this] {
-        exportNotesAndMarks(m_state, m_database, m_prompts, [this] { m_session.stopAction(); });
+        exportNotesAndMarks(m_database, m_prompts, [this] { m_session.stopAction(); });
     });
     connect(iLeggiFile, &QAction::triggered, this, &Form1::openViewer);
 
@@ -69,7 +69,7 @@ void Form1::wireMarks()
     // The note is headed by the time of the record just read, which the
     // time label only shows at the engine's next refresh.
     connect(&m_playback, &Playback::screenShown, this, [this](std::int32_t shown) {
-        const QString time = stampTimeText(m_state.recordBuffer);
+        const QString time = stampTimeText(m_playback.record());
         ShowMarkNote(shown, time.isEmpty() ? lb_tempoT->text() : time);
     });
 }
@@ -103,11 +103,17 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void Form1::openMarkWindow(bool listOnly)
+void Form1::openMarkWindow(bool listOnly, const QString &title, qint32 record)
 {
+    // A window left open for another mark would save onto that one.
+    if (m_markWindow
+        && (m_markWindow->comment().title() != title || m_markWindow->comment().record() != record)) {
+        m_markWindow->hide();
+        m_markWindow->deleteLater();
+        m_markWindow = nullptr;
+    }
     if (!m_markWindow) {
-        m_markWindow = new frm_markCommento(
-            MarkComment(m_database, m_prompts, m_state.fileTitle, m_state.displayedRecord), listOnly, this);
+        m_markWindow = new frm_markCommento(MarkComment(m_database, m_prompts, title, record), listOnly, this);
         connect(m_markWindow, &frm_markCommento::markDeleted, this,
                 [this](const QString &t) { setBoxText(tx_flynote, t); });
     } else if (listOnly) {

@@ -14,6 +14,7 @@ void Form1::wireScheduler()
 {
     m_scheduler = new Scheduler(m_state, m_recorder, m_clock, m_prompts, m_session, m_recordingControl, this);
     m_scheduler->setDatabase(&m_database);
+    m_scheduler->setPlayback(&m_playback);
 
     connect(cmd_Start_Sched, &QPushButton::clicked, this, &Form1::startScheduler);
     connect(Command4, &QPushButton::clicked, m_scheduler, &Scheduler::stopClicked);

@@ -294,10 +294,6 @@ void LiveSession::stopAction()
 {
     MainState &s = m_state;
 
-    if (s.schedulerTimerId != 0) {
-        Q_EMIT killSchedulerTimer(s.schedulerTimerId);
-        s.schedulerTimerId = 0;
-    }
     if (m_database)
         m_database->release();
 

@@ -61,7 +61,9 @@ public Q_SLOTS:
     bool IniziaCampionamento(const std::optional<zelvane::RecordingRequest> &recording);
     // Runs the passes that are due. Called by the timer; tests call it on a fake clock.
     void step();
-    // The one Stop action, shared by every Stop button.
+    // The one Stop action, shared by every Stop button. It ends a running
+    // session or playback; a waiting schedule is ended only by the
+    // scheduler's own Stop.
     void stopAction();
     // Once a second while running: the elapsed time.
     void elapsedTick();
@@ -78,7 +80,6 @@ Q_SIGNALS:
     void lampsChanged();
     void pauseChanged(bool paused);          // colour of the Pause button
     void wavPairFinished();                  // the conversion button may be enabled
-    void killSchedulerTimer(std::int32_t id);
     void sessionEnded();
 
 private:

@@ -22,7 +22,8 @@ struct MainState
     std::int16_t samplesPerRecord = 512;
     std::int16_t fullScaleVolt = 6;
 
-    // Record being filled (recording) or last read (playback).
+    // Record being filled by a recording (playback reads into its own), the
+    // position in it and the counters.
     RecordingRecord recordBuffer;
     std::int16_t posInRecord = 0;
     std::int32_t recordNumber = 0;
@@ -83,7 +84,6 @@ struct MainState
 
     // Scheduler.
     bool schedulerWaiting = false;
-    std::int16_t schedulerCycle = 0;
     std::int32_t schedulerTimerId = 0;
 
     // Playback.

@@ -57,15 +57,17 @@ void MarkCommands::chartClicked(bool markTicked)
     if (exists) {
         m_state.paused = true;
         Q_EMIT pauseRequested();
-        Q_EMIT commentWindowRequested(false);
+        Q_EMIT commentWindowRequested(false, title, record);
         return;
     }
     if (!retried([&] { return m_database.insertMark(title, record); }))
         return;
+    // The playback runs on while the question is open: the comment is for
+    // the mark just set, not for the screen shown when it is answered.
     if (m_prompts.askYesNo(kAskMarkComment)) {
         m_state.paused = true;
         Q_EMIT pauseRequested();
-        Q_EMIT commentWindowRequested(false);
+        Q_EMIT commentWindowRequested(false, title, record);
     }
 }
 
@@ -106,7 +108,7 @@ void MarkCommands::listMarksClicked()
         m_prompts.message(kOpenFileForMarks);
         return;
     }
-    Q_EMIT commentWindowRequested(true);
+    Q_EMIT commentWindowRequested(true, m_state.fileTitle, m_state.displayedRecord);
 }
 
 void MarkCommands::deleteAllMarksClicked()

@@ -68,7 +68,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     void chartChanged();                     // the red line was queued
     void pauseRequested();                   // paused is set: colour the Pause button
-    void commentWindowRequested(bool listOnly); // open frm_markCommento
+    // Open frm_markCommento for the mark of `record` in the recording `title`.
+    void commentWindowRequested(bool listOnly, const QString &title, qint32 record);
     void recordNumberShown(int number);      // tx_recordN
     void flyNoteChanged(const QString &text); // tx_flynote
     void flyNoteVisibleChanged(bool visible);

@@ -105,12 +105,9 @@ bool writeExportFile(const QString &path, const QByteArray &bytes, QString &erro
     return true;
 }
 
-void exportNotesAndMarks(MainState &state, Database &database, Prompts &prompts,
-                         const std::function<void()> &stopAction)
+void exportNotesAndMarks(Database &database, Prompts &prompts, const std::function<void()> &stopAction)
 {
     const FileChoice recording = prompts.openFile(kRecordingFilter);
-    state.fileName = recording.fileName;
-    state.fileTitle = recording.fileTitle;
     if (recording.cancelled())
         return;
 
@@ -129,8 +126,6 @@ void exportNotesAndMarks(MainState &state, Database &database, Prompts &prompts,
     }
 
     const FileChoice target = prompts.saveFile(kRecordingFilter);
-    state.fileName = target.fileName;
-    state.fileTitle = target.fileTitle;
     if (target.cancelled())
         return;
     if (sameNameAsRecording(target.fileName, recording.fileName)) {

@@ -49,9 +49,8 @@ bool sameNameAsRecording(const QString &exportPath, const QString &recordingPath
 bool writeExportFile(const QString &path, const QByteArray &bytes, QString &error);
 
 // Menu "Esporta note e mark": the Open dialog for the recording, the Stop
-// action, the Save dialog, the checks and the file. Both choices become the
-// current recording in turn, as every choice in the main window's dialog.
-void exportNotesAndMarks(MainState &state, Database &database, Prompts &prompts,
-                         const std::function<void()> &stopAction);
+// action, the Save dialog, the checks and the file. Neither choice becomes
+// the current recording: RePlay and marks go on with the one they had.
+void exportNotesAndMarks(Database &database, Prompts &prompts, const std::function<void()> &stopAction);
 
 } // namespace zelvane

@@ -55,7 +55,7 @@ void Playback::playClicked()
 {
     MainState &s = m_state;
     // A live session owns the chart; Play is disabled then, and so is this.
-    if (m_session.isRunning() || schedulerBusy())
+    if (m_session.isRunning())
         return;
     Q_EMIT tideChartRequested(s.separateTideChart);
 
@@ -72,20 +72,22 @@ void Playback::playClicked()
     PlayRecording();
 }
 
-bool Playback::schedulerBusy()
+bool Playback::endForCycle()
 {
-    // A cycle that starts during a playback would record through the same
-    // record buffer and counters the playback reads with: while the
-    // scheduler waits or runs, recordings are not played.
-    if (!m_state.schedulerWaiting && m_state.schedulerTimerId == 0)
+    if (!m_playing && !m_searching)
         return false;
-    m_prompts.message(kSchedulerPlayText);
+    abortSilently();
+    m_state.sessionStopped = true;
+    m_state.paused = false;
+    Q_EMIT pauseChanged(false);
+    Q_EMIT playingChanged(false);
+    Q_EMIT playbackEnded();
     return true;
 }
 
 void Playback::replayClicked()
 {
-    if (m_session.isRunning() || schedulerBusy())
+    if (m_session.isRunning())
         return;
     if (m_state.fileName.isEmpty()) {
         m_prompts.message(QStringLiteral(
@@ -134,7 +136,7 @@ void Playback::PlayRecording()
         fail(error);
         return;
     }
-    if (!m_file.read(1, s.recordBuffer)) {
+    if (!m_file.read(1, m_record)) {
         fail(m_file.recordCount() == 0
                  ? QStringLiteral("Il file %1 non contiene nemmeno il record di intestazione: non è una registrazione.")
                        .arg(QDir::toNativeSeparators(s.fileName))
@@ -142,7 +144,7 @@ void Playback::PlayRecording()
                        .arg(QDir::toNativeSeparators(s.fileName)));
         return;
     }
-    const RecordingHeader header = decodeHeader(s.recordBuffer);
+    const RecordingHeader header = decodeHeader(m_record);
     s.fileInfoText = QStringLiteral("Nome del file:") + s.fileTitle + QStringLiteral("\r\n")
                      + QStringLiteral("data e ora creazione file: ") + header.headerInfo + QStringLiteral("\r\n")
                      + QStringLiteral("commento: ") + header.comment;
@@ -157,7 +159,7 @@ void Playback::PlayRecording()
     m_scrollValue = 1;
     Q_EMIT scrollMoved(m_scrollMax, m_scrollValue);
 
-    if (!m_file.read(s.recordCount, s.recordBuffer)) {
+    if (!m_file.read(s.recordCount, m_record)) {
         fail(QStringLiteral("Impossibile leggere il record %1 del file %2.")
                  .arg(s.recordCount)
                  .arg(QDir::toNativeSeparators(s.fileName)));
@@ -166,7 +168,7 @@ void Playback::PlayRecording()
 
     s.paused = false;
     Q_EMIT pauseChanged(false);
-    Q_EMIT spectrumRecordRead(s.recordBuffer, false);
+    Q_EMIT spectrumRecordRead(m_record, false);
 
     s.sessionStopped = false;
     s.sampleCount = 0;
@@ -198,7 +200,7 @@ void Playback::PlayRecording()
 
 bool Playback::readRecord(std::int32_t n)
 {
-    if (m_file.read(n, m_state.recordBuffer))
+    if (m_file.read(n, m_record))
         return true;
     m_error = QStringLiteral("Impossibile leggere il record %1 del file %2: il file è stato tolto o accorciato.")
                   .arg(n)
@@ -209,9 +211,9 @@ bool Playback::readRecord(std::int32_t n)
 void Playback::decodeAt(int position)
 {
     MainState &s = m_state;
-    s.sampleBuffer[static_cast<std::size_t>(s.idxMarea)] = decodedSample(s.recordBuffer, fieldMarea, position);
+    s.sampleBuffer[static_cast<std::size_t>(s.idxMarea)] = decodedSample(m_record, fieldMarea, position);
     s.sampleBuffer[static_cast<std::size_t>(s.idxIncrespature)] =
-        decodedSample(s.recordBuffer, fieldIncrespature, position);
+        decodedSample(m_record, fieldIncrespature, position);
 }
 
 std::int64_t Playback::durationEnd() const
@@ -252,7 +254,7 @@ Playback::PassResult Playback::pass()
         if (!readRecord(s.recordNumber))
             return PassResult::Error;
         if (drawnToEnd)
-            Q_EMIT spectrumRecordRead(s.recordBuffer, true);
+            Q_EMIT spectrumRecordRead(m_record, true);
         s.posInRecord = 0;
         s.recordNumber += 1;
         m_recordDirty = true;
@@ -263,7 +265,7 @@ Playback::PassResult Playback::pass()
         m_scrollDirty = true;
 
         // A stamp that is not a time leaves the shown time as it was.
-        const QString time = stampTimeText(s.recordBuffer);
+        const QString time = stampTimeText(m_record);
         if (!time.isEmpty())
             m_recordTime = time;
 
@@ -509,11 +511,8 @@ void Playback::goToTime(const QString &text)
         return;
     }
     reader.close();
-    if (!m_playing) {
-        if (schedulerBusy())
-            return;
+    if (!m_playing)
         PlayRecording();
-    }
     if (!m_playing)
         return;
     // What a move of the scroll bar does.

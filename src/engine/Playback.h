@@ -16,11 +16,6 @@ namespace zelvane {
 
 class Database;
 
-// Shown by "Play" and "RePlay" while the scheduler waits for its start time
-// or runs.
-inline const QString kSchedulerPlayText = QStringLiteral(
-    "Lo schedulatore è attivo: premere Stop nel riquadro Schedulatore prima di leggere una registrazione.");
-
 // Playback of a recording onto the main chart, and the peak search ("Cerca >")
 // that runs inside a paused playback.
 //
@@ -37,10 +32,12 @@ inline const QString kSchedulerPlayText = QStringLiteral(
 // only through MainState (sessionStopped, paused, recordNumber, xPrev,
 // jumpPending, and the numbers of the boxes), read at the next pass.
 //
-// State kept in MainState as the rest of the program expects: recordNumber is
-// the next record to read, posInRecord the position drawn in recordBuffer,
-// displayedRecord the record that was next to read when the chart was last
-// cleared (1 at the start), recordCount the whole records of the file.
+// The playback reads into a record of its own (record()), never into the
+// one a recording fills. State kept in MainState as the rest of the program
+// expects: recordNumber is the next record to read, posInRecord the position
+// drawn in record(), displayedRecord the record that was next to read when
+// the chart was last cleared (1 at the start), recordCount the whole records
+// of the file.
 //
 // Hooks for other parts of the window (connect after construction):
 //  - screenShown(displayedRecord): a new chart screen has begun and its first
@@ -72,6 +69,11 @@ public:
     double fileRecords() const { return m_fileRecords; }
     // Ends a running playback or search without a word, as when the program ends.
     void abandon() { abortSilently(); }
+    // A scheduler's cycle is starting: a running playback or search ends as
+    // its Stop would end it, without the closing message. True when one ran.
+    bool endForCycle();
+    // The record last read.
+    const RecordingRecord &record() const { return m_record; }
     // The time the next step is due, for tests and benches on their own clock.
     std::int64_t nextDue() const { return m_due; }
 
@@ -130,7 +132,6 @@ private:
     enum class SearchEnd { Peak, NoPeak, Error };
 
     PassResult pass();
-    bool schedulerBusy();
     bool readRecord(std::int32_t n);
     void decodeAt(int position);
     void finish(PassResult how);
@@ -149,6 +150,7 @@ private:
     LiveSession &m_session;
     Database *m_database = nullptr;
     RecordingFileReader m_file;
+    RecordingRecord m_record;
 
     QTimer m_loopTimer;
     QTimer m_searchTimer;

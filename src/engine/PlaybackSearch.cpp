@@ -55,14 +55,14 @@ void Playback::searchStep()
                 endSearch(SearchEnd::NoPeak);
                 return;
             }
-            if (!m_file.read(s.recordNumber, s.recordBuffer)) {
+            if (!m_file.read(s.recordNumber, m_record)) {
                 endSearch(SearchEnd::Error);
                 return;
             }
             s.posInRecord = 0;
             s.recordNumber += 1;
         }
-        const int peak = firstPeakIn(s.recordBuffer, s.posInRecord + 1, m_searchSquares);
+        const int peak = firstPeakIn(m_record, s.posInRecord + 1, m_searchSquares);
         s.posInRecord = static_cast<std::int16_t>(peak > 0 ? peak : kSamplesPerRecord);
         decodeAt(s.posInRecord);
         if (peak > 0) {

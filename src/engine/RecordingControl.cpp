@@ -165,6 +165,8 @@ bool RecordingControl::recordingStart(const RecordingRequest &request)
     MainState &s = m_state;
     s.recordBuffer.fillField(fieldComment, ' ');
     s.recordBuffer.fillField(fieldHeaderInfo, ' ');
+    // A mark set before, on a playback, belongs to the recording played.
+    s.markPending = false;
 
     s.fileName = request.path;
     s.fileTitle = QFileInfo(request.path).fileName();

@@ -1,5 +1,7 @@
 #include "engine/Scheduler.h"
 
+#include "engine/Playback.h"
+
 #include "core/RecordingFile.h"
 #include "core/Database.h"
 #include "core/Numbers.h"
@@ -33,7 +35,6 @@ Scheduler::Scheduler(MainState &state, Recorder &recorder, Clock &clock, Prompts
     m_wake.setTimerType(Qt::PreciseTimer);
     connect(&m_wake, &QTimer::timeout, this, &Scheduler::poll);
     connect(&m_session, &LiveSession::sessionEnded, this, &Scheduler::onSessionEnded);
-    connect(&m_session, &LiveSession::killSchedulerTimer, this, &Scheduler::onTimerKilled);
 }
 
 QString Scheduler::cycleBaseName(const QString &chosen, const QDate &day)
@@ -90,7 +91,6 @@ bool Scheduler::prepareStart(const ScheduleBoxes &boxes)
 
     setStartEnabled(false);
     s.durationEnabled = true;
-    s.schedulerCycle = 0;
     m_cycle = 0;
     Q_EMIT settingsChanged();
     return true;
@@ -173,6 +173,11 @@ void Scheduler::schedulerTick()
     MainState &s = m_state;
     if (m_cycleOpen)
         finishCycle();
+    // The recording goes first: a playback beside the wait ends, and says so
+    // once the cycle is under way.
+    if (m_playback && m_playback->endForCycle())
+        QMetaObject::invokeMethod(
+            this, [this] { m_prompts.message(kPlaybackEndedByCycleText); }, Qt::QueuedConnection);
     ++m_cycle;
     s.recordRequested = true;
 
@@ -195,6 +200,8 @@ bool Scheduler::cycleRecordingStart(QString *path)
     MainState &s = m_state;
     s.recordBuffer.fillField(fieldComment, ' ');
     s.recordBuffer.fillField(fieldHeaderInfo, ' ');
+    // A mark set during a playback beside the wait is that recording's.
+    s.markPending = false;
 
     const QDateTime now = m_clock.localNow();
     s.recordingBaseName = cycleBaseName(m_chosenName, now.date());
@@ -209,7 +216,6 @@ bool Scheduler::cycleRecordingStart(QString *path)
     };
     while (taken(m_cycle))
         ++m_cycle;
-    s.schedulerCycle = static_cast<std::int16_t>(m_cycle);
     const QString number = QString::number(m_cycle);
     *path = s.recordingBaseName + u'@' + number + QStringLiteral(".txt");
 
@@ -281,23 +287,11 @@ void Scheduler::stopClicked()
     m_wake.stop();
     m_phase = Phase::Idle;
     // Ends a running cycle at its next pass, closes its recording file and
-    // finishes its WAV pair.
-    m_session.stopAction();
-    if (m_cycleOpen) {
-        m_cycleOpen = false;
-        Q_EMIT cycleEnded(m_cycle, m_cyclePath);
-    }
-}
-
-void Scheduler::onTimerKilled(std::int32_t id)
-{
-    // The main window's Stop: no further cycle, and the wait ends too. The
-    // scheduler's Start stays disabled until its own Stop.
-    if (m_phase == Phase::Idle || id != m_lastTimerId)
-        return;
-    m_state.schedulerWaiting = false;
-    m_wake.stop();
-    m_phase = Phase::Idle;
+    // finishes its WAV pair. A playback beside the wait plays on.
+    if (m_session.isRunning())
+        m_session.stopAction();
+    else
+        m_control.recordingEnd();
     if (m_cycleOpen) {
         m_cycleOpen = false;
         Q_EMIT cycleEnded(m_cycle, m_cyclePath);

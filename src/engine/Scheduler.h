@@ -14,10 +14,15 @@
 namespace zelvane {
 
 class Database;
+class Playback;
 
 // Shown by the scheduler's "Start" while a live session or a playback runs.
 inline const QString kSessionBusyText = QStringLiteral(
     "Una sessione o una riproduzione è in corso: premere Stop prima di avviare lo schedulatore.");
+
+// Shown once a cycle has ended a playback to record.
+inline const QString kPlaybackEndedByCycleText = QStringLiteral(
+    "La riproduzione è stata fermata: è iniziato un ciclo dello schedulatore.");
 
 // Unattended recording sessions: the first at a time of day, the next ones
 // every interval on the monotonic clock, each for a fixed duration and each
@@ -39,6 +44,8 @@ public:
               RecordingControl &control, QObject *parent = nullptr);
 
     void setDatabase(Database *database) { m_database = database; }
+    // A playback runs beside a waiting schedule; a cycle that starts ends it.
+    void setPlayback(Playback *playback) { m_playback = playback; }
 
     Phase phase() const { return m_phase; }
     bool isStartEnabled() const { return m_startEnabled; }
@@ -59,7 +66,8 @@ public Q_SLOTS:
     // empty name (the dialog was cancelled) runs the Stop action; false when
     // the name was refused or empty. Start stays disabled until Stop.
     bool start(const QString &chosen);
-    // Click of Command4.
+    // Click of Command4: ends the wait, or the running cycle and the cycles
+    // after it. Only this Stop ends a schedule.
     void stopClicked();
     // Looks at the clock: leaves the wait, or starts the cycle that is due.
     // Called by the wake timer; tests call it on a fake clock.
@@ -86,7 +94,6 @@ private:
     bool cycleRecordingStart(QString *path);
     void finishCycle();
     void onSessionEnded();
-    void onTimerKilled(std::int32_t id);
     void setStartEnabled(bool enabled);
     void recordingOn();
     void wakeIn(std::int64_t ms);
@@ -98,6 +105,7 @@ private:
     LiveSession &m_session;
     RecordingControl &m_control;
     Database *m_database = nullptr;
+    Playback *m_playback = nullptr;
 
     QTimer m_wake;
     Phase m_phase = Phase::Idle;

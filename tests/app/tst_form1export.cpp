@@ -183,14 +183,11 @@ void TestForm1Export::goToStartsAnIdlePlayback()
     h.form->state().fileTitle = QStringLiteral("notte.txt");
     QVERIFY(!h.form->playback().isPlaying());
     h.child<QLineEdit>(QStringLiteral("tx_vaiA"))->setText(QStringLiteral("11/12/2026 23:59:50"));
-    // Not while the scheduler waits for its start, as Play.
+    // Also while the scheduler waits for its start, as Play.
     h.form->state().schedulerWaiting = true;
     h.prompts.shown.clear();
     QTest::keyClick(h.child<QLineEdit>(QStringLiteral("tx_vaiA")), Qt::Key_Return);
-    QCOMPARE(h.prompts.shown, QStringList{kSchedulerPlayText});
-    QVERIFY(!h.form->playback().isPlaying());
-    h.form->state().schedulerWaiting = false;
-    QTest::keyClick(h.child<QLineEdit>(QStringLiteral("tx_vaiA")), Qt::Key_Return);
+    QCOMPARE(h.prompts.shown, QStringList{});
     QVERIFY(h.form->playback().isPlaying());
     QCOMPARE(h.form->state().recordNumber, 6);
     QCOMPARE(h.child<QScrollBar>(QStringLiteral("HScroll1"))->value(), 6);

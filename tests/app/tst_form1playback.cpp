@@ -64,7 +64,7 @@ private Q_SLOTS:
     void timeScaleButtonsRewriteCaptions();
     void searchShowsWaitWindowForFourSquares();
     void playbackFeedsMarkNotesAndSpectrum();
-    void schedulerKeepsPlayAndReplayOff();
+    void playAndReplayBesideAWaitingSchedule();
 };
 
 void TestForm1Playback::playShowsTheRecordingAndEnds()
@@ -232,16 +232,15 @@ void TestForm1Playback::playbackFeedsMarkNotesAndSpectrum()
     QCOMPARE(spectrum.spectrumSamples(1, 2), toFixed(128));
 }
 
-void TestForm1Playback::schedulerKeepsPlayAndReplayOff()
+void TestForm1Playback::playAndReplayBesideAWaitingSchedule()
 {
     Harness h;
     h.form->state().schedulerWaiting = true;
-    h.play(QStringLiteral("serra 3.txt"), headerBytes("serra") + flatRecord());
-    QVERIFY(!h.form->playback().isPlaying());
-    QCOMPARE(h.prompts.shown.last(), kSchedulerPlayText);
-    h.form->state().schedulerWaiting = false;
     h.form->state().schedulerTimerId = 7;
+    h.play(QStringLiteral("serra 3.txt"), headerBytes("serra") + flatRecord());
+    QVERIFY(h.form->playback().isPlaying());
+    h.form->playback().abandon();
     h.child(QStringLiteral("cmd_RePlay"))->click();
-    QVERIFY(!h.form->playback().isPlaying());
-    QCOMPARE(h.prompts.shown.size(), 3);
+    QVERIFY(h.form->playback().isPlaying());
+    QVERIFY(h.form->state().schedulerWaiting);
 }

@@ -121,12 +121,6 @@ private Q_SLOTS:
         rig.form->load();
         rig.form->show();
         rig.record(6000); // one whole record and part of the next
-        rig.form->state().schedulerTimerId = 7; // as a scheduled session has it
-        QSignalSpy killed(&rig.form->session(), &LiveSession::killSchedulerTimer);
-        // Seen as the program ends, before any later event could finish the job.
-        qsizetype killedAtEnd = -1;
-        QObject::connect(&rig.form->updateCheck(), &UpdateCheck::finished, rig.form.get(),
-                         [&] { killedAtEnd = killed.size(); });
 
         rig.trigger("iAggiornamentiAuto");
         QTRY_VERIFY(!rig.form->updateCheck().isRunning());
@@ -136,8 +130,6 @@ private Q_SLOTS:
         QVERIFY(rig.form->state().sessionStopped);
         QVERIFY(!rig.form->recordingControl().isFileOpen());
         QVERIFY(!rig.form->isVisible());
-        QCOMPARE(killedAtEnd, 1);
-        QCOMPARE(killed.at(0).at(0).toInt(), 7);
         QCOMPARE(QFileInfo(rig.form->state().fileName).size(), 2 * 2052);
         QFile wav(rig.form->state().wavPathIncrespature);
         QVERIFY(wav.open(QIODevice::ReadOnly));

@@ -92,6 +92,8 @@ private Q_SLOTS:
     void knobWindowSavesKnobValues();
     void viewerListsRecording();
     void exportOfMissingRecording();
+    void openCommentWindowGivesWayToTheNewMark();
+    void exportLeavesTheCurrentRecording();
 };
 
 void TestMarksWindows::chartClickMarksAndComments()
@@ -348,6 +350,46 @@ void TestMarksWindows::exportOfMissingRecording()
     QVERIFY(w.prompts.shown.last().contains(QStringLiteral("non esiste")));
     QVERIFY(!QFileInfo::exists(w.path(QStringLiteral("manca.txt"))));
     QCOMPARE(w.prompts.unexpected, 0);
+}
+
+// A comment window left open from an earlier screen would save onto that
+// screen's mark: the mark set now takes its place.
+void TestMarksWindows::openCommentWindowGivesWayToTheNewMark()
+{
+    Window w;
+    w.db->insertMark(kTitle, 12);
+    w.db->insertMark(kTitle, 30);
+    w.child<QCheckBox>("ch_mark")->setChecked(true);
+    w.state().displayedRecord = 12;
+    w.clickChart(); // existing mark: straight to the window
+    w.state().displayedRecord = 30;
+    w.state().paused = false;
+    w.clickChart();
+    QList<frm_markCommento *> shown;
+    for (frm_markCommento *window : w.form->findChildren<frm_markCommento *>())
+        if (window->isVisible())
+            shown << window;
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first()->comment().record(), 30);
+    QCOMPARE(shown.first()->comment().title(), kTitle);
+}
+
+// Exporting notes reads one recording and writes another file: neither
+// becomes the current recording, which RePlay and marks go on with.
+void TestMarksWindows::exportLeavesTheCurrentRecording()
+{
+    Window w;
+    const QString other = w.path(QStringLiteral("Pianta.txt"));
+    QFile file(other);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(headerRecordBytes("11/12/2026 10:15:30:100:0:20", "pianta"));
+    file.close();
+    w.prompts.answers = {QVariant::fromValue(choiceOf(other)),
+                         QVariant::fromValue(choiceOf(w.path(QStringLiteral("note.txt"))))};
+    w.trigger("iEsporta");
+    QCOMPARE(w.prompts.shown.last(), QStringLiteral("Completato "));
+    QCOMPARE(w.state().fileName, w.path(kTitle));
+    QCOMPARE(w.state().fileTitle, kTitle);
 }
 
 QTEST_MAIN(TestMarksWindows)

@@ -70,6 +70,7 @@ private slots:
     void deleteAllMarks();
     void deleteAllKeepsRecordingBeingWritten();
     void listMarksNeedsRecording();
+    void commentWindowIsForTheMarkSet();
 
     void commentWindowOpeningText_data();
     void commentWindowOpeningText();
@@ -317,6 +318,34 @@ void TestMarkCommands::listMarksNeedsRecording()
     rig.marks.listMarksClicked();
     QCOMPARE(windows.count(), 1);
     QCOMPARE(rig.prompts.shown, QStringList{QStringLiteral("Per vedere i mark devi prima aprire un file")});
+}
+
+// The playback runs on while "Vuoi inserire anche un commento?" is open:
+// the comment window asked for is the mark's that was set, not the screen's
+// shown when the question is answered.
+void TestMarkCommands::commentWindowIsForTheMarkSet()
+{
+    struct MovingPrompts : ScriptedPrompts
+    {
+        MainState *state = nullptr;
+        bool askYesNo(const QString &text, const QString &title, Icon icon, bool defaultNo) override
+        {
+            state->displayedRecord = 1065;
+            return ScriptedPrompts::askYesNo(text, title, icon, defaultNo);
+        }
+    } moving;
+    Rig rig;
+    moving.state = &rig.state;
+    moving.answers = {true};
+    MarkCommands marks{rig.state, *rig.db, moving, rig.chart};
+    QSignalSpy windows(&marks, &MarkCommands::commentWindowRequested);
+    rig.state.displayedRecord = 1061;
+    marks.chartClicked(true);
+    QCOMPARE(windows.count(), 1);
+    QCOMPARE(windows.first().at(1).toString(), rig.state.fileTitle);
+    QCOMPARE(windows.first().at(2).toInt(), 1061);
+    QCOMPARE(rig.db->findMark(rig.state.fileTitle, 1061).size(), std::size_t(1));
+    QVERIFY(rig.db->findMark(rig.state.fileTitle, 1065).empty());
 }
 
 void TestMarkCommands::commentWindowOpeningText_data()

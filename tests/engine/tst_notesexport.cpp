@@ -23,7 +23,6 @@ QByteArray expectedExport(const QByteArray &title)
 
 struct ExportRig : MarksRig
 {
-    MainState state;
     QString recording = path(QStringLiteral("Pianta.txt"));
     int stops = 0;
 
@@ -42,7 +41,7 @@ struct ExportRig : MarksRig
     void run(std::initializer_list<QVariant> answers)
     {
         prompts.answers = answers;
-        exportNotesAndMarks(state, *db, prompts, [this] { ++stops; });
+        exportNotesAndMarks(*db, prompts, [this] { ++stops; });
     }
 };
 
@@ -74,9 +73,6 @@ void TestNotesExport::writesNoteAndMarks()
     QCOMPARE(rig.prompts.shown, QStringList{QStringLiteral("Completato ")});
     QCOMPARE(rig.prompts.filters, QStringList(2, QStringLiteral("Text files (*.TXT)|*.txt")));
     QCOMPARE(rig.stops, 1);
-    // The export file is now the current recording.
-    QCOMPARE(rig.state.fileName, out);
-    QCOMPARE(rig.state.fileTitle, QStringLiteral("note.txt"));
     QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Files).size(), 3); // no temporary left
 }
 
@@ -116,11 +112,9 @@ void TestNotesExport::refusesRecordingsName()
 void TestNotesExport::cancelledSaveWritesNothing()
 {
     ExportRig rig;
-    rig.state.fileName = QStringLiteral("/prima.txt");
     rig.run({QVariant::fromValue(choiceOf(rig.recording)), QVariant::fromValue(FileChoice{})});
     QCOMPARE(rig.stops, 1);
     QVERIFY(rig.prompts.shown.isEmpty());
-    QVERIFY(rig.state.fileName.isEmpty());
     QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Files).size(), 2);
 }
 

@@ -1,5 +1,7 @@
 #include "PlayRig.h"
 #include "Version.h"
+#include "engine/RecordingControl.h"
+#include "engine/Scheduler.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -28,6 +30,7 @@ private Q_SLOTS:
     void badInput();
     void fileShrinksWhilePlaying();
     void longRecordingSeeks();
+    void cycleEndsAPlaybackBesideTheWait();
 };
 
 void TestPlayback::headerOnlyEndsAtOnce()
@@ -438,6 +441,49 @@ void TestPlayback::longRecordingSeeks()
     QCOMPARE(p.r.s.recordNumber, 40000);
     QCOMPARE(scroll.last().value(1).toInt(), 40000);
     QCOMPARE(p.traceYs(), QList<double>{screenY(128)});
+}
+
+// A recording plays while a schedule waits; the cycle that starts ends the
+// playback first and records, and the user is told once it runs.
+void TestPlayback::cycleEndsAPlaybackBesideTheWait()
+{
+    PlayRig p;
+    RecordingControl control{p.r.s, p.r.recorder, p.r.clock, p.r.prompts};
+    Scheduler scheduler{p.r.s, p.r.recorder, p.r.clock, p.r.prompts, p.r.session, control};
+    p.r.session.setRecordingControl(&control);
+    scheduler.setPlayback(&p.play);
+    p.r.prompts.answers.push_back(QVariant::fromValue(FileChoice{p.dir.filePath("serra.txt"), "serra.txt"}));
+    // The clock reads 10:15:30; the first cycle is due at 10:20.
+    QVERIFY(scheduler.prepareStart({"10", "20", "00", "01", "24", "00"}));
+    QVERIFY(scheduler.start(askScheduleName(p.r.s, p.r.prompts)));
+    QCOMPARE(scheduler.phase(), Scheduler::Phase::Waiting);
+
+    p.use(headerBytes() + records(40));
+    p.r.s.playbackSpeed = 4; // a point every 8 ms
+    p.play.replayClicked();
+    QVERIFY(p.play.isPlaying());
+    QSignalSpy playing(&p.play, &Playback::playingChanged);
+    for (int i = 0; i < 200; ++i) {
+        p.r.clock.advance(10);
+        p.play.step();
+    }
+    QVERIFY(p.play.isPlaying());
+    QVERIFY(p.r.prompts.shown.isEmpty());
+
+    p.r.clock.advance(4 * 60 * 1000 + 29 * 1000); // 10:20:01
+    scheduler.poll();
+    QVERIFY(!p.play.isPlaying());
+    QCOMPARE(playing.size(), 1);
+    QCOMPARE(playing.at(0).at(0).toBool(), false);
+    QCOMPARE(scheduler.phase(), Scheduler::Phase::Running);
+    QVERIFY(p.r.session.isRunning());
+    QCOMPARE(p.r.s.fileTitle, QStringLiteral("serra_11-12-2026@1.txt"));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(p.r.prompts.shown, QStringList{kPlaybackEndedByCycleText});
+    // The step the playback had due comes to nothing.
+    p.play.step();
+    QVERIFY(!p.play.isPlaying());
+    scheduler.stopClicked();
 }
 
 QTEST_GUILESS_MAIN(TestPlayback)

@@ -455,12 +455,15 @@ private Q_SLOTS:
         QTest::newRow("after its 512th reading") << QList<int>{512} << QByteArray("10");
         QTest::newRow("at its completing reading") << QList<int>{513} << QByteArray("01");
         QTest::newRow("one in each") << QList<int>{1, 600} << QByteArray("11");
+        // Set on a playback before the start: that recording's, not this one's.
+        QTest::newRow("one before the start") << QList<int>{0} << QByteArray("00");
     }
     void markFlags()
     {
         QFETCH(QList<int>, markAfter);
         QFETCH(QByteArray, flags);
         Rig r;
+        r.s.markPending = markAfter.contains(0);
         r.answer("prova.txt", "", false);
         QVERIFY(r.start());
         for (int n = 1; n <= 1025; ++n) {

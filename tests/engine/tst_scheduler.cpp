@@ -349,6 +349,8 @@ private Q_SLOTS:
         QTest::newRow("scheduler Stop") << false;
         QTest::newRow("main window Stop") << true;
     }
+    // Only the scheduler's own Stop ends a waiting schedule; the main
+    // window's Stop (which ends a playback beside the wait) leaves it waiting.
     void stopDuringTheWait()
     {
         QFETCH(bool, mainWindowStop);
@@ -360,16 +362,14 @@ private Q_SLOTS:
             r.session.stopAction();
         else
             r.scheduler.stopClicked();
-        QCOMPARE(r.scheduler.phase(), Scheduler::Phase::Idle);
-        QVERIFY(!r.s.schedulerWaiting);
-        QCOMPARE(r.s.schedulerTimerId, 0);
+        QCOMPARE(r.scheduler.phase(), mainWindowStop ? Scheduler::Phase::Waiting : Scheduler::Phase::Idle);
+        QCOMPARE(r.s.schedulerWaiting, mainWindowStop);
         QVERIFY(!r.s.recording);
         QCOMPARE(r.recorder.calls.filter("LED").last(), QStringLiteral("LEDoff"));
         r.goTo(QTime(14, 30, 30));
         r.run(1000, 100);
-        QVERIFY(r.files().isEmpty());
-        QVERIFY(r.events.isEmpty());
-        // Only the scheduler's own Stop gives its Start back.
+        QCOMPARE(r.files().isEmpty(), !mainWindowStop);
+        QCOMPARE(r.events, mainWindowStop ? QStringList{"start 1 serra_12-12-2026@1.txt 12 14:30:30.000"} : QStringList{});
         QCOMPARE(r.scheduler.isStartEnabled(), !mainWindowStop);
         // The duration stays the scheduler's for later live sessions.
         QVERIFY(r.s.durationEnabled);
@@ -393,16 +393,16 @@ private Q_SLOTS:
             r.session.stopAction();
         else
             r.scheduler.stopClicked();
-        QCOMPARE(r.events.size(), 2);
         verifyCycleFiles(r.path("serra_11-12-2026@1.txt"), r.path("serra_11-12-2026_Increspatura@1.wav"),
                          r.path("serra_11-12-2026_Marea@1.wav"), 5);
         r.run(100);
+        QCOMPARE(r.events.size(), 2);
         QVERIFY(!r.session.isRunning());
         QVERIFY(r.s.sessionStopped);
-        // No cycle after a Stop, whichever.
+        // The main window's Stop ends the cycle, the scheduler's the schedule.
         r.goTo(QTime(21, 0, 30));
         r.run(100);
-        QCOMPARE(r.events.size(), 2);
+        QCOMPARE(r.events.size(), mainWindowStop ? 3 : 2);
         QCOMPARE(r.s.durationMinutes, 90.0);
         QVERIFY(r.s.durationEnabled);
     }
