@@ -31,8 +31,6 @@ void Form1::wireScheduler()
         target->setText(QStringLiteral("00"));
     });
     connect(m_scheduler, &Scheduler::settingsChanged, this, &Form1::refreshBoxes);
-    connect(m_scheduler, &Scheduler::recIndicatorChanged, this, &Form1::showRecIndicator);
-    connect(m_scheduler, &Scheduler::captionChanged, this, &QWidget::setWindowTitle);
     connect(m_scheduler, &Scheduler::knobWindowRequested, this, [this] { knobWindow()->show(); });
 }
 

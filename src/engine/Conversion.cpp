@@ -56,16 +56,6 @@ bool fixSizes(QSaveFile &file, QString *error)
 
 } // namespace
 
-ConversionPaths wavPathsFor(const QString &recordingPath)
-{
-    // Only the ".txt" extension is taken off; any other name keeps its whole
-    // text, so the pair never lands under a shortened name or another folder.
-    QString base = recordingPath;
-    if (base.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
-        base.chop(4);
-    return {base + QStringLiteral("_Increspatura.wav"), base + QStringLiteral("_Marea.wav")};
-}
-
 WavFormat conversionFormat(int sampleRate, int channels, int bitsPerSample)
 {
     WavFormat f;

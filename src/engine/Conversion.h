@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/RecordingFile.h"
+#include "core/RecordingNames.h"
 #include "platform/Prompts.h"
 #include "core/WavFile.h"
 
@@ -12,14 +13,13 @@
 
 namespace zelvane {
 
-// The two WAV files a recording is converted into, next to it:
-// "prova.txt" gives "prova_Increspatura.wav" and "prova_Marea.wav".
-struct ConversionPaths
+// The two WAV files a recording is converted into, next to it: the pair a
+// recording is written with (wavPairFor).
+using ConversionPaths = WavPairPaths;
+inline ConversionPaths wavPathsFor(const QString &recordingPath)
 {
-    QString increspature;
-    QString marea;
-};
-ConversionPaths wavPathsFor(const QString &recordingPath);
+    return wavPairFor(recordingPath);
+}
 
 // The format the conversion window's option groups stand for; the groups are
 // fixed at 8000 Hz, mono, 8 bits.

@@ -1,6 +1,7 @@
 #include "engine/RecordingControl.h"
 
 #include "core/ColoursFile.h"
+#include "core/RecordingNames.h"
 #include "core/Database.h"
 #include "platform/AppPaths.h"
 
@@ -22,16 +23,12 @@ bool exists(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
-QString wavPath(const QString &recording, const char *channel)
-{
-    return recording.left(recording.size() - 4) + QLatin1String(channel);
-}
-
 // A dated name is free when neither the recording nor a file of its pair
 // exists: a new pair must never land on an older recording's.
 bool nameTaken(const QString &path)
 {
-    return exists(path) || exists(wavPath(path, "_Increspatura.wav")) || exists(wavPath(path, "_Marea.wav"));
+    const WavPairPaths pair = wavPairFor(path);
+    return exists(path) || exists(pair.increspature) || exists(pair.marea);
 }
 
 // The colours file and the database live beside the program; the save
@@ -64,12 +61,6 @@ void RecordingControl::setFileIO(FileIO &io)
 {
     m_writer.setFileIO(io);
     m_wav.setFileIO(io);
-}
-
-QString RecordingControl::datedName(const QString &chosen, const QDate &day, int number)
-{
-    return chosen.left(chosen.size() - 4)
-           + QStringLiteral("_%1-%2-%3@%4.txt").arg(day.day()).arg(day.month()).arg(day.year()).arg(number);
 }
 
 QString RecordingControl::recordingPathFor(const QString &chosen, const QDate &day)
@@ -181,21 +172,8 @@ bool RecordingControl::recordingStart(const RecordingRequest &request)
     if (!createRecordingFile(m_clock.localNow().date(), replace, &error))
         return refuseStart(error);
 
-    const QString header =
-        headerInfoText(m_clock.localNow(), s.nsampleSec, s.durationMinutes * 60, s.secondsPerScreen);
-    s.recordBuffer.setFieldText(fieldHeaderInfo, header);
-    s.recordBuffer.setFieldText(fieldComment, commentText(request.comment));
-    if (!m_writer.writeRecord(1, s.recordBuffer, &error)) {
-        m_writer.close();
+    if (!writeHeader(request.comment, &error))
         return refuseStart(error);
-    }
-
-    s.fileInfoText = QStringLiteral("Nome del file:") + s.fileTitle + QStringLiteral("\r\n")
-                     + QStringLiteral("data e ora creazione file: ")
-                     + s.recordBuffer.fieldText(fieldHeaderInfo).trimmed() + QStringLiteral("\r\n")
-                     + QStringLiteral("commento: ") + s.recordBuffer.fieldText(fieldComment).trimmed();
-    Q_EMIT fileInfoChanged(s.fileInfoText);
-    Q_EMIT captionChanged(kTitleText + QStringLiteral(" [") + s.fileTitle + QStringLiteral("]"));
 
     openWavPair(replace, request.wavPair);
 
@@ -203,26 +181,84 @@ bool RecordingControl::recordingStart(const RecordingRequest &request)
         m_prompts.message(error);
     Q_EMIT knobWindowRequested();
 
-    s.recording = true;
+    recordingOn();
+    return true;
+}
+
+bool RecordingControl::writeHeader(const QString &comment, QString *error)
+{
+    MainState &s = m_state;
+    // The numbers are written as files hold them, whatever the user's locale.
+    const QString header =
+        headerInfoText(m_clock.localNow(), s.nsampleSec, s.durationMinutes * 60, s.secondsPerScreen);
+    s.recordBuffer.setFieldText(fieldHeaderInfo, header);
+    s.recordBuffer.setFieldText(fieldComment, commentText(comment));
+    if (!m_writer.writeRecord(1, s.recordBuffer, error)) {
+        m_writer.close();
+        return false;
+    }
+    s.fileInfoText = QStringLiteral("Nome del file:") + s.fileTitle + QStringLiteral("\r\n")
+                     + QStringLiteral("data e ora creazione file: ")
+                     + s.recordBuffer.fieldText(fieldHeaderInfo).trimmed() + QStringLiteral("\r\n")
+                     + QStringLiteral("commento: ") + s.recordBuffer.fieldText(fieldComment).trimmed();
+    Q_EMIT fileInfoChanged(s.fileInfoText);
+    Q_EMIT captionChanged(kTitleText + QStringLiteral(" [") + s.fileTitle + QStringLiteral("]"));
+    return true;
+}
+
+void RecordingControl::recordingOn()
+{
+    m_state.recording = true;
     setLamp(true);
     Q_EMIT recIndicatorChanged(true);
+}
+
+bool RecordingControl::cycleRecordingStart(const QString &path, const QString &comment, const WavPairPaths &wav)
+{
+    MainState &s = m_state;
+    s.recordBuffer.fillField(fieldComment, ' ');
+    s.recordBuffer.fillField(fieldHeaderInfo, ' ');
+    // A mark set during a playback beside the wait is that recording's.
+    s.markPending = false;
+
+    QString error;
+    if (!m_writer.open(path, &error)) {
+        m_prompts.message(error);
+        return false;
+    }
+    // Marks and notes made during the cycle belong to the cycle's own file,
+    // the one that is played back later.
+    s.fileName = path;
+    s.fileTitle = QFileInfo(path).fileName();
+    if (!writeHeader(comment, &error)) {
+        m_prompts.message(error);
+        return false;
+    }
+    openWavPairAt(wav);
+    recordingOn();
     return true;
+}
+
+void RecordingControl::openWavPairAt(const WavPairPaths &pair)
+{
+    MainState &s = m_state;
+    s.wavPathIncrespature = pair.increspature;
+    s.wavPathMarea = pair.marea;
+    QString error;
+    s.wavRecording = m_wav.OpenWavPair(pair.increspature, pair.marea, &error);
+    if (!s.wavRecording)
+        m_prompts.message(error + QStringLiteral("\r\nLa registrazione prosegue senza i file WAV."));
 }
 
 void RecordingControl::openWavPair(bool replaced, bool wanted)
 {
     MainState &s = m_state;
     s.wavRecording = false;
-    const QString incr = wavPath(s.fileName, "_Increspatura.wav");
-    const QString marea = wavPath(s.fileName, "_Marea.wav");
+    const WavPairPaths pair = wavPairFor(s.fileName);
+    const QString &incr = pair.increspature;
+    const QString &marea = pair.marea;
     if (wanted) {
-        s.wavPathIncrespature = incr;
-        s.wavPathMarea = marea;
-        QString error;
-        if (m_wav.OpenWavPair(incr, marea, &error))
-            s.wavRecording = true;
-        else
-            m_prompts.message(error + QStringLiteral("\r\nLa registrazione prosegue senza i file WAV."));
+        openWavPairAt(pair);
         return;
     }
     // The old pair is left as it was, but its name must not pass it off

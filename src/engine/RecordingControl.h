@@ -3,6 +3,7 @@
 #include "engine/MainState.h"
 #include "engine/RecordWriter.h"
 #include "engine/StartDialogs.h"
+#include "core/RecordingNames.h"
 #include "platform/Clock.h"
 #include "platform/FileIO.h"
 #include "platform/Prompts.h"
@@ -45,6 +46,13 @@ public:
     // could not be written. A chosen file that exists is replaced only when
     // the request says so; otherwise the recording takes a dated name beside it.
     bool recordingStart(const RecordingRequest &request);
+    // The recording of a scheduler's cycle at `path`, a name no file has,
+    // with `comment` in its header and its WAV pair at `wav`; the same
+    // header, file info and lamp as every recording. False, with a message,
+    // when the file cannot be made.
+    bool cycleRecordingStart(const QString &path, const QString &comment, const WavPairPaths &wav);
+    // Recording on: the lamp and "REC on". The scheduler's wait shows it too.
+    void recordingOn();
     // One reading from sampleBuffer. A failed write ends the recording;
     // everything written before it stays in the file. Its message is shown
     // from the event loop, after the reading's pass, so the live session
@@ -57,8 +65,6 @@ public:
     void finishWavPair();
     bool isFileOpen() const { return m_writer.isOpen(); }
 
-    // Name given to a new recording: base + "_" + d-m-yyyy + "@" + number + ".txt".
-    static QString datedName(const QString &chosen, const QDate &day, int number = 0);
     // The path a recording chosen as `chosen` would get on `day`: the name
     // itself when it exists (it is replaced once the user agrees), else the
     // dated name with the first number that neither a recording nor a WAV
@@ -91,6 +97,8 @@ private:
     bool refuseStart(const QString &message);
     bool createRecordingFile(const QDate &day, bool replace, QString *error);
     void openWavPair(bool replaced, bool wanted);
+    void openWavPairAt(const WavPairPaths &pair);
+    bool writeHeader(const QString &comment, QString *error);
 
     MainState &m_state;
     Recorder &m_recorder;

@@ -3,8 +3,8 @@
 #include "engine/Playback.h"
 
 #include "core/RecordingFile.h"
+#include "core/RecordingNames.h"
 #include "core/Database.h"
-#include "core/Numbers.h"
 
 #include <QFileInfo>
 
@@ -37,26 +37,10 @@ Scheduler::Scheduler(MainState &state, Recorder &recorder, Clock &clock, Prompts
     connect(&m_session, &LiveSession::sessionEnded, this, &Scheduler::onSessionEnded);
 }
 
-QString Scheduler::cycleBaseName(const QString &chosen, const QDate &day)
-{
-    return chosen.left(chosen.size() - 4)
-           + QStringLiteral("_%1-%2-%3").arg(day.day()).arg(day.month()).arg(day.year());
-}
-
 void Scheduler::setStartEnabled(bool enabled)
 {
     m_startEnabled = enabled;
     Q_EMIT startEnabledChanged(enabled);
-}
-
-void Scheduler::recordingOn()
-{
-    // "PIC on" mirrors the lamp and switches it itself, then the lamp is
-    // switched once more, as the recording start does.
-    m_state.recording = true;
-    m_recorder.LEDon();
-    m_recorder.LEDon();
-    Q_EMIT recIndicatorChanged(true);
 }
 
 bool Scheduler::prepareStart(const ScheduleBoxes &boxes)
@@ -119,7 +103,7 @@ bool Scheduler::start(const QString &chosen)
     if (m_database && !m_database->ConnectDatabase(&error))
         m_prompts.message(error);
     Q_EMIT knobWindowRequested();
-    recordingOn();
+    m_control.recordingOn();
 
     // The wait counts as the scheduler's timer, so that any Stop ends it.
     s.schedulerWaiting = true;
@@ -198,61 +182,21 @@ void Scheduler::schedulerTick()
 bool Scheduler::cycleRecordingStart(QString *path)
 {
     MainState &s = m_state;
-    s.recordBuffer.fillField(fieldComment, ' ');
-    s.recordBuffer.fillField(fieldHeaderInfo, ' ');
-    // A mark set during a playback beside the wait is that recording's.
-    s.markPending = false;
-
     const QDateTime now = m_clock.localNow();
     s.recordingBaseName = cycleBaseName(m_chosenName, now.date());
     // A cycle never writes over an earlier recording, as it would when the
     // scheduler is started again on the same day with the same name: it
     // takes the next number that no file of the day has.
     const auto taken = [&s](int n) {
-        const QString tail = u'@' + QString::number(n);
-        return QFileInfo::exists(s.recordingBaseName + tail + QStringLiteral(".txt"))
-               || QFileInfo::exists(s.recordingBaseName + QStringLiteral("_Increspatura") + tail + QStringLiteral(".wav"))
-               || QFileInfo::exists(s.recordingBaseName + QStringLiteral("_Marea") + tail + QStringLiteral(".wav"));
+        const WavPairPaths pair = cycleWavPair(s.recordingBaseName, n);
+        return QFileInfo::exists(cycleName(s.recordingBaseName, n)) || QFileInfo::exists(pair.increspature)
+               || QFileInfo::exists(pair.marea);
     };
     while (taken(m_cycle))
         ++m_cycle;
-    const QString number = QString::number(m_cycle);
-    *path = s.recordingBaseName + u'@' + number + QStringLiteral(".txt");
-
-    RecordWriter &writer = m_control.writer();
-    QString error;
-    if (!writer.open(*path, &error)) {
-        m_prompts.message(error);
-        return false;
-    }
-    const QString header = headerInfoText(now, formatNumber(s.nsampleSec), s.durationMinutes * 60,
-                                          formatNumber(s.secondsPerScreen));
-    s.recordBuffer.setFieldText(fieldHeaderInfo, header);
-    s.recordBuffer.setFieldText(
-        fieldComment, commentText(QStringLiteral("File creato da scheduler il ") + now.toString(QStringLiteral("dd/MM/yyyy"))));
-    if (!writer.writeRecord(1, s.recordBuffer, &error)) {
-        writer.close();
-        m_prompts.message(error);
-        return false;
-    }
-
-    // Marks and notes made during the cycle belong to the cycle's own file,
-    // the one that is played back later.
-    s.fileName = *path;
-    s.fileTitle = QFileInfo(*path).fileName();
-    s.fileInfoText = QStringLiteral("Nome del file:%1\r\ndata e ora creazione file: %2\r\ncommento: %3")
-                         .arg(s.fileTitle, s.recordBuffer.fieldText(fieldHeaderInfo).trimmed(),
-                              s.recordBuffer.fieldText(fieldComment).trimmed());
-    Q_EMIT fileInfoChanged(s.fileInfoText);
-    Q_EMIT captionChanged(kTitleText + QStringLiteral(" [") + s.fileTitle + u']');
-
-    s.wavPathIncrespature = s.recordingBaseName + QStringLiteral("_Increspatura@") + number + QStringLiteral(".wav");
-    s.wavPathMarea = s.recordingBaseName + QStringLiteral("_Marea@") + number + QStringLiteral(".wav");
-    s.wavRecording = m_control.wavPair().OpenWavPair(s.wavPathIncrespature, s.wavPathMarea, &error);
-    if (!s.wavRecording)
-        m_prompts.message(error + QStringLiteral("\r\nLa registrazione prosegue senza i file WAV."));
-    recordingOn();
-    return true;
+    *path = cycleName(s.recordingBaseName, m_cycle);
+    const QString comment = QStringLiteral("File creato da scheduler il ") + now.toString(QStringLiteral("dd/MM/yyyy"));
+    return m_control.cycleRecordingStart(*path, comment, cycleWavPair(s.recordingBaseName, m_cycle));
 }
 
 void Scheduler::finishCycle()

@@ -53,9 +53,6 @@ public:
     std::int64_t nextCycleDueMs() const { return m_nextDue; }
     int cycle() const { return m_cycle; }
 
-    // The chosen name without ".txt", then "_" and the day as d-m-yyyy; a
-    // cycle's files add "@" and its number, "_Increspatura@" or "_Marea@".
-    static QString cycleBaseName(const QString &chosen, const QDate &day);
 
 public Q_SLOTS:
     // Click of cmd_Start_Sched, in two parts around the save dialog that the
@@ -79,9 +76,6 @@ Q_SIGNALS:
     void startTextChanged(const QString &);   // tx_SchedOraInizio
     void cycleTextChanged(const QString &);   // tx_SchedOreCiclo
     void settingsChanged();                   // chkDurata, txt_durata
-    void recIndicatorChanged(bool on);
-    void captionChanged(const QString &);
-    void fileInfoChanged(const QString &);
     void knobWindowRequested();
     void cycleStarted(int cycle, const QString &path);
     // The cycle's files are finished and closed (or about to be, by the Stop
@@ -95,7 +89,6 @@ private:
     void finishCycle();
     void onSessionEnded();
     void setStartEnabled(bool enabled);
-    void recordingOn();
     void wakeIn(std::int64_t ms);
 
     MainState &m_state;

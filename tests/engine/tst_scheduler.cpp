@@ -1,4 +1,5 @@
 #include "engine/RecordingControl.h"
+#include "fakes/DefaultLocale.h"
 #include "fakes/SessionRig.h"
 #include "engine/Scheduler.h"
 
@@ -230,7 +231,7 @@ private Q_SLOTS:
     void cyclesCrossMidnight()
     {
         Rig r;
-        QSignalSpy captions(&r.scheduler, &Scheduler::captionChanged);
+        QSignalSpy captions(&r.control, &RecordingControl::captionChanged);
         r.goTo(QTime(23, 58, 5));
         QVERIFY(r.start(Rig::boxes("23", "58", "00", "01", "00", "02")));
         r.run(4 * 60 * 1000 - 10);
@@ -310,6 +311,30 @@ private Q_SLOTS:
         // The scheduler still holds the recording indicator and the lamp.
         QVERIFY(r.s.recording);
         QCOMPARE(r.recorder.calls.filter("LED").last(), QStringLiteral("LEDon"));
+    }
+
+    // A cycle's header holds its numbers as every recording file does: ASCII
+    // digits and a point, whatever the user's decimal separator.
+    void cycleHeaderNumbersIgnoreTheLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("C") << QStringLiteral("C");
+        QTest::newRow("Italian") << QStringLiteral("it_IT");
+        QTest::newRow("German") << QStringLiteral("de_DE");
+    }
+    void cycleHeaderNumbersIgnoreTheLocale()
+    {
+        QFETCH(QString, locale);
+        const DefaultLocale guard{QLocale(locale)};
+        Rig r;
+        r.s.nsampleSec = 12.5;
+        r.s.secondsPerScreen = 2.5;
+        r.goTo(QTime(16, 0, 1));
+        QVERIFY(r.start(Rig::boxes("16", "00", "00", "01", "03", "00")));
+        r.run(1000);
+        const QByteArray header = Rig::bytesOf(r.path("serra_11-12-2026@1.txt")).mid(513, 513);
+        QCOMPARE(header, QByteArray("11/12/2026 16:00:01:12.5:60:2.5").leftJustified(513, ' '));
+        r.scheduler.stopClicked();
     }
 
     void earlierRecordingsAreNeverWrittenOver()

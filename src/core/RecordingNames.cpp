@@ -1,0 +1,39 @@
+#include "core/RecordingNames.h"
+
+namespace zelvane {
+
+QString recordingStem(const QString &path)
+{
+    if (path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
+        return path.chopped(4);
+    return path;
+}
+
+QString datedName(const QString &chosen, const QDate &day, int number)
+{
+    return cycleBaseName(chosen, day) + QStringLiteral("@%1.txt").arg(number);
+}
+
+QString cycleBaseName(const QString &chosen, const QDate &day)
+{
+    return recordingStem(chosen) + QStringLiteral("_%1-%2-%3").arg(day.day()).arg(day.month()).arg(day.year());
+}
+
+QString cycleName(const QString &base, int cycle)
+{
+    return base + QStringLiteral("@%1.txt").arg(cycle);
+}
+
+WavPairPaths wavPairFor(const QString &recordingPath)
+{
+    const QString stem = recordingStem(recordingPath);
+    return {stem + QStringLiteral("_Increspatura.wav"), stem + QStringLiteral("_Marea.wav")};
+}
+
+WavPairPaths cycleWavPair(const QString &base, int cycle)
+{
+    const QString tail = QStringLiteral("@%1.wav").arg(cycle);
+    return {base + QStringLiteral("_Increspatura") + tail, base + QStringLiteral("_Marea") + tail};
+}
+
+} // namespace zelvane
