@@ -63,7 +63,7 @@ Form1::Form1(Recorder &recorder, Clock &clock, Prompts &prompts, QWidget *parent
     , m_tidePicture2(QSize(px(14000), px(3800)), kFrameWidth, kFrameHeight, Qt::black)
     , m_trace(m_state)
     , m_chart(m_trace, ChartSurfaces{&m_picture1, &m_picture2, &m_tidePicture1, &m_tidePicture2})
-    , m_session(m_state, recorder, clock, prompts, m_trace)
+    , m_session(m_state, recorder, clock, m_trace)
     , m_recordingControl(m_state, recorder, clock, prompts)
     , m_database(programFile(QStringLiteral("zelvane.mdb")))
     , m_playback(m_state, clock, prompts, m_trace, m_session)

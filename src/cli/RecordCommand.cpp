@@ -188,7 +188,7 @@ int runRecord(const QStringList &args, int &argc, char **argv)
     ChartTrace trace(state);
 
     RecordingControl control(state, recorder, clock, prompts);
-    LiveSession session(state, recorder, clock, prompts, trace);
+    LiveSession session(state, recorder, clock, trace);
     session.setRecordingControl(&control);
     // Nobody is there to read a message and carry on: a failed write ends the run.
     QObject::connect(&control, &RecordingControl::writeFailed, &session, &LiveSession::stopAction);

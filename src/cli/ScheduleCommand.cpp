@@ -192,7 +192,7 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
 
     ChartTrace trace(state);
     RecordingControl control(state, *recorder, *clock, prompts);
-    LiveSession session(state, *recorder, *clock, prompts, trace);
+    LiveSession session(state, *recorder, *clock, trace);
     session.setRecordingControl(&control);
     Scheduler scheduler(state, *recorder, *clock, prompts, session, control);
 

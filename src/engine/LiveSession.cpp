@@ -20,13 +20,12 @@ constexpr std::int64_t kPausePollMs = 10;
 constexpr int kMaxPassesPerStep = 20000;
 } // namespace
 
-LiveSession::LiveSession(MainState &state, Recorder &recorder, Clock &clock, Prompts &prompts, ChartTrace &chart,
+LiveSession::LiveSession(MainState &state, Recorder &recorder, Clock &clock, ChartTrace &chart,
                          QObject *parent)
     : QObject(parent)
     , m_state(state)
     , m_recorder(recorder)
     , m_clock(clock)
-    , m_prompts(prompts)
     , m_chart(chart)
 {
     m_loopTimer.setSingleShot(true);

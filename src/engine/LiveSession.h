@@ -4,7 +4,6 @@
 #include "engine/MainState.h"
 #include "engine/StartDialogs.h"
 #include "platform/Clock.h"
-#include "platform/Prompts.h"
 #include "platform/Recorder.h"
 
 #include <QObject>
@@ -30,7 +29,7 @@ class LiveSession : public QObject
     Q_OBJECT
 
 public:
-    LiveSession(MainState &state, Recorder &recorder, Clock &clock, Prompts &prompts, ChartTrace &chart,
+    LiveSession(MainState &state, Recorder &recorder, Clock &clock, ChartTrace &chart,
                 QObject *parent = nullptr);
 
     void setRecordingControl(RecordingControl *control) { m_recordingControl = control; }
@@ -93,7 +92,6 @@ private:
     MainState &m_state;
     Recorder &m_recorder;
     Clock &m_clock;
-    Prompts &m_prompts;
     ChartTrace &m_chart;
     RecordingControl *m_recordingControl = nullptr;
     Database *m_database = nullptr;

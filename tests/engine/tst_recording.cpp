@@ -47,7 +47,7 @@ struct Rig : SessionRig
     SlowPrompts slow;
     FailingFileIO io;
     RecordingControl control{s, recorder, clock, slow};
-    LiveSession liveSession{s, recorder, clock, slow, trace};
+    LiveSession liveSession{s, recorder, clock, trace};
     QSignalSpy numbers{&control, &RecordingControl::recordNumberChanged};
 
     explicit Rig(const QDateTime &start = QDateTime(QDate(2026, 12, 11), QTime(10, 15, 30)))

@@ -44,7 +44,7 @@ struct SerialRig
     SerialRecorder recorder{pty.path(), SerialRecorder::kDefaultBaud, clock};
     ScriptedPrompts prompts;
     ChartTrace trace{s};
-    LiveSession session{s, recorder, clock, prompts, trace};
+    LiveSession session{s, recorder, clock, trace};
     RecordingControl control{s, recorder, clock, prompts};
     long long sent = 0; // lines sent, junk left out
     long long junk = 0;

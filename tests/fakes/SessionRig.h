@@ -21,7 +21,7 @@ struct SessionRig
     CountingSurface chart, frame{kFrameWidth, kFrameHeight}, tide, tideFrame{kFrameWidth, kFrameHeight};
     ChartTrace trace{s};
     LiveChart liveChart{trace, {&chart, &frame, &tide, &tideFrame}};
-    LiveSession session{s, recorder, clock, prompts, trace};
+    LiveSession session{s, recorder, clock, trace};
 
     SessionRig()
     {
