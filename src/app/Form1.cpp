@@ -213,7 +213,6 @@ void Form1::load()
 
     lst_trigger->clear();
     lst_trigger->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
-    m_state.peakThresholds = {3000, 3600, 4200, 4800, 5400, 6000};
     lst_trigger->setCurrentRow(2);
 
     QString error;

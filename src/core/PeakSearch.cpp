@@ -8,13 +8,17 @@ namespace {
 constexpr double kUnitsPerValue = 6000.0 / 256.0; // 23.4375, exact in binary
 } // namespace
 
-bool isPeakSample(std::uint8_t value, int squares)
+bool isBeyondSquares(double height, int squares)
 {
     if (squares < 0 || squares > 5)
         return false;
     const double threshold = 3000.0 + 600.0 * squares;
-    const double height = kUnitsPerValue * value;
     return height > threshold || height < 6000.0 - threshold;
+}
+
+bool isPeakSample(std::uint8_t value, int squares)
+{
+    return isBeyondSquares(kUnitsPerValue * value, squares);
 }
 
 int firstPeakIn(const RecordingRecord &record, int from, int squares)

@@ -7,9 +7,12 @@
 
 namespace zelvane {
 
-// The peak rule of the "Picchi increspature" frame: a sample is beyond n
-// squares when its height 23.4375 v (not rounded) lies more than n squares of
-// 600 units above or below the centre line at 3000.
+// The peak rule: a height on the 6000-unit chart is beyond n squares (0..5)
+// when it lies more than n squares of 600 units above or below the centre
+// line at 3000. The live chart's lamps and trigger and the peak search of
+// the "Picchi increspature" frame all use it.
+bool isBeyondSquares(double height, int squares);
+// A sample is beyond n squares when its height 23.4375 v (not rounded) is.
 bool isPeakSample(std::uint8_t value, int squares);
 
 // The value a reader takes for a sample byte: the byte itself, after the same

@@ -1,6 +1,7 @@
 #include "engine/ChartTrace.h"
 
 #include "core/Numbers.h"
+#include "core/PeakSearch.h"
 #include "engine/TimeScale.h"
 
 #include <algorithm>
@@ -20,14 +21,6 @@ ChartTrace::ChartTrace(MainState &state)
 std::int32_t ChartTrace::heightOf(int reading)
 {
     return static_cast<std::int32_t>(roundHalfEven(kChartHeight / 256.0 * reading));
-}
-
-bool ChartTrace::isBeyond(double height, int squares) const
-{
-    if (squares < 0 || squares > 5)
-        return false;
-    const double t = m_state.peakThresholds[squares];
-    return height > t || height < kChartHeight - t;
 }
 
 void ChartTrace::add(const ChartStroke &stroke)
@@ -73,7 +66,7 @@ void ChartTrace::startSweep()
 void ChartTrace::lampUpdate(std::int32_t height)
 {
     for (int n = 0; n <= 4; ++n) {
-        if (isBeyond(height, n)) {
+        if (isBeyondSquares(height, n)) {
             m_state.alertLit[4 - n] = true;
             m_state.alertPermLit[4 - n] = true;
         }
@@ -91,7 +84,7 @@ void ChartTrace::plotReading()
         s.yIncrespature = static_cast<std::int32_t>(h) - y;
         if (s.yPrevIncrespature == 0)
             s.yPrevIncrespature = s.yIncrespature;
-        const bool trigger = s.triggerEnabled && s.triggerSquares > 0 && isBeyond(s.yIncrespature, s.triggerSquares);
+        const bool trigger = s.triggerEnabled && s.triggerSquares > 0 && isBeyondSquares(s.yIncrespature, s.triggerSquares);
         add({ChartStroke::Kind::Line, false, s.xPrev, s.yPrevIncrespature, s.xCurrent, double(s.yIncrespature),
              trigger ? kOrange : s.colourIncrespature});
     }

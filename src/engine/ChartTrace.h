@@ -59,11 +59,9 @@ public:
     // The red line a mark leaves across the middle of the chart.
     void markLine();
 
-    // Height above the bottom edge of a reading 0..255, rounded half to even.
+    // Height above the bottom edge of a reading 0..255, rounded half to even;
+    // the lamps and the trigger judge it by the peak rule (isBeyondSquares).
     static std::int32_t heightOf(int reading);
-    // A height is beyond n squares when it lies more than n squares from the
-    // centre line, above or below.
-    bool isBeyond(double height, int squares) const;
 
     // A chart asks for the strokes; without a tide chart of its own the
     // tide trace is queued for the main chart.

@@ -39,7 +39,6 @@ struct MainState
     std::int32_t yMarea = 0;
     std::uint32_t colourIncrespature = 65535;   // yellow
     std::uint32_t colourMarea = 16777215;       // white
-    std::array<std::int16_t, 6> peakThresholds{3000, 3600, 4200, 4800, 5400, 6000};
     bool separateTideChart = false;
     std::array<bool, 2> channelEnabled{true, true}; // ch_channel(0), ch_channel(1)
 
