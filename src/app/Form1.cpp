@@ -161,7 +161,7 @@ void Form1::wireControls()
         close();
     });
 
-    connect(cmd_point, &QPushButton::clicked, this, [this] { startClicked(m_session, m_state, m_prompts); });
+    connect(cmd_point, &QPushButton::clicked, this, [this] { startClicked(m_session, m_scheduler, m_state, m_prompts); });
     connect(cmd_ferma, &QPushButton::clicked, &m_session, &LiveSession::stopAction);
     // Every Stop button runs the one Stop action.
     connect(Command2, &QPushButton::clicked, &m_session, &LiveSession::stopAction);

@@ -3,6 +3,7 @@
 // please-wait window, and the end of the program when a newer version exists.
 
 #include "app/Form1.h"
+#include "engine/Scheduler.h"
 
 #include "platform/NetworkUpdateSource.h"
 #include "engine/UpdateCheck.h"
@@ -48,7 +49,7 @@ void Form1::endForNewerVersion()
     // Whatever runs is ended as Stop ends it, so the recording keeps every
     // whole record and the WAV pair its sizes; then the program ends.
     const bool running = !m_state.sessionStopped || m_state.recording || m_state.wavRecording
-                         || m_state.schedulerWaiting || m_state.schedulerTimerId != 0;
+                         || m_scheduler->isActive();
     if (running)
         m_session.stopAction();
     endProgram();

@@ -81,10 +81,6 @@ struct MainState
     QString captionScreen;  // tx_secondi_grafico
     QString captionSquare;  // tx_sec_quadretto_griglia
 
-    // Scheduler.
-    bool schedulerWaiting = false;
-    std::int32_t schedulerTimerId = 0;
-
     // Playback.
     std::int32_t recordCount = 0;
     bool jumpPending = false;

@@ -105,9 +105,6 @@ bool Scheduler::start(const QString &chosen)
     Q_EMIT knobWindowRequested();
     m_control.recordingOn();
 
-    // The wait counts as the scheduler's timer, so that any Stop ends it.
-    s.schedulerWaiting = true;
-    s.schedulerTimerId = ++m_lastTimerId;
     m_phase = Phase::Waiting;
     poll();
     return true;
@@ -133,7 +130,6 @@ void Scheduler::poll()
             wakeIn(since == 0 ? 1 : kDayMs - since);
             return;
         }
-        m_state.schedulerWaiting = false;
         m_phase = Phase::Running;
         m_nextDue = m_clock.nowMs() + m_intervalMs;
         schedulerTick();
@@ -226,8 +222,6 @@ void Scheduler::stopClicked()
     MainState &s = m_state;
     setStartEnabled(true);
     s.recording = false;
-    s.schedulerWaiting = false;
-    s.schedulerTimerId = 0;
     m_wake.stop();
     m_phase = Phase::Idle;
     // Ends a running cycle at its next pass, closes its recording file and

@@ -48,6 +48,8 @@ public:
     void setPlayback(Playback *playback) { m_playback = playback; }
 
     Phase phase() const { return m_phase; }
+    // Waiting for its start or running cycles: the recorder is the scheduler's.
+    bool isActive() const { return m_phase != Phase::Idle; }
     bool isStartEnabled() const { return m_startEnabled; }
     // Monotonic milliseconds at which the next cycle is due (while Running).
     std::int64_t nextCycleDueMs() const { return m_nextDue; }
@@ -107,7 +109,6 @@ private:
     int m_startMinutes = 0;
     std::int64_t m_intervalMs = 0;
     std::int64_t m_nextDue = 0;
-    std::int32_t m_lastTimerId = 0;
     int m_cycle = 0;
     bool m_cycleOpen = false;
     QString m_cyclePath;

@@ -2,6 +2,7 @@
 
 #include "engine/LiveSession.h"
 #include "engine/RecordingControl.h"
+#include "engine/Scheduler.h"
 
 namespace zelvane {
 
@@ -51,12 +52,12 @@ QString askScheduleName(MainState &state, Prompts &prompts)
     return chooseFile(state, prompts).fileName;
 }
 
-void startClicked(LiveSession &session, MainState &state, Prompts &prompts)
+void startClicked(LiveSession &session, const Scheduler *scheduler, MainState &state, Prompts &prompts)
 {
     if (session.isRunning())
         return;
     // The scheduler owns the recording from its Start to its Stop.
-    if (state.schedulerWaiting || state.schedulerTimerId != 0) {
+    if (scheduler && scheduler->isActive()) {
         prompts.message(kSchedulerBusyText);
         return;
     }

@@ -10,6 +10,7 @@
 namespace zelvane {
 
 class LiveSession;
+class Scheduler;
 
 // A recording as asked for, complete before the session starts: the window
 // builds it with its dialogs (below), the command line from its options. The
@@ -34,9 +35,9 @@ std::optional<RecordingRequest> askRecordingRequest(MainState &state, Prompts &p
 // recording as above.
 QString askScheduleName(MainState &state, Prompts &prompts);
 
-// Click of "Start": refused while the scheduler owns the recorder, then
-// asks whether to record and, if so, the recording's request, and starts
-// the session. A cancelled request runs the Stop action instead.
-void startClicked(LiveSession &session, MainState &state, Prompts &prompts);
+// Click of "Start": refused while `scheduler` (if any) is active, then asks
+// whether to record and, if so, the recording's request, and starts the
+// session. A cancelled request runs the Stop action instead.
+void startClicked(LiveSession &session, const Scheduler *scheduler, MainState &state, Prompts &prompts);
 
 } // namespace zelvane

@@ -5,6 +5,7 @@
 #include "core/Database.h"
 #include "platform/AppPaths.h"
 #include "app/Form1.h"
+#include "engine/Scheduler.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -184,7 +185,9 @@ void TestForm1Export::goToStartsAnIdlePlayback()
     QVERIFY(!h.form->playback().isPlaying());
     h.child<QLineEdit>(QStringLiteral("tx_vaiA"))->setText(QStringLiteral("11/12/2026 23:59:50"));
     // Also while the scheduler waits for its start, as Play.
-    h.form->state().schedulerWaiting = true;
+    QVERIFY(h.form->scheduler().prepareStart({"23", "58", "00", "01", "24", "00"}));
+    QVERIFY(h.form->scheduler().start(h.dir.filePath("serra.txt")));
+    QCOMPARE(h.form->scheduler().phase(), Scheduler::Phase::Waiting);
     h.prompts.shown.clear();
     QTest::keyClick(h.child<QLineEdit>(QStringLiteral("tx_vaiA")), Qt::Key_Return);
     QCOMPARE(h.prompts.shown, QStringList{});

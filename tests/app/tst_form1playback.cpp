@@ -7,6 +7,7 @@
 #include "core/Database.h"
 #include "render/TestSpectrum.h"
 #include "app/Form1.h"
+#include "engine/Scheduler.h"
 #include "app/frm_regolazioni.h"
 #include "app/frm_wait.h"
 
@@ -235,12 +236,13 @@ void TestForm1Playback::playbackFeedsMarkNotesAndSpectrum()
 void TestForm1Playback::playAndReplayBesideAWaitingSchedule()
 {
     Harness h;
-    h.form->state().schedulerWaiting = true;
-    h.form->state().schedulerTimerId = 7;
+    QVERIFY(h.form->scheduler().prepareStart({"23", "58", "00", "01", "24", "00"}));
+    QVERIFY(h.form->scheduler().start(h.dir.filePath("serra.txt")));
+    QCOMPARE(h.form->scheduler().phase(), Scheduler::Phase::Waiting);
     h.play(QStringLiteral("serra 3.txt"), headerBytes("serra") + flatRecord());
     QVERIFY(h.form->playback().isPlaying());
     h.form->playback().abandon();
     h.child(QStringLiteral("cmd_RePlay"))->click();
     QVERIFY(h.form->playback().isPlaying());
-    QVERIFY(h.form->state().schedulerWaiting);
+    QCOMPARE(h.form->scheduler().phase(), Scheduler::Phase::Waiting);
 }

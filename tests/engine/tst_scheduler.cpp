@@ -214,7 +214,6 @@ private Q_SLOTS:
         QVERIFY(r.start(boxes));
         if (!atOnce) {
             QCOMPARE(r.scheduler.phase(), Scheduler::Phase::Waiting);
-            QVERIFY(r.s.schedulerWaiting);
             QVERIFY(r.files().isEmpty());
             const QTime start(boxes.oreInizio.toInt(), boxes.minInizio.toInt());
             r.goTo(start.addMSecs(-1));
@@ -222,7 +221,6 @@ private Q_SLOTS:
             r.run(10, 10);
         }
         QCOMPARE(r.scheduler.phase(), Scheduler::Phase::Running);
-        QVERIFY(!r.s.schedulerWaiting);
         QVERIFY(r.session.isRunning());
         QCOMPARE(r.s.fileTitle, firstFile);
         QVERIFY(r.files().contains(firstFile));
@@ -388,8 +386,7 @@ private Q_SLOTS:
         else
             r.scheduler.stopClicked();
         QCOMPARE(r.scheduler.phase(), mainWindowStop ? Scheduler::Phase::Waiting : Scheduler::Phase::Idle);
-        QCOMPARE(r.s.schedulerWaiting, mainWindowStop);
-        QVERIFY(!r.s.recording);
+                QVERIFY(!r.s.recording);
         QCOMPARE(r.recorder.calls.filter("LED").last(), QStringLiteral("LEDoff"));
         r.goTo(QTime(14, 30, 30));
         r.run(1000, 100);
@@ -459,7 +456,7 @@ private Q_SLOTS:
         r.scheduler.stopClicked();
         QVERIFY(r.scheduler.isStartEnabled());
         // A live session may start again.
-        startClicked(r.session, r.s, r.prompts);
+        startClicked(r.session, &r.scheduler, r.s, r.prompts);
         QCOMPARE(r.prompts.shown.last(), QStringLiteral("Vuoi attivare la registrazione? (lunghezza max nome file è di 45 caratteri) "));
     }
 
@@ -478,7 +475,7 @@ private Q_SLOTS:
         r.prompts.shown.clear();
         r.goTo(QTime(14, 33));
         QVERIFY(r.start(Rig::boxes("14", "30", "00", "01", "24", "00")));
-        startClicked(r.session, r.s, r.prompts);
+        startClicked(r.session, &r.scheduler, r.s, r.prompts);
         QCOMPARE(r.prompts.shown, QStringList{kSchedulerBusyText});
         QVERIFY(!r.session.isRunning());
         QVERIFY(r.s.recording);
