@@ -28,6 +28,7 @@ private Q_SLOTS:
     void badInput();
     void fileShrinksWhilePlaying();
     void longRecordingSeeks();
+    void durationLimitCountsMinutes();
 };
 
 void TestPlayback::headerOnlyEndsAtOnce()
@@ -438,6 +439,22 @@ void TestPlayback::longRecordingSeeks()
     QCOMPARE(p.r.s.recordNumber, 40000);
     QCOMPARE(scroll.last().value(1).toInt(), 40000);
     QCOMPARE(p.traceYs(), QList<double>{screenY(128)});
+}
+
+// The duration limit is in minutes: a one-minute limit still plays at
+// 59.99 s and ends once 60 s have passed.
+void TestPlayback::durationLimitCountsMinutes()
+{
+    PlayRig p;
+    p.use(headerBytes() + records(50));
+    p.r.s.playbackSpeed = 100; // 200 ms a point: 50 records last far beyond a minute
+    p.r.s.durationEnabled = true;
+    p.r.s.durationMinutes = 1;
+    p.play.PlayRecording();
+    p.run(5999);
+    QVERIFY(p.play.isPlaying());
+    p.run(2);
+    QVERIFY(!p.play.isPlaying());
 }
 
 QTEST_GUILESS_MAIN(TestPlayback)

@@ -63,6 +63,8 @@ private slots:
     void playMovesTheCursorAndEnds();
     void playLoopRepeatsUntilStop();
     void shortPlayShowsNoCursor();
+    void cursorOnlyForPlaysOverHalfASecond_data();
+    void cursorOnlyForPlaysOverHalfASecond();
     void noSoundOutputIsReportedAndPlayEnds();
     void analyzeNeedsASelection();
     void measuresFollowTheSelection();
@@ -291,6 +293,29 @@ void TestWavViewer::shortPlayShowsNoCursor()
     QCOMPARE(rig.viewer.cursorLines(), WavViewer::CursorLines::None);
     rig.player.advance(1000);
     QVERIFY(rig.viewer.isIdle());
+}
+
+void TestWavViewer::cursorOnlyForPlaysOverHalfASecond_data()
+{
+    QTest::addColumn<int>("ms");
+    QTest::addColumn<bool>("cursor");
+    QTest::newRow("exactly 500 ms") << 500 << false;
+    QTest::newRow("501 ms") << 501 << true;
+}
+
+void TestWavViewer::cursorOnlyForPlaysOverHalfASecond()
+{
+    QFETCH(int, ms);
+    QFETCH(bool, cursor);
+    Rig rig;
+    QVERIFY(rig.load());
+    // The drag from x = 1000 whose selection lasts exactly `ms`.
+    int to = 1300;
+    for (rig.select(1000, to); rig.viewer.selEndMs() - rig.viewer.selBeginMs() < ms && to < 2000;)
+        rig.select(1000, ++to);
+    QCOMPARE(rig.viewer.selEndMs() - rig.viewer.selBeginMs(), qint64(ms));
+    rig.viewer.play();
+    QCOMPARE(rig.viewer.cursorLines() != WavViewer::CursorLines::None, cursor);
 }
 
 void TestWavViewer::noSoundOutputIsReportedAndPlayEnds()
