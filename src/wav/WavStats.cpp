@@ -22,9 +22,10 @@ bool measureChannel(QFile &file, const WavInfo &info, qint64 first, qint64 count
     // and the RMS come out exact.
     const bool wide = info.bitsPerSample == 16;
     std::vector<qint64> counts(wide ? 65536 : 256, 0);
+    qint64 quarters[4][256] = {};
     const int offset = right && info.stereo() ? info.bytesPerSample() : 0;
-    // Fewer frames a block when the header says a frame is wide (up to 64 KiB).
-    const qint64 kBlockFrames = std::min<qint64>(65536, std::max<qint64>(1, (qint64(1) << 20) / info.blockAlign));
+    // About a megabyte a block, whatever the width of a frame (up to 64 KiB).
+    const qint64 kBlockFrames = std::max<qint64>(1, (qint64(1) << 20) / info.blockAlign);
     QByteArray block;
     for (qint64 done = 0; done < frames;) {
         const qint64 n = std::min(kBlockFrames, frames - done);
@@ -37,10 +38,24 @@ bool measureChannel(QFile &file, const WavInfo &info, qint64 first, qint64 count
             for (qint64 i = 0; i < n; ++i, p += step)
                 ++counts[std::size_t(p[0] | p[1] << 8)];
         } else {
-            for (qint64 i = 0; i < n; ++i, p += step)
+            // Four tables in turn: runs of one value (silence) do not wait
+            // on the same counter.
+            qint64 i = 0;
+            for (; i + 4 <= n; i += 4, p += 4 * step) {
+                ++quarters[0][p[0]];
+                ++quarters[1][p[step]];
+                ++quarters[2][p[2 * step]];
+                ++quarters[3][p[3 * step]];
+            }
+            for (; i < n; ++i, p += step)
                 ++counts[*p];
         }
         done += n;
+    }
+    if (!wide) {
+        for (const auto &quarter : quarters)
+            for (std::size_t v = 0; v < 256; ++v)
+                counts[v] += quarter[v];
     }
     long long sum = 0;
     unsigned long long squares = 0; // at most 2^32 frames of 2^30: fits
