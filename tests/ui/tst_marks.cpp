@@ -233,8 +233,19 @@ void TestMarksWindows::showNoteBoxDuringSession()
     w.db->updateMarkNote(kTitle, 3, QStringLiteral("apice mosso"));
     w.child<QLabel>("lb_tempoT")->setText(QStringLiteral("10:00:05"));
     w.state().displayedRecord = 3;
+    // A live session that does not record: the current file is only the
+    // last one played, and its notes are not this screen's.
+    const QString before = w.flyNote();
+    Q_EMIT w.form->session().chartChanged();
+    QCOMPARE(w.flyNote(), before);
+    w.state().recording = true; // the session records into the current file
     Q_EMIT w.form->session().chartChanged(); // the live session began a new screen
     QCOMPARE(w.flyNote(), QStringLiteral("n° Record 3 alle 10:00:05\napice mosso"));
+    // The next session starts without it.
+    Q_EMIT w.form->session().runningChanged(true);
+    QCOMPARE(w.flyNote(), QStringLiteral("In questo riquadro vengono visualizzate le note inserite sui mark, "
+                                         "mentre scorre la lettura dei dati"));
+    w.state().recording = false;
 
     QTest::mouseClick(box, Qt::LeftButton); // untick: hidden, nothing asked
     QVERIFY(!box->isChecked());
