@@ -91,6 +91,7 @@ private Q_SLOTS:
     void notesWindow();
     void knobWindowSavesKnobValues();
     void viewerListsRecording();
+    void viewerNumberColumnFitsSevenDigits();
     void exportOfMissingRecording();
 };
 
@@ -349,6 +350,29 @@ void TestMarksWindows::viewerListsRecording()
     QCOMPARE(viewer->ListView1->model()->rowCount(), 300);
     QCOMPARE(viewer->tx_testo->toPlainText(), text);
     QCOMPARE(w.state().fileTitle, kTitle); // the viewer's choice is its own
+}
+
+// A recording of 10 000 records lists a million rows: the last row number
+// shows whole.
+void TestMarksWindows::viewerNumberColumnFitsSevenDigits()
+{
+    Window w;
+    const QString path = w.path(QStringLiteral("lunga.txt"));
+    writeBytes(path, headerRecordBytes("11/12/2026 10:15:30:100:0:20", "pianta"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.resize(10001LL * 2052));
+    }
+    w.trigger("iLeggiFile");
+    auto *viewer = w.form->findChild<ReadFileRec *>();
+    QVERIFY(viewer);
+    w.prompts.answers = {true, QVariant::fromValue(choiceOf(path))};
+    QTest::mouseClick(viewer->cmd_leggi, Qt::LeftButton);
+    QCOMPARE(viewer->ListView1->model()->rowCount(), 1000000);
+    const int digits = viewer->ListView1->fontMetrics().horizontalAdvance(QStringLiteral("1000000"));
+    QVERIFY2(viewer->ListView1->columnWidth(0) >= digits + 8,
+             qPrintable(QStringLiteral("%1 < %2").arg(viewer->ListView1->columnWidth(0)).arg(digits + 8)));
 }
 
 void TestMarksWindows::exportOfMissingRecording()
