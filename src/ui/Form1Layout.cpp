@@ -110,6 +110,7 @@ void Form1::buildChartFrame(QWidget *central)
 {
     Picture2 = new ChartView(m_picture2, central);
     Picture2->setObjectName(QStringLiteral("Picture2"));
+    Picture2->setToolTip(QStringLiteral("premi click per andare in Pausa"));
     Picture2->move(px(120), px(60));
     Picture1 = new ChartView(m_picture1, Picture2);
     Picture1->setObjectName(QStringLiteral("Picture1"));

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <utility>
 
 namespace zelvane {
 
@@ -387,7 +388,8 @@ void WavViewer::play()
         m_prompts.message(error, {}, Prompts::Icon::Warning);
         return;
     }
-    if (!m_player.hasSoundOutput())
+    // Said once per window: every Play after it would only repeat it.
+    if (!m_player.hasSoundOutput() && !std::exchange(m_silenceTold, true))
         m_prompts.message(QStringLiteral("Nessuna uscita audio disponibile: la selezione scorre senza suono."), {},
                           Prompts::Icon::Warning);
     PreparePlay();

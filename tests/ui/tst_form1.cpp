@@ -180,6 +180,7 @@ void TestForm1::defaultsAreShown_data()
     QTest::newRow("screen caption") << "tx_secondi_grafico" << "20 Secondi per grafico";
     QTest::newRow("square caption") << "tx_sec_quadretto_griglia" << "1 Secondi per quadretto";
     QTest::newRow("record") << "tx_recordN" << "0";
+    QTest::newRow("chart frame tooltip") << "Picture2" << "premi click per andare in Pausa";
     QTest::newRow("start time") << "lbinizio" << "00:00:00";
     QTest::newRow("reading time") << "lb_tempoT" << "00:00:00";
     QTest::newRow("elapsed") << "lb_tempoTrascorso" << "00:00:00";
@@ -229,6 +230,8 @@ void TestForm1::defaultsAreShown()
         shown = l->text();
     else if (auto *b = qobject_cast<QPushButton *>(w))
         shown = b->text();
+    else
+        shown = w->toolTip(); // a picture says only its tooltip
     QCOMPARE(shown, text);
 }
 

@@ -329,6 +329,11 @@ void TestWavViewer::noSoundOutputIsReportedAndPlayEnds()
     QVERIFY(rig.prompts.shown.first().contains("audio"));
     rig.player.advance(2000);
     QVERIFY(rig.viewer.isIdle());
+    // Once per window is enough.
+    rig.viewer.play();
+    QCOMPARE(rig.prompts.shown.size(), 1);
+    rig.player.advance(2000);
+    QVERIFY(rig.viewer.isIdle());
 
     // A player that gives up mid-way ends the play with its reason.
     rig.player.soundOutput = true;
