@@ -54,9 +54,12 @@ protected:
         const auto lines = m_viewer.cursorLines();
         if (lines != WavViewer::CursorLines::None) {
             const int x = inner.left() + px(m_viewer.cursorX());
-            const bool onSelection = lines == WavViewer::CursorLines::Highlight;
-            if (!onSelection || selection.contains(x, selection.center().y())) {
-                p.setPen(onSelection ? waveColours::window : Qt::black);
+            // Over the navy selection the cursor is drawn white; the wide
+            // selection's cursor is drawn only there.
+            const bool overSelection =
+                m_viewer.selectionShown() && width > 0 && selection.contains(x, selection.center().y());
+            if (overSelection || lines != WavViewer::CursorLines::Highlight) {
+                p.setPen(overSelection ? waveColours::window : Qt::black);
                 p.drawLine(x, inner.top(), x, inner.bottom());
             }
         }

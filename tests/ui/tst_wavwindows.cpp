@@ -95,6 +95,7 @@ private slots:
     void notAWavLeavesAnEmptyViewer();
     void analyzeShowsTheSpectrumAndReadout();
     void playsWithTheRealPlayerAndEnds();
+    void playCursorShowsOverANarrowSelection();
 };
 
 void TestWavWindows::conversionWindow()
@@ -294,6 +295,34 @@ void TestWavWindows::playsWithTheRealPlayerAndEnds()
     // Any message is about the missing output, never an error left hanging.
     for (const QString &shown : prompts.shown)
         QVERIFY2(shown.contains("audio"), qPrintable(shown));
+}
+
+// A narrow selection of a long file (under 100 twips, over 500 ms) gets the
+// plain cursor: over the navy selection it is drawn white, not black.
+void TestWavWindows::playCursorShowsOverANarrowSelection()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("lunga.wav");
+    QVERIFY(writeFile(path, simpleWav(1, 8000, 8, QByteArray(60 * 8000, char(128)))));
+    FakeClock clock;
+    ScriptedPrompts prompts;
+    auto player = std::make_unique<FakeWavePlayer>(clock);
+    FakeWavePlayer *fake = player.get();
+    WavForm form(prompts, std::move(player));
+    form.show();
+    QVERIFY(form.LoadFileData(path, 1));
+    WavViewer &viewer = form.viewer();
+    viewer.mousePress(Qt::LeftButton, WavViewer::Surface::Wave, 3000);
+    viewer.mouseMove(Qt::LeftButton, WavViewer::Surface::Wave, 3090);
+    viewer.mouseRelease();
+    viewer.play();
+    QCOMPARE(viewer.cursorLines(), WavViewer::CursorLines::Plain);
+    fake->advance(300);
+    const QImage shot = form.picture(0)->grab().toImage();
+    const int x = 2 + viewer.cursorX() / 15; // the picture's border, then twips to pixels
+    QVERIFY(x > 2 + 3000 / 15 && x < 2 + 3090 / 15);
+    const QColor at = shot.pixelColor(x, shot.height() / 4);
+    QVERIFY2(at == QColor(Qt::white), qPrintable(at.name()));
 }
 
 QTEST_MAIN(TestWavWindows)
