@@ -86,6 +86,7 @@ bool WavViewer::LoadFileData(const QString &path, int viewerNumber)
         if (error == WavError::Channels || error == WavError::Bits) {
             m_labels.info.channels = info.channels;
             m_labels.info.bitsPerSample = info.bitsPerSample;
+            emit changed();
         }
         m_prompts.message(QStringLiteral("Error!!"));
         InitStart();

@@ -54,6 +54,8 @@ class TestWavViewer : public QObject
 private slots:
     void loadShowsTheFile();
     void notAWavShowsOnlyError();
+    void wrongChannelsOrBitsShownWithTheError_data();
+    void wrongChannelsOrBitsShownWithTheError();
     void pressWithoutMovingSelectsToTheEnd();
     void dragToTheRightEdgeEndsAtTheLastFrame();
     void fortyFramesAnalyseTheFirst32();
@@ -106,6 +108,34 @@ void TestWavViewer::notAWavShowsOnlyError()
     QVERIFY(!rig.viewer.LoadFileData(rig.dir.filePath("gone.wav"), 2));
     QCOMPARE(rig.prompts.shown.size(), 1);
     QVERIFY(rig.prompts.shown.first().contains("gone.wav"));
+}
+
+void TestWavViewer::wrongChannelsOrBitsShownWithTheError_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("channels");
+    QTest::addColumn<QString>("bits");
+    QTest::newRow("three channels") << simpleWav(3, 8000, 8, "abc") << "Error!" << "";
+    QTest::newRow("24 bits") << simpleWav(1, 8000, 24, "abc") << "" << "Error";
+}
+
+// The label that names the fault is on show while "Error!!" is open, and
+// empty again once it is closed.
+void TestWavViewer::wrongChannelsOrBitsShownWithTheError()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, channels);
+    QFETCH(QString, bits);
+    Rig rig;
+    writeFile(rig.path, bytes);
+    QStringList shown; // channels and bits as each change shows them
+    QObject::connect(&rig.viewer, &WavViewer::changed, [&] {
+        shown << rig.viewer.texts().channels + u'|' + rig.viewer.texts().bits;
+    });
+    QVERIFY(!rig.load());
+    QCOMPARE(rig.prompts.shown, QStringList{"Error!!"});
+    QVERIFY2(shown.contains(channels + u'|' + bits), qPrintable(shown.join(u',')));
+    QCOMPARE(rig.viewer.texts().channels + u'|' + rig.viewer.texts().bits, QStringLiteral("|"));
 }
 
 void TestWavViewer::pressWithoutMovingSelectsToTheEnd()
