@@ -171,6 +171,17 @@ void TestWavWindows::viewerShowsAStereoFile()
     QCOMPARE(text(form, "Label6_0"), QString("16384"));
     QVERIFY(form->picture(1)->isVisible());
     QVERIFY(form->findChild<QGroupBox *>("Frame2")->isVisible());
+    // The Channel buttons sit inside their frame, below its title and clear
+    // of its border; "Samples Selected:" ends inside its own frame.
+    const auto *channel = form->findChild<QGroupBox *>("Frame2");
+    for (const char *name : {"Option1", "Option2"}) {
+        const QRect r = form->findChild<QRadioButton *>(name)->geometry();
+        QVERIFY2(r.top() >= channel->fontMetrics().height() && r.bottom() < channel->height() - 3, name);
+    }
+    const auto *fft = form->findChild<QGroupBox *>("Frame1");
+    const auto *samples = form->findChild<QLabel *>("Label18");
+    QVERIFY(samples->x() + samples->fontMetrics().horizontalAdvance(samples->text()) < fft->width() - 4);
+    QVERIFY(channel->geometry().bottom() < fft->height() - 3);
     // Both pictures are 1240 high for stereo.
     QCOMPARE(form->picture(0)->height(), form->picture(1)->height());
 
