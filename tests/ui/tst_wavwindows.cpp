@@ -10,6 +10,7 @@
 #include "ui/MDIMain.h"
 #include "ui/PlotFreq.h"
 #include "ui/WavForm.h"
+#include "wav/WaveDrawing.h"
 #include "ui/frm_wait.h"
 
 #include <QAction>
@@ -96,6 +97,7 @@ private slots:
     void analyzeShowsTheSpectrumAndReadout();
     void playsWithTheRealPlayerAndEnds();
     void playCursorShowsOverANarrowSelection();
+    void channelNamesShowOverALoudWave();
 };
 
 void TestWavWindows::conversionWindow()
@@ -334,6 +336,25 @@ void TestWavWindows::playCursorShowsOverANarrowSelection()
     QVERIFY(x > 2 + 3000 / 15 && x < 2 + 3090 / 15);
     const QColor at = shot.pixelColor(x, shot.height() / 4);
     QVERIFY2(at == QColor(Qt::white), qPrintable(at.name()));
+}
+
+// A stereo wave at full scale covers every pixel of its picture; the
+// channel's name still stands out on its own patch of background.
+void TestWavWindows::channelNamesShowOverALoudWave()
+{
+    WaveTrace trace;
+    trace.stereo = true;
+    trace.height = kWaveHeightStereo;
+    for (auto &columns : trace.columns)
+        columns.assign(size_t(kWaveWidth / kWaveTwipsPerPixel), WaveColumn{0, kWaveHeightStereo});
+    for (const WavePicture which : {WavePicture::Plain, WavePicture::RightPlain}) {
+        const QImage image = drawWavePicture(trace, which);
+        int clear = 0;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 24; ++x)
+                clear += image.pixelColor(x, y) == waveColours::window;
+        QVERIFY2(clear > 20, qPrintable(QString::number(clear)));
+    }
 }
 
 QTEST_MAIN(TestWavWindows)
