@@ -203,13 +203,12 @@ void TestPlayback::wrapStartsNextRecordAndClearsScreenLamps()
     p.use(headerBytes() + dataBytes([](int pos) { return pos == 1 ? 240 : 128; }, [](int) { return 128; })
           + records(3));
     p.r.s.secondsPerScreen = 0.1; // xStep 1200: a screen holds eleven points
-    p.r.s.alertLit.fill(true);     // left from before: the start keeps them
+    p.r.s.alertLit.fill(true);     // left from before: a new playback clears both columns
     p.r.s.alertPermLit.fill(true);
     p.play.PlayRecording();
     QCOMPARE(p.r.s.alertPermLit, (std::array<bool, 5>{}));
-    QCOMPARE(p.r.s.alertLit, (std::array<bool, 5>{true, true, true, true, true}));
+    QCOMPARE(p.r.s.alertLit, (std::array<bool, 5>{}));
 
-    p.r.s.alertLit.fill(false);
     p.r.s.playbackSpeed = 1000; // one point per step
     while (p.r.s.sampleCount < 11) {
         p.r.clock.advance(2000);
