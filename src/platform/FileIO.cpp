@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QStringList>
 
 #include <cerrno>
 #include <csignal>
@@ -13,6 +12,9 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
+#include <vector>
 
 namespace zelvane {
 
@@ -308,37 +310,39 @@ QString backupNameBeside(const QString &finalPath)
 void removeLeftovers(FileIO &io, const QString &finalPath)
 {
     const QFileInfo info(finalPath);
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const QString folder = info.absolutePath();
     const QString prefix = u'.' + info.fileName() + u'.';
-    DIR *dir = ::opendir(folder.constData());
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
         return;
-    QStringList found;
+    std::vector<std::pair<QString, bool>> found; // path, an older file kept aside
     while (const dirent *entry = ::readdir(dir)) {
         const QString name = QFile::decodeName(entry->d_name);
         if (!name.startsWith(prefix))
             continue;
         QStringView rest = QStringView(name).mid(prefix.size());
-        if (rest.startsWith(u"old."))
+        const bool older = rest.startsWith(u"old.");
+        if (older)
             rest = rest.mid(4);
         bool digits = rest.size() == 6;
         for (QChar c : rest)
             digits = digits && c.isDigit();
         if (digits)
-            found << info.absolutePath() + u'/' + name;
+            found.emplace_back(folder + u'/' + name, older);
     }
     ::closedir(dir);
-    for (const QString &path : found) {
+    for (const auto &[path, older] : found) {
+        struct stat st{};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
         const int fd = openForLook(path);
         if (fd < 0)
             continue;
-        struct stat st{};
-        const bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !lockedByWriter(fd);
+        const bool stale = !lockedByWriter(fd);
         ::close(fd);
         if (!stale)
             continue;
         int err = 0;
-        const bool older = path.mid(info.absolutePath().size() + 1 + prefix.size()).startsWith(QLatin1String("old."));
         if (older && !QFileInfo::exists(finalPath) && !QFileInfo(finalPath).isSymLink()
             && io.rename(path, finalPath, &err))
             continue;
