@@ -39,7 +39,7 @@ void Form1::startScheduler()
     if (m_scheduler->prepareStart({tx_oreInizio->text(), tx_minInizio->text(), tx_oreDurata->text(),
                                    tx_MinDurata->text(), tx_IntervalloSchedulazione->text(),
                                    tx_IntervalloSchedulazioneMinuti->text()}))
-        m_scheduler->start(askScheduleName(m_state, m_prompts));
+        m_scheduler->start(askScheduleName(m_state, m_prompts, m_scheduler->chosenName()));
 }
 
 } // namespace zelvane

@@ -16,8 +16,8 @@ int runPeaks(const QStringList &args);
 
 // "record --seconds S --out FILE [--wav] [--replace] [--comment TEXT]
 // [--recorder R]": a live session on the simulated recorder or the one
-// --recorder names. Makes its own offscreen QGuiApplication from argc and
-// argv once the arguments are known to be good; argc must outlive it.
+// --recorder names. Makes its own QCoreApplication from argc and argv once
+// the arguments are known to be good; argc must outlive it.
 int runRecord(const QStringList &args, int &argc, char **argv);
 
 // "export-notes FILE OUT [--db PATH]": the note and marks of a recording as

@@ -104,7 +104,7 @@ bool LiveSession::begin(bool recordingRequested, const RecordingRequest *recordi
     m_running = true;
 
     const QDateTime now = m_clock.localNow();
-    Q_EMIT startTimeChanged(systemTimeText(now).left(8));
+    Q_EMIT startTimeChanged(now.toString(QStringLiteral("HH:mm:ss")));
     m_readingTime = now.toString(QStringLiteral("HH:mm:ss"));
     Q_EMIT readingTimeChanged(m_readingTime);
     m_timer1.start();
@@ -280,6 +280,8 @@ void LiveSession::endSession()
     m_loopTimer.stop();
     const bool scheduled = std::exchange(m_scheduled, false);
     if (scheduled && !m_state.sessionStopped) {
+        // The cycle's loop is over; its files are the scheduler's to close.
+        m_state.sessionStopped = true;
         Q_EMIT sessionEnded();
         return;
     }

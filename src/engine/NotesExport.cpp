@@ -3,10 +3,10 @@
 #include "core/RecordingFile.h"
 #include "engine/MarkCommands.h"
 #include "core/Cp1252.h"
+#include "platform/StagedFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace zelvane {
 
@@ -95,17 +95,13 @@ bool sameNameAsRecording(const QString &exportPath, const QString &recordingPath
     return out.exists() && out.canonicalFilePath() == recording.canonicalFilePath();
 }
 
-bool writeExportFile(const QString &path, const QByteArray &bytes, QString &error)
+bool writeExportFile(const QString &path, const QByteArray &bytes, QString &error, FileIO &io)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        error = QStringLiteral("Impossibile scrivere %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
-    return true;
+    return writeWholeFile(path, bytes, &error, io);
 }
 
-void exportNotesAndMarks(Database &database, Prompts &prompts, const std::function<void()> &stopAction)
+void exportNotesAndMarks(Database &database, Prompts &prompts, const std::function<void()> &stopAction,
+                         FileIO &io)
 {
     const FileChoice recording = prompts.openFile(kRecordingFilter);
     if (recording.cancelled())
@@ -132,7 +128,7 @@ void exportNotesAndMarks(Database &database, Prompts &prompts, const std::functi
         prompts.message(kSameNameWarning, {}, Prompts::Icon::Warning);
         return;
     }
-    if (!writeExportFile(target.fileName, notesExportBytes(content), error)) {
+    if (!writeExportFile(target.fileName, notesExportBytes(content), error, io)) {
         prompts.message(error);
         return;
     }

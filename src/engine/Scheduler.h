@@ -54,6 +54,8 @@ public:
     // Monotonic milliseconds at which the next cycle is due (while Running).
     std::int64_t nextCycleDueMs() const { return m_nextDue; }
     int cycle() const { return m_cycle; }
+    // The name chosen at the last Start, which the next Start offers.
+    const QString &chosenName() const { return m_chosenName; }
 
 
 public Q_SLOTS:

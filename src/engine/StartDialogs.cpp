@@ -10,9 +10,9 @@ namespace {
 const QString kSaveFilter = QStringLiteral("Text files (*.txt)|*.txt");
 
 // The save dialog; its answer is the current recording from then on.
-FileChoice chooseFile(MainState &state, Prompts &prompts)
+FileChoice chooseFile(MainState &state, Prompts &prompts, const QString &initial)
 {
-    const FileChoice choice = prompts.saveFile(kSaveFilter, state.fileName);
+    const FileChoice choice = prompts.saveFile(kSaveFilter, initial);
     state.fileName = choice.fileName;
     state.fileTitle = choice.fileTitle;
     return choice;
@@ -21,7 +21,7 @@ FileChoice chooseFile(MainState &state, Prompts &prompts)
 
 std::optional<RecordingRequest> askRecordingRequest(MainState &state, Prompts &prompts)
 {
-    const FileChoice choice = chooseFile(state, prompts);
+    const FileChoice choice = chooseFile(state, prompts, state.fileName);
     if (choice.cancelled())
         return std::nullopt;
     const QString refusal = RecordingControl::nameRefusal(choice.fileName);
@@ -47,9 +47,9 @@ std::optional<RecordingRequest> askRecordingRequest(MainState &state, Prompts &p
     return request;
 }
 
-QString askScheduleName(MainState &state, Prompts &prompts)
+QString askScheduleName(MainState &state, Prompts &prompts, const QString &lastChosen)
 {
-    return chooseFile(state, prompts).fileName;
+    return chooseFile(state, prompts, lastChosen.isEmpty() ? state.fileName : lastChosen).fileName;
 }
 
 void startClicked(LiveSession &session, const Scheduler *scheduler, MainState &state, Prompts &prompts)

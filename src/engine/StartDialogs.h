@@ -31,9 +31,11 @@ struct RecordingRequest
 std::optional<RecordingRequest> askRecordingRequest(MainState &state, Prompts &prompts);
 
 // The save dialog of the scheduler's Start: the name every cycle's files
-// are made from. Empty when cancelled; the choice becomes the current
-// recording as above.
-QString askScheduleName(MainState &state, Prompts &prompts);
+// are made from. It opens on the name chosen for the scheduler's last run
+// (`lastChosen`): after a run the current file is its last cycle's, and
+// offering that would nest the names ("serra_13-12-2026@3_13-12-2026@1.txt").
+// Empty when cancelled; the choice becomes the current recording as above.
+QString askScheduleName(MainState &state, Prompts &prompts, const QString &lastChosen = {});
 
 // Click of "Start": refused while `scheduler` (if any) is active, then asks
 // whether to record and, if so, the recording's request, and starts the

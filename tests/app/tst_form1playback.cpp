@@ -241,8 +241,14 @@ void TestForm1Playback::playAndReplayBesideAWaitingSchedule()
     QCOMPARE(h.form->scheduler().phase(), Scheduler::Phase::Waiting);
     h.play(QStringLiteral("serra 3.txt"), headerBytes("serra") + flatRecord());
     QVERIFY(h.form->playback().isPlaying());
-    h.form->playback().abandon();
+    // The main Stop ends the playback and leaves the schedule waiting.
+    h.child(QStringLiteral("cmd_ferma"))->click();
+    h.form->playback().step();
+    QVERIFY(!h.form->playback().isPlaying());
+    QCOMPARE(h.form->scheduler().phase(), Scheduler::Phase::Waiting);
+    h.prompts.shown.clear();
     h.child(QStringLiteral("cmd_RePlay"))->click();
+    QCOMPARE(h.prompts.shown, QStringList{});
     QVERIFY(h.form->playback().isPlaying());
     QCOMPARE(h.form->scheduler().phase(), Scheduler::Phase::Waiting);
 }

@@ -57,7 +57,7 @@ struct Rig : SessionRig
     // Click of the scheduler's Start, as the window runs it.
     bool clickStart(const ScheduleBoxes &b)
     {
-        return scheduler.prepareStart(b) && scheduler.start(askScheduleName(s, prompts));
+        return scheduler.prepareStart(b) && scheduler.start(askScheduleName(s, prompts, scheduler.chosenName()));
     }
     // The session's and the scheduler's timers, as the event loop runs them:
     // the scheduler's wake may come first, and the wake a cycle's end asks
@@ -427,6 +427,21 @@ private Q_SLOTS:
         QCOMPARE(r.events.size(), mainWindowStop ? 3 : 2);
         QCOMPARE(r.s.durationMinutes, 90.0);
         QVERIFY(r.s.durationEnabled);
+    }
+
+    // Start again after a run offers the name chosen before, not the last
+    // cycle's file, whose name a new run would nest into its own.
+    void startAgainOffersTheChosenName()
+    {
+        Rig r;
+        r.s.fileName = r.path("prima.txt");
+        r.goTo(QTime(19, 0, 1));
+        QVERIFY(r.start(Rig::boxes("19", "00", "00", "01", "00", "02")));
+        r.run(90 * 1000);
+        r.scheduler.stopClicked();
+        QCOMPARE(r.s.fileName, r.path("serra_11-12-2026@1.txt"));
+        QVERIFY(r.start(Rig::boxes("19", "00", "00", "01", "00", "02")));
+        QCOMPARE(r.prompts.initialPaths, QStringList({r.path("prima.txt"), r.path("serra.txt")}));
     }
 
     void saveDialogRefusals_data()
