@@ -165,6 +165,9 @@ public:
             const QByteArray text = mark.markNote ? annotationText(*mark.markNote) : QByteArray();
             all.push_back({onset, -1, text.isEmpty() ? QByteArrayLiteral("mark") : text});
         }
+        for (const ExportEvent &event : notes.events)
+            all.push_back({roundHalfEven(double(event.firstReading) * 10000.0 / m_rate),
+                           roundHalfEven(double(event.readings) * 10000.0 / m_rate), annotationText(event.text)});
         all.insert(all.end(), m_annotations.begin(), m_annotations.end());
         std::stable_sort(all.begin(), all.end(), [](const Annotation &a, const Annotation &b) { return a.onset < b.onset; });
         for (const Annotation &a : all) {

@@ -99,7 +99,8 @@ bool RecordingExport::start(QString *error)
     plan.rate = m_summary.readingsPerSecond;
     plan.fullScaleVolt = m_fullScaleVolt;
     plan.dataRecords = m_lastRecord - 1;
-    plan.annotations = qint64(m_notes.marks.size()) + 1 + m_summary.markedRecords + qint64(m_summary.gaps.size());
+    plan.annotations = qint64(m_notes.marks.size()) + qint64(m_notes.events.size()) + 1 + m_summary.markedRecords
+                       + qint64(m_summary.gaps.size());
     plan.startMs = m_summary.startMs;
     if (!m_sink->begin(plan, m_tempPath, &reason))
         return fail(reason, error);
@@ -214,6 +215,8 @@ bool RecordingExport::finish(QString *error)
     // header: it belongs at the start.
     ExportNotes notes = m_notes;
     std::erase_if(notes.marks, [this](const MarkRow &m) { return m.numeroRecord < 1 || m.numeroRecord > m_lastRecord; });
+    std::erase_if(notes.events,
+                  [this](const ExportEvent &e) { return e.firstReading >= (m_lastRecord - 1) * kSamplesPerRecord; });
     if (!m_sink->end(notes, &reason))
         return fail(reason, error);
     m_sink.reset();
