@@ -190,17 +190,6 @@ private:
     std::function<void()> m_onLimit;
 };
 
-// Qt's start-up looks for things of a desktop session (a runtime folder,
-// themes) and warns when a headless machine has none. That means nothing to
-// a tool that shows no window, and a script would take it for our reason.
-void muteStartupChatter(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg)
-        return;
-    const QByteArray line = qFormatLogMessage(type, context, message).toLocal8Bit() + '\n';
-    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
-}
-
 } // namespace
 
 int runRecord(const QStringList &args, int &argc, char **argv)

@@ -46,6 +46,15 @@ void printHelp()
                              "max, peak_to_peak, mean and rms of a channel (signed: 8-bit bytes less 128)"));
     printLine(QStringLiteral("  export FILE --format csv|edf --out OUT [--db PATH]   the recording as CSV (one line "
                              "per reading) or EDF+ (marks, note and pauses as annotations)"));
+    printLine(QStringLiteral("                                with --events and the options of events, EDF+ also "
+                             "carries the events as annotations"));
+    printLine(QStringLiteral("  events FILE --squares N | --volts V [--channel increspatura|marea] [--min-duration S] "
+                             "[--join S]"));
+    printLine(QStringLiteral("                                excursions beyond the threshold: start, end, duration, "
+                             "extreme, volts, sign, record, position, tab-separated"));
+    printLine(QStringLiteral("  overview FILE --png OUT [--width W --height H] [--from WHEN --to WHEN] [--db PATH]"));
+    printLine(QStringLiteral("                                the overview strip of the recording as a PNG; WHEN is "
+                             "\"dd/mm/yyyy hh:mm:ss\""));
     printLine(QStringLiteral("  find-time FILE \"dd/mm/yyyy hh:mm:ss\"   the first data record stamped at or after "
                              "that moment: record and stamp"));
     printLine(QStringLiteral("  readout X                     frequency, note and octave at x on the spectrum plot"));
@@ -102,6 +111,16 @@ int main(int argc, char **argv)
         QCoreApplication::setApplicationName(QStringLiteral("Zelvane"));
         QCoreApplication::setOrganizationName(QStringLiteral("Zelvane"));
         return runExport(args);
+    }
+    if (command == QLatin1String("events")) {
+        QCoreApplication app(qtArgc, argv);
+        return runEvents(args);
+    }
+    if (command == QLatin1String("overview")) {
+        // The program's own names, so the database and colours are found.
+        QCoreApplication::setApplicationName(QStringLiteral("Zelvane"));
+        QCoreApplication::setOrganizationName(QStringLiteral("Zelvane"));
+        return runOverview(args, qtArgc, argv);
     }
     if (command == QLatin1String("find-time")) {
         QCoreApplication app(qtArgc, argv);

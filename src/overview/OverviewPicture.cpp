@@ -34,6 +34,8 @@ double xOfRecord(const OverviewView &view, qint64 record, int width)
 bool drawOverview(QImage &image, RecordingOverview &overview, const OverviewView &view, const OverviewStyle &style,
                   QString *error)
 {
+    if (image.format() != QImage::Format_RGB32)
+        image = QImage(image.size(), QImage::Format_RGB32);
     const int width = image.width();
     const OverviewLayout layout(image.size());
     std::vector<OverviewColumn> columns;
@@ -51,15 +53,21 @@ bool drawOverview(QImage &image, RecordingOverview &overview, const OverviewView
     p.drawLine(0, layout.lane[1].top(), width - 1, layout.lane[1].top());
 
     // The envelopes: one vertical line per column and channel, from the
-    // lowest to the highest reading.
+    // lowest to the highest reading, written straight into the pixels.
+    p.end();
+    uchar *bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
     for (int lane = 0; lane < 2; ++lane) {
-        p.setPen(lane == 0 ? style.increspatura : style.marea);
+        const QRgb colour = (lane == 0 ? style.increspatura : style.marea).rgb();
         for (int c = 0; c < width; ++c) {
             const RecordingOverview::Span &s = columns[std::size_t(c)].channel[lane];
-            if (!s.empty())
-                p.drawLine(c, layout.yOf(lane, s.hi), c, layout.yOf(lane, s.lo));
+            if (s.empty())
+                continue;
+            for (int y = layout.yOf(lane, s.hi), bottom = layout.yOf(lane, s.lo); y <= bottom; ++y)
+                reinterpret_cast<QRgb *>(bits + y * stride)[c] = colour;
         }
     }
+    p.begin(&image);
 
     const int lanesBottom = layout.axis.top() - 1;
     for (const RecordingOverview::Pause &pause : overview.pauses()) {

@@ -41,7 +41,8 @@ struct OverviewLayout
     int yOf(int lane, int v) const;
 };
 
-// Draws the strip of `view` into `image` (its size is the picture's).
+// Draws the strip of `view` into `image` (its size is the picture's; an
+// image not in Format_RGB32 is replaced by one that is).
 // False only when the readings in view could not be read from the file.
 bool drawOverview(QImage &image, RecordingOverview &overview, const OverviewView &view, const OverviewStyle &style,
                   QString *error = nullptr);

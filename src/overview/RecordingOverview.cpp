@@ -2,14 +2,59 @@
 
 #include "platform/Numbers.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zelvane {
+
+namespace {
+
+// Lowest and highest of 32 bytes. Reading two days of a recording means
+// some 35 million of them, so 16 at a time where the processor can.
+std::pair<std::uint8_t, std::uint8_t> blockSpan(const std::uint8_t *bytes)
+{
+    static_assert(RecordingOverview::kBlock == 32);
+#if defined(__SSE2__)
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + 16));
+    __m128i lo = _mm_min_epu8(a, b);
+    __m128i hi = _mm_max_epu8(a, b);
+    for (int shift : {8, 4, 2, 1}) {
+        // Fold the upper half onto the lower one until one byte is left.
+        const auto fold = [shift](__m128i v) {
+            switch (shift) {
+            case 8: return _mm_srli_si128(v, 8);
+            case 4: return _mm_srli_si128(v, 4);
+            case 2: return _mm_srli_si128(v, 2);
+            default: return _mm_srli_si128(v, 1);
+            }
+        };
+        lo = _mm_min_epu8(lo, fold(lo));
+        hi = _mm_max_epu8(hi, fold(hi));
+    }
+    return {std::uint8_t(_mm_cvtsi128_si32(lo)), std::uint8_t(_mm_cvtsi128_si32(hi))};
+#else
+    std::uint8_t lo = 255, hi = 0;
+    for (int i = 0; i < RecordingOverview::kBlock; ++i) {
+        lo = std::min(lo, bytes[i]);
+        hi = std::max(hi, bytes[i]);
+    }
+    return {lo, hi};
+#endif
+}
+
+} // namespace
 
 bool RecordingOverview::load(const QString &path, QString *error)
 {
     m_blocks.clear();
+    m_records.clear();
     m_marked.clear();
     m_pauses.clear();
     m_stretches.clear();
@@ -17,6 +62,7 @@ bool RecordingOverview::load(const QString &path, QString *error)
     m_detailFirst = 0;
     if (!m_scan.open(path, error))
         return false;
+    m_blocks.reserve(std::size_t(std::max<qint64>(QFileInfo(path).size() / kRecordSize - 1, 0)) * kBlocksPerRecord);
     return readNew(error) >= 0;
 }
 
@@ -58,18 +104,25 @@ void RecordingOverview::add(const RecordingRecord &record)
         m_marked.push_back(n);
     const auto *incr = reinterpret_cast<const std::uint8_t *>(record.field(fieldIncrespature));
     const auto *marea = reinterpret_cast<const std::uint8_t *>(record.field(fieldMarea));
+    Spans whole{255, 0, 255, 0};
     for (int b = 0; b < kBlocksPerRecord; ++b) {
-        std::uint8_t ilo = 255, ihi = 0, mlo = 255, mhi = 0;
-        for (int i = b * kBlock; i < (b + 1) * kBlock; ++i) {
-            ilo = std::min(ilo, incr[i]);
-            ihi = std::max(ihi, incr[i]);
-            mlo = std::min(mlo, marea[i]);
-            mhi = std::max(mhi, marea[i]);
-        }
+        const int at = b * kBlock;
+        const auto [ilo, ihi] = blockSpan(incr + at);
+        const auto [mlo, mhi] = blockSpan(marea + at);
         // The reader's replacements keep the order of values, so the lowest
         // and highest bytes decode to the lowest and highest readings.
         m_blocks.push_back({storedReading(ilo), storedReading(ihi), storedReading(mlo), storedReading(mhi)});
+        const Spans &block = m_blocks.back();
+        whole = {std::min(whole[0], block[0]), std::max(whole[1], block[1]), std::min(whole[2], block[2]),
+                 std::max(whole[3], block[3])};
     }
+    m_records.push_back(whole);
+}
+
+void RecordingOverview::merge(Span &s, const Spans &spans, int channel)
+{
+    s.lo = std::min(s.lo, spans[std::size_t(2 * channel)]);
+    s.hi = std::max(s.hi, spans[std::size_t(2 * channel + 1)]);
 }
 
 RecordingOverview::Span RecordingOverview::span(Channel channel, qint64 first, qint64 last) const
@@ -77,7 +130,6 @@ RecordingOverview::Span RecordingOverview::span(Channel channel, qint64 first, q
     Span s;
     first = std::clamp<qint64>(first, 0, readings() - 1);
     last = std::clamp<qint64>(last, first + 1, readings());
-    const int lo = 2 * channel;
     if (hasDetail(first, last) && last - first < kBlock) {
         for (qint64 k = first; k < last; ++k) {
             const auto &rec = m_detail[std::size_t(k / kSamplesPerRecord + 2 - m_detailFirst)];
@@ -87,12 +139,22 @@ RecordingOverview::Span RecordingOverview::span(Channel channel, qint64 first, q
         }
         return s;
     }
+    const qint64 b0 = first / kBlock;
     const qint64 b1 = (last + kBlock - 1) / kBlock;
-    for (qint64 b = first / kBlock; b < b1; ++b) {
-        const auto &block = m_blocks[std::size_t(b)];
-        s.lo = std::min(s.lo, block[std::size_t(lo)]);
-        s.hi = std::max(s.hi, block[std::size_t(lo + 1)]);
+    // Whole records in the middle, runs of 32 at the ends.
+    const qint64 r0 = (b0 + kBlocksPerRecord - 1) / kBlocksPerRecord;
+    const qint64 r1 = b1 / kBlocksPerRecord;
+    if (r1 <= r0) {
+        for (qint64 b = b0; b < b1; ++b)
+            merge(s, m_blocks[std::size_t(b)], channel);
+        return s;
     }
+    for (qint64 b = b0; b < r0 * kBlocksPerRecord; ++b)
+        merge(s, m_blocks[std::size_t(b)], channel);
+    for (qint64 r = r0; r < r1; ++r)
+        merge(s, m_records[std::size_t(r)], channel);
+    for (qint64 b = r1 * kBlocksPerRecord; b < b1; ++b)
+        merge(s, m_blocks[std::size_t(b)], channel);
     return s;
 }
 

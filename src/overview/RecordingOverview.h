@@ -88,8 +88,10 @@ private:
     void add(const RecordingRecord &record);
 
     RecordingScan m_scan;
-    // Per block: increspatura lo, hi, marea lo, hi, as decoded readings.
-    std::vector<std::array<std::uint8_t, 4>> m_blocks;
+    using Spans = std::array<std::uint8_t, 4>; // increspatura lo, hi, marea lo, hi, decoded
+    static void merge(Span &s, const Spans &spans, int channel);
+    std::vector<Spans> m_blocks;  // per run of 32 readings
+    std::vector<Spans> m_records; // per record, so a wide column takes few steps
     std::vector<qint64> m_marked;
     std::vector<Pause> m_pauses;
     std::vector<Stretch> m_stretches;

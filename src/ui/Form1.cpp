@@ -93,6 +93,7 @@ Form1::Form1(Recorder &recorder, Clock &clock, Prompts &prompts, QWidget *parent
     wireUpdate();
     wireSpectrum();
     wireExport();
+    wireOverview();
     refreshBoxes();
     refreshLamps();
     refreshChannelColours();

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -47,6 +48,9 @@ class frm_graph;
 class ExportJob;
 class TestSpectrum;
 class UpdateCheck;
+class OverviewWindow;
+class EventsWindow;
+struct ExportEvent;
 
 inline const QString kUpdateQuestion = QStringLiteral(
     "Controllo se ci sono aggiornamenti del programma Zelvane? Per l'operazione occorre essere collegati ad "
@@ -164,8 +168,22 @@ private:
 
     // Form1Export.cpp
     void wireExport();
-    void exportRecording(bool edf);
+    // With a recording given, no dialog asks for one; events go into EDF+.
+    void exportRecording(bool edf, const QString &recordingPath = {}, const std::vector<ExportEvent> &events = {});
     QPointer<ExportJob> m_exportJob;
+
+    // Form1Overview.cpp: the overview strip and the events, each in a window
+    // of its own from the menu "Strumenti".
+    void wireOverview();
+    QString chooseRecordingForTool();
+    void openOverview();
+    void openEvents();
+    void seekTo(qint64 record);
+    void playFrom(const QString &path, qint64 record);
+    QPointer<OverviewWindow> m_overviewWindow;
+    QPointer<EventsWindow> m_eventsWindow;
+    QAction *iPanoramica = nullptr;
+    QAction *iEventi = nullptr;
     void showRecordedSpectrum();
 
     Recorder &m_recorder;

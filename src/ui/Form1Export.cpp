@@ -25,13 +25,15 @@ void Form1::wireExport()
     connect(tx_vaiA, &QLineEdit::returnPressed, this, goTo);
 }
 
-void Form1::exportRecording(bool edf)
+void Form1::exportRecording(bool edf, const QString &recordingPath, const std::vector<ExportEvent> &events)
 {
     if (m_exportJob) {
         m_prompts.message(QStringLiteral("Un'esportazione è già in corso: attendere che finisca."));
         return;
     }
-    const FileChoice recording = m_prompts.openFile(QStringLiteral("Text files (*.TXT)|*.txt"), m_state.fileName);
+    const FileChoice recording = recordingPath.isEmpty()
+                                     ? m_prompts.openFile(QStringLiteral("Text files (*.TXT)|*.txt"), m_state.fileName)
+                                     : FileChoice{recordingPath, QFileInfo(recordingPath).fileName()};
     if (recording.cancelled())
         return;
     const QFileInfo info(recording.fileName);
@@ -48,6 +50,7 @@ void Form1::exportRecording(bool edf)
         }
         notes.note = content.note;
         notes.marks = content.marks;
+        notes.events = events;
     }
 
     const QString suffix = edf ? QStringLiteral(".edf") : QStringLiteral(".csv");

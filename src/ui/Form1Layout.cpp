@@ -98,6 +98,8 @@ void Form1::buildMenus()
     iColoreMarea = menuEntry(colours, QStringLiteral("colore marea"), "iColoreMarea");
     iAnalizzatore = menuEntry(tools, QStringLiteral("Analizzatore WAV"), "iAnalizzatore");
     iRegistratore = menuEntry(tools, QStringLiteral("Registratore..."), "iRegistratore");
+    iPanoramica = menuEntry(tools, QStringLiteral("Panoramica della registrazione"), "iPanoramica");
+    iEventi = menuEntry(tools, QStringLiteral("Eventi"), "iEventi");
 
     // "Info" and "Fine" have no entries of their own: choosing them acts.
     iInfo = bar->addAction(QStringLiteral("Info"));

@@ -1,0 +1,74 @@
+#include "cli/Commands.h"
+#include "cli/Console.h"
+#include "cli/EventOptions.h"
+
+#include "platform/Numbers.h"
+
+#include <QFileInfo>
+
+namespace zelvane::cli {
+
+namespace {
+QString number(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+} // namespace
+
+int runEvents(const QStringList &args)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption help(QStringLiteral("help"));
+    parser.addOption(help);
+    const EventOptions options;
+    options.addTo(parser);
+    if (!parser.parse(QStringList{QStringLiteral("events")} + args)) {
+        printError(QStringLiteral("events: %1").arg(parser.errorText()));
+        return kExitUsage;
+    }
+    if (parser.isSet(help)) {
+        printLine(QStringLiteral("Usage: zelvane-cli events FILE ") + EventOptions::usage());
+        printLine(QStringLiteral("One line per excursion of the channel beyond the threshold (squares as for "
+                                 "peaks, or volts from the centre line): start, end, duration_s, extreme, "
+                                 "extreme_volts, sign, record, position, tab-separated; then \"events: N\"."));
+        printLine(QStringLiteral("Excursions of one sign at most --join seconds apart are one event; events "
+                                 "shorter than --min-duration are left out; none spans a pause."));
+        return 0;
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() != 1) {
+        printError(QStringLiteral("events takes exactly one FILE, %1 given").arg(files.size()));
+        return kExitUsage;
+    }
+    EventRule rule;
+    if (!options.rule(parser, QStringLiteral("events"), rule))
+        return kExitUsage;
+    const QString path = files.first();
+    if (!QFileInfo::exists(path)) {
+        printError(QStringLiteral("%1: no such file").arg(path));
+        return kExitFailure;
+    }
+
+    qint64 count = 0;
+    double rate = 0;
+    QString error;
+    QString warning;
+    const auto print = [&](const OverviewEvent &e) {
+        ++count;
+        printLine(QStringList{eventTimeText(e.startMs), eventTimeText(e.endMs), number(e.seconds(rate)),
+                              QString::number(e.extreme), number(e.extremeVolts(rule.fullScaleVolt)),
+                              e.sign > 0 ? QStringLiteral("+") : QStringLiteral("-"), QString::number(e.record),
+                              QString::number(e.position)}
+                      .join(u'\t'));
+    };
+    if (!findEvents(path, rule, print, &rate, &error, &warning)) {
+        printError(error);
+        return kExitFailure;
+    }
+    printLine(QStringLiteral("events: %1").arg(count));
+    if (!warning.isEmpty())
+        printError(QStringLiteral("%1: %2").arg(path, warning));
+    return 0;
+}
+
+} // namespace zelvane::cli
