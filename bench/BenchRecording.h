@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <cstdio>
@@ -82,6 +84,20 @@ inline double sequentialReadMs(const QString &path)
     const double ms = double(t.nsecsElapsed()) / 1e6;
     std::fprintf(stderr, "(checksum %lld)\n", static_cast<long long>(sum));
     return ms;
+}
+
+// The recording made in `dir` and read once, so the page cache holds it for
+// every run alike; its path, or empty when it could not be made.
+inline QString makeTwoDays(const QTemporaryDir &dir)
+{
+    const QString recording = dir.filePath(QStringLiteral("48ore.txt"));
+    if (!dir.isValid() || !makeRecording(recording)) {
+        std::fprintf(stderr, "cannot make the recording\n");
+        return {};
+    }
+    std::printf("recording: %d data records, %.1f MB\n", kDataRecords, QFileInfo(recording).size() / 1048576.0);
+    sequentialReadMs(recording);
+    return recording;
 }
 
 } // namespace zelvane::bench

@@ -91,13 +91,9 @@ std::pair<double, double> cpuMs()
 int main()
 {
     QTemporaryDir dir;
-    const QString recording = dir.filePath(QStringLiteral("48ore.txt"));
-    if (!dir.isValid() || !makeRecording(recording)) {
-        std::fprintf(stderr, "cannot make the recording\n");
+    const QString recording = makeTwoDays(dir);
+    if (recording.isEmpty())
         return 1;
-    }
-    std::printf("recording: %d data records, %.1f MB\n", kDataRecords, QFileInfo(recording).size() / 1048576.0);
-    sequentialReadMs(recording); // the page cache holds the file from now on, for every run alike
     const double readMs = sequentialReadMs(recording);
     std::printf("sequential read of every record: %.0f ms\n", readMs);
 

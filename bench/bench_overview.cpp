@@ -79,13 +79,9 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
 
     QTemporaryDir dir;
-    const QString recording = dir.filePath(QStringLiteral("48ore.txt"));
-    if (!dir.isValid() || !makeRecording(recording)) {
-        std::fprintf(stderr, "cannot make the recording\n");
+    const QString recording = makeTwoDays(dir);
+    if (recording.isEmpty())
         return 1;
-    }
-    std::printf("recording: %d data records, %.1f MB\n", kDataRecords, QFileInfo(recording).size() / 1048576.0);
-    sequentialReadMs(recording); // the page cache holds the file from now on
 
     Spinners spinners(spin);
     std::printf("load: %d spinning processes\n", spin);

@@ -46,6 +46,10 @@ void Form1::openOverview()
         return;
     if (!m_overviewWindow) {
         m_overviewWindow = new OverviewWindow(this);
+        // Below the main window, so the chart and the strip are seen together.
+        const QRect main = frameGeometry();
+        m_overviewWindow->move(main.left(), main.top() + main.height());
+        m_overviewWindow->resize(std::max(main.width(), 900), m_overviewWindow->height());
         m_overviewWindow->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_overviewWindow->strip(), &OverviewStrip::seekRequested, this, &Form1::seekTo);
         connect(m_overviewWindow, &OverviewWindow::readFailed, this,
