@@ -185,6 +185,7 @@ int main(int argc, char **argv)
     source.open(QIODevice::ReadOnly);
     sink.open(QIODevice::Append);
     worst = total = 0;
+    int worstAt = 0;
     for (int i = 0; i < kAdded; ++i) {
         source.seek(qint64(kDataRecords + 1 - kAdded + i) * kRecordSize);
         sink.write(source.read(kRecordSize));
@@ -196,10 +197,12 @@ int main(int argc, char **argv)
             return 1;
         }
         const double ms = msSince(a);
+        if (ms > worst)
+            worstAt = i;
         worst = std::max(worst, ms);
         total += ms;
     }
-    std::printf("growing strip: one record added in %.3f ms on average, worst %.3f ms (limit 1 ms)\n",
-                total / kAdded, worst);
+    std::printf("growing strip: one record added in %.3f ms on average, worst %.3f ms at the %d. of %d (limit 1 ms)\n",
+                total / kAdded, worst, worstAt + 1, kAdded);
     return 0;
 }

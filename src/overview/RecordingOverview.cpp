@@ -53,7 +53,7 @@ std::pair<std::uint8_t, std::uint8_t> blockSpan(const std::uint8_t *bytes)
 
 bool RecordingOverview::load(const QString &path, QString *error)
 {
-    m_blocks.clear();
+    m_chunks.clear();
     m_records.clear();
     m_marked.clear();
     m_pauses.clear();
@@ -62,7 +62,7 @@ bool RecordingOverview::load(const QString &path, QString *error)
     m_detailFirst = 0;
     if (!m_scan.open(path, error))
         return false;
-    m_blocks.reserve(std::size_t(std::max<qint64>(QFileInfo(path).size() / kRecordSize - 1, 0)) * kBlocksPerRecord);
+    m_records.reserve(std::size_t(std::max<qint64>(QFileInfo(path).size() / kRecordSize - 1, 0)));
     return readNew(error) >= 0;
 }
 
@@ -111,8 +111,11 @@ void RecordingOverview::add(const RecordingRecord &record)
         const auto [mlo, mhi] = blockSpan(marea + at);
         // The reader's replacements keep the order of values, so the lowest
         // and highest bytes decode to the lowest and highest readings.
-        m_blocks.push_back({storedReading(ilo), storedReading(ihi), storedReading(mlo), storedReading(mhi)});
-        const Spans &block = m_blocks.back();
+        const std::size_t index = std::size_t(n - 2) * kBlocksPerRecord + std::size_t(b);
+        if (index % kChunk == 0)
+            m_chunks.push_back(std::make_unique<std::array<Spans, kChunk>>());
+        Spans &block = (*m_chunks.back())[index % kChunk];
+        block = {storedReading(ilo), storedReading(ihi), storedReading(mlo), storedReading(mhi)};
         whole = {std::min(whole[0], block[0]), std::max(whole[1], block[1]), std::min(whole[2], block[2]),
                  std::max(whole[3], block[3])};
     }
@@ -146,15 +149,15 @@ RecordingOverview::Span RecordingOverview::span(Channel channel, qint64 first, q
     const qint64 r1 = b1 / kBlocksPerRecord;
     if (r1 <= r0) {
         for (qint64 b = b0; b < b1; ++b)
-            merge(s, m_blocks[std::size_t(b)], channel);
+            merge(s, block(b), channel);
         return s;
     }
     for (qint64 b = b0; b < r0 * kBlocksPerRecord; ++b)
-        merge(s, m_blocks[std::size_t(b)], channel);
+        merge(s, block(b), channel);
     for (qint64 r = r0; r < r1; ++r)
         merge(s, m_records[std::size_t(r)], channel);
     for (qint64 b = r1 * kBlocksPerRecord; b < b1; ++b)
-        merge(s, m_blocks[std::size_t(b)], channel);
+        merge(s, block(b), channel);
     return s;
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace zelvane {
@@ -48,7 +49,7 @@ public:
     const QString &path() const { return m_scan.path(); }
     const QString &warning() const { return m_scan.warning(); }
     double rate() const { return m_scan.rate(); }
-    qint64 dataRecords() const { return qint64(m_blocks.size()) / kBlocksPerRecord; }
+    qint64 dataRecords() const { return qint64(m_records.size()); }
     qint64 readings() const { return dataRecords() * kSamplesPerRecord; }
     qint64 lastRecord() const { return dataRecords() + 1; }
 
@@ -90,7 +91,11 @@ private:
     RecordingScan m_scan;
     using Spans = std::array<std::uint8_t, 4>; // increspatura lo, hi, marea lo, hi, decoded
     static void merge(Span &s, const Spans &spans, int channel);
-    std::vector<Spans> m_blocks;  // per run of 32 readings
+    // Per run of 32 readings, in chunks that never move, so a growing
+    // recording never copies what it already holds.
+    static constexpr std::size_t kChunk = 1 << 14;
+    std::vector<std::unique_ptr<std::array<Spans, kChunk>>> m_chunks;
+    const Spans &block(qint64 b) const { return (*m_chunks[std::size_t(b) / kChunk])[std::size_t(b) % kChunk]; }
     std::vector<Spans> m_records; // per record, so a wide column takes few steps
     std::vector<qint64> m_marked;
     std::vector<Pause> m_pauses;
