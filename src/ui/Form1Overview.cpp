@@ -25,6 +25,12 @@ void Form1::wireOverview()
         if (m_overviewWindow && m_overviewWindow->path() == m_state.fileName)
             m_overviewWindow->strip()->setCursorRecord(std::max(value - 1, 2));
     });
+    // A recording being written grows in the strip with each record, not
+    // only at the window's own look once a second.
+    connect(&m_recordingControl, &RecordingControl::recordNumberChanged, this, [this] {
+        if (m_overviewWindow && m_overviewWindow->path() == m_state.fileName)
+            m_overviewWindow->refreshNow();
+    });
 }
 
 QString Form1::chooseRecordingForTool()

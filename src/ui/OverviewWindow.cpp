@@ -42,13 +42,19 @@ OverviewWindow::OverviewWindow(QWidget *parent) : QWidget(parent, Qt::Window)
         lb_mouse->setText(QStringLiteral("%1  -  record %2").arg(eventTimeText(clockMs).left(19)).arg(record));
     });
     m_growth.setInterval(1000);
-    connect(&m_growth, &QTimer::timeout, this, [this] {
-        QString error;
-        if (!m_strip->refresh(&error)) {
-            m_growth.stop();
-            Q_EMIT readFailed(error);
-        }
-    });
+    connect(&m_growth, &QTimer::timeout, this, &OverviewWindow::refreshNow);
+}
+
+void OverviewWindow::refreshNow()
+{
+    if (!m_growth.isActive())
+        return;
+    QString error;
+    if (!m_strip->refresh(&error)) {
+        // Said once; the window keeps what it has shown.
+        m_growth.stop();
+        Q_EMIT readFailed(error);
+    }
 }
 
 bool OverviewWindow::open(const QString &path, QString *error)

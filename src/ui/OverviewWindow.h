@@ -24,6 +24,8 @@ public:
     // False with the reason when the file cannot be read.
     bool open(const QString &path, QString *error);
     QString path() const { return m_path; }
+    // Reads what the recording gained since the last look.
+    void refreshNow();
 
 Q_SIGNALS:
     // The file could no longer be read while it grew.

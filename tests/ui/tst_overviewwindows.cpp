@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
@@ -48,6 +49,7 @@ class TestOverviewWindows : public QObject
 private Q_SLOTS:
     void stripSeeksAsTheScrollBar();
     void eventsListSortSaveAndPlay();
+    void growsWithTheRecording();
 };
 
 void TestOverviewWindows::stripSeeksAsTheScrollBar()
@@ -121,6 +123,32 @@ void TestOverviewWindows::eventsListSortSaveAndPlay()
     QCOMPARE(rig.form->state().recordNumber, 2);
     QVERIFY(rig.form->state().jumpPending);
     rig.form->playback().abandon();
+}
+
+void TestOverviewWindows::growsWithTheRecording()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cresce.txt"));
+    const QByteArray bytes = recording();
+    QVERIFY(writeAll(path, bytes.left(2 * kRecordSize + 100)));
+    OverviewWindow window;
+    QString error;
+    QVERIFY2(window.open(path, &error), qPrintable(error));
+    OverviewStrip *strip = window.strip();
+    QCOMPARE(strip->overview().dataRecords(), 1);
+    QCOMPARE(strip->view().to(), 512.0);
+    // Two more records written: the whole view grows with them.
+    QVERIFY(writeAll(path, bytes.left(4 * kRecordSize)));
+    window.refreshNow();
+    QCOMPARE(strip->overview().dataRecords(), 3);
+    QCOMPARE(strip->view().to(), 1536.0);
+    // A file that can no longer be read is said once, and the strip stays.
+    QSignalSpy failed(&window, &OverviewWindow::readFailed);
+    QVERIFY(QFile::remove(path));
+    window.refreshNow();
+    window.refreshNow();
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(strip->overview().dataRecords(), 3);
 }
 
 QTEST_MAIN(TestOverviewWindows)
