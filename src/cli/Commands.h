@@ -52,7 +52,8 @@ int runExport(const QStringList &args);
 // or after that moment, and its stamp.
 int runFindTime(const QStringList &args);
 // "events FILE --squares N | --volts V [--channel increspatura|marea]
-// [--min-duration S] [--join S]": one tab-separated line per event.
+// [--min-duration S] [--join S] [--csv OUT]": one tab-separated line per
+// event, and with --csv the window's CSV file of them.
 int runEvents(const QStringList &args);
 // "overview FILE --png OUT [--width W --height H] [--from WHEN --to WHEN]
 // [--db PATH]": the overview strip as a PNG. Makes its own offscreen

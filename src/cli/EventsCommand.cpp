@@ -2,7 +2,7 @@
 #include "cli/Console.h"
 #include "cli/EventOptions.h"
 
-#include "platform/Numbers.h"
+#include "marks/NotesExport.h"
 
 #include <QFileInfo>
 
@@ -19,7 +19,8 @@ int runEvents(const QStringList &args)
 {
     QCommandLineParser parser;
     const QCommandLineOption help(QStringLiteral("help"));
-    parser.addOption(help);
+    const QCommandLineOption csv(QStringLiteral("csv"), QStringLiteral("file"), QStringLiteral("OUT"));
+    parser.addOptions({help, csv});
     const EventOptions options;
     options.addTo(parser);
     if (!parser.parse(QStringList{QStringLiteral("events")} + args)) {
@@ -27,12 +28,14 @@ int runEvents(const QStringList &args)
         return kExitUsage;
     }
     if (parser.isSet(help)) {
-        printLine(QStringLiteral("Usage: zelvane-cli events FILE ") + EventOptions::usage());
+        printLine(QStringLiteral("Usage: zelvane-cli events FILE ") + EventOptions::usage()
+                  + QStringLiteral(" [--csv OUT]"));
         printLine(QStringLiteral("One line per excursion of the channel beyond the threshold (squares as for "
                                  "peaks, or volts from the centre line): start, end, duration_s, extreme, "
                                  "extreme_volts, sign, record, position, tab-separated; then \"events: N\"."));
         printLine(QStringLiteral("Excursions of one sign at most --join seconds apart are one event; events "
-                                 "shorter than --min-duration are left out; none spans a pause."));
+                                 "shorter than --min-duration are left out; none spans a pause. --csv also "
+                                 "writes them to OUT as the window's \"Salva CSV...\" does."));
         return 0;
     }
     const QStringList files = parser.positionalArguments();
@@ -49,12 +52,20 @@ int runEvents(const QStringList &args)
         return kExitFailure;
     }
 
+    if (parser.isSet(csv) && (parser.value(csv).isEmpty() || sameNameAsRecording(parser.value(csv), path))) {
+        printError(QStringLiteral("events: --csv needs a file other than the recording"));
+        return kExitUsage;
+    }
+
     qint64 count = 0;
+    std::vector<OverviewEvent> kept;
     double rate = 0;
     QString error;
     QString warning;
     const auto print = [&](const OverviewEvent &e) {
         ++count;
+        if (parser.isSet(csv))
+            kept.push_back(e);
         printLine(QStringList{eventTimeText(e.startMs), eventTimeText(e.endMs), number(e.seconds(rate)),
                               QString::number(e.extreme), number(e.extremeVolts(rule.fullScaleVolt)),
                               e.sign > 0 ? QStringLiteral("+") : QStringLiteral("-"), QString::number(e.record),
@@ -62,6 +73,10 @@ int runEvents(const QStringList &args)
                       .join(u'\t'));
     };
     if (!findEvents(path, rule, print, &rate, &error, &warning)) {
+        printError(error);
+        return kExitFailure;
+    }
+    if (parser.isSet(csv) && !writeExportFile(parser.value(csv), eventsCsv(kept, rate, rule.fullScaleVolt), error)) {
         printError(error);
         return kExitFailure;
     }

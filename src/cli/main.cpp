@@ -49,7 +49,7 @@ void printHelp()
     printLine(QStringLiteral("                                with --events and the options of events, EDF+ also "
                              "carries the events as annotations"));
     printLine(QStringLiteral("  events FILE --squares N | --volts V [--channel increspatura|marea] [--min-duration S] "
-                             "[--join S]"));
+                             "[--join S] [--csv OUT]"));
     printLine(QStringLiteral("                                excursions beyond the threshold: start, end, duration, "
                              "extreme, volts, sign, record, position, tab-separated"));
     printLine(QStringLiteral("  overview FILE --png OUT [--width W --height H] [--from WHEN --to WHEN] [--db PATH]"));
