@@ -22,6 +22,9 @@ namespace zelvane {
 
 namespace {
 
+// EDFlib writes at most this many annotation signals.
+constexpr qint64 kMostAnnotationSignals = 64;
+
 // EDFlib counts a data record's duration in units of 10 microseconds.
 constexpr double kUnitsPerSecond = 100000.0;
 
@@ -97,7 +100,18 @@ public:
         const double physicalMax = plan.fullScaleVolt;
         const qint64 edfRecords = plan.dataRecords * (kSamplesPerRecord / m_shape.samples);
         const qint64 annotationSignals =
-            std::clamp<qint64>((plan.annotations + edfRecords - 1) / std::max<qint64>(edfRecords, 1), 1, 64);
+            std::clamp<qint64>((plan.annotations + edfRecords - 1) / std::max<qint64>(edfRecords, 1), 1,
+                               kMostAnnotationSignals);
+        // EDFlib keeps one annotation per annotation signal and data record
+        // and drops the rest without a word: refuse rather than lose some.
+        if (plan.annotations > kMostAnnotationSignals * edfRecords) {
+            *error = QStringLiteral("Il file EDF+ %1 può contenere al massimo %2 annotazioni, ne servirebbero %3: "
+                                    "troppi eventi (alzare la soglia o la durata minima).")
+                         .arg(m_outPath)
+                         .arg(kMostAnnotationSignals * edfRecords)
+                         .arg(plan.annotations);
+            return false;
+        }
         bool ok = edf_set_datarecord_duration(m_handle, m_shape.duration) == 0
                   && edf_set_number_of_annotation_signals(m_handle, int(annotationSignals)) == 0
                   && edf_set_startdatetime(m_handle, start.date().year(), start.date().month(), start.date().day(),

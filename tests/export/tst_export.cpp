@@ -370,6 +370,21 @@ void TestExport::edfEventsAsAnnotations()
     QCOMPARE(edf.annotations[1].text, QStringLiteral("evento marea -1 V"));
     QCOMPARE(edf.annotations[1].onset, 6.0);
     QCOMPARE(edf.annotations[1].duration.toDouble(), 0.01);
+
+    // One data record holds 64 annotations at most: more events are refused
+    // with the reason, not dropped in silence.
+    notes.events.assign(64, {0, 1, QStringLiteral("evento")});
+    const QString one = path(QStringLiteral("uno.txt"));
+    QVERIFY(writeAll(one, header() + flat(kSecond)));
+    const QString crowded = path(QStringLiteral("troppi.edf"));
+    QVERIFY(!exportRecording(ExportFormat::Edf, one, crowded, 6, notes, nullptr, &error));
+    QVERIFY2(error.contains(QStringLiteral("al massimo 64 annotazioni, ne servirebbero 65")), qPrintable(error));
+    QVERIFY(!QFile::exists(crowded));
+    notes.events.pop_back();
+    QVERIFY2(exportRecording(ExportFormat::Edf, one, crowded, 6, notes, nullptr, &error), qPrintable(error));
+    EdfFile full;
+    QVERIFY(readEdf(readAll(crowded), full));
+    QCOMPARE(full.annotations.size(), 63);
 }
 
 void TestExport::damagedRecordings_data()
