@@ -25,6 +25,7 @@ EventDetector::EventDetector(const EventRule &rule, double rate, Sink sink)
 {
     for (int b = 0; b < 256; ++b) {
         const std::uint8_t v = storedReading(b);
+        m_reading[std::size_t(b)] = v;
         m_side[std::size_t(b)] = m_rule.isBeyond(v) ? (v >= 128 ? 1 : -1) : 0;
     }
     m_joinReadings = qint64(std::floor(rule.join * rate + 1e-9));
@@ -38,9 +39,19 @@ void EventDetector::emitCurrent()
     m_inside = false;
 }
 
+// The end time is worked out once per record, not at every reading of an
+// event: the timeline still describes the record the event last grew in.
+void EventDetector::settleEnd(const RecordingTimeline &timeline)
+{
+    if (m_open && m_lastBeyond >= 0)
+        m_event.endMs = timeline.clockMs(m_lastBeyond + 1);
+    m_lastBeyond = -1;
+}
+
 void EventDetector::add(const RecordingRecord &record, qint64 recordNumber, const RecordingTimeline &timeline,
                         bool startsPause)
 {
+    m_lastBeyond = -1;
     // The signal is not continuous across a pause: no event spans one.
     if (startsPause)
         emitCurrent();
@@ -52,12 +63,15 @@ void EventDetector::add(const RecordingRecord &record, qint64 recordNumber, cons
         const qint64 k = base + p;
         if (side == 0) {
             m_inside = false;
-            if (m_open && k - m_event.endReading >= m_joinReadings)
+            if (m_open && k - m_event.endReading >= m_joinReadings) {
+                settleEnd(timeline);
                 emitCurrent();
+            }
             continue;
         }
         const bool joins = m_open && m_event.sign == side && (m_inside || k - m_event.endReading <= m_joinReadings);
         if (!joins) {
+            settleEnd(timeline);
             emitCurrent();
             m_open = true;
             m_event = OverviewEvent{};
@@ -71,14 +85,15 @@ void EventDetector::add(const RecordingRecord &record, qint64 recordNumber, cons
         }
         m_inside = true;
         m_event.endReading = k + 1;
-        m_event.endMs = timeline.clockMs(p + 1);
-        const std::uint8_t v = storedReading(bytes[p]);
+        m_lastBeyond = p;
+        const std::uint8_t v = m_reading[bytes[p]];
         const int distance = std::abs(int(v) - 128);
         if (distance > m_extremeDistance) {
             m_extremeDistance = distance;
             m_event.extreme = v;
         }
     }
+    settleEnd(timeline);
 }
 
 void EventDetector::finish()

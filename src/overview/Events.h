@@ -60,16 +60,19 @@ public:
 
 private:
     void emitCurrent();
+    void settleEnd(const RecordingTimeline &timeline);
 
     EventRule m_rule;
     double m_rate;
     Sink m_sink;
-    std::array<signed char, 256> m_side{}; // +1, -1 or 0 per stored byte
+    std::array<signed char, 256> m_side{};    // +1, -1 or 0 per stored byte
+    std::array<std::uint8_t, 256> m_reading{}; // the reading per stored byte
     qint64 m_joinReadings = 0;
     bool m_open = false;    // an event is being followed
     bool m_inside = false;  // and the readings are beyond now
     OverviewEvent m_event;
     int m_extremeDistance = -1;
+    int m_lastBeyond = -1; // position of the event's last reading in the record being read
 };
 
 // Every event of a recording, passed to `sink` as it is found; false with a
