@@ -117,6 +117,18 @@ void TestOverviewWindows::eventsListSortSaveAndPlay()
     const QList<QByteArray> lines = readAll(csv).split('\n');
     QCOMPARE(lines.value(1), QByteArray("increspatura,11/12/2026 10:15:30.880,11/12/2026 10:15:31.380,0.5,240,2.625,+,2,101"));
 
+    // The EDF+ export of the recording it lists, with the events as
+    // annotations; no dialog asks for the recording again.
+    const QString edf = rig.dir.filePath(QStringLiteral("eventi.edf"));
+    rig.prompts.answers.push_back(QVariant::fromValue(FileChoice{edf, QStringLiteral("eventi.edf")}));
+    const qsizetype shownBefore = rig.prompts.shown.size();
+    window->findChild<QPushButton *>(QStringLiteral("cmd_esportaEdf"))->click();
+    QTRY_COMPARE(rig.prompts.shown.size(), shownBefore + 1);
+    QVERIFY2(rig.prompts.shown.last().startsWith(QStringLiteral("Esportazione completata")),
+             qPrintable(rig.prompts.shown.last()));
+    QVERIFY(readAll(edf).contains("evento increspatura +2.625 V"));
+    QCOMPARE(rig.prompts.filters.last(), QStringLiteral("File EDF+ (*.edf)|*.edf"));
+
     // A double-click plays the recording from the event's record.
     emit table->doubleClicked(shown->index(0, EventTableModel::Inizio));
     QVERIFY(rig.form->playback().isPlaying());
