@@ -18,25 +18,13 @@ QString number(double value)
 int runEvents(const QStringList &args)
 {
     QCommandLineParser parser;
-    const QCommandLineOption help(QStringLiteral("help"));
     const QCommandLineOption csv(QStringLiteral("csv"), QStringLiteral("file"), QStringLiteral("OUT"));
-    parser.addOptions({help, csv});
+    parser.addOption(csv);
     const EventOptions options;
     options.addTo(parser);
     if (!parser.parse(QStringList{QStringLiteral("events")} + args)) {
         printError(QStringLiteral("events: %1").arg(parser.errorText()));
         return kExitUsage;
-    }
-    if (parser.isSet(help)) {
-        printLine(QStringLiteral("Usage: zelvane-cli events FILE ") + EventOptions::usage()
-                  + QStringLiteral(" [--csv OUT]"));
-        printLine(QStringLiteral("One line per excursion of the channel beyond the threshold (squares as for "
-                                 "peaks, or volts from the centre line): start, end, duration_s, extreme, "
-                                 "extreme_volts, sign, record, position, tab-separated; then \"events: N\"."));
-        printLine(QStringLiteral("Excursions of one sign at most --join seconds apart are one event; events "
-                                 "shorter than --min-duration are left out; none spans a pause. --csv also "
-                                 "writes them to OUT as the window's \"Salva CSV...\" does."));
-        return 0;
     }
     const QStringList files = parser.positionalArguments();
     if (files.size() != 1) {

@@ -19,12 +19,6 @@ namespace zelvane::cli {
 
 namespace {
 
-QString overviewUsage()
-{
-    return QStringLiteral("Usage: zelvane-cli overview FILE --png OUT [--width W --height H] "
-                          "[--from \"dd/mm/yyyy hh:mm:ss\" --to \"dd/mm/yyyy hh:mm:ss\"] [--db PATH]");
-}
-
 bool sizeValue(const QString &text, int lo, int hi, int &value)
 {
     bool ok = false;
@@ -37,24 +31,16 @@ bool sizeValue(const QString &text, int lo, int hi, int &value)
 int runOverview(const QStringList &args, int &argc, char **argv)
 {
     QCommandLineParser parser;
-    const QCommandLineOption help(QStringLiteral("help"));
     const QCommandLineOption png(QStringLiteral("png"), QStringLiteral("output"), QStringLiteral("OUT"));
     const QCommandLineOption width(QStringLiteral("width"), QStringLiteral("pixels"), QStringLiteral("W"));
     const QCommandLineOption height(QStringLiteral("height"), QStringLiteral("pixels"), QStringLiteral("H"));
     const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("moment"), QStringLiteral("WHEN"));
     const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("moment"), QStringLiteral("WHEN"));
     const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("database file"), QStringLiteral("PATH"));
-    parser.addOptions({help, png, width, height, from, to, db});
+    parser.addOptions({png, width, height, from, to, db});
     if (!parser.parse(QStringList{QStringLiteral("overview")} + args)) {
         printError(QStringLiteral("overview: %1").arg(parser.errorText()));
         return kExitUsage;
-    }
-    if (parser.isSet(help)) {
-        printLine(overviewUsage());
-        printLine(QStringLiteral("Draws the recording (or the part between --from and --to) as the overview strip: "
-                                 "lowest and highest reading per pixel column of both channels, marks, pauses "
-                                 "and times; 1600 x 200 pixels unless given."));
-        return 0;
     }
     const QStringList files = parser.positionalArguments();
     if (files.size() != 1 || !parser.isSet(png) || parser.value(png).isEmpty()) {
