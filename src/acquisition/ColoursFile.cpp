@@ -3,6 +3,7 @@
 #include "platform/Cp1252.h"
 #include "platform/FileIO.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -53,7 +54,7 @@ bool writeColoursFile(const QString &path, const TraceColours &colours, QString 
                              .arg(colours.marea);
     if (!file.open(QIODevice::WriteOnly) || file.write(toCp1252(text)) < 0 || !file.commit()) {
         if (error)
-            *error = QStringLiteral("Impossibile salvare i colori nel file %1: %2").arg(path, file.errorString());
+            *error = QCoreApplication::translate("zelvane::ColoursFile", "Impossibile salvare i colori nel file %1: %2").arg(path, file.errorString());
         return false;
     }
     return true;

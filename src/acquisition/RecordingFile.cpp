@@ -3,6 +3,7 @@
 #include "platform/Cp1252.h"
 #include "platform/FileIO.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
 
@@ -181,7 +182,7 @@ bool RecordingFileReader::open(const QString &path, QString *error)
     QString reason;
     if (!openRegularFile(path, m_file, &reason)) {
         if (error)
-            *error = QStringLiteral("Impossibile aprire il file %1: %2").arg(QDir::toNativeSeparators(path), reason);
+            *error = QCoreApplication::translate("zelvane::RecordingFile", "Impossibile aprire il file %1: %2").arg(QDir::toNativeSeparators(path), reason);
         return false;
     }
     m_length = m_file.size();

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include <QCoreApplication>
+
 namespace zelvane {
 
 void applyDefaults(MainState &s)
@@ -46,8 +48,8 @@ void captionUpdate(MainState &s)
         s.secondsPerSquare = s.secondsPerScreen / 20;
         screen = formatNumber(s.secondsPerScreen);
     }
-    s.captionScreen = screen + QStringLiteral(" Secondi per grafico");
-    s.captionSquare = formatNumber(s.secondsPerSquare) + QStringLiteral(" Secondi per quadretto");
+    s.captionScreen = screen + QCoreApplication::translate("zelvane::TimeScale", " Secondi per grafico");
+    s.captionSquare = formatNumber(s.secondsPerSquare) + QCoreApplication::translate("zelvane::TimeScale", " Secondi per quadretto");
 }
 
 void freqMinus(MainState &s)

@@ -2,6 +2,7 @@
 
 #include "export/ExportSink.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -68,12 +69,12 @@ void RecordingExport::abandon()
 bool RecordingExport::start(QString *error)
 {
     if (isSameFile(m_out, m_recording))
-        return fail(QStringLiteral("Il file di destinazione %1 è la registrazione stessa: scegliere un altro nome.")
+        return fail(QCoreApplication::translate("zelvane::RecordingExport", "Il file di destinazione %1 è la registrazione stessa: scegliere un altro nome.")
                         .arg(native(m_out)),
                     error);
     const QFileInfo outInfo(m_out);
     if (outInfo.exists() && !outInfo.isFile())
-        return fail(QStringLiteral("Impossibile scrivere il file %1: %2").arg(native(m_out), notARegularFile(m_out)),
+        return fail(QCoreApplication::translate("zelvane::RecordingExport", "Impossibile scrivere il file %1: %2").arg(native(m_out), notARegularFile(m_out)),
                     error);
     QString reason;
     if (!m_reader.open(m_recording, &reason))
@@ -115,15 +116,15 @@ bool RecordingExport::scan(QString *error)
 {
     const QString path = native(m_recording);
     if (m_reader.recordCount() == 0)
-        return fail(QStringLiteral("Il file %1 è troppo corto per essere una registrazione: manca l'intestazione.")
+        return fail(QCoreApplication::translate("zelvane::RecordingExport", "Il file %1 è troppo corto per essere una registrazione: manca l'intestazione.")
                         .arg(path),
                     error);
     RecordingRecord record;
     if (!m_reader.read(1, record))
-        return fail(QStringLiteral("Impossibile leggere il record 1 del file %1.").arg(path), error);
+        return fail(QCoreApplication::translate("zelvane::RecordingExport", "Impossibile leggere il record 1 del file %1.").arg(path), error);
     const std::optional<double> rate = decodeHeader(record).readingsPerSecond;
     if (!rate || !std::isfinite(*rate) || *rate <= 0 || *rate > 1e6)
-        return fail(QStringLiteral("L'intestazione del file %1 non indica quante letture al secondo contiene.")
+        return fail(QCoreApplication::translate("zelvane::RecordingExport", "L'intestazione del file %1 non indica quante letture al secondo contiene.")
                         .arg(path),
                     error);
     m_summary = ExportSummary{};
@@ -131,25 +132,25 @@ bool RecordingExport::scan(QString *error)
 
     const qint64 records = m_reader.recordCount();
     if (records < 2)
-        return fail(QStringLiteral("La registrazione %1 non contiene letture.").arg(path), error);
+        return fail(QCoreApplication::translate("zelvane::RecordingExport", "La registrazione %1 non contiene letture.").arg(path), error);
     if (m_reader.hasPartialRecord())
-        m_summary.warning = QStringLiteral("il file termina con %1 byte che non formano un record intero, esclusi")
+        m_summary.warning = QCoreApplication::translate("zelvane::RecordingExport", "il file termina con %1 byte che non formano un record intero, esclusi")
                                 .arg(m_reader.fileLength() % kRecordSize);
 
     RecordingTimeline timeline(*rate);
     m_lastRecord = records;
     for (qint64 n = 2; n <= records; ++n) {
         if (!m_reader.readField(n, fieldStamp, record))
-            return fail(QStringLiteral("Impossibile leggere il record %1 del file %2.").arg(n).arg(path), error);
+            return fail(QCoreApplication::translate("zelvane::RecordingExport", "Impossibile leggere il record %1 del file %2.").arg(n).arg(path), error);
         const QDateTime stamp = stampDateTime(record);
         if (!stamp.isValid()) {
             if (n == 2)
-                return fail(QStringLiteral("Il record 2 del file %1 non ha una data e un'ora valide: non è una "
+                return fail(QCoreApplication::translate("zelvane::RecordingExport", "Il record 2 del file %1 non ha una data e un'ora valide: non è una "
                                            "registrazione o è danneggiato.")
                                 .arg(path),
                             error);
             m_lastRecord = n - 1;
-            m_summary.warning = QStringLiteral("il record %1 non ha una data e un'ora valide: esportati i record "
+            m_summary.warning = QCoreApplication::translate("zelvane::RecordingExport", "il record %1 non ha una data e un'ora valide: esportati i record "
                                                "fino al %2")
                                     .arg(n)
                                     .arg(n - 1);
@@ -173,17 +174,17 @@ bool RecordingExport::scan(QString *error)
 bool RecordingExport::step(qint64 records, QString *error)
 {
     if (!m_sink)
-        return fail(QStringLiteral("Esportazione non avviata."), error);
+        return fail(QCoreApplication::translate("zelvane::RecordingExport", "Esportazione non avviata."), error);
     for (qint64 i = 0; i < records && m_next <= m_lastRecord; ++i, ++m_next) {
         if (!m_reader.read(m_next, m_record))
-            return fail(QStringLiteral("Impossibile leggere il record %1 del file %2: il file è stato tolto o "
+            return fail(QCoreApplication::translate("zelvane::RecordingExport", "Impossibile leggere il record %1 del file %2: il file è stato tolto o "
                                        "accorciato.")
                             .arg(m_next)
                             .arg(native(m_recording)),
                         error);
         const QDateTime stamp = stampDateTime(m_record);
         if (!stamp.isValid())
-            return fail(QStringLiteral("Il record %1 del file %2 è cambiato durante l'esportazione.")
+            return fail(QCoreApplication::translate("zelvane::RecordingExport", "Il record %1 del file %2 è cambiato durante l'esportazione.")
                             .arg(m_next)
                             .arg(native(m_recording)),
                         error);
@@ -207,7 +208,7 @@ bool RecordingExport::step(qint64 records, QString *error)
 bool RecordingExport::finish(QString *error)
 {
     if (!m_sink || !done())
-        return fail(QStringLiteral("Esportazione incompleta."), error);
+        return fail(QCoreApplication::translate("zelvane::RecordingExport", "Esportazione incompleta."), error);
     QString reason;
     // Marks tied to records past the last good one have no place in the
     // file. A mark set on a session's first screen is tied to record 1, the

@@ -1,7 +1,9 @@
 #include "wav/Conversion.h"
 
 #include "platform/FileIO.h"
+#include "platform/Language.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -31,7 +33,7 @@ bool fail(QString *error, const QString &text)
 
 bool writeFailed(QString *error, const QSaveFile &file)
 {
-    return fail(error, QStringLiteral("Impossibile scrivere il file %1: %2").arg(native(file.fileName()),
+    return fail(error, QCoreApplication::translate("zelvane::Conversion", "Impossibile scrivere il file %1: %2").arg(native(file.fileName()),
                                                                                file.errorString()));
 }
 
@@ -47,7 +49,7 @@ bool fixSizes(QSaveFile &file, QString *error)
 {
     const qint64 length = file.size();
     if (length - 8 > std::numeric_limits<std::uint32_t>::max())
-        return fail(error, QStringLiteral("Impossibile scrivere il file %1: oltre 4 GB non è un file WAV")
+        return fail(error, QCoreApplication::translate("zelvane::Conversion", "Impossibile scrivere il file %1: oltre 4 GB non è un file WAV")
                                .arg(native(file.fileName())));
     if (!writeAt(file, 4, std::uint32_t(length - 8)) || !writeAt(file, 40, std::uint32_t(length - kWavHeaderSize)))
         return writeFailed(error, file);
@@ -88,11 +90,11 @@ bool WavConversion::start(const QString &recordingPath, const ConversionPaths &p
     // A folder or a FIFO is not a recording (and opening a FIFO would wait for ever).
     const QFileInfo info(recordingPath);
     if (info.exists() && !info.isFile())
-        return fail(error, QStringLiteral("Impossibile aprire il file %1: non è un file normale")
+        return fail(error, QCoreApplication::translate("zelvane::Conversion", "Impossibile aprire il file %1: non è un file normale")
                                .arg(native(recordingPath)));
     QString why;
     if (!openRegularFile(recordingPath, m_recording, &why, QIODevice::Unbuffered))
-        return fail(error, QStringLiteral("Impossibile aprire il file %1: %2").arg(native(recordingPath), why));
+        return fail(error, QCoreApplication::translate("zelvane::Conversion", "Impossibile aprire il file %1: %2").arg(native(recordingPath), why));
     m_path = recordingPath;
     m_next = 2;
     // A partial record at the end is not a record: only whole ones are converted.
@@ -103,7 +105,7 @@ bool WavConversion::start(const QString &recordingPath, const ConversionPaths &p
         *slot = std::make_unique<QSaveFile>(path);
         QSaveFile &file = **slot;
         if (!file.open(QIODevice::WriteOnly)) {
-            const QString text = QStringLiteral("Impossibile creare il file %1: %2").arg(native(path), file.errorString());
+            const QString text = QCoreApplication::translate("zelvane::Conversion", "Impossibile creare il file %1: %2").arg(native(path), file.errorString());
             cancel();
             return fail(error, text);
         }
@@ -119,7 +121,7 @@ bool WavConversion::start(const QString &recordingPath, const ConversionPaths &p
 bool WavConversion::step(qint64 records, QString *error)
 {
     if (!m_increspature)
-        return fail(error, QStringLiteral("Nessuna conversione in corso"));
+        return fail(error, QCoreApplication::translate("zelvane::Conversion", "Nessuna conversione in corso"));
     const qint64 end = std::min(m_last, m_next + records - 1);
     if (end < m_next)
         return true;
@@ -131,7 +133,7 @@ bool WavConversion::step(qint64 records, QString *error)
     if (!m_recording.seek((m_next - 1) * kRecordSize)
         || m_recording.read(block.data(), block.size()) != block.size()) {
         const QString text =
-            QStringLiteral("Impossibile leggere il record %1 del file %2").arg(m_next).arg(native(m_path));
+            QCoreApplication::translate("zelvane::Conversion", "Impossibile leggere il record %1 del file %2").arg(m_next).arg(native(m_path));
         cancel();
         return fail(error, text);
     }
@@ -155,7 +157,7 @@ bool WavConversion::step(qint64 records, QString *error)
 bool WavConversion::finish(QString *error)
 {
     if (!m_increspature)
-        return fail(error, QStringLiteral("Nessuna conversione in corso"));
+        return fail(error, QCoreApplication::translate("zelvane::Conversion", "Nessuna conversione in corso"));
     for (QSaveFile *file : {m_increspature.get(), m_marea.get()}) {
         const bool ok = fixSizes(*file, error) && (file->commit() || writeFailed(error, *file));
         if (!ok) {
@@ -236,7 +238,7 @@ void ConversionEngine::runStep()
     }
     if (!m_conversion.finish(&error))
         return end(false, error);
-    end(true, kConversionDone + QLatin1Char('\n') + m_paths.increspature + QLatin1Char('\n') + m_paths.marea);
+    end(true, translatedText(kConversionDone) + QLatin1Char('\n') + m_paths.increspature + QLatin1Char('\n') + m_paths.marea);
 }
 
 void ConversionEngine::end(bool ok, const QString &text)

@@ -1,5 +1,6 @@
 #include "wav/WaveDrawing.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 
 #include <cmath>
@@ -170,7 +171,7 @@ QImage drawWavePicture(const WaveTrace &trace, int channel, const QColor &backgr
     p.setPen(ink);
     if (trace.stereo)
         p.drawText(QRect(1, 0, w, h), Qt::AlignLeft | Qt::AlignTop,
-                   channel == 0 ? QStringLiteral("Left") : QStringLiteral("Right"));
+                   channel == 0 ? QCoreApplication::translate("zelvane::WaveDrawing", "Left") : QCoreApplication::translate("zelvane::WaveDrawing", "Right"));
     const auto &columns = trace.columns[size_t(channel)];
     for (size_t c = 0; c < columns.size(); ++c) {
         const WaveColumn &col = columns[c];
