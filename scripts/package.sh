@@ -8,7 +8,11 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh dpkg-dev lintian
 build=build-package
 launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  # Objects built in build/ serve this folder too.
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZELVANE_BUILD_TESTS=OFF -DZELVANE_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
 cmake --build "$build"
