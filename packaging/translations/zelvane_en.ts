@@ -898,6 +898,13 @@ Warning: %1.</translation>
     </message>
 </context>
 <context>
+    <name>zelvane::RecorderFailure</name>
+    <message>
+        <source> La sessione è stata fermata.</source>
+        <translation> The session has been stopped.</translation>
+    </message>
+</context>
+<context>
     <name>zelvane::RecordingControl</name>
     <message>
         <source>%1 esiste già.
