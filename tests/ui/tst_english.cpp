@@ -4,9 +4,24 @@
 #include "marks/NotesExport.h"
 #include "platform/DialogPrompts.h"
 #include "platform/Language.h"
+#include "fakes/FakeWavePlayer.h"
+#include "platform/RecorderChoice.h"
+#include "ui/Conv2WAV.h"
+#include "ui/MDIMain.h"
+#include "ui/PlotFreq.h"
+#include "ui/ReadFileRec.h"
 #include "ui/Translations.h"
+#include "ui/WavForm.h"
+#include "ui/frmAbout.h"
+#include "ui/frmRegistratore.h"
+#include "ui/frm_graph.h"
+#include "ui/frm_regolazioni.h"
+#include "ui/frm_wait.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QLabel>
+#include <QLineEdit>
 #include <QApplication>
 #include <QMessageBox>
 #include <QGroupBox>
@@ -15,6 +30,7 @@
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
+#include <QXmlStreamReader>
 
 using namespace zelvane;
 using namespace zelvane::test;
@@ -35,6 +51,53 @@ QStringList menuTexts(const QList<QAction *> &actions, const QString &indent = {
         }
     }
     return texts;
+}
+// Every text a window and its children show: titles, captions, tool tips,
+// placeholders and the entries of its menus.
+QStringList shownTexts(QWidget *window)
+{
+    QStringList texts{window->windowTitle()};
+    QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    widgets << window;
+    for (QWidget *w : widgets) {
+        texts << w->toolTip();
+        if (auto *label = qobject_cast<QLabel *>(w))
+            texts << label->text();
+        if (auto *button = qobject_cast<QAbstractButton *>(w))
+            texts << button->text();
+        if (auto *box = qobject_cast<QGroupBox *>(w))
+            texts << box->title();
+        if (auto *edit = qobject_cast<QLineEdit *>(w))
+            texts << edit->placeholderText();
+        for (QAction *a : w->actions())
+            texts << a->text() << a->toolTip();
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+// The Italian texts of the .ts whose English differs.
+QSet<QString> italianSources()
+{
+    QFile ts(QStringLiteral(ZELVANE_TS_FILE));
+    if (!ts.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(ts.fileName()));
+    QSet<QString> sources;
+    QXmlStreamReader xml(&ts);
+    QString source;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        // A carriage return is written as an element of its own inside a text.
+        if (xml.name() == QLatin1String("source"))
+            source = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        else if (xml.name() == QLatin1String("translation")
+                 && xml.readElementText(QXmlStreamReader::IncludeChildElements) != source)
+            sources.insert(source);
+    }
+    if (xml.hasError())
+        qFatal("%s", qPrintable(xml.errorString()));
+    return sources;
 }
 } // namespace
 
@@ -91,6 +154,37 @@ private Q_SLOTS:
         QCOMPARE(h.child("cmd_back")->text(), QStringLiteral("<  Back"));
         QCOMPARE(h.child("cmd_trigger")->text(), QStringLiteral("Find >"));
         QCOMPARE(h.child("cmd_listaMark")->text(), QStringLiteral("List marks"));
+    }
+
+    // No window shows an Italian text that has an English translation: a text
+    // looked up under the wrong name would show up here.
+    void noItalianLeftInTheWindows()
+    {
+        const auto translators = installTranslators(Language::English);
+        const QSet<QString> italian = italianSources();
+        QVERIFY(italian.contains(QStringLiteral("Strumenti")));
+        Form1Rig h;
+        FakeClock clock;
+        frm_wait wait;
+        std::vector<std::unique_ptr<QWidget>> windows;
+        windows.emplace_back(new frmAbout);
+        windows.emplace_back(new frm_regolazioni);
+        windows.emplace_back(new ReadFileRec(h.prompts, [] { return 6.0; }));
+        windows.emplace_back(new Form5);
+        windows.emplace_back(new frmRegistratore({}, RecorderChoice::simulated()));
+        windows.emplace_back(new PlotFreq);
+        windows.emplace_back(new Conv2WAV(h.prompts, &wait));
+        windows.emplace_back(new WavForm(h.prompts, std::make_unique<FakeWavePlayer>(clock)));
+        windows.emplace_back(new MDIMain(h.prompts, [&clock] { return std::make_unique<FakeWavePlayer>(clock); }));
+        QStringList texts = shownTexts(h.form.get()) + shownTexts(&wait);
+        for (const auto &w : windows)
+            texts << shownTexts(w.get());
+        QStringList left;
+        for (const QString &t : texts)
+            if (italian.contains(t))
+                left << t;
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(" | "))));
+        QVERIFY(texts.contains(QStringLiteral("Measurements")));
     }
 
     // Starting a recording asks its questions in English; the file it writes
