@@ -41,7 +41,7 @@ _zelvane_cli()
     esac
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+        COMPREPLY=($(compgen -W "$options --help" -- "$cur"))
         return
     fi
     case ${words[1]} in

@@ -4,8 +4,8 @@
 <context>
     <name>zelvane::ColoursFile</name>
     <message>
-        <source>Impossibile salvare i colori nel file %1: %2</source>
-        <translation>Could not save the colours in the file %1: %2</translation>
+        <source>Impossibile salvare i colori: </source>
+        <translation>Could not save the colours: </translation>
     </message>
 </context>
 <context>
@@ -54,10 +54,6 @@
 <context>
     <name>zelvane::Conversion</name>
     <message>
-        <source>Impossibile scrivere il file %1: %2</source>
-        <translation>Could not write the file %1: %2</translation>
-    </message>
-    <message>
         <source>Impossibile scrivere il file %1: oltre 4 GB non è un file WAV</source>
         <translation>Could not write the file %1: beyond 4 GB it is no longer a WAV file</translation>
     </message>
@@ -70,16 +66,16 @@
         <translation>Could not open the file %1: %2</translation>
     </message>
     <message>
-        <source>Impossibile creare il file %1: %2</source>
-        <translation>Could not create the file %1: %2</translation>
-    </message>
-    <message>
         <source>Nessuna conversione in corso</source>
         <translation>No conversion is running</translation>
     </message>
     <message>
         <source>Impossibile leggere il record %1 del file %2</source>
         <translation>Could not read record %1 of the file %2</translation>
+    </message>
+    <message>
+        <source>Impossibile convertire il file %1: la registrazione è ancora in corso. Convertirla dopo averla fermata.</source>
+        <translation>Could not convert the file %1: it is still being recorded. Convert it once the recording has stopped.</translation>
     </message>
 </context>
 <context>
@@ -118,10 +114,6 @@
     <message>
         <source>Impossibile scrivere le annotazioni nel file %1.</source>
         <translation>Could not write the annotations into the file %1.</translation>
-    </message>
-    <message>
-        <source>Impossibile scrivere il file %1: il file scritto è incompleto (disco pieno?).</source>
-        <translation>Could not write the file %1: the written file is incomplete (disk full?).</translation>
     </message>
     <message>
         <source>Una registrazione a %1 letture al secondo non si può scrivere in EDF+: la durata dei suoi blocchi non sarebbe esatta.</source>
@@ -241,6 +233,38 @@
     <message>
         <source>il file non esiste</source>
         <translation>the file does not exist</translation>
+    </message>
+    <message>
+        <source>il file si trova su un altro disco o file system</source>
+        <translation>the file is on another disk or file system</translation>
+    </message>
+    <message>
+        <source>troppi collegamenti simbolici nel percorso</source>
+        <translation>too many symbolic links in the path</translation>
+    </message>
+    <message>
+        <source>operazione non ammessa da questo file system</source>
+        <translation>operation not supported by this file system</translation>
+    </message>
+    <message>
+        <source>nessun blocco disponibile per il file</source>
+        <translation>no lock available for the file</translation>
+    </message>
+    <message>
+        <source>tempo di attesa scaduto</source>
+        <translation>timed out</translation>
+    </message>
+    <message>
+        <source>risorsa temporaneamente non disponibile</source>
+        <translation>resource temporarily unavailable</translation>
+    </message>
+    <message>
+        <source>memoria insufficiente</source>
+        <translation>out of memory</translation>
+    </message>
+    <message>
+        <source>è in corso una registrazione o una scrittura di questo file</source>
+        <translation>this file is being recorded or written</translation>
     </message>
 </context>
 <context>
@@ -590,6 +614,14 @@ Warning: %1.</translation>
         <source>Wave Files (*.wav)|*.wav</source>
         <translation>Wave Files (*.wav)|*.wav</translation>
     </message>
+    <message>
+        <source>premi click per andare in Pausa</source>
+        <translation>click to pause</translation>
+    </message>
+    <message>
+        <source>Non disponibile mentre lo schedulatore è attivo</source>
+        <translation>Not available while the scheduler is on</translation>
+    </message>
 </context>
 <context>
     <name>zelvane::Form2</name>
@@ -769,10 +801,6 @@ Warning: %1.</translation>
         <source>Il file %1 è troppo corto per essere una registrazione: manca l&apos;intestazione.</source>
         <translation>The file %1 is too short to be a recording: the header is missing.</translation>
     </message>
-    <message>
-        <source>Impossibile scrivere %1: %2</source>
-        <translation>Could not write %1: %2</translation>
-    </message>
 </context>
 <context>
     <name>zelvane::Playback</name>
@@ -823,6 +851,10 @@ Warning: %1.</translation>
     <message>
         <source>Il file %1 è danneggiato: %2.</source>
         <translation>The file %1 is damaged: %2.</translation>
+    </message>
+    <message>
+        <source>Nessun picco oltre %1 quadretti fino alla fine della registrazione.</source>
+        <translation>No peak beyond %1 squares up to the end of the recording.</translation>
     </message>
 </context>
 <context>
@@ -976,18 +1008,6 @@ Whole records kept in %2: %3 (header included).%4</translation>
         <translation>Could not write the file %1: %2</translation>
     </message>
     <message>
-        <source>Il file %1 è troppo corto per essere una registrazione: manca l&apos;intestazione.</source>
-        <translation>The file %1 is too short to be a recording: the header is missing.</translation>
-    </message>
-    <message>
-        <source>Impossibile leggere il record 1 del file %1.</source>
-        <translation>Could not read record 1 of the file %1.</translation>
-    </message>
-    <message>
-        <source>L&apos;intestazione del file %1 non indica quante letture al secondo contiene.</source>
-        <translation>The header of the file %1 does not say how many readings per second it holds.</translation>
-    </message>
-    <message>
         <source>La registrazione %1 non contiene letture.</source>
         <translation>The recording %1 holds no readings.</translation>
     </message>
@@ -998,10 +1018,6 @@ Whole records kept in %2: %3 (header included).%4</translation>
     <message>
         <source>Impossibile leggere il record %1 del file %2.</source>
         <translation>Could not read record %1 of the file %2.</translation>
-    </message>
-    <message>
-        <source>Il record 2 del file %1 non ha una data e un&apos;ora valide: non è una registrazione o è danneggiato.</source>
-        <translation>Record 2 of the file %1 has no valid date and time: it is not a recording, or it is damaged.</translation>
     </message>
     <message>
         <source>il record %1 non ha una data e un&apos;ora valide: esportati i record fino al %2</source>
@@ -1023,12 +1039,36 @@ Whole records kept in %2: %3 (header included).%4</translation>
         <source>Esportazione incompleta.</source>
         <translation>The export is incomplete.</translation>
     </message>
+    <message>
+        <source>mark oltre la fine della registrazione (ultimo record %1) non esportati: record %2</source>
+        <translation>marks past the end of the recording (last record %1) not exported: records %2</translation>
+    </message>
 </context>
 <context>
     <name>zelvane::RecordingFile</name>
     <message>
         <source>Impossibile aprire il file %1: %2</source>
         <translation>Could not open the file %1: %2</translation>
+    </message>
+    <message>
+        <source>Il file %1 è troppo corto per essere una registrazione: manca l&apos;intestazione.</source>
+        <translation>The file %1 is too short to be a recording: the header is missing.</translation>
+    </message>
+    <message>
+        <source>Impossibile leggere il record 1 del file %1.</source>
+        <translation>Could not read record 1 of the file %1.</translation>
+    </message>
+    <message>
+        <source>L&apos;intestazione del file %1 non ha una data e un&apos;ora di creazione valide: non è una registrazione o è danneggiato.</source>
+        <translation>The header of the file %1 has no valid date and time of creation: it is not a recording, or it is damaged.</translation>
+    </message>
+    <message>
+        <source>L&apos;intestazione del file %1 non indica quante letture al secondo contiene.</source>
+        <translation>The header of the file %1 does not say how many readings per second it holds.</translation>
+    </message>
+    <message>
+        <source>Il record 2 del file %1 non ha una data e un&apos;ora valide: non è una registrazione o è danneggiato.</source>
+        <translation>Record 2 of the file %1 has no valid date and time: it is not a recording, or it is damaged.</translation>
     </message>
 </context>
 <context>
@@ -1160,6 +1200,29 @@ The recording goes on without the WAV files.</translation>
     </message>
 </context>
 <context>
+    <name>zelvane::StagedFiles</name>
+    <message>
+        <source>Impossibile creare il file %1: %2</source>
+        <translation>Could not create the file %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 contiene il file nuovo</source>
+        <translation>%1 holds the new file</translation>
+    </message>
+    <message>
+        <source>%1 contiene il file nuovo, quello precedente è in %2</source>
+        <translation>%1 holds the new file, the previous one is in %2</translation>
+    </message>
+    <message>
+        <source>il file precedente %1 è in %2</source>
+        <translation>the previous file %1 is in %2</translation>
+    </message>
+    <message>
+        <source>; anche il ripristino dei file precedenti non è riuscito: </source>
+        <translation>; restoring the previous files failed too: </translation>
+    </message>
+</context>
+<context>
     <name>zelvane::TestSpectrum</name>
     <message>
         <source>Increspature</source>
@@ -1256,6 +1319,10 @@ The recording goes on without the WAV files.</translation>
         <source>Registrazione file wav completa: output wav files =&gt; </source>
         <translation>WAV files written: output WAV files =&gt; </translation>
     </message>
+    <message>
+        <source>La pagina degli aggiornamenti non indica la versione del programma: riprova più tardi</source>
+        <translation>The update page does not give the version of the program: try again later</translation>
+    </message>
 </context>
 <context>
     <name>zelvane::TimeScale</name>
@@ -1300,10 +1367,6 @@ The recording goes on without the WAV files.</translation>
     <message>
         <source>Impossibile creare il file %1: è già usato per l&apos;altro canale</source>
         <translation>Could not create the file %1: it is already used for the other channel</translation>
-    </message>
-    <message>
-        <source>Impossibile creare il file %1: %2</source>
-        <translation>Could not create the file %1: %2</translation>
     </message>
     <message>
         <source>Impossibile scrivere i file WAV: nessuna coppia aperta</source>

@@ -3,11 +3,11 @@
 #include "acquisition/RecordingFile.h"
 #include "marks/MarkCommands.h"
 #include "platform/Cp1252.h"
+#include "platform/StagedFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace zelvane {
 
@@ -96,18 +96,13 @@ bool sameNameAsRecording(const QString &exportPath, const QString &recordingPath
     return out.exists() && out.canonicalFilePath() == recording.canonicalFilePath();
 }
 
-bool writeExportFile(const QString &path, const QByteArray &bytes, QString &error)
+bool writeExportFile(const QString &path, const QByteArray &bytes, QString &error, FileIO &io)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        error = QCoreApplication::translate("zelvane::NotesExport", "Impossibile scrivere %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
-    return true;
+    return writeWholeFile(path, bytes, &error, io);
 }
 
 void exportNotesAndMarks(MainState &state, Database &database, Prompts &prompts,
-                         const std::function<void()> &stopAction)
+                         const std::function<void()> &stopAction, FileIO &io)
 {
     const FileChoice recording = prompts.openFile(kRecordingFilter);
     state.fileName = recording.fileName;
@@ -138,7 +133,7 @@ void exportNotesAndMarks(MainState &state, Database &database, Prompts &prompts,
         prompts.message(kSameNameWarning, {}, Prompts::Icon::Warning);
         return;
     }
-    if (!writeExportFile(target.fileName, notesExportBytes(content), error)) {
+    if (!writeExportFile(target.fileName, notesExportBytes(content), error, io)) {
         prompts.message(error);
         return;
     }
