@@ -8,6 +8,8 @@
 #include <cmath>
 #include <utility>
 
+#include <QCoreApplication>
+
 namespace zelvane {
 
 namespace {
@@ -61,7 +63,7 @@ void LiveSession::startClicked()
         return;
     }
     const bool record = m_prompts.askYesNo(
-        QStringLiteral("Vuoi attivare la registrazione? (lunghezza max nome file è di 45 caratteri) "));
+        QCoreApplication::translate("zelvane::LiveSession", "Vuoi attivare la registrazione? (lunghezza max nome file è di 45 caratteri) "));
     IniziaCampionamento(record);
 }
 

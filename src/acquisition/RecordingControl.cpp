@@ -4,6 +4,7 @@
 #include "marks/Database.h"
 #include "platform/AppPaths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -87,7 +88,7 @@ QString RecordingControl::recordingPathFor(const QString &chosen, const QDate &d
 
 QString RecordingControl::replaceQuestion(const QString &fileTitle)
 {
-    return QStringLiteral("%1 esiste già.\nVuoi sostituirlo?").arg(fileTitle);
+    return QCoreApplication::translate("zelvane::RecordingControl", "%1 esiste già.\nVuoi sostituirlo?").arg(fileTitle);
 }
 
 void RecordingControl::setLamp(bool on)
@@ -134,7 +135,7 @@ bool RecordingControl::createRecordingFile(const QDate &day, bool replace, QStri
             return false;
     }
     if (error)
-        *error = QStringLiteral("Impossibile creare il file %1: tutti i numeri del giorno sono già usati")
+        *error = QCoreApplication::translate("zelvane::RecordingControl", "Impossibile creare il file %1: tutti i numeri del giorno sono già usati")
                      .arg(QDir::toNativeSeparators(datedName(chosen, day, kMaxDayNumber)));
     return false;
 }
@@ -153,12 +154,12 @@ bool RecordingControl::recordingStart()
         return false;
     }
     if (s.fileTitle.size() > kMaxTitleLength) {
-        m_prompts.message(QStringLiteral("Attenzione nome del file troppo lungo, massimo 50 caratteri consentiti"));
+        m_prompts.message(QCoreApplication::translate("zelvane::RecordingControl", "Attenzione nome del file troppo lungo, massimo 50 caratteri consentiti"));
         s.fileName.clear();
         return false;
     }
     if (isProgramFile(s.fileName))
-        return refuseStart(QStringLiteral("%1 è un file del programma e non può diventare una registrazione: "
+        return refuseStart(QCoreApplication::translate("zelvane::RecordingControl", "%1 è un file del programma e non può diventare una registrazione: "
                                           "scegli un altro nome.")
                                .arg(s.fileTitle));
 
@@ -166,7 +167,7 @@ bool RecordingControl::recordingStart()
     if (replace) {
         const QString reason = notARegularFile(s.fileName);
         if (!reason.isEmpty())
-            return refuseStart(QStringLiteral("Impossibile registrare in %1: %2")
+            return refuseStart(QCoreApplication::translate("zelvane::RecordingControl", "Impossibile registrare in %1: %2")
                                    .arg(QDir::toNativeSeparators(s.fileName), reason));
         if (!m_prompts.askYesNo(replaceQuestion(s.fileTitle), {}, Prompts::Icon::Warning, true)) {
             s.fileName.clear();
@@ -180,7 +181,7 @@ bool RecordingControl::recordingStart()
         return refuseStart(error);
 
     const std::optional<QString> comment =
-        m_prompts.inputText(QStringLiteral("Inserisci un commento sul file che stai per registrare"));
+        m_prompts.inputText(QCoreApplication::translate("zelvane::RecordingControl", "Inserisci un commento sul file che stai per registrare"));
     // Created when the comment is given, which may be minutes after the dialog.
     const QString header =
         headerInfoText(m_clock.localNow(), s.nsampleSec, s.durationMinutes * 60, s.secondsPerScreen);
@@ -191,12 +192,12 @@ bool RecordingControl::recordingStart()
         return refuseStart(error);
     }
 
-    s.fileInfoText = QStringLiteral("Nome del file:") + s.fileTitle + QStringLiteral("\r\n")
-                     + QStringLiteral("data e ora creazione file: ")
+    s.fileInfoText = QCoreApplication::translate("zelvane::RecordingControl", "Nome del file:") + s.fileTitle + QStringLiteral("\r\n")
+                     + QCoreApplication::translate("zelvane::RecordingControl", "data e ora creazione file: ")
                      + s.recordBuffer.fieldText(fieldHeaderInfo).trimmed() + QStringLiteral("\r\n")
-                     + QStringLiteral("commento: ") + s.recordBuffer.fieldText(fieldComment).trimmed();
+                     + QCoreApplication::translate("zelvane::RecordingControl", "commento: ") + s.recordBuffer.fieldText(fieldComment).trimmed();
     Q_EMIT fileInfoChanged(s.fileInfoText);
-    Q_EMIT captionChanged(kTitleText + QStringLiteral(" [") + s.fileTitle + QStringLiteral("]"));
+    Q_EMIT captionChanged(programTitle() + QStringLiteral(" [") + s.fileTitle + QStringLiteral("]"));
 
     openWavPair(replace);
 
@@ -216,20 +217,20 @@ void RecordingControl::openWavPair(bool replaced)
     s.wavRecording = false;
     const QString incr = wavPath(s.fileName, "_Increspatura.wav");
     const QString marea = wavPath(s.fileName, "_Marea.wav");
-    if (m_prompts.askYesNo(QStringLiteral("Vuoi registrare anche in formato WAV ?"))) {
+    if (m_prompts.askYesNo(QCoreApplication::translate("zelvane::RecordingControl", "Vuoi registrare anche in formato WAV ?"))) {
         s.wavPathIncrespature = incr;
         s.wavPathMarea = marea;
         QString error;
         if (m_wav.OpenWavPair(incr, marea, &error))
             s.wavRecording = true;
         else
-            m_prompts.message(error + QStringLiteral("\r\nLa registrazione prosegue senza i file WAV."));
+            m_prompts.message(error + QCoreApplication::translate("zelvane::RecordingControl", "\r\nLa registrazione prosegue senza i file WAV."));
         return;
     }
     // The old pair is left as it was, but its name must not pass it off
     // as the new recording's.
     if (replaced && (exists(incr) || exists(marea)))
-        m_prompts.message(QStringLiteral("I file WAV %1 e %2 appartengono alla registrazione sostituita, "
+        m_prompts.message(QCoreApplication::translate("zelvane::RecordingControl", "I file WAV %1 e %2 appartengono alla registrazione sostituita, "
                                          "non a quella nuova.")
                               .arg(QFileInfo(incr).fileName(), QFileInfo(marea).fileName()),
                           {}, Prompts::Icon::Information);
@@ -263,7 +264,7 @@ void RecordingControl::failWrite(const QString &error)
             closing = QStringLiteral("\r\n") + closing;
         m_state.wavRecording = false;
     }
-    const QString text = QStringLiteral("La registrazione è stata interrotta: %1\r\n"
+    const QString text = QCoreApplication::translate("zelvane::RecordingControl", "La registrazione è stata interrotta: %1\r\n"
                                         "Record completi conservati in %2: %3 (intestazione compresa).%4")
                              .arg(error, path)
                              .arg(records)

@@ -5,6 +5,7 @@
 
 #include "platform/Numbers.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 
@@ -130,7 +131,7 @@ public:
                  && edf_set_physical_maximum(m_handle, signal, physicalMax) == 0;
         }
         if (!ok) {
-            *error = QStringLiteral("Impossibile preparare l'intestazione EDF+ del file %1.").arg(m_outPath);
+            *error = QCoreApplication::translate("zelvane::EdfExport", "Impossibile preparare l'intestazione EDF+ del file %1.").arg(m_outPath);
             return false;
         }
         m_increspatura.reserve(std::size_t(m_shape.samples));
@@ -191,7 +192,7 @@ public:
             const int written = edfwrite_annotation_utf8(m_handle, a.onset, a.duration, a.text.constData());
             noteErrno();
             if (written != 0) {
-                *error = QStringLiteral("Impossibile scrivere le annotazioni nel file %1.").arg(m_outPath);
+                *error = QCoreApplication::translate("zelvane::EdfExport", "Impossibile scrivere le annotazioni nel file %1.").arg(m_outPath);
                 return false;
             }
         }
@@ -271,12 +272,12 @@ std::unique_ptr<ExportSink> makeEdfSink()
 QString edfRefusal(double rate, qint64 startMs)
 {
     if (!recordShape(rate))
-        return QStringLiteral("Una registrazione a %1 letture al secondo non si può scrivere in EDF+: la durata dei "
+        return QCoreApplication::translate("zelvane::EdfExport", "Una registrazione a %1 letture al secondo non si può scrivere in EDF+: la durata dei "
                               "suoi blocchi non sarebbe esatta.")
             .arg(formatNumber(rate));
     const int year = QDateTime::fromMSecsSinceEpoch(startMs, Qt::UTC).date().year();
     if (year < 1985 || year > 2084)
-        return QStringLiteral("La registrazione comincia nel %1: EDF+ ammette solo date dal 1985 al 2084.").arg(year);
+        return QCoreApplication::translate("zelvane::EdfExport", "La registrazione comincia nel %1: EDF+ ammette solo date dal 1985 al 2084.").arg(year);
     return {};
 }
 

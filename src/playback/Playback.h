@@ -18,8 +18,8 @@ class Database;
 
 // Shown by "Play" and "RePlay" while the scheduler waits for its start time
 // or runs.
-inline const QString kSchedulerPlayText = QStringLiteral(
-    "Lo schedulatore è attivo: premere Stop nel riquadro Schedulatore prima di leggere una registrazione.");
+inline const QString kSchedulerPlayText = QStringLiteral(QT_TRANSLATE_NOOP("zelvane::Texts",
+    "Lo schedulatore è attivo: premere Stop nel riquadro Schedulatore prima di leggere una registrazione."));
 
 // Playback of a recording onto the main chart, and the peak search ("Cerca >")
 // that runs inside a paused playback.

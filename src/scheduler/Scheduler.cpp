@@ -4,6 +4,7 @@
 #include "marks/Database.h"
 #include "platform/Numbers.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -108,7 +109,7 @@ bool Scheduler::startClicked(const ScheduleBoxes &boxes)
         return false;
     }
     if (s.fileTitle.size() > kMaxTitleLength) {
-        m_prompts.message(QStringLiteral("Attenzione nome del file troppo lungo, massimo 50 caratteri consentiti"));
+        m_prompts.message(QCoreApplication::translate("zelvane::Scheduler", "Attenzione nome del file troppo lungo, massimo 50 caratteri consentiti"));
         s.fileName.clear();
         return false;
     }
@@ -233,17 +234,17 @@ bool Scheduler::cycleRecordingStart(QString *path)
     // the one that is played back later.
     s.fileName = *path;
     s.fileTitle = QFileInfo(*path).fileName();
-    s.fileInfoText = QStringLiteral("Nome del file:%1\r\ndata e ora creazione file: %2\r\ncommento: %3")
+    s.fileInfoText = QCoreApplication::translate("zelvane::Scheduler", "Nome del file:%1\r\ndata e ora creazione file: %2\r\ncommento: %3")
                          .arg(s.fileTitle, s.recordBuffer.fieldText(fieldHeaderInfo).trimmed(),
                               s.recordBuffer.fieldText(fieldComment).trimmed());
     Q_EMIT fileInfoChanged(s.fileInfoText);
-    Q_EMIT captionChanged(kTitleText + QStringLiteral(" [") + s.fileTitle + u']');
+    Q_EMIT captionChanged(programTitle() + QStringLiteral(" [") + s.fileTitle + u']');
 
     s.wavPathIncrespature = s.recordingBaseName + QStringLiteral("_Increspatura@") + number + QStringLiteral(".wav");
     s.wavPathMarea = s.recordingBaseName + QStringLiteral("_Marea@") + number + QStringLiteral(".wav");
     s.wavRecording = m_control.wavPair().OpenWavPair(s.wavPathIncrespature, s.wavPathMarea, &error);
     if (!s.wavRecording)
-        m_prompts.message(error + QStringLiteral("\r\nLa registrazione prosegue senza i file WAV."));
+        m_prompts.message(error + QCoreApplication::translate("zelvane::Scheduler", "\r\nLa registrazione prosegue senza i file WAV."));
     recordingOn();
     return true;
 }

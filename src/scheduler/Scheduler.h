@@ -16,8 +16,8 @@ namespace zelvane {
 class Database;
 
 // Shown by the scheduler's "Start" while a live session or a playback runs.
-inline const QString kSessionBusyText = QStringLiteral(
-    "Una sessione o una riproduzione è in corso: premere Stop prima di avviare lo schedulatore.");
+inline const QString kSessionBusyText = QStringLiteral(QT_TRANSLATE_NOOP("zelvane::Texts",
+    "Una sessione o una riproduzione è in corso: premere Stop prima di avviare lo schedulatore."));
 
 // Unattended recording sessions: the first at a time of day, the next ones
 // every interval on the monotonic clock, each for a fixed duration and each

@@ -52,9 +52,9 @@ class OverviewWindow;
 class EventsWindow;
 struct ExportEvent;
 
-inline const QString kUpdateQuestion = QStringLiteral(
+inline const QString kUpdateQuestion = QStringLiteral(QT_TRANSLATE_NOOP("zelvane::Texts",
     "Controllo se ci sono aggiornamenti del programma Zelvane? Per l'operazione occorre essere collegati ad "
-    "Internet ed impiegherà alcuni secondi..");
+    "Internet ed impiegherà alcuni secondi.."));
 
 // The main window: owner of the shared state, the chart surfaces and the
 // engines. It forwards clicks to the engines and shows what they signal;
@@ -166,6 +166,8 @@ private:
     // Form1Spectrum.cpp
     void wireSpectrum();
 
+    // Form1Language.cpp
+    void wireLanguage();
     // Form1Export.cpp
     void wireExport();
     // With a recording given, no dialog asks for one; events go into EDF+.
@@ -234,6 +236,9 @@ private:
     QAction *iInfo = nullptr;
     QAction *iFine = nullptr;
     QAction *iRegistratore = nullptr;
+    QAction *iLinguaSistema = nullptr;
+    QAction *iLinguaItaliano = nullptr;
+    QAction *iLinguaInglese = nullptr;
     QAction *iEsportaCsv = nullptr;
     QAction *iEsportaEdf = nullptr;
     QLabel *lb_registratore = nullptr; // the recorder in use, beside the menus

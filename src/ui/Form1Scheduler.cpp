@@ -22,7 +22,7 @@ void Form1::wireScheduler()
     // While the scheduler waits or runs, a replay or a step to a mark would
     // only be refused: those controls rest, and say why.
     connect(m_scheduler, &Scheduler::startEnabledChanged, this, [this](bool idle) {
-        const QString why = idle ? QString() : QStringLiteral("Non disponibile mentre lo schedulatore è attivo");
+        const QString why = idle ? QString() : tr("Non disponibile mentre lo schedulatore è attivo");
         for (QPushButton *b : {cmd_mark_indietro, cmd_mark_avanti, cmd_RePlay}) {
             b->setEnabled(idle);
             b->setToolTip(why);
