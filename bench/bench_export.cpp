@@ -12,6 +12,8 @@
 #include "engine/RecordingExport.h"
 #include "core/FindTime.h"
 
+#include "BenchRecording.h"
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,30 +27,9 @@
 #include <cstring>
 
 using namespace zelvane;
+using namespace zelvane::bench;
 
 namespace {
-
-constexpr int kDataRecords = 33750; // 48 hours at 100 readings a second
-
-// Peak resident memory of the process so far, in MB (VmHWM).
-double peakMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
-
-// Lets the peak be measured again for the next export.
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 // The real file layer, timing the waits for the disk.
 class TimedFileIO : public FileIO
@@ -105,63 +86,14 @@ std::pair<double, double> cpuMs()
     return {ms(usage.ru_utime), ms(usage.ru_stime)};
 }
 
-bool makeRecording(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QDateTime created(QDate(2026, 12, 11), QTime(10, 15, 30), Qt::UTC);
-    RecordingRecord record = makeHeaderRecord(QStringLiteral("48 ore"), headerInfoText(created, 100, 0, 20));
-    if (file.write(record.bytes.data(), kRecordSize) != kRecordSize)
-        return false;
-    record = RecordingRecord{};
-    qint64 readings = 0;
-    for (int r = 0; r < kDataRecords; ++r) {
-        for (int p = 0; p < kSamplesPerRecord; ++p, ++readings) {
-            record.field(fieldIncrespature)[p] = char(storedReading(int(128 + 60 * std::sin(readings / 700.0))));
-            record.field(fieldMarea)[p] = char(storedReading(int(128 + 90 * std::sin(readings / 90000.0))));
-        }
-        record.field(fieldIncrespature)[kSamplesPerRecord] = '-';
-        record.field(fieldMarea)[kSamplesPerRecord] = '-';
-        // Stamped when the next reading arrives; the second half comes after
-        // a pause of an hour.
-        const QDateTime stamp = created.addMSecs(readings * 10).addSecs(r >= kDataRecords / 2 ? 3600 : 0);
-        record.setFieldText(fieldStamp, stampText(r % 1000 == 999, stamp));
-        if (file.write(record.bytes.data(), kRecordSize) != kRecordSize)
-            return false;
-    }
-    return file.flush();
-}
-
-double sequentialReadMs(const QString &path)
-{
-    QElapsedTimer t;
-    t.start();
-    RecordingFileReader reader;
-    RecordingRecord record;
-    reader.open(path);
-    qint64 sum = 0;
-    for (qint64 n = 1; n <= reader.recordCount(); ++n) {
-        reader.read(n, record);
-        sum += record.bytes[100];
-    }
-    const double ms = double(t.nsecsElapsed()) / 1e6;
-    std::fprintf(stderr, "(checksum %lld)\n", static_cast<long long>(sum));
-    return ms;
-}
-
 } // namespace
 
 int main()
 {
     QTemporaryDir dir;
-    const QString recording = dir.filePath(QStringLiteral("48ore.txt"));
-    if (!dir.isValid() || !makeRecording(recording)) {
-        std::fprintf(stderr, "cannot make the recording\n");
+    const QString recording = makeTwoDays(dir);
+    if (recording.isEmpty())
         return 1;
-    }
-    std::printf("recording: %d data records, %.1f MB\n", kDataRecords, QFileInfo(recording).size() / 1048576.0);
-    sequentialReadMs(recording); // the page cache holds the file from now on, for every run alike
     const double readMs = sequentialReadMs(recording);
     std::printf("sequential read of every record: %.0f ms\n", readMs);
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing Zelvane needs.
-# Safe to run again: packages already present are left alone.
+# Safe to run again: packages already present are left alone. Further package
+# names given as arguments are installed too (scripts/package.sh does so).
 set -euo pipefail
 
 packages=(
@@ -10,7 +11,9 @@ packages=(
   libgl-dev qt6-translations-l10n
   qt6-serialport-dev libedf-dev
   xvfb xauth imagemagick
+  qt6-l10n-tools librsvg2-bin desktop-file-utils appstream man-db
 )
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

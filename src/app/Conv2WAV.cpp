@@ -40,10 +40,10 @@ Conv2WAV::Conv2WAV(Prompts &prompts, frm_wait *waitWindow, QWidget *parent)
     , m_engine(prompts)
 {
     setObjectName(QStringLiteral("Conv2WAV"));
-    setWindowTitle(QStringLiteral("Zelvane - conversione registrazione in file WAV"));
+    setWindowTitle(tr("Zelvane - conversione registrazione in file WAV"));
     setWindowIcon(programIcon());
 
-    Frame1 = group(this, QStringLiteral("Hz"), "Frame1", twipsRect(240, 240, 1700, 1800));
+    Frame1 = group(this, tr("Hz"), "Frame1", twipsRect(240, 240, 1700, 1800));
     option(Frame1, QStringLiteral("48000"), "freq1", 0);
     option(Frame1, QStringLiteral("44100"), "freq2", 1);
     option(Frame1, QStringLiteral("22050"), "freq3", 2);
@@ -51,20 +51,20 @@ Conv2WAV::Conv2WAV(Prompts &prompts, frm_wait *waitWindow, QWidget *parent)
     freq5 = option(Frame1, QStringLiteral("8000"), "freq5", 4);
     freq5->setChecked(true);
 
-    Frame2 = group(this, QStringLiteral("Channel"), "Frame2", twipsRect(2160, 240, 1700, 900));
-    canali1 = option(Frame2, QStringLiteral("Mono"), "canali1", 0);
-    canali2 = option(Frame2, QStringLiteral("Stereo"), "canali2", 1);
+    Frame2 = group(this, tr("Channel"), "Frame2", twipsRect(2160, 240, 1700, 900));
+    canali1 = option(Frame2, tr("Mono"), "canali1", 0);
+    canali2 = option(Frame2, tr("Stereo"), "canali2", 1);
     canali1->setChecked(true);
 
-    Frame3 = group(this, QStringLiteral("Bits"), "Frame3", twipsRect(2160, 1140, 1700, 900));
+    Frame3 = group(this, tr("Bits"), "Frame3", twipsRect(2160, 1140, 1700, 900));
     bit1 = option(Frame3, QStringLiteral("8"), "bit1", 0);
     bit2 = option(Frame3, QStringLiteral("16"), "bit2", 1);
     bit1->setChecked(true);
 
-    cmd_startWAV = new QPushButton(QStringLiteral("Converti registrazione in file WAV"), this);
+    cmd_startWAV = new QPushButton(tr("Converti registrazione in file WAV"), this);
     cmd_startWAV->setObjectName(QStringLiteral("cmd_startWAV"));
     cmd_startWAV->setGeometry(twipsRect(4140, 360, 3900, 600));
-    cmdExit = new QPushButton(QStringLiteral("Esci"), this);
+    cmdExit = new QPushButton(tr("Esci"), this);
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
     cmdExit->setGeometry(twipsRect(4140, 1440, 3900, 600));
 
@@ -89,13 +89,13 @@ void Conv2WAV::startConversion()
     if (m_engine.isRunning())
         return;
     cmd_startWAV->setEnabled(false);
-    const FileChoice choice = m_prompts.openFile(QStringLiteral("Text files (*.TXT)|*.txt"));
+    const FileChoice choice = m_prompts.openFile(tr("Text files (*.TXT)|*.txt"));
     if (choice.fileName.trimmed().isEmpty()) {
         cmd_startWAV->setEnabled(true);
         return;
     }
     if (m_wait)
-        m_wait->showWaiting(QStringLiteral("Zelvane - attendere elaborazione in corso"));
+        m_wait->showWaiting(tr("Zelvane - attendere elaborazione in corso"));
     setCursor(Qt::WaitCursor);
     m_progress->setValue(0);
     m_progress->setVisible(true);

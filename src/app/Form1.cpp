@@ -94,6 +94,8 @@ Form1::Form1(Recorder &recorder, Clock &clock, Prompts &prompts, QWidget *parent
     wireUpdate();
     wireSpectrum();
     wireExport();
+    wireOverview();
+    wireLanguage();
     refreshBoxes();
     refreshLamps();
     refreshChannelColours();
@@ -189,8 +191,8 @@ void Form1::wireControls()
 
 void Form1::load()
 {
-    setWindowTitle(kTitleText);
-    if (m_prompts.askYesNo(kUpdateQuestion, kTitleText, Prompts::Icon::Information, true)) {
+    setWindowTitle(programTitle());
+    if (m_prompts.askYesNo(kUpdateQuestion, programTitle(), Prompts::Icon::Information, true)) {
         GetUpdate();
     }
     tx_SchedOraInizio->setText(m_clock.localNow().toString(QStringLiteral("HH:mm:ss")));
@@ -241,11 +243,11 @@ void Form1::setHeightTwips(int heightTwips)
 
 void Form1::resetDefaults()
 {
-    if (!m_prompts.askYesNo(QStringLiteral("Vuoi reimpostare i valori iniziali?")))
+    if (!m_prompts.askYesNo(tr("Vuoi reimpostare i valori iniziali?")))
         return;
     applyDefaults(m_state);
     m_trace.drawChartGrid();
-    setWindowTitle(kTitleText);
+    setWindowTitle(programTitle());
     refreshBoxes();
     repaintCharts();
 }
@@ -333,7 +335,7 @@ void Form1::showRunning(bool running)
 
 void Form1::showRecIndicator(bool on)
 {
-    cmdStop->setText(on ? QStringLiteral("REC on") : QStringLiteral("REC off"));
+    cmdStop->setText(on ? tr("REC on") : tr("REC off"));
     // The indicator is never enabled, and a disabled button's face is drawn
     // washed out from its palette: a style sheet keeps the colour plain.
     cmdStop->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: black; "

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -47,10 +48,13 @@ class frm_graph;
 class ExportJob;
 class TestSpectrum;
 class UpdateCheck;
+class OverviewWindow;
+class EventsWindow;
+struct ExportEvent;
 
-inline const QString kUpdateQuestion = QStringLiteral(
+inline const QString kUpdateQuestion = QStringLiteral(QT_TRANSLATE_NOOP("zelvane::Texts",
     "Controllo se ci sono aggiornamenti del programma Zelvane? Per l'operazione occorre essere collegati ad "
-    "Internet ed impiegherà alcuni secondi..");
+    "Internet ed impiegherà alcuni secondi.."));
 
 // The main window: owner of the shared state, the chart surfaces and the
 // engines. It forwards clicks to the engines and shows what they signal;
@@ -162,10 +166,26 @@ private:
     // Form1Spectrum.cpp
     void wireSpectrum();
 
+    // Form1Language.cpp
+    void wireLanguage();
     // Form1Export.cpp
     void wireExport();
-    void exportRecording(bool edf);
+    // With a recording given, no dialog asks for one; events go into EDF+.
+    void exportRecording(bool edf, const QString &recordingPath = {}, const std::vector<ExportEvent> &events = {});
     QPointer<ExportJob> m_exportJob;
+
+    // Form1Overview.cpp: the overview strip and the events, each in a window
+    // of its own from the menu "Strumenti".
+    void wireOverview();
+    QString chooseRecordingForTool();
+    void openOverview();
+    void openEvents();
+    void seekTo(qint64 record);
+    void playFrom(const QString &path, qint64 record);
+    QPointer<OverviewWindow> m_overviewWindow;
+    QPointer<EventsWindow> m_eventsWindow;
+    QAction *iPanoramica = nullptr;
+    QAction *iEventi = nullptr;
     void showRecordedSpectrum();
 
     Recorder &m_recorder;
@@ -217,6 +237,9 @@ private:
     QAction *iInfo = nullptr;
     QAction *iFine = nullptr;
     QAction *iRegistratore = nullptr;
+    QAction *iLinguaSistema = nullptr;
+    QAction *iLinguaItaliano = nullptr;
+    QAction *iLinguaInglese = nullptr;
     QAction *iEsportaCsv = nullptr;
     QAction *iEsportaEdf = nullptr;
     QLabel *lb_registratore = nullptr; // the recorder in use, beside the menus

@@ -25,13 +25,15 @@ void Form1::wireExport()
     connect(tx_vaiA, &QLineEdit::returnPressed, this, goTo);
 }
 
-void Form1::exportRecording(bool edf)
+void Form1::exportRecording(bool edf, const QString &recordingPath, const std::vector<ExportEvent> &events)
 {
     if (m_exportJob) {
-        m_prompts.message(QStringLiteral("Un'esportazione è già in corso: attendere che finisca."));
+        m_prompts.message(tr("Un'esportazione è già in corso: attendere che finisca."));
         return;
     }
-    const FileChoice recording = m_prompts.openFile(QStringLiteral("Text files (*.TXT)|*.txt"), m_state.fileName);
+    const FileChoice recording = recordingPath.isEmpty()
+                                     ? m_prompts.openFile(tr("Text files (*.TXT)|*.txt"), m_state.fileName)
+                                     : FileChoice{recordingPath, QFileInfo(recordingPath).fileName()};
     if (recording.cancelled())
         return;
     const QFileInfo info(recording.fileName);
@@ -48,11 +50,12 @@ void Form1::exportRecording(bool edf)
         }
         notes.note = content.note;
         notes.marks = content.marks;
+        notes.events = events;
     }
 
     const QString suffix = edf ? QStringLiteral(".edf") : QStringLiteral(".csv");
     const FileChoice target =
-        m_prompts.saveFile(edf ? QStringLiteral("File EDF+ (*.edf)|*.edf") : QStringLiteral("File CSV (*.csv)|*.csv"),
+        m_prompts.saveFile(edf ? tr("File EDF+ (*.edf)|*.edf") : tr("File CSV (*.csv)|*.csv"),
                            info.absolutePath() + u'/' + info.completeBaseName() + suffix);
     if (target.cancelled())
         return;
@@ -72,8 +75,8 @@ void Form1::exportRecording(bool edf)
     iEsportaEdf->setEnabled(false);
 
     // Not modal: a modal progress window would run a loop of its own.
-    auto *progress = new QProgressDialog(QStringLiteral("Esportazione di %1 in corso...").arg(title),
-                                         QStringLiteral("Annulla"), 0, 100, this);
+    auto *progress = new QProgressDialog(tr("Esportazione di %1 in corso...").arg(title),
+                                         tr("Annulla"), 0, 100, this);
     progress->setObjectName(QStringLiteral("frm_esportazione"));
     progress->setWindowTitle(QStringLiteral("Zelvane"));
     progress->setWindowModality(Qt::NonModal);
@@ -100,14 +103,14 @@ void Form1::exportRecording(bool edf)
             m_prompts.message(reason, {}, Prompts::Icon::Warning);
             return;
         }
-        QString text = QStringLiteral("Esportazione completata: %1\n%2 record, %3 letture per canale.")
+        QString text = tr("Esportazione completata: %1\n%2 record, %3 letture per canale.")
                            .arg(QDir::toNativeSeparators(target.fileName))
                            .arg(summary.dataRecords)
                            .arg(summary.readings);
         if (!summary.gaps.empty())
-            text += QStringLiteral("\nPause nella registrazione: %1.").arg(summary.gaps.size());
+            text += tr("\nPause nella registrazione: %1.").arg(summary.gaps.size());
         if (!summary.warning.isEmpty())
-            text += QStringLiteral("\nAttenzione: %1.").arg(summary.warning);
+            text += tr("\nAttenzione: %1.").arg(summary.warning);
         m_prompts.message(text, {}, summary.warning.isEmpty() ? Prompts::Icon::Information : Prompts::Icon::Warning);
     });
 }

@@ -52,9 +52,9 @@ void Form1::showRecorderInUse()
     const ChosenRecorder *chosen = choosable(m_recorder);
     if (!chosen)
         return;
-    QString text = QStringLiteral("Registratore: %1").arg(chosen->choice().displayName());
+    QString text = tr("Registratore: %1").arg(chosen->choice().displayName());
     if (!chosen->failure().isEmpty())
-        text += QStringLiteral(" (non risponde)");
+        text += tr(" (non risponde)");
     lb_registratore->setText(text);
     lb_registratore->setToolTip(chosen->failure());
     // The menu bar places its corner widget only when laid out: a longer
@@ -70,7 +70,7 @@ void Form1::chooseRecorder()
     if (!chosen)
         return;
     if (m_session.isRunning()) {
-        m_prompts.message(QStringLiteral("Ferma la sessione prima di cambiare registratore."));
+        m_prompts.message(tr("Ferma la sessione prima di cambiare registratore."));
         return;
     }
     auto *dialog = new frmRegistratore(serialPortNames(), chosen->choice(), this);

@@ -32,7 +32,7 @@ void Form1::wireWav()
         w->activateWindow();
     });
     connect(iAnalizzatore, &QAction::triggered, this, [this] {
-        const FileChoice choice = m_prompts.openFile(QStringLiteral("Wave Files (*.wav)|*.wav"));
+        const FileChoice choice = m_prompts.openFile(tr("Wave Files (*.wav)|*.wav"));
         if (choice.cancelled())
             return;
         setCursor(Qt::WaitCursor);

@@ -12,7 +12,7 @@ Form2::Form2(const ImageChartSurface &picture1, const ImageChartSurface &picture
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("Zelvane - Grafico Marea"));
+    setWindowTitle(tr("Zelvane - Grafico Marea"));
     setWindowIcon(programIcon());
 
     Picture2 = new ChartView(picture2, this);

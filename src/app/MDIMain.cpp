@@ -18,18 +18,18 @@ MDIMain::MDIMain(Prompts &prompts, PlayerFactory players, QWidget *parent)
     , m_players(std::move(players))
 {
     setObjectName(QStringLiteral("MDIMain"));
-    setWindowTitle(QStringLiteral("Zelvane - Analizzatore WAV"));
+    setWindowTitle(tr("Zelvane - Analizzatore WAV"));
     setWindowIcon(programIcon());
     m_area = new QMdiArea(this);
     m_area->setObjectName(QStringLiteral("area"));
     m_area->setBackground(palette().brush(QPalette::Dark)); // the application-workspace colour
     setCentralWidget(m_area);
 
-    QMenu *file = menuBar()->addMenu(QStringLiteral("File"));
-    QAction *open = file->addAction(QStringLiteral("Open (*.wav file)"));
+    QMenu *file = menuBar()->addMenu(tr("File"));
+    QAction *open = file->addAction(tr("Open (*.wav file)"));
     open->setObjectName(QStringLiteral("mnuOpen"));
     file->addSeparator();
-    QAction *exit = file->addAction(QStringLiteral("Exit"));
+    QAction *exit = file->addAction(tr("Exit"));
     exit->setObjectName(QStringLiteral("mnuExit"));
     connect(open, &QAction::triggered, this, &MDIMain::openFile);
     connect(exit, &QAction::triggered, this, &QWidget::close);
@@ -43,7 +43,7 @@ void MDIMain::closeEvent(QCloseEvent *event)
 
 void MDIMain::openFile()
 {
-    const FileChoice choice = m_prompts.openFile(QStringLiteral("Wave Files (*.wav)|*.wav"));
+    const FileChoice choice = m_prompts.openFile(tr("Wave Files (*.wav)|*.wav"));
     if (choice.cancelled())
         return;
     setCursor(Qt::WaitCursor);

@@ -4,6 +4,7 @@
 #include "app/Twips.h"
 #include "render/SpectrumPlot.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -46,7 +47,8 @@ protected:
         QFont title(QStringLiteral("Times New Roman"), 12, QFont::Bold);
         p.setFont(title);
         p.setPen(Qt::red);
-        p.drawText(px(9960), QFontMetrics(title).ascent() + 2, QStringLiteral("Frequency Analysis"));
+        p.drawText(px(9960), QFontMetrics(title).ascent() + 2,
+                   QCoreApplication::translate("zelvane::PlotFreq", "Frequency Analysis"));
         if (m_lineX) {
             p.setPen(Qt::yellow);
             p.drawLine(px(*m_lineX), 0, px(*m_lineX), height());
@@ -65,7 +67,7 @@ PlotFreq::PlotFreq(QWidget *parent)
 {
     setObjectName(QStringLiteral("PlotFreq"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Frequency Analyser"));
+    setWindowTitle(tr("Frequency Analyser"));
     setWindowIcon(programIcon());
     setFixedSize(px(11900), px(6270));
 
@@ -73,7 +75,7 @@ PlotFreq::PlotFreq(QWidget *parent)
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(twipsRect(240, 180, 1500, 300));
     Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label5 = new QLabel(QStringLiteral("Hz"), this);
+    Label5 = new QLabel(tr("Hz"), this);
     Label5->setObjectName(QStringLiteral("Label5"));
     Label5->setGeometry(twipsRect(1800, 180, 400, 300));
     Label3 = new QLabel(this);
@@ -118,7 +120,7 @@ void PlotFreq::showReadout(int x)
     const NoteReadout r = noteReadout(x);
     Label2->setText(r.frequency);
     Label3->setText(r.note);
-    Label4->setText(QStringLiteral("Octave: %1").arg(r.octave));
+    Label4->setText(tr("Octave: %1").arg(r.octave));
     // Blue when the pointer sits exactly on a note.
     const QColor colour = r.onNote ? QColor(0, 0, 255) : QColor(0, 0, 0);
     for (QLabel *l : {Label2, Label3}) {

@@ -23,7 +23,7 @@ ReadFileRec::ReadFileRec(Prompts &prompts, std::function<double()> fullScaleVolt
     , m_fullScaleVolt(std::move(fullScaleVolt))
 {
     setObjectName(QStringLiteral("ReadFileRec"));
-    setWindowTitle(QStringLiteral("Lettura file di registrazione"));
+    setWindowTitle(tr("Lettura file di registrazione"));
     setAttribute(Qt::WA_DeleteOnClose);
 
     tx_testo = new QPlainTextEdit(this);
@@ -43,9 +43,9 @@ ReadFileRec::ReadFileRec(Prompts &prompts, std::function<double()> fullScaleVolt
     ListView1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     ListView1->setModel(&m_model);
 
-    cmd_leggi = new QPushButton(QStringLiteral("Leggi file"), this);
+    cmd_leggi = new QPushButton(tr("Leggi file"), this);
     cmd_leggi->setObjectName(QStringLiteral("cmd_leggi"));
-    cmd_esci = new QPushButton(QStringLiteral("Esci"), this);
+    cmd_esci = new QPushButton(tr("Esci"), this);
     cmd_esci->setObjectName(QStringLiteral("cmd_esci"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -97,7 +97,7 @@ void ReadFileRec::readFile()
     ListView1->scrollToTop();
     QApplication::restoreOverrideCursor();
     if (!ok)
-        m_prompts.message(QStringLiteral("Impossibile leggere %1: %2").arg(choice.fileName, error));
+        m_prompts.message(tr("Impossibile leggere %1: %2").arg(choice.fileName, error));
 }
 
 } // namespace zelvane

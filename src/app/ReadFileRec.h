@@ -13,8 +13,8 @@ class QTableView;
 
 namespace zelvane {
 
-inline const QString kViewerWarning = QStringLiteral(
-    "Attenzione la lettura del file se è molto grande, impiegherà diversi minuti, continuo?");
+inline const QString kViewerWarning = QStringLiteral(QT_TRANSLATE_NOOP("zelvane::Texts",
+    "Attenzione la lettura del file se è molto grande, impiegherà diversi minuti, continuo?"));
 
 // "Lettura file di registrazione": the samples of a recording file as
 // numbers and volts, for inspection. It has its own file choice and leaves

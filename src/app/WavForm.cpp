@@ -167,7 +167,7 @@ WavForm::WavForm(Prompts &prompts, std::unique_ptr<WavePlayer> player, QWidget *
     connect(&m_viewer, &WavViewer::spectrumReady, this, &WavForm::spectrumReady);
     refreshTrace();
     refresh();
-    setWindowTitle(QStringLiteral("Waveform Viewer"));
+    setWindowTitle(tr("Waveform Viewer"));
 }
 
 WavForm::~WavForm() = default;
@@ -185,19 +185,20 @@ void WavForm::build()
     for (int ch = 0; ch < 2; ++ch)
         m_canvas[size_t(ch)] = new WaveCanvas(m_viewer, ch, Picture1);
 
-    fr_misure = new QGroupBox(QStringLiteral("Misure"), this);
+    fr_misure = new QGroupBox(tr("Misure"), this);
     fr_misure->setObjectName(QStringLiteral("fr_misure"));
     fr_misure->setGeometry(twipsRect(10460, 540, 3440, 3120));
     lb_misure = label(fr_misure, "lb_misure", twipsRect(120, 300, 2700, 240));
-    const char *rows[] = {"Durata (s)", "Minimo", "Massimo", "Picco-picco", "Media", "RMS"};
+    const char *rows[] = {QT_TR_NOOP("Durata (s)"), QT_TR_NOOP("Minimo"), QT_TR_NOOP("Massimo"),
+                          QT_TR_NOOP("Picco-picco"), QT_TR_NOOP("Media"), QT_TR_NOOP("RMS")};
     const char *names[] = {"durata", "minimo", "massimo", "piccopicco", "media", "rms"};
     for (int c = 0; c < 2; ++c) {
         lb_canale[size_t(c)] = label(fr_misure, c == 0 ? "lb_canale_0" : "lb_canale_1",
                                      twipsRect(1240 + c * 1040, 600, 1000, 240),
-                                     c == 0 ? QStringLiteral("Sinistro") : QStringLiteral("Destro"));
+                                     c == 0 ? tr("Sinistro") : tr("Destro"));
     }
     for (int r = 0; r < 6; ++r) {
-        label(fr_misure, nullptr, twipsRect(120, 900 + r * 300, 1100, 240), QString::fromLatin1(rows[r]));
+        label(fr_misure, nullptr, twipsRect(120, 900 + r * 300, 1100, 240), tr(rows[r]));
         for (int c = 0; c < 2; ++c) {
             const QByteArray name = QByteArray("lb_misura_") + names[r] + '_' + char('0' + c);
             QLabel *value = label(fr_misure, name.constData(), twipsRect(1240 + c * 1040, 900 + r * 300, 1000, 240));
@@ -206,23 +207,23 @@ void WavForm::build()
         }
     }
 
-    label(this, "Label7", twipsRect(240, 3660, 1000, 240), QStringLiteral("Frequency:"));
+    label(this, "Label7", twipsRect(240, 3660, 1000, 240), tr("Frequency:"));
     Label8 = label(this, "Label8", twipsRect(1240, 3660, 900, 240));
     Label9 = label(this, "Label9", twipsRect(2240, 3660, 900, 240));
     Label10 = label(this, "Label10", twipsRect(3240, 3660, 900, 240));
     Label14 = label(this, "Label14", twipsRect(4240, 3660, 2600, 240));
-    label(this, "Label5", twipsRect(6940, 3660, 1700, 240), QStringLiteral("Num of Samples:"));
+    label(this, "Label5", twipsRect(6940, 3660, 1700, 240), tr("Num of Samples:"));
     Label6[0] = label(this, "Label6_0", twipsRect(8700, 3660, 1500, 240));
     Label6[1] = label(this, "Label6_1", twipsRect(0, 0, 0, 0));
     Label6[1]->hide();
 
     // The selection grid: columns Beginning, End, Total; rows Time and Samples.
-    Label16[8] = label(this, "Label16_8", twipsRect(240, 4020, 1200, 240), QStringLiteral("Selection:"));
-    Label16[11] = label(this, "Label16_11", twipsRect(1540, 4020, 1300, 240), QStringLiteral("Beginning"));
-    Label16[7] = label(this, "Label16_7", twipsRect(2940, 4020, 1300, 240), QStringLiteral("End"));
-    Label16[9] = label(this, "Label16_9", twipsRect(4340, 4020, 1300, 240), QStringLiteral("Total"));
-    Label16[0] = label(this, "Label16_0", twipsRect(240, 4300, 1200, 240), QStringLiteral("Time (sec)"));
-    Label16[10] = label(this, "Label16_10", twipsRect(240, 4580, 1200, 240), QStringLiteral("Samples"));
+    Label16[8] = label(this, "Label16_8", twipsRect(240, 4020, 1200, 240), tr("Selection:"));
+    Label16[11] = label(this, "Label16_11", twipsRect(1540, 4020, 1300, 240), tr("Beginning"));
+    Label16[7] = label(this, "Label16_7", twipsRect(2940, 4020, 1300, 240), tr("End"));
+    Label16[9] = label(this, "Label16_9", twipsRect(4340, 4020, 1300, 240), tr("Total"));
+    Label16[0] = label(this, "Label16_0", twipsRect(240, 4300, 1200, 240), tr("Time (sec)"));
+    Label16[10] = label(this, "Label16_10", twipsRect(240, 4580, 1200, 240), tr("Samples"));
     for (int i = 1; i <= 6; ++i) {
         const int column = (i - 1) % 3;
         const int row = (i - 1) / 3;
@@ -233,29 +234,29 @@ void WavForm::build()
     }
 
     const int y = 5040;
-    Command1 = button(this, QStringLiteral("P&lay"), "Command1", twipsRect(240, y, 1000, 420));
-    Command2 = button(this, QStringLiteral("Pa&use"), "Command2", twipsRect(1300, y, 1000, 420));
-    Command3 = button(this, QStringLiteral("&Stop"), "Command3", twipsRect(2360, y, 1000, 420));
-    Command4 = button(this, QStringLiteral("&Play Loop"), "Command4", twipsRect(3420, y, 1100, 420));
-    Command6 = button(this, QStringLiteral("&Zoom"), "Command6", twipsRect(4700, y, 1000, 420));
-    Command7 = button(this, QStringLiteral("&Restore"), "Command7", twipsRect(5760, y, 1000, 420));
-    Command8 = button(this, QStringLiteral("&Cancel"), "Command8", twipsRect(6820, y, 1000, 420));
+    Command1 = button(this, tr("P&lay"), "Command1", twipsRect(240, y, 1000, 420));
+    Command2 = button(this, tr("Pa&use"), "Command2", twipsRect(1300, y, 1000, 420));
+    Command3 = button(this, tr("&Stop"), "Command3", twipsRect(2360, y, 1000, 420));
+    Command4 = button(this, tr("&Play Loop"), "Command4", twipsRect(3420, y, 1100, 420));
+    Command6 = button(this, tr("&Zoom"), "Command6", twipsRect(4700, y, 1000, 420));
+    Command7 = button(this, tr("&Restore"), "Command7", twipsRect(5760, y, 1000, 420));
+    Command8 = button(this, tr("&Cancel"), "Command8", twipsRect(6820, y, 1000, 420));
 
     // Room for "Samples Selected:" inside the frame, and for the Channel
     // buttons below their frame's title, clear of its border.
-    Frame1 = new QGroupBox(QStringLiteral("Analysis by FFT"), this);
+    Frame1 = new QGroupBox(tr("Analysis by FFT"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(twipsRect(7900, 3960, 3080, 800));
-    Command5 = button(Frame1, QStringLiteral("&Analyze"), "Command5", twipsRect(120, 260, 1000, 420));
-    label(Frame1, "Label18", twipsRect(1200, 240, 1650, 220), QStringLiteral("Samples Selected:"));
+    Command5 = button(Frame1, tr("&Analyze"), "Command5", twipsRect(120, 260, 1000, 420));
+    label(Frame1, "Label18", twipsRect(1200, 240, 1650, 220), tr("Samples Selected:"));
     Label19 = label(Frame1, "Label19", twipsRect(1200, 480, 1200, 220));
-    Frame2 = new QGroupBox(QStringLiteral("Channel"), Frame1);
+    Frame2 = new QGroupBox(tr("Channel"), Frame1);
     Frame2->setObjectName(QStringLiteral("Frame2"));
     Frame2->setGeometry(twipsRect(120, 760, 2840, 640));
-    Option1 = new QRadioButton(QStringLiteral("Left"), Frame2);
+    Option1 = new QRadioButton(tr("Left"), Frame2);
     Option1->setObjectName(QStringLiteral("Option1"));
     Option1->setGeometry(twipsRect(120, 300, 1100, 260));
-    Option2 = new QRadioButton(QStringLiteral("Right"), Frame2);
+    Option2 = new QRadioButton(tr("Right"), Frame2);
     Option2->setObjectName(QStringLiteral("Option2"));
     Option2->setGeometry(twipsRect(1300, 300, 1100, 260));
     Option1->setChecked(true);
@@ -337,7 +338,7 @@ void WavForm::refreshMeasures()
 {
     const std::optional<SelectionMeasures> m = m_viewer.measureSelection();
     const bool stereo = m && m->channels.size() == 2;
-    lb_misure->setText(!m ? QString() : m->wholeFile ? QStringLiteral("Tutto il file") : QStringLiteral("Selezione"));
+    lb_misure->setText(!m ? QString() : m->wholeFile ? tr("Tutto il file") : tr("Selezione"));
     for (QLabel *heading : lb_canale)
         heading->setVisible(stereo);
     // Three decimals are plenty on screen; wavstats gives every digit.

@@ -13,7 +13,7 @@ frmAbout::frmAbout(QWidget *parent)
                           | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("frmAbout"));
-    setWindowTitle(QStringLiteral("Informazioni su Zelvane"));
+    setWindowTitle(tr("Informazioni su Zelvane"));
     setWindowIcon(programIcon());
 
     auto *icon = new QLabel(this);
@@ -26,7 +26,7 @@ frmAbout::frmAbout(QWidget *parent)
     picture->setPixmap(programPicture(160, 80));
     picture->setGeometry(16, 64, 160, 80);
 
-    auto *title = new QLabel(kTitleText, this);
+    auto *title = new QLabel(programTitle(), this);
     title->setObjectName(QStringLiteral("lblTitle"));
     QFont bold = title->font();
     bold.setBold(true);
@@ -35,7 +35,7 @@ frmAbout::frmAbout(QWidget *parent)
     title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     title->setGeometry(192, 16, 240, 96);
 
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    auto *ok = new QPushButton(tr("OK"), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setDefault(true);
     ok->setAutoDefault(true);

@@ -34,7 +34,7 @@ frm_graph::frm_graph(TestSpectrum &spectrum, QWidget *parent)
     : QWidget(parent, kToolWindow)
 {
     setObjectName(QStringLiteral("frm_graph"));
-    setWindowTitle(QStringLiteral("Fft "));
+    setWindowTitle(tr("Fft "));
 
     Picture4 = new ChartView(spectrum.picture4(), this);
     Picture4->setObjectName(QStringLiteral("Picture4"));
@@ -42,8 +42,8 @@ frm_graph::frm_graph(TestSpectrum &spectrum, QWidget *parent)
 
     cmdindietro = smallButton(QStringLiteral("-"), "cmdindietro", 22, this);
     cmdavanti = smallButton(QStringLiteral("+"), "cmdavanti", 22, this);
-    cmd_colori_legenda = smallButton(QStringLiteral("Colori"), "cmd_colori_legenda", 44, this);
-    cmd_exit = smallButton(QStringLiteral("Esci"), "cmd_exit", 36, this);
+    cmd_colori_legenda = smallButton(tr("Colori"), "cmd_colori_legenda", 44, this);
+    cmd_exit = smallButton(tr("Esci"), "cmd_exit", 36, this);
     int right = Picture4->width() - 4;
     for (QPushButton *b : {cmd_exit, cmd_colori_legenda, cmdavanti, cmdindietro}) {
         right -= b->width();
@@ -98,13 +98,13 @@ Form5::Form5(QWidget *parent)
     : QWidget(parent, kToolWindow)
 {
     setObjectName(QStringLiteral("Form5"));
-    setWindowTitle(QStringLiteral("Legenda Colori"));
+    setWindowTitle(tr("Legenda Colori"));
     constexpr int kLabelWidth = 150;
     constexpr int kLabelHeight = 22;
     int top = 4;
     for (std::size_t i = 0; i < bandColourTable.size(); ++i) {
         const SpectrumBand &band = bandColourTable[i];
-        auto *label = new QLabel(QLatin1String(band.legend), this);
+        auto *label = new QLabel(tr(band.legend), this);
         label->setObjectName(QStringLiteral("Label1_%1").arg(i));
         label->setAlignment(Qt::AlignCenter);
         const QColor back = paletteColour(band.colourNumber);

@@ -17,7 +17,7 @@ frm_markCommento::frm_markCommento(MarkComment comment, bool listOnly, QWidget *
     , m_comment(std::move(comment))
 {
     setObjectName(QStringLiteral("frm_markCommento"));
-    setWindowTitle(QStringLiteral("Commento su mark"));
+    setWindowTitle(tr("Commento su mark"));
     setAttribute(Qt::WA_DeleteOnClose);
 
     tx_markCommento = new QPlainTextEdit(this);
@@ -30,11 +30,11 @@ frm_markCommento::frm_markCommento(MarkComment comment, bool listOnly, QWidget *
         b->setAutoDefault(false);
         return b;
     };
-    cmd_clear = button(QStringLiteral("Clear"), "cmd_clear");
-    cmd_lista = button(QStringLiteral("Lista tutti i mark"), "cmd_lista");
-    cmd_elimina = button(QStringLiteral("Elimina"), "cmd_elimina");
-    cmd_salva = button(QStringLiteral("Salva"), "cmd_salva");
-    cmd_esci = button(QStringLiteral("Esci"), "cmd_esci");
+    cmd_clear = button(tr("Clear"), "cmd_clear");
+    cmd_lista = button(tr("Lista tutti i mark"), "cmd_lista");
+    cmd_elimina = button(tr("Elimina"), "cmd_elimina");
+    cmd_salva = button(tr("Salva"), "cmd_salva");
+    cmd_esci = button(tr("Esci"), "cmd_esci");
 
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {cmd_clear, cmd_lista, cmd_elimina, cmd_salva, cmd_esci})

@@ -19,7 +19,7 @@ frm_note::frm_note(RecordingNotes notes, QString title, const QString &fileInfo,
     , m_title(std::move(title))
 {
     setObjectName(QStringLiteral("frm_note"));
-    setWindowTitle(QStringLiteral("Zelvane - Note su registrazione"));
+    setWindowTitle(tr("Zelvane - Note su registrazione"));
     setAttribute(Qt::WA_DeleteOnClose);
 
     QString info = fileInfo;
@@ -42,9 +42,9 @@ frm_note::frm_note(RecordingNotes notes, QString title, const QString &fileInfo,
     tx_note->setObjectName(QStringLiteral("tx_note"));
     styleNoteBox(tx_note, kBlueText);
 
-    cmd_salva = new QPushButton(QStringLiteral("Salva"), this);
+    cmd_salva = new QPushButton(tr("Salva"), this);
     cmd_salva->setObjectName(QStringLiteral("cmd_salva"));
-    cmd_esci = new QPushButton(QStringLiteral("Esci"), this);
+    cmd_esci = new QPushButton(tr("Esci"), this);
     cmd_esci->setObjectName(QStringLiteral("cmd_esci"));
 
     auto *buttons = new QHBoxLayout;

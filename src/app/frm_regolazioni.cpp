@@ -25,13 +25,13 @@ frm_regolazioni::frm_regolazioni(QWidget *parent)
                           | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("frm_regolazioni"));
-    setWindowTitle(QStringLiteral("Regolazione manopole"));
+    setWindowTitle(tr("Regolazione manopole"));
 
-    auto *save = new QPushButton(QStringLiteral("Salva"), this);
+    auto *save = new QPushButton(tr("Salva"), this);
     save->setObjectName(QStringLiteral("cmd_salva"));
     save->setGeometry(16, 8, 80, 26);
     connect(save, &QPushButton::clicked, this, &frm_regolazioni::saveRequested);
-    auto *quit = new QPushButton(QStringLiteral("Esci"), this);
+    auto *quit = new QPushButton(tr("Esci"), this);
     quit->setObjectName(QStringLiteral("cmd_esci"));
     quit->setGeometry(104, 8, 80, 26);
     connect(quit, &QPushButton::clicked, this, &QWidget::hide);

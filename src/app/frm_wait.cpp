@@ -19,7 +19,7 @@ frm_wait::frm_wait(QWidget *parent)
     back.setColor(QPalette::Window, colourFromValue(0x00008000));
     setPalette(back);
 
-    m_label = new QLabel(QStringLiteral("  attendere elaborazione in corso....."), this);
+    m_label = new QLabel(tr("  attendere elaborazione in corso....."), this);
     m_label->setObjectName(QStringLiteral("Label1"));
     QFont font = m_label->font();
     font.setPointSize(18);

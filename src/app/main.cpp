@@ -5,10 +5,9 @@
 #include "platform/SerialRecorder.h"
 #include "platform/FileIO.h"
 #include "app/Form1.h"
+#include "app/Translations.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 int main(int argc, char **argv)
 {
@@ -18,11 +17,10 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Zelvane"));
     QApplication::setOrganizationName(QStringLiteral("Zelvane"));
 
-    // The program speaks Italian whatever the system's language: the
-    // standard dialogs' buttons too ("Sì", "Annulla").
-    QTranslator qtItalian;
-    if (qtItalian.load(QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtItalian);
+    // Italian unless ZELVANE_LANG, the menu's choice or an English locale
+    // asks for English; the standard dialogs' buttons follow ("Sì", "Annulla").
+    const auto translators =
+        zelvane::installTranslators(zelvane::startupLanguage(zelvane::programFile(zelvane::kSettingsFileName)));
 
     zelvane::SystemClock clock;
     zelvane::DialogPrompts prompts;

@@ -44,12 +44,21 @@ int runReadout(const QStringList &args);
 // "wavstats FILE.wav [--start FRAME --frames N] [--right]": duration,
 // minimum, maximum, peak to peak, mean and RMS of one channel.
 int runWavStats(const QStringList &args);
-// "export FILE --format csv|edf --out OUT [--db PATH]": the recording as CSV
-// or EDF+ (with the database's marks and note as annotations).
+// "export FILE --format csv|edf --out OUT [--db PATH] [--events --squares N
+// | --volts V ...]": the recording as CSV or EDF+ (with the database's marks
+// and note, and the events asked for, as annotations).
 int runExport(const QStringList &args);
 // "find-time FILE \"dd/mm/yyyy hh:mm:ss\"": the first data record stamped at
 // or after that moment, and its stamp.
 int runFindTime(const QStringList &args);
+// "events FILE --squares N | --volts V [--channel increspatura|marea]
+// [--min-duration S] [--join S] [--csv OUT]": one tab-separated line per
+// event, and with --csv the window's CSV file of them.
+int runEvents(const QStringList &args);
+// "overview FILE --png OUT [--width W --height H] [--from WHEN --to WHEN]
+// [--db PATH]": the overview strip as a PNG. Makes its own offscreen
+// QGuiApplication once the arguments are known to be good; argc must outlive it.
+int runOverview(const QStringList &args, int &argc, char **argv);
 // "check-update [--url BASE]": the update check without windows. Prints each
 // message as "message: TEXT" and, when a newer version exists, the download
 // page as "download: URL". Exit 0 up to date, 3 newer version, 1 no cookie

@@ -27,4 +27,12 @@ void printError(const QString &reason)
     writeLine(stderr, QStringLiteral("zelvane-cli: ") + text);
 }
 
+void muteStartupChatter(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg)
+        return;
+    const QByteArray line = qFormatLogMessage(type, context, message).toLocal8Bit() + '\n';
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
+}
+
 } // namespace zelvane::cli

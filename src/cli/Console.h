@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 namespace zelvane::cli {
 
@@ -12,5 +13,11 @@ void printLine(const QString &line);
 // A reason on stderr, one line prefixed with the tool's name. Line breaks
 // inside it become spaces, so a script that reads one line gets all of it.
 void printError(const QString &reason);
+
+// A message handler for the start of an offscreen QGuiApplication. Qt's
+// start-up looks for things of a desktop session (a runtime folder, themes)
+// and warns when a headless machine has none. That means nothing to a tool
+// that shows no window, and a script would take it for our reason.
+void muteStartupChatter(QtMsgType type, const QMessageLogContext &context, const QString &message);
 
 } // namespace zelvane::cli

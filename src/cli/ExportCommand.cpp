@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 #include "cli/Console.h"
+#include "cli/EventOptions.h"
 #include "cli/MarksDatabase.h"
 
 #include "engine/MainState.h"
@@ -27,7 +28,10 @@ int runExport(const QStringList &args)
     const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("csv or edf"), QStringLiteral("FORMAT"));
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("output file"), QStringLiteral("OUT"));
     const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("database file"), QStringLiteral("PATH"));
-    parser.addOptions({format, out, db});
+    const QCommandLineOption events(QStringLiteral("events"));
+    parser.addOptions({format, out, db, events});
+    const EventOptions eventOptions;
+    eventOptions.addTo(parser);
     if (!parser.parse(QStringList{QStringLiteral("export")} + args)) {
         printError(QStringLiteral("export: %1").arg(parser.errorText()));
         return kExitUsage;
@@ -39,6 +43,17 @@ int runExport(const QStringList &args)
         printError(QStringLiteral("export needs FILE --format csv|edf --out OUT [--db PATH]"));
         return kExitUsage;
     }
+    EventRule rule;
+    if (parser.isSet(events) != eventOptions.anySet(parser)) {
+        printError(QStringLiteral("export: --events goes with ") + EventOptions::usage());
+        return kExitUsage;
+    }
+    if (parser.isSet(events) && kind != QLatin1String("edf")) {
+        printError(QStringLiteral("export: events are written only into EDF+ (--format edf)"));
+        return kExitUsage;
+    }
+    if (parser.isSet(events) && !eventOptions.rule(parser, QStringLiteral("export"), rule))
+        return kExitUsage;
     const QString recording = files.first();
     const QString target = parser.value(out);
     if (!QFileInfo::exists(recording)) {
@@ -64,8 +79,20 @@ int runExport(const QStringList &args)
         notes.marks = content.marks;
     }
 
-    ExportSummary summary;
     QString error;
+    qint64 eventCount = -1;
+    if (parser.isSet(events)) {
+        std::vector<OverviewEvent> found;
+        if (!findEvents(recording, rule, [&found](const OverviewEvent &e) { found.push_back(e); }, nullptr,
+                        &error)) {
+            printError(error);
+            return kExitFailure;
+        }
+        notes.events = exportEvents(found, rule.fullScaleVolt);
+        eventCount = qint64(found.size());
+    }
+
+    ExportSummary summary;
     const ExportFormat exportFormat = kind == QLatin1String("csv") ? ExportFormat::Csv : ExportFormat::Edf;
     if (!exportRecording(exportFormat, recording, target, MainState{}.fullScaleVolt, notes, &summary, &error)) {
         printError(error);
@@ -82,6 +109,8 @@ int runExport(const QStringList &args)
     printLine(QStringLiteral("start: ") + clockText(summary.startMs));
     printLine(QStringLiteral("marked_records: ") + QString::number(summary.markedRecords));
     printLine(QStringLiteral("gaps: ") + gaps.join(u','));
+    if (eventCount >= 0)
+        printLine(QStringLiteral("events: ") + QString::number(eventCount));
     if (!summary.warning.isEmpty()) {
         printLine(QStringLiteral("warning: ") + summary.warning);
         printError(QStringLiteral("%1: %2").arg(recording, summary.warning));

@@ -48,8 +48,21 @@ std::vector<CommandHelp> commandHelp()
          {"FFT of N frames (rounded down to a power of two, 32..32768); the largest bin"}},
         {"wavstats", "wavstats FILE.wav [--start FRAME --frames N] [--right]",
          {"frames, duration_s, min, max, peak_to_peak, mean and rms of a channel (signed: 8-bit bytes less 128)"}},
-        {"export", "export FILE --format csv|edf --out OUT [--db PATH]",
-         {"the recording as CSV (one line per reading) or EDF+ (marks, note and pauses as annotations)"}},
+        {"export", "export FILE --format csv|edf --out OUT [--db PATH] [--events --squares N | --volts V ...]",
+         {"the recording as CSV (one line per reading) or EDF+ (marks, note and pauses as annotations)",
+          "with --events and the options of events, EDF+ also carries the events as annotations"}},
+        {"events",
+         "events FILE --squares N | --volts V [--channel increspatura|marea] [--min-duration S] [--join S] "
+         "[--csv OUT]",
+         {"excursions of the channel beyond the threshold (squares as for peaks, or volts from the centre line): "
+          "start, end, duration_s, extreme, extreme_volts, sign, record, position, tab-separated; then "
+          "\"events: N\"",
+          "excursions of one sign at most --join seconds apart are one event; events shorter than --min-duration "
+          "are left out; none spans a pause; --csv also writes them to OUT as the window's \"Salva CSV...\" does"}},
+        {"overview",
+         "overview FILE --png OUT [--width W --height H] [--from \"dd/mm/yyyy hh:mm:ss\" --to ...] [--db PATH]",
+         {"the overview strip of the recording (or of the part between --from and --to) as a PNG, 1600 x 200 "
+          "unless given: lowest and highest reading per pixel column of both channels, marks, pauses and times"}},
         {"find-time", "find-time FILE \"dd/mm/yyyy hh:mm:ss\"",
          {"the first data record stamped at or after that moment: record and stamp"}},
         {"readout", "readout X", {"frequency, note and octave at x on the spectrum plot"}},
@@ -140,6 +153,16 @@ int main(int argc, char **argv)
         QCoreApplication::setApplicationName(QStringLiteral("Zelvane"));
         QCoreApplication::setOrganizationName(QStringLiteral("Zelvane"));
         return runExport(args);
+    }
+    if (command == QLatin1String("events")) {
+        QCoreApplication app(qtArgc, argv);
+        return runEvents(args);
+    }
+    if (command == QLatin1String("overview")) {
+        // The program's own names, so the database and colours are found.
+        QCoreApplication::setApplicationName(QStringLiteral("Zelvane"));
+        QCoreApplication::setOrganizationName(QStringLiteral("Zelvane"));
+        return runOverview(args, qtArgc, argv);
     }
     if (command == QLatin1String("find-time")) {
         QCoreApplication app(qtArgc, argv);

@@ -4,6 +4,7 @@
 #include "platform/FileIO.h"
 #include "platform/StagedFiles.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -53,7 +54,7 @@ bool writeColoursFile(const QString &path, const TraceColours &colours, QString 
     QString reason;
     if (!writeWholeFile(path, toCp1252(text), &reason)) {
         if (error)
-            *error = QStringLiteral("Impossibile salvare i colori: ") + reason;
+            *error = QCoreApplication::translate("zelvane::ColoursFile", "Impossibile salvare i colori: ") + reason;
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "core/Database.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -130,13 +131,13 @@ bool createFile(const QString &path, const QString &connection, const QString &f
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
     if (!QDir().mkpath(folder)) {
-        error = QStringLiteral("Impossibile creare la cartella %1 per il database %2.")
+        error = QCoreApplication::translate("zelvane::Database", "Impossibile creare la cartella %1 per il database %2.")
                     .arg(nativePath(folder), nativePath(path));
         return false;
     }
     QTemporaryFile tmp(folder + u'/' + info.fileName() + QStringLiteral(".XXXXXX"));
     if (!tmp.open()) {
-        error = QStringLiteral("Impossibile creare il database %1: %2")
+        error = QCoreApplication::translate("zelvane::Database", "Impossibile creare il database %1: %2")
                     .arg(nativePath(path), tmp.errorString());
         return false;
     }
@@ -169,7 +170,7 @@ bool createFile(const QString &path, const QString &connection, const QString &f
     }
     dropConnection(connection);
     if (!failure.isEmpty()) {
-        error = QStringLiteral("Impossibile creare il database %1: %2").arg(nativePath(path), failure);
+        error = QCoreApplication::translate("zelvane::Database", "Impossibile creare il database %1: %2").arg(nativePath(path), failure);
         return false;
     }
 
@@ -180,7 +181,7 @@ bool createFile(const QString &path, const QString &connection, const QString &f
     // Someone else created it first: use theirs, the temporary one goes.
     if (QFileInfo::exists(path))
         return true;
-    error = QStringLiteral("Impossibile creare il database %1.").arg(nativePath(path));
+    error = QCoreApplication::translate("zelvane::Database", "Impossibile creare il database %1.").arg(nativePath(path));
     return false;
 }
 
@@ -203,7 +204,7 @@ bool openConnection(const QString &path, const QString &connection, QString &err
     if (failure.isEmpty())
         return true;
     dropConnection(connection);
-    error = QStringLiteral("Il database %1 non è leggibile: %2").arg(nativePath(path), failure);
+    error = QCoreApplication::translate("zelvane::Database", "Il database %1 non è leggibile: %2").arg(nativePath(path), failure);
     return false;
 }
 
@@ -211,7 +212,7 @@ bool migrate(const QString &path, const QString &connection, QString &error)
 {
     QSqlDatabase db = QSqlDatabase::database(connection, false);
     const auto fail = [&](const QSqlError &e) {
-        error = QStringLiteral("Impossibile aggiornare il database %1: %2")
+        error = QCoreApplication::translate("zelvane::Database", "Impossibile aggiornare il database %1: %2")
                     .arg(nativePath(path), e.text());
         return false;
     };
@@ -323,7 +324,7 @@ std::optional<QSqlQuery> execBound(const QString &connection, const QString &pat
             return q;
         }
     }
-    error = QStringLiteral("Errore nel database %1: %2").arg(nativePath(path), q.lastError().text());
+    error = QCoreApplication::translate("zelvane::Database", "Errore nel database %1: %2").arg(nativePath(path), q.lastError().text());
     return std::nullopt;
 }
 

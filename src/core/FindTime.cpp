@@ -1,5 +1,6 @@
 #include "core/FindTime.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -36,7 +37,7 @@ FindTimeResult findRecordAtOrAfter(RecordingFileReader &reader, const QDateTime 
         const QDateTime at = stampOf(middle);
         if (!at.isValid()) {
             if (error)
-                *error = QStringLiteral("il record %1 non ha una data e un'ora valide").arg(middle);
+                *error = QCoreApplication::translate("zelvane::FindTime", "il record %1 non ha una data e un'ora valide").arg(middle);
             return FindTimeResult::Damaged;
         }
         if (at >= when) {

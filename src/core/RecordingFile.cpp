@@ -3,6 +3,7 @@
 #include "core/Cp1252.h"
 #include "platform/FileIO.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
 
@@ -182,7 +183,7 @@ bool RecordingFileReader::open(const QString &path, QString *error)
     QString reason;
     if (!openRegularFile(path, m_file, &reason)) {
         if (error)
-            *error = QStringLiteral("Impossibile aprire il file %1: %2").arg(QDir::toNativeSeparators(path), reason);
+            *error = QCoreApplication::translate("zelvane::RecordingFile", "Impossibile aprire il file %1: %2").arg(QDir::toNativeSeparators(path), reason);
         return false;
     }
     m_length = m_file.size();
@@ -226,19 +227,19 @@ QString notARecording(RecordingFileReader &reader, const QString &path)
     const QString name = QDir::toNativeSeparators(path);
     RecordingRecord record;
     if (reader.recordCount() == 0)
-        return QStringLiteral("Il file %1 è troppo corto per essere una registrazione: manca l'intestazione.").arg(name);
+        return QCoreApplication::translate("zelvane::RecordingFile", "Il file %1 è troppo corto per essere una registrazione: manca l'intestazione.").arg(name);
     if (!reader.read(1, record))
-        return QStringLiteral("Impossibile leggere il record 1 del file %1.").arg(name);
+        return QCoreApplication::translate("zelvane::RecordingFile", "Impossibile leggere il record 1 del file %1.").arg(name);
     const RecordingHeader header = decodeHeader(record);
     if (!header.created.isValid())
-        return QStringLiteral("L'intestazione del file %1 non ha una data e un'ora di creazione valide: non è una "
+        return QCoreApplication::translate("zelvane::RecordingFile", "L'intestazione del file %1 non ha una data e un'ora di creazione valide: non è una "
                               "registrazione o è danneggiato.")
             .arg(name);
     const std::optional<double> rate = header.readingsPerSecond;
     if (!rate || !std::isfinite(*rate) || *rate <= 0 || *rate > 1e6)
-        return QStringLiteral("L'intestazione del file %1 non indica quante letture al secondo contiene.").arg(name);
+        return QCoreApplication::translate("zelvane::RecordingFile", "L'intestazione del file %1 non indica quante letture al secondo contiene.").arg(name);
     if (reader.recordCount() >= 2 && !(reader.readField(2, fieldStamp, record) && stampDateTime(record).isValid()))
-        return QStringLiteral("Il record 2 del file %1 non ha una data e un'ora valide: non è una registrazione o è "
+        return QCoreApplication::translate("zelvane::RecordingFile", "Il record 2 del file %1 non ha una data e un'ora valide: non è una registrazione o è "
                               "danneggiato.")
             .arg(name);
     return {};

@@ -7,6 +7,8 @@
 #include <numbers>
 #include <set>
 
+#include <QCoreApplication>
+
 namespace zelvane {
 
 namespace {
@@ -138,7 +140,7 @@ Spectrum analyse(const std::vector<double> &samples, int sampleRate, const QStri
     RealFFT(data, n, +1);
     Spectrum s = GraphFFT(data, n, sampleRate);
     // The old window always named 32768 samples, whatever was analysed.
-    s.caption = QStringLiteral("Frequency Analysis for first 32768 Samples of %1 Selected.").arg(durationText);
+    s.caption = QCoreApplication::translate("zelvane::Spectrum", "Frequency Analysis for first 32768 Samples of %1 Selected.").arg(durationText);
     return s;
 }
 
@@ -251,7 +253,7 @@ std::vector<RulerMark> rulerMarks()
         marks.push_back({x(f), 120, false, {}, 0, 0});
     for (int f : longF) {
         const int d = f < 10 ? 100 : f < 100 ? 120 : 180;
-        const QString label = f < 1000 ? QString::number(f) : QStringLiteral("%1 K").arg(f / 1000);
+        const QString label = f < 1000 ? QString::number(f) : QCoreApplication::translate("zelvane::Spectrum", "%1 K").arg(f / 1000);
         marks.push_back({x(f), 160, true, label, -d, 400});
     }
     return marks;

@@ -2,6 +2,7 @@
 
 #include "platform/StagedFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QtEndian>
@@ -43,7 +44,7 @@ bool fail(QString *error, const QString &text)
 bool writeFailed(QString *error, const QFile &file)
 {
     return fail(error,
-                QStringLiteral("Impossibile scrivere il file %1: %2").arg(displayName(file), file.errorString()));
+                QCoreApplication::translate("zelvane::WavFile", "Impossibile scrivere il file %1: %2").arg(displayName(file), file.errorString()));
 }
 
 bool writeU32At(QFile &file, qint64 offset, std::uint32_t value, QString *error)
@@ -102,14 +103,14 @@ bool fixWavSizes(QFile &file, QString *error)
 {
     if (!file.isOpen())
         return fail(error,
-                    QStringLiteral("Impossibile scrivere il file %1: il file non è aperto").arg(displayName(file)));
+                    QCoreApplication::translate("zelvane::WavFile", "Impossibile scrivere il file %1: il file non è aperto").arg(displayName(file)));
     // The length on disk, not a sample count: whatever reached the file is
     // what a player will find.
     if (!file.flush())
         return writeFailed(error, file);
     const qint64 length = file.size();
     if (length < kWavHeaderSize || length - 8 > std::numeric_limits<std::uint32_t>::max())
-        return fail(error, QStringLiteral("Impossibile scrivere il file %1: lunghezza %2 non valida per un file WAV")
+        return fail(error, QCoreApplication::translate("zelvane::WavFile", "Impossibile scrivere il file %1: lunghezza %2 non valida per un file WAV")
                                .arg(displayName(file))
                                .arg(length));
     if (!writeU32At(file, 4, static_cast<std::uint32_t>(length - 8), error)
@@ -138,7 +139,7 @@ bool WavPair::OpenWavPair(const QString &increspaturePath, const QString &mareaP
         return false;
     // Two handles on one file would interleave the channels into garbage.
     if (QFileInfo(increspaturePath).absoluteFilePath() == QFileInfo(mareaPath).absoluteFilePath())
-        return fail(error, QStringLiteral("Impossibile creare il file %1: è già usato per l'altro canale")
+        return fail(error, QCoreApplication::translate("zelvane::WavFile", "Impossibile creare il file %1: è già usato per l'altro canale")
                                .arg(nativeName(mareaPath)));
     // Both files appear together, whole, or neither does; an older pair of
     // those names is replaced whole or not at all.
@@ -164,12 +165,12 @@ bool WavPair::OpenWavPair(const QString &increspaturePath, const QString &mareaP
 bool WavPair::append(const std::uint8_t *increspature, const std::uint8_t *marea, int n, QString *error)
 {
     if (!isOpen())
-        return fail(error, QStringLiteral("Impossibile scrivere i file WAV: nessuna coppia aperta"));
+        return fail(error, QCoreApplication::translate("zelvane::WavFile", "Impossibile scrivere i file WAV: nessuna coppia aperta"));
     if (n < 0)
-        return fail(error, QStringLiteral("Impossibile scrivere i file WAV: numero di campioni %1 non valido").arg(n));
+        return fail(error, QCoreApplication::translate("zelvane::WavFile", "Impossibile scrivere i file WAV: numero di campioni %1 non valido").arg(n));
     const qint64 grown = m_length + n;
     if (grown - 8 > std::numeric_limits<std::uint32_t>::max())
-        return fail(error, QStringLiteral("Impossibile scrivere il file %1: %2")
+        return fail(error, QCoreApplication::translate("zelvane::WavFile", "Impossibile scrivere il file %1: %2")
                                .arg(nativeName(m_increspaturePath), causeText(EFBIG)));
     const struct
     {
@@ -182,7 +183,7 @@ bool WavPair::append(const std::uint8_t *increspature, const std::uint8_t *marea
             || !file->sync()) {
             const QString text = fileFailureText("scrivere", path, file->error());
             if (!rollBack())
-                return fail(error, text + QStringLiteral("; anche il ripristino dei file WAV non è riuscito"));
+                return fail(error, text + QCoreApplication::translate("zelvane::WavFile", "; anche il ripristino dei file WAV non è riuscito"));
             return fail(error, text);
         }
     }

@@ -3,6 +3,7 @@
 #include "platform/FileIO.h"
 #include "core/Numbers.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QtEndian>
 
@@ -107,12 +108,12 @@ WavError openWav(const QString &path, QFile &file, WavInfo &info, QString *reaso
 
 QString channelsText(const WavInfo &info)
 {
-    return info.stereo() ? QStringLiteral("Stereo") : QStringLiteral("Mono");
+    return info.stereo() ? QCoreApplication::translate("zelvane::WavReader", "Stereo") : QCoreApplication::translate("zelvane::WavReader", "Mono");
 }
 
 QString bitsText(const WavInfo &info)
 {
-    return QStringLiteral("%1 bits").arg(info.bitsPerSample);
+    return QCoreApplication::translate("zelvane::WavReader", "%1 bits").arg(info.bitsPerSample);
 }
 
 double roundThousandthsUp(double value)
@@ -127,7 +128,7 @@ QString lengthText(double seconds, const QLocale &locale)
 {
     QLocale l = locale;
     l.setNumberOptions(QLocale::OmitGroupSeparator);
-    return QStringLiteral("Length: %1 seconds")
+    return QCoreApplication::translate("zelvane::WavReader", "Length: %1 seconds")
         .arg(l.toString(roundThousandthsUp(seconds), 'g', QLocale::FloatingPointShortest));
 }
 

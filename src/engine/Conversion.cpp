@@ -1,7 +1,9 @@
 #include "engine/Conversion.h"
 
 #include "platform/FileIO.h"
+#include "platform/Language.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -52,16 +54,16 @@ bool WavConversion::start(const QString &recordingPath, const ConversionPaths &p
     // A folder or a FIFO is not a recording (and opening a FIFO would wait for ever).
     const QFileInfo info(recordingPath);
     if (info.exists() && !info.isFile())
-        return fail(error, QStringLiteral("Impossibile aprire il file %1: non è un file normale")
+        return fail(error, QCoreApplication::translate("zelvane::Conversion", "Impossibile aprire il file %1: non è un file normale")
                                .arg(native(recordingPath)));
     QString why;
     if (!openRegularFile(recordingPath, m_recording, &why, QIODevice::Unbuffered))
-        return fail(error, QStringLiteral("Impossibile aprire il file %1: %2").arg(native(recordingPath), why));
+        return fail(error, QCoreApplication::translate("zelvane::Conversion", "Impossibile aprire il file %1: %2").arg(native(recordingPath), why));
     // Its records are still coming, and its own WAV pair is open under the
     // names the conversion would replace.
     if (isBeingWritten(recordingPath)) {
         m_recording.close();
-        return fail(error, QStringLiteral("Impossibile convertire il file %1: la registrazione è ancora in corso. "
+        return fail(error, QCoreApplication::translate("zelvane::Conversion", "Impossibile convertire il file %1: la registrazione è ancora in corso. "
                                           "Convertirla dopo averla fermata.")
                                .arg(native(recordingPath)));
     }
@@ -73,7 +75,7 @@ bool WavConversion::start(const QString &recordingPath, const ConversionPaths &p
     m_finalPaths[1] = paths.marea;
     if (kWavHeaderSize + (m_last - 1) * kSamplesPerRecord - 8 > std::numeric_limits<std::uint32_t>::max()) {
         m_recording.close();
-        return fail(error, QStringLiteral("Impossibile scrivere il file %1: oltre 4 GB non è un file WAV")
+        return fail(error, QCoreApplication::translate("zelvane::Conversion", "Impossibile scrivere il file %1: oltre 4 GB non è un file WAV")
                                .arg(native(paths.increspature)));
     }
     const QByteArray header = wavHeader(format);
@@ -101,7 +103,7 @@ bool WavConversion::failWrite(int index, QString *error)
 bool WavConversion::step(qint64 records, QString *error)
 {
     if (!m_staged)
-        return fail(error, QStringLiteral("Nessuna conversione in corso"));
+        return fail(error, QCoreApplication::translate("zelvane::Conversion", "Nessuna conversione in corso"));
     const qint64 end = std::min(m_last, m_next + records - 1);
     if (end < m_next)
         return true;
@@ -113,7 +115,7 @@ bool WavConversion::step(qint64 records, QString *error)
     if (!m_recording.seek((m_next - 1) * kRecordSize)
         || m_recording.read(block.data(), block.size()) != block.size()) {
         const QString text =
-            QStringLiteral("Impossibile leggere il record %1 del file %2").arg(m_next).arg(native(m_path));
+            QCoreApplication::translate("zelvane::Conversion", "Impossibile leggere il record %1 del file %2").arg(m_next).arg(native(m_path));
         cancel();
         return fail(error, text);
     }
@@ -135,7 +137,7 @@ bool WavConversion::step(qint64 records, QString *error)
 bool WavConversion::finish(QString *error)
 {
     if (!m_staged)
-        return fail(error, QStringLiteral("Nessuna conversione in corso"));
+        return fail(error, QCoreApplication::translate("zelvane::Conversion", "Nessuna conversione in corso"));
     // Every write was whole, so the length is the count of bytes written.
     for (int i = 0; i < 2; ++i) {
         if (!writeWavSizes(*m_files[i], m_length))
@@ -214,7 +216,7 @@ void ConversionEngine::runStep()
     }
     if (!m_conversion.finish(&error))
         return end(false, error);
-    end(true, kConversionDone + QLatin1Char('\n') + m_paths.increspature + QLatin1Char('\n') + m_paths.marea);
+    end(true, translatedText(kConversionDone) + QLatin1Char('\n') + m_paths.increspature + QLatin1Char('\n') + m_paths.marea);
 }
 
 void ConversionEngine::end(bool ok, const QString &text)

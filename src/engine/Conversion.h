@@ -26,7 +26,7 @@ inline ConversionPaths wavPathsFor(const QString &recordingPath)
 // fixed at 8000 Hz, mono, 8 bits.
 WavFormat conversionFormat(int sampleRate = 8000, int channels = 1, int bitsPerSample = 8);
 
-inline const QString kConversionDone = QStringLiteral("Registrazione file wav completa: output wav files => ");
+inline const QString kConversionDone = QStringLiteral(QT_TRANSLATE_NOOP("zelvane::Texts","Registrazione file wav completa: output wav files => "));
 
 // One conversion of a recording into its WAV pair, record by record. Both
 // WAV files are built under hidden names beside their final ones through the

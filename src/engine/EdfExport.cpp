@@ -5,6 +5,7 @@
 
 #include "core/Numbers.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 
@@ -21,6 +22,9 @@
 namespace zelvane {
 
 namespace {
+
+// EDFlib writes at most this many annotation signals.
+constexpr qint64 kMostAnnotationSignals = 64;
 
 // EDFlib counts a data record's duration in units of 10 microseconds.
 constexpr double kUnitsPerSecond = 100000.0;
@@ -97,7 +101,18 @@ public:
         const double physicalMax = plan.fullScaleVolt;
         const qint64 edfRecords = plan.dataRecords * (kSamplesPerRecord / m_shape.samples);
         const qint64 annotationSignals =
-            std::clamp<qint64>((plan.annotations + edfRecords - 1) / std::max<qint64>(edfRecords, 1), 1, 64);
+            std::clamp<qint64>((plan.annotations + edfRecords - 1) / std::max<qint64>(edfRecords, 1), 1,
+                               kMostAnnotationSignals);
+        // EDFlib keeps one annotation per annotation signal and data record
+        // and drops the rest without a word: refuse rather than lose some.
+        if (plan.annotations > kMostAnnotationSignals * edfRecords) {
+            *error = QStringLiteral("Il file EDF+ %1 può contenere al massimo %2 annotazioni, ne servirebbero %3: "
+                                    "troppi eventi (alzare la soglia o la durata minima).")
+                         .arg(m_outPath)
+                         .arg(kMostAnnotationSignals * edfRecords)
+                         .arg(plan.annotations);
+            return false;
+        }
         bool ok = edf_set_datarecord_duration(m_handle, m_shape.duration) == 0
                   && edf_set_number_of_annotation_signals(m_handle, int(annotationSignals)) == 0
                   && edf_set_startdatetime(m_handle, start.date().year(), start.date().month(), start.date().day(),
@@ -116,7 +131,7 @@ public:
                  && edf_set_physical_maximum(m_handle, signal, physicalMax) == 0;
         }
         if (!ok) {
-            *error = QStringLiteral("Impossibile preparare l'intestazione EDF+ del file %1.").arg(m_outPath);
+            *error = QCoreApplication::translate("zelvane::EdfExport", "Impossibile preparare l'intestazione EDF+ del file %1.").arg(m_outPath);
             return false;
         }
         m_increspatura.reserve(std::size_t(m_shape.samples));
@@ -167,6 +182,9 @@ public:
             const QByteArray text = mark.markNote ? annotationText(*mark.markNote) : QByteArray();
             all.push_back({onset, -1, text.isEmpty() ? QByteArrayLiteral("mark") : text});
         }
+        for (const ExportEvent &event : notes.events)
+            all.push_back({roundHalfEven(double(event.firstReading) * 10000.0 / m_rate),
+                           roundHalfEven(double(event.readings) * 10000.0 / m_rate), annotationText(event.text)});
         all.insert(all.end(), m_annotations.begin(), m_annotations.end());
         std::stable_sort(all.begin(), all.end(), [](const Annotation &a, const Annotation &b) { return a.onset < b.onset; });
         for (const Annotation &a : all) {
@@ -174,7 +192,7 @@ public:
             const int written = edfwrite_annotation_utf8(m_handle, a.onset, a.duration, a.text.constData());
             noteErrno();
             if (written != 0) {
-                *error = QStringLiteral("Impossibile scrivere le annotazioni nel file %1.").arg(m_outPath);
+                *error = QCoreApplication::translate("zelvane::EdfExport", "Impossibile scrivere le annotazioni nel file %1.").arg(m_outPath);
                 return false;
             }
         }
@@ -254,12 +272,12 @@ std::unique_ptr<ExportSink> makeEdfSink()
 QString edfRefusal(double rate, qint64 startMs)
 {
     if (!recordShape(rate))
-        return QStringLiteral("Una registrazione a %1 letture al secondo non si può scrivere in EDF+: la durata dei "
+        return QCoreApplication::translate("zelvane::EdfExport", "Una registrazione a %1 letture al secondo non si può scrivere in EDF+: la durata dei "
                               "suoi blocchi non sarebbe esatta.")
             .arg(formatNumber(rate));
     const int year = QDateTime::fromMSecsSinceEpoch(startMs, Qt::UTC).date().year();
     if (year < 1985 || year > 2084)
-        return QStringLiteral("La registrazione comincia nel %1: EDF+ ammette solo date dal 1985 al 2084.").arg(year);
+        return QCoreApplication::translate("zelvane::EdfExport", "La registrazione comincia nel %1: EDF+ ammette solo date dal 1985 al 2084.").arg(year);
     return {};
 }
 

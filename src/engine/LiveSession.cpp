@@ -8,6 +8,8 @@
 #include <cmath>
 #include <utility>
 
+#include <QCoreApplication>
+
 namespace zelvane {
 
 namespace {

@@ -15,8 +15,8 @@ class RecordingControl;
 class Database;
 
 // Shown by "Start" while the scheduler waits for its start time or runs.
-inline const QString kSchedulerBusyText = QStringLiteral(
-    "Lo schedulatore è attivo: premere Stop nel riquadro Schedulatore prima di avviare una sessione.");
+inline const QString kSchedulerBusyText = QStringLiteral(QT_TRANSLATE_NOOP("zelvane::Texts",
+    "Lo schedulatore è attivo: premere Stop nel riquadro Schedulatore prima di avviare una sessione."));
 
 // The live session: reads the recorder at the set rate, plots every reading
 // on the chart trace (the window draws what was plotted once per step) and,

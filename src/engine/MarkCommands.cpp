@@ -1,7 +1,9 @@
 #include "engine/MarkCommands.h"
 
 #include "engine/ChartTrace.h"
+#include "platform/Language.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace zelvane {
@@ -122,12 +124,12 @@ void MarkCommands::deleteAllMarksClicked()
     }
     if (choice.fileName.trimmed().isEmpty())
         return;
-    if (!m_prompts.askYesNo(QStringLiteral("Vuoi eliminare tutti i mark dal file di registrazione: ")
+    if (!m_prompts.askYesNo(QCoreApplication::translate("zelvane::MarkCommands", "Vuoi eliminare tutti i mark dal file di registrazione: ")
                             + choice.fileName))
         return;
     if (!retried([&] { return m_database.deleteAllMarks(choice.fileTitle); }))
         return;
-    m_prompts.message(QStringLiteral("Tutti i marker sono stati eliminati dal file di registrazione: ")
+    m_prompts.message(QCoreApplication::translate("zelvane::MarkCommands", "Tutti i marker sono stati eliminati dal file di registrazione: ")
                       + choice.fileTitle);
 }
 
@@ -140,8 +142,8 @@ void MarkCommands::ShowMarkNote(qint32 displayedRecord, const QString &timeText)
     if (m_database.ConnectDatabase()) {
         const std::vector<MarkRow> marks = m_database.findMark(m_state.fileTitle, displayedRecord);
         if (!marks.empty() && marks.front().markNote)
-            Q_EMIT flyNoteChanged(QStringLiteral("n° Record ") + QString::number(marks.front().numeroRecord)
-                                  + QStringLiteral(" alle ") + timeText + QStringLiteral("\r\n")
+            Q_EMIT flyNoteChanged(QCoreApplication::translate("zelvane::MarkCommands", "n° Record ") + QString::number(marks.front().numeroRecord)
+                                  + QCoreApplication::translate("zelvane::MarkCommands", " alle ") + timeText + QStringLiteral("\r\n")
                                   + *marks.front().markNote);
     }
     m_lastNotedRecord = displayedRecord;
@@ -158,7 +160,7 @@ bool MarkCommands::showNoteToggled(bool ticked)
         return false;
     }
     Q_EMIT flyNoteVisibleChanged(true);
-    Q_EMIT flyNoteChanged(kShowNoteIntro);
+    Q_EMIT flyNoteChanged(translatedText(kShowNoteIntro));
     return true;
 }
 

@@ -13,13 +13,13 @@
 namespace zelvane {
 
 // Texts of the mark commands, shown exactly as written.
-inline const QString kAskMarkComment = QStringLiteral("Vuoi inserire anche un commento?");
-inline const QString kOpenFileForMarks = QStringLiteral("Per vedere i mark devi prima aprire un file");
-inline const QString kShowNoteQuestion = QStringLiteral(
-    "Questa funzione permette di visualizzare le note inserite sui mark, attivo?");
-inline const QString kShowNoteIntro = QStringLiteral(
-    "In questo riquadro vengono visualizzate le note inserite sui mark, mentre scorre la lettura dei dati");
-inline const QString kNotesSaved = QStringLiteral("Note salvate");
+inline const QString kAskMarkComment = QStringLiteral(QT_TRANSLATE_NOOP("zelvane::Texts","Vuoi inserire anche un commento?"));
+inline const QString kOpenFileForMarks = QStringLiteral(QT_TRANSLATE_NOOP("zelvane::Texts","Per vedere i mark devi prima aprire un file"));
+inline const QString kShowNoteQuestion = QStringLiteral(QT_TRANSLATE_NOOP("zelvane::Texts",
+    "Questa funzione permette di visualizzare le note inserite sui mark, attivo?"));
+inline const QString kShowNoteIntro = QStringLiteral(QT_TRANSLATE_NOOP("zelvane::Texts",
+    "In questo riquadro vengono visualizzate le note inserite sui mark, mentre scorre la lettura dei dati"));
+inline const QString kNotesSaved = QStringLiteral(QT_TRANSLATE_NOOP("zelvane::Texts","Note salvate"));
 inline const QString kRecordingFilter = QStringLiteral("Text files (*.TXT)|*.txt");
 
 // After a statement: when it failed, shows `what` and the database's reason

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <QCoreApplication>
+
 namespace zelvane {
 
 namespace {
@@ -27,23 +29,23 @@ QString MarkComment::openingText()
         return {};
     m_database.ConnectDatabase();
     const std::vector<MarkRow> marks = m_database.findMark(m_title, m_record);
-    if (failed(QStringLiteral("Impossibile leggere il mark: ")))
+    if (failed(QCoreApplication::translate("zelvane::MarkComment", "Impossibile leggere il mark: ")))
         return {};
     if (marks.empty())
-        return QStringLiteral("Non è stato nessun inserito mark in questo punto della registrazione - n° Record=")
+        return QCoreApplication::translate("zelvane::MarkComment", "Non è stato nessun inserito mark in questo punto della registrazione - n° Record=")
             + QString::number(m_record);
     const MarkRow &mark = marks.front();
     if (!mark.markNote)
-        return QStringLiteral("n° record=") + QString::number(mark.numeroRecord) + kCrLf
-            + QStringLiteral("è stato inserito un mark, ma senza nessun commento. Inserire un commento...");
-    return QStringLiteral("n° record=") + QString::number(mark.numeroRecord) + kCrLf + *mark.markNote + kCrLf;
+        return QCoreApplication::translate("zelvane::MarkComment", "n° record=") + QString::number(mark.numeroRecord) + kCrLf
+            + QCoreApplication::translate("zelvane::MarkComment", "è stato inserito un mark, ma senza nessun commento. Inserire un commento...");
+    return QCoreApplication::translate("zelvane::MarkComment", "n° record=") + QString::number(mark.numeroRecord) + kCrLf + *mark.markNote + kCrLf;
 }
 
 QString MarkComment::listAllText()
 {
     m_database.ConnectDatabase();
     const std::vector<MarkRow> marks = m_database.listMarks(m_title);
-    if (failed(QStringLiteral("Impossibile leggere i mark: ")))
+    if (failed(QCoreApplication::translate("zelvane::MarkComment", "Impossibile leggere i mark: ")))
         return {};
     QString text;
     for (const MarkRow &mark : marks) {
@@ -51,7 +53,7 @@ QString MarkComment::listAllText()
             continue;
         if (!text.isEmpty())
             text += kCrLf;
-        text += QStringLiteral("n° record=") + QString::number(mark.numeroRecord) + kCrLf + *mark.markNote + kCrLf;
+        text += QCoreApplication::translate("zelvane::MarkComment", "n° record=") + QString::number(mark.numeroRecord) + kCrLf + *mark.markNote + kCrLf;
     }
     return text.isEmpty() ? kNoMarkedComments : text;
 }
@@ -60,7 +62,7 @@ MarkComment::Saved MarkComment::save(const QString &text)
 {
     if (text.trimmed().isEmpty())
         return Saved::Nothing;
-    const QString cause = QStringLiteral("Il commento non è stato salvato: ");
+    const QString cause = QCoreApplication::translate("zelvane::MarkComment", "Il commento non è stato salvato: ");
     const bool exists = !m_database.findMark(m_title, m_record).empty();
     if (failed(cause))
         return Saved::Failed;
@@ -77,20 +79,20 @@ std::optional<QString> MarkComment::deleteMark()
 {
     if (!m_prompts.askYesNo(kAskDeleteMark))
         return std::nullopt;
-    const QString cause = QStringLiteral("Il mark non è stato eliminato: ");
+    const QString cause = QCoreApplication::translate("zelvane::MarkComment", "Il mark non è stato eliminato: ");
     const bool exists = !m_database.findMark(m_title, m_record).empty();
     if (failed(cause))
         return std::nullopt;
     if (!exists) {
-        m_prompts.message(QStringLiteral("Il mark sul file:") + m_title + QStringLiteral(" N° record=")
+        m_prompts.message(QCoreApplication::translate("zelvane::MarkComment", "Il mark sul file:") + m_title + QCoreApplication::translate("zelvane::MarkComment", " N° record=")
                           + QString::number(m_record)
-                          + QStringLiteral(" non è stato trovato, eliminazione non riuscita"));
+                          + QCoreApplication::translate("zelvane::MarkComment", " non è stato trovato, eliminazione non riuscita"));
         return std::nullopt;
     }
     m_database.deleteMark(m_title, m_record);
     if (failed(cause))
         return std::nullopt;
-    return QStringLiteral("Mark su record n°") + QString::number(m_record) + QStringLiteral(" è stato elinimanato");
+    return QCoreApplication::translate("zelvane::MarkComment", "Mark su record n°") + QString::number(m_record) + QCoreApplication::translate("zelvane::MarkComment", " è stato elinimanato");
 }
 
 } // namespace zelvane

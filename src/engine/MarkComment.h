@@ -11,8 +11,8 @@
 namespace zelvane {
 
 inline const QString kNoMarkedComments =
-    QStringLiteral("Non sono stati inseriti dei mark su questa registrazione...");
-inline const QString kAskDeleteMark = QStringLiteral("Vuoi togliere questo mark");
+    QStringLiteral(QT_TRANSLATE_NOOP("zelvane::Texts","Non sono stati inseriti dei mark su questa registrazione..."));
+inline const QString kAskDeleteMark = QStringLiteral(QT_TRANSLATE_NOOP("zelvane::Texts","Vuoi togliere questo mark"));
 
 // What the mark comment window does with the database. A window is opened
 // for one recording title and one chart screen (the displayedRecord of the

@@ -5,6 +5,7 @@
 #include "core/Cp1252.h"
 #include "platform/StagedFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -61,13 +62,13 @@ QString headerProblemText(HeaderProblem problem, const QString &recordingPath)
     case HeaderProblem::None:
         return {};
     case HeaderProblem::Missing:
-        return QStringLiteral("Il file di registrazione %1 non esiste: scegliere un file esistente.").arg(path);
+        return QCoreApplication::translate("zelvane::NotesExport", "Il file di registrazione %1 non esiste: scegliere un file esistente.").arg(path);
     case HeaderProblem::NotAFile:
-        return QStringLiteral("%1 non è un file di registrazione.").arg(path);
+        return QCoreApplication::translate("zelvane::NotesExport", "%1 non è un file di registrazione.").arg(path);
     case HeaderProblem::Unreadable:
-        return QStringLiteral("Il file di registrazione %1 non si può leggere.").arg(path);
+        return QCoreApplication::translate("zelvane::NotesExport", "Il file di registrazione %1 non si può leggere.").arg(path);
     case HeaderProblem::NoHeader:
-        return QStringLiteral("Il file %1 è troppo corto per essere una registrazione: manca l'intestazione.").arg(path);
+        return QCoreApplication::translate("zelvane::NotesExport", "Il file %1 è troppo corto per essere una registrazione: manca l'intestazione.").arg(path);
     }
     return {};
 }

@@ -14,10 +14,10 @@
 
 namespace zelvane {
 
-inline const QString kSameNameWarning = QStringLiteral(
+inline const QString kSameNameWarning = QStringLiteral(QT_TRANSLATE_NOOP("zelvane::Texts",
     "Attenzione il nome del file per esportare le note e commenti è lo stesso della registrazione, devono essere "
-    "diversi");
-inline const QString kExportDone = QStringLiteral("Completato ");
+    "diversi"));
+inline const QString kExportDone = QStringLiteral(QT_TRANSLATE_NOOP("zelvane::Texts","Completato "));
 
 // Everything an export of notes and marks holds.
 struct NotesExportContent

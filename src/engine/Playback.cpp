@@ -7,6 +7,7 @@
 #include "core/FindTime.h"
 #include "core/PeakSearch.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -68,7 +69,7 @@ void Playback::playClicked()
     Q_EMIT elapsedVisibleChanged(false);
     if (m_database)
         m_database->ConnectDatabase();
-    Q_EMIT captionChanged(kTitleText + QStringLiteral(" [") + s.fileTitle + QStringLiteral("]"));
+    Q_EMIT captionChanged(programTitle() + QStringLiteral(" [") + s.fileTitle + QStringLiteral("]"));
     PlayRecording();
 }
 
@@ -90,8 +91,7 @@ void Playback::replayClicked()
     if (m_session.isRunning())
         return;
     if (m_state.fileName.isEmpty()) {
-        m_prompts.message(QStringLiteral(
-            "nessun file è stato già mandato in play, selezionare prima un file tramite il tasto play"));
+        m_prompts.message(QCoreApplication::translate("zelvane::Playback", "nessun file è stato già mandato in play, selezionare prima un file tramite il tasto play"));
         return;
     }
     Q_EMIT flyNoteCleared();
@@ -138,16 +138,16 @@ void Playback::PlayRecording()
     }
     if (!m_file.read(1, m_record)) {
         fail(m_file.recordCount() == 0
-                 ? QStringLiteral("Il file %1 non contiene nemmeno il record di intestazione: non è una registrazione.")
+                 ? QCoreApplication::translate("zelvane::Playback", "Il file %1 non contiene nemmeno il record di intestazione: non è una registrazione.")
                        .arg(QDir::toNativeSeparators(s.fileName))
-                 : QStringLiteral("Impossibile leggere il record 1 del file %1.")
+                 : QCoreApplication::translate("zelvane::Playback", "Impossibile leggere il record 1 del file %1.")
                        .arg(QDir::toNativeSeparators(s.fileName)));
         return;
     }
     const RecordingHeader header = decodeHeader(m_record);
-    s.fileInfoText = QStringLiteral("Nome del file:") + s.fileTitle + QStringLiteral("\r\n")
-                     + QStringLiteral("data e ora creazione file: ") + header.headerInfo + QStringLiteral("\r\n")
-                     + QStringLiteral("commento: ") + header.comment;
+    s.fileInfoText = QCoreApplication::translate("zelvane::Playback", "Nome del file:") + s.fileTitle + QStringLiteral("\r\n")
+                     + QCoreApplication::translate("zelvane::Playback", "data e ora creazione file: ") + header.headerInfo + QStringLiteral("\r\n")
+                     + QCoreApplication::translate("zelvane::Playback", "commento: ") + header.comment;
     Q_EMIT fileInfoChanged(s.fileInfoText);
     Q_EMIT startTimeChanged(header.createdTime);
 
@@ -160,7 +160,7 @@ void Playback::PlayRecording()
     Q_EMIT scrollMoved(m_scrollMax, m_scrollValue);
 
     if (!m_file.read(s.recordCount, m_record)) {
-        fail(QStringLiteral("Impossibile leggere il record %1 del file %2.")
+        fail(QCoreApplication::translate("zelvane::Playback", "Impossibile leggere il record %1 del file %2.")
                  .arg(s.recordCount)
                  .arg(QDir::toNativeSeparators(s.fileName)));
         return;
@@ -204,7 +204,7 @@ bool Playback::readRecord(std::int32_t n)
 {
     if (m_file.read(n, m_record))
         return true;
-    m_error = QStringLiteral("Impossibile leggere il record %1 del file %2: il file è stato tolto o accorciato.")
+    m_error = QCoreApplication::translate("zelvane::Playback", "Impossibile leggere il record %1 del file %2: il file è stato tolto o accorciato.")
                   .arg(n)
                   .arg(QDir::toNativeSeparators(m_state.fileName));
     return false;
@@ -399,7 +399,7 @@ void Playback::finish(PassResult how)
         pauseClicked();
         Q_EMIT waitWindowChanged(false);
     }
-    m_prompts.message(QStringLiteral("Fine della lettura"));
+    m_prompts.message(QCoreApplication::translate("zelvane::Playback", "Fine della lettura"));
     Q_EMIT playbackEnded();
 }
 
@@ -482,13 +482,12 @@ void Playback::goToTime(const QString &text)
         return;
     const QDateTime when = parseGoToTime(text);
     if (!when.isValid()) {
-        m_prompts.message(QStringLiteral("Data e ora non valide: scrivere gg/mm/aaaa hh:mm:ss, per esempio "
+        m_prompts.message(QCoreApplication::translate("zelvane::Playback", "Data e ora non valide: scrivere gg/mm/aaaa hh:mm:ss, per esempio "
                                          "11/12/2026 10:15:30"));
         return;
     }
     if (s.fileName.isEmpty()) {
-        m_prompts.message(QStringLiteral(
-            "nessun file è stato già mandato in play, selezionare prima un file tramite il tasto play"));
+        m_prompts.message(QCoreApplication::translate("zelvane::Playback", "nessun file è stato già mandato in play, selezionare prima un file tramite il tasto play"));
         return;
     }
     RecordingFileReader reader;
@@ -503,12 +502,12 @@ void Playback::goToTime(const QString &text)
     case FindTimeResult::Found:
         break;
     case FindTimeResult::TooLate:
-        m_prompts.message(QStringLiteral("Nessun record della registrazione arriva alle %1: la registrazione "
+        m_prompts.message(QCoreApplication::translate("zelvane::Playback", "Nessun record della registrazione arriva alle %1: la registrazione "
                                          "finisce prima.")
                               .arg(text.trimmed()));
         return;
     case FindTimeResult::Damaged:
-        m_prompts.message(QStringLiteral("Il file %1 è danneggiato: %2.")
+        m_prompts.message(QCoreApplication::translate("zelvane::Playback", "Il file %1 è danneggiato: %2.")
                               .arg(QDir::toNativeSeparators(s.fileName), error));
         return;
     }

@@ -5,6 +5,8 @@
 
 #include "core/PeakSearch.h"
 
+#include <QCoreApplication>
+
 namespace zelvane {
 
 namespace {
@@ -112,7 +114,7 @@ void Playback::endSearch(SearchEnd how)
         if (!s.sessionStopped) {
             Q_EMIT recordNumberChanged(m_searchNext);
             Q_EMIT waitWindowChanged(false);
-            m_prompts.message(QStringLiteral("Nessun picco oltre %1 quadretti fino alla fine della registrazione.")
+            m_prompts.message(QCoreApplication::translate("zelvane::Playback", "Nessun picco oltre %1 quadretti fino alla fine della registrazione.")
                                   .arg(m_searchSquares));
             if (m_playing)
                 schedule(0);

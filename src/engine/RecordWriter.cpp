@@ -2,6 +2,7 @@
 
 #include "core/WavFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -36,7 +37,7 @@ bool RecordWriter::create(const QString &path, bool replace, QString *error)
         if (!reason.isEmpty()) {
             m_lastError = EINVAL;
             if (error)
-                *error = QStringLiteral("Impossibile creare il file %1: %2").arg(QDir::toNativeSeparators(path), reason);
+                *error = QCoreApplication::translate("zelvane::RecordWriter", "Impossibile creare il file %1: %2").arg(QDir::toNativeSeparators(path), reason);
             return false;
         }
     }
@@ -46,7 +47,7 @@ bool RecordWriter::create(const QString &path, bool replace, QString *error)
     if (replace && !m_claim.take(path, &err)) {
         m_lastError = err;
         if (error)
-            *error = QStringLiteral("Impossibile creare il file %1: %2")
+            *error = QCoreApplication::translate("zelvane::RecordWriter", "Impossibile creare il file %1: %2")
                          .arg(QDir::toNativeSeparators(path),
                               err == EBUSY ? beingWrittenText() : causeText(err));
         return false;
@@ -91,7 +92,7 @@ bool RecordWriter::writeRecord(std::int32_t n, const RecordingRecord &record, QS
 {
     if (!m_file || n < 1) {
         if (error)
-            *error = QStringLiteral("Impossibile scrivere il file %1: il file non è aperto")
+            *error = QCoreApplication::translate("zelvane::RecordWriter", "Impossibile scrivere il file %1: il file non è aperto")
                          .arg(QDir::toNativeSeparators(m_path));
         return false;
     }

@@ -3,6 +3,7 @@
 #include "engine/LiveSession.h"
 #include "platform/Prompts.h"
 
+#include <QCoreApplication>
 #include <QObject>
 
 namespace zelvane {
@@ -21,7 +22,7 @@ void endSessionOnRecorderFailure(FailingRecorder &recorder, LiveSession &session
             return;
         }
         session.stopAction();
-        prompts.message(message + QStringLiteral(" La sessione è stata fermata."));
+        prompts.message(message + QCoreApplication::translate("zelvane::RecorderFailure", " La sessione è stata fermata."));
     });
 }
 

@@ -5,6 +5,7 @@
 #include "core/Database.h"
 #include "platform/AppPaths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -77,22 +78,22 @@ QString RecordingControl::recordingPathFor(const QString &chosen, const QDate &d
 
 QString RecordingControl::replaceQuestion(const QString &fileTitle)
 {
-    return QStringLiteral("%1 esiste già.\nVuoi sostituirlo?").arg(fileTitle);
+    return QCoreApplication::translate("zelvane::RecordingControl", "%1 esiste già.\nVuoi sostituirlo?").arg(fileTitle);
 }
 
 QString RecordingControl::nameRefusal(const QString &chosen)
 {
     const QString title = QFileInfo(chosen).fileName();
     if (title.size() > kMaxTitleLength)
-        return QStringLiteral("Attenzione nome del file troppo lungo, massimo 50 caratteri consentiti");
+        return QCoreApplication::translate("zelvane::RecordingControl", "Attenzione nome del file troppo lungo, massimo 50 caratteri consentiti");
     if (isProgramFile(chosen))
-        return QStringLiteral("%1 è un file del programma e non può diventare una registrazione: "
+        return QCoreApplication::translate("zelvane::RecordingControl", "%1 è un file del programma e non può diventare una registrazione: "
                               "scegli un altro nome.")
             .arg(title);
     if (exists(chosen)) {
         const QString reason = notARegularFile(chosen);
         if (!reason.isEmpty())
-            return QStringLiteral("Impossibile registrare in %1: %2").arg(QDir::toNativeSeparators(chosen), reason);
+            return QCoreApplication::translate("zelvane::RecordingControl", "Impossibile registrare in %1: %2").arg(QDir::toNativeSeparators(chosen), reason);
     }
     return {};
 }
@@ -146,7 +147,7 @@ bool RecordingControl::createRecordingFile(const QDate &day, bool replace, QStri
             return false;
     }
     if (error)
-        *error = QStringLiteral("Impossibile creare il file %1: tutti i numeri del giorno sono già usati")
+        *error = QCoreApplication::translate("zelvane::RecordingControl", "Impossibile creare il file %1: tutti i numeri del giorno sono già usati")
                      .arg(QDir::toNativeSeparators(datedName(chosen, day, kMaxDayNumber)));
     return false;
 }
@@ -197,12 +198,13 @@ bool RecordingControl::writeHeader(const QString &comment, QString *error)
         m_writer.close();
         return false;
     }
-    s.fileInfoText = QStringLiteral("Nome del file:") + s.fileTitle + QStringLiteral("\r\n")
-                     + QStringLiteral("data e ora creazione file: ")
+
+    s.fileInfoText = QCoreApplication::translate("zelvane::RecordingControl", "Nome del file:") + s.fileTitle + QStringLiteral("\r\n")
+                     + QCoreApplication::translate("zelvane::RecordingControl", "data e ora creazione file: ")
                      + s.recordBuffer.fieldText(fieldHeaderInfo).trimmed() + QStringLiteral("\r\n")
-                     + QStringLiteral("commento: ") + s.recordBuffer.fieldText(fieldComment).trimmed();
+                     + QCoreApplication::translate("zelvane::RecordingControl", "commento: ") + s.recordBuffer.fieldText(fieldComment).trimmed();
     Q_EMIT fileInfoChanged(s.fileInfoText);
-    Q_EMIT captionChanged(kTitleText + QStringLiteral(" [") + s.fileTitle + QStringLiteral("]"));
+    Q_EMIT captionChanged(programTitle() + QStringLiteral(" [") + s.fileTitle + QStringLiteral("]"));
     return true;
 }
 
@@ -247,7 +249,7 @@ void RecordingControl::openWavPairAt(const WavPairPaths &pair)
     QString error;
     s.wavRecording = m_wav.OpenWavPair(pair.increspature, pair.marea, &error);
     if (!s.wavRecording)
-        m_prompts.message(error + QStringLiteral("\r\nLa registrazione prosegue senza i file WAV."));
+        m_prompts.message(error + QCoreApplication::translate("zelvane::RecordingControl", "\r\nLa registrazione prosegue senza i file WAV."));
 }
 
 void RecordingControl::openWavPair(bool replaced, bool wanted)
@@ -264,7 +266,7 @@ void RecordingControl::openWavPair(bool replaced, bool wanted)
     // The old pair is left as it was, but its name must not pass it off
     // as the new recording's.
     if (replaced && (exists(incr) || exists(marea)))
-        m_prompts.message(QStringLiteral("I file WAV %1 e %2 appartengono alla registrazione sostituita, "
+        m_prompts.message(QCoreApplication::translate("zelvane::RecordingControl", "I file WAV %1 e %2 appartengono alla registrazione sostituita, "
                                          "non a quella nuova.")
                               .arg(QFileInfo(incr).fileName(), QFileInfo(marea).fileName()),
                           {}, Prompts::Icon::Information);
@@ -298,7 +300,7 @@ void RecordingControl::failWrite(const QString &error)
             closing = QStringLiteral("\r\n") + closing;
         m_state.wavRecording = false;
     }
-    const QString text = QStringLiteral("La registrazione è stata interrotta: %1\r\n"
+    const QString text = QCoreApplication::translate("zelvane::RecordingControl", "La registrazione è stata interrotta: %1\r\n"
                                         "Record completi conservati in %2: %3 (intestazione compresa).%4")
                              .arg(error, path)
                              .arg(records)

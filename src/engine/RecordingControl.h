@@ -6,6 +6,7 @@
 #include "core/RecordingNames.h"
 #include "platform/Clock.h"
 #include "platform/FileIO.h"
+#include "platform/Language.h"
 #include "platform/Prompts.h"
 #include "platform/Recorder.h"
 #include "core/WavFile.h"
@@ -19,11 +20,15 @@ namespace zelvane {
 class Database;
 
 // The main window's title; a recording or playback appends " [file title]".
+inline const char *const kTitlePattern =
+    QT_TRANSLATE_NOOP("zelvane::Texts", "Zelvane - Ver. %1.%2.%3 - Progetto per lo studio del comportamento delle piante ");
 inline const QString kTitleText =
-    QStringLiteral("Zelvane - Ver. %1.%2.%3 - Progetto per lo studio del comportamento delle piante ")
-        .arg(kVersionMajor)
-        .arg(kVersionMinor)
-        .arg(kVersionRevision);
+    QString::fromUtf8(kTitlePattern).arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision);
+// The title in the language of the windows.
+inline QString programTitle()
+{
+    return translatedText(QString::fromUtf8(kTitlePattern)).arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision);
+}
 
 // Starting and ending a recording: the name with its date, the comment and
 // header, the optional companion WAV pair, the recorder's lamp and the "REC

@@ -2,6 +2,7 @@
 
 #include "engine/ExportSink.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -68,12 +69,12 @@ void RecordingExport::abandon()
 bool RecordingExport::start(QString *error)
 {
     if (isSameFile(m_out, m_recording))
-        return fail(QStringLiteral("Il file di destinazione %1 è la registrazione stessa: scegliere un altro nome.")
+        return fail(QCoreApplication::translate("zelvane::RecordingExport", "Il file di destinazione %1 è la registrazione stessa: scegliere un altro nome.")
                         .arg(native(m_out)),
                     error);
     const QFileInfo outInfo(m_out);
     if (outInfo.exists() && !outInfo.isFile())
-        return fail(QStringLiteral("Impossibile scrivere il file %1: %2").arg(native(m_out), notARegularFile(m_out)),
+        return fail(QCoreApplication::translate("zelvane::RecordingExport", "Impossibile scrivere il file %1: %2").arg(native(m_out), notARegularFile(m_out)),
                     error);
     QString reason;
     if (!m_reader.open(m_recording, &reason))
@@ -97,7 +98,8 @@ bool RecordingExport::start(QString *error)
     plan.rate = m_summary.readingsPerSecond;
     plan.fullScaleVolt = m_fullScaleVolt;
     plan.dataRecords = m_lastRecord - 1;
-    plan.annotations = qint64(m_notes.marks.size()) + 1 + m_summary.markedRecords + qint64(m_summary.gaps.size());
+    plan.annotations = qint64(m_notes.marks.size()) + qint64(m_notes.events.size()) + 1 + m_summary.markedRecords
+                       + qint64(m_summary.gaps.size());
     plan.startMs = m_summary.startMs;
     if (!m_sink->begin(plan, m_tempPath, &reason))
         return fail(reason, error);
@@ -123,21 +125,21 @@ bool RecordingExport::scan(QString *error)
 
     const qint64 records = m_reader.recordCount();
     if (records < 2)
-        return fail(QStringLiteral("La registrazione %1 non contiene letture.").arg(path), error);
+        return fail(QCoreApplication::translate("zelvane::RecordingExport", "La registrazione %1 non contiene letture.").arg(path), error);
     if (m_reader.hasPartialRecord())
-        m_summary.warning = QStringLiteral("il file termina con %1 byte che non formano un record intero, esclusi")
+        m_summary.warning = QCoreApplication::translate("zelvane::RecordingExport", "il file termina con %1 byte che non formano un record intero, esclusi")
                                 .arg(m_reader.fileLength() % kRecordSize);
 
     RecordingTimeline timeline(rate);
     m_lastRecord = records;
     for (qint64 n = 2; n <= records; ++n) {
         if (!m_reader.readField(n, fieldStamp, record))
-            return fail(QStringLiteral("Impossibile leggere il record %1 del file %2.").arg(n).arg(path), error);
+            return fail(QCoreApplication::translate("zelvane::RecordingExport", "Impossibile leggere il record %1 del file %2.").arg(n).arg(path), error);
         const QDateTime stamp = stampDateTime(record);
         if (!stamp.isValid()) {
             // Record 2 is good: notARecording() saw to that.
             m_lastRecord = n - 1;
-            m_summary.warning = QStringLiteral("il record %1 non ha una data e un'ora valide: esportati i record "
+            m_summary.warning = QCoreApplication::translate("zelvane::RecordingExport", "il record %1 non ha una data e un'ora valide: esportati i record "
                                                "fino al %2")
                                     .arg(n)
                                     .arg(n - 1);
@@ -161,17 +163,17 @@ bool RecordingExport::scan(QString *error)
 bool RecordingExport::step(qint64 records, QString *error)
 {
     if (!m_sink)
-        return fail(QStringLiteral("Esportazione non avviata."), error);
+        return fail(QCoreApplication::translate("zelvane::RecordingExport", "Esportazione non avviata."), error);
     for (qint64 i = 0; i < records && m_next <= m_lastRecord; ++i, ++m_next) {
         if (!m_reader.read(m_next, m_record))
-            return fail(QStringLiteral("Impossibile leggere il record %1 del file %2: il file è stato tolto o "
+            return fail(QCoreApplication::translate("zelvane::RecordingExport", "Impossibile leggere il record %1 del file %2: il file è stato tolto o "
                                        "accorciato.")
                             .arg(m_next)
                             .arg(native(m_recording)),
                         error);
         const QDateTime stamp = stampDateTime(m_record);
         if (!stamp.isValid())
-            return fail(QStringLiteral("Il record %1 del file %2 è cambiato durante l'esportazione.")
+            return fail(QCoreApplication::translate("zelvane::RecordingExport", "Il record %1 del file %2 è cambiato durante l'esportazione.")
                             .arg(m_next)
                             .arg(native(m_recording)),
                         error);
@@ -195,7 +197,7 @@ bool RecordingExport::step(qint64 records, QString *error)
 bool RecordingExport::finish(QString *error)
 {
     if (!m_sink || !done())
-        return fail(QStringLiteral("Esportazione incompleta."), error);
+        return fail(QCoreApplication::translate("zelvane::RecordingExport", "Esportazione incompleta."), error);
     QString reason;
     // Marks tied to records past the last good one have no place in the
     // file. A mark set on a session's first screen is tied to record 1, the
@@ -208,9 +210,12 @@ bool RecordingExport::finish(QString *error)
             dropped << QString::number(m.numeroRecord);
     }
     std::erase_if(notes.marks, outside);
+    // Events past the last good record have no place in the file either.
+    std::erase_if(notes.events,
+                  [this](const ExportEvent &e) { return e.firstReading >= (m_lastRecord - 1) * kSamplesPerRecord; });
     // Only EDF+ carries the database's marks: there a dropped one is news.
     if (!dropped.isEmpty() && m_format == ExportFormat::Edf) {
-        const QString text = QStringLiteral("mark oltre la fine della registrazione (ultimo record %1) non esportati: "
+        const QString text = QCoreApplication::translate("zelvane::RecordingExport", "mark oltre la fine della registrazione (ultimo record %1) non esportati: "
                                             "record %2")
                                  .arg(m_lastRecord)
                                  .arg(dropped.join(QStringLiteral(", ")));

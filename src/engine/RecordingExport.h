@@ -16,12 +16,22 @@ namespace zelvane {
 
 enum class ExportFormat { Csv, Edf };
 
+// A stretch of the signal to be named in an EDF+ file, such as an event
+// found in the recording: readings counted along the signal from its first.
+struct ExportEvent
+{
+    qint64 firstReading = 0;
+    qint64 readings = 0;
+    QString text;
+};
+
 // What the database holds about a recording and an EDF+ file carries as
-// annotations.
+// annotations, with the events asked for.
 struct ExportNotes
 {
     std::optional<QString> note;
     std::vector<MarkRow> marks;
+    std::vector<ExportEvent> events;
 };
 
 struct ExportGap

@@ -2,6 +2,8 @@
 
 #include "engine/MarkCommands.h"
 
+#include <QCoreApplication>
+
 namespace zelvane {
 
 RecordingNotes::RecordingNotes(Database &database, Prompts &prompts)
@@ -19,7 +21,7 @@ QString RecordingNotes::loadNote(const QString &title)
 {
     m_database.ConnectDatabase();
     const std::optional<RegInfoRow> row = m_database.findRegInfo(title);
-    if (failed(QStringLiteral("Impossibile leggere le note: ")))
+    if (failed(QCoreApplication::translate("zelvane::RecordingNotes", "Impossibile leggere le note: ")))
         return {};
     return row && row->regNote ? *row->regNote : QString();
 }
@@ -28,7 +30,7 @@ RecordingNotes::Saved RecordingNotes::saveNote(const QString &title, const QStri
 {
     if (text.trimmed().isEmpty())
         return Saved::Nothing;
-    const QString cause = QStringLiteral("Le note non sono state salvate: ");
+    const QString cause = QCoreApplication::translate("zelvane::RecordingNotes", "Le note non sono state salvate: ");
     const bool exists = m_database.findRegInfo(title).has_value();
     if (failed(cause))
         return Saved::Failed;
@@ -52,7 +54,7 @@ RecordingNotes::Saved RecordingNotes::saveKnobs(MainState &state, const Knobs &k
             return Saved::Nothing;
     }
     const QString &title = state.fileTitle;
-    const QString cause = QStringLiteral("Le regolazioni non sono state salvate: ");
+    const QString cause = QCoreApplication::translate("zelvane::RecordingNotes", "Le regolazioni non sono state salvate: ");
     const bool exists = m_database.findRegInfo(title).has_value();
     if (failed(cause))
         return Saved::Failed;

@@ -11,8 +11,8 @@
 
 namespace zelvane {
 
-inline const QString kOpenFileForNotes = QStringLiteral("Per inserire le note devi prima aprire un file");
-inline const QString kKnobsSaved = QStringLiteral("Regolazioni salvate");
+inline const QString kOpenFileForNotes = QStringLiteral(QT_TRANSLATE_NOOP("zelvane::Texts","Per inserire le note devi prima aprire un file"));
+inline const QString kKnobsSaved = QStringLiteral(QT_TRANSLATE_NOOP("zelvane::Texts","Regolazioni salvate"));
 
 // The note and the four knob settings of a recording, kept in its one
 // RegInfo row: saving the note keeps the knobs and saving the knobs keeps

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <limits>
 
+#include <QCoreApplication>
+
 namespace zelvane {
 
 RecordingTableModel::RecordingTableModel(QObject *parent)
@@ -32,7 +34,7 @@ bool RecordingTableModel::open(const QString &path, double fullScaleVolt, QStrin
         m_rows = static_cast<int>(std::min<qint64>(rows, std::numeric_limits<int>::max()));
     } else {
         if (m_reader.isOpen() && error)
-            *error = QStringLiteral("il file è vuoto");
+            *error = QCoreApplication::translate("zelvane::RecordingTableModel", "il file è vuoto");
         m_reader.close();
     }
     endResetModel();
@@ -108,10 +110,15 @@ QVariant RecordingTableModel::headerData(int section, Qt::Orientation orientatio
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     static const std::array<const char *, ColumnCount> kTitles = {
-        "Numero", "Valore Increspatura", "Volt Increspatura", "Valore Marea", "Volt Marea", "Tempo"};
+        QT_TRANSLATE_NOOP("zelvane::RecordingTableModel", "Numero"),
+        QT_TRANSLATE_NOOP("zelvane::RecordingTableModel", "Valore Increspatura"),
+        QT_TRANSLATE_NOOP("zelvane::RecordingTableModel", "Volt Increspatura"),
+        QT_TRANSLATE_NOOP("zelvane::RecordingTableModel", "Valore Marea"),
+        QT_TRANSLATE_NOOP("zelvane::RecordingTableModel", "Volt Marea"),
+        QT_TRANSLATE_NOOP("zelvane::RecordingTableModel", "Tempo")};
     if (section < 0 || section >= ColumnCount)
         return {};
-    return QString::fromLatin1(kTitles[static_cast<std::size_t>(section)]);
+    return QCoreApplication::translate("zelvane::RecordingTableModel", kTitles[static_cast<std::size_t>(section)]);
 }
 
 } // namespace zelvane

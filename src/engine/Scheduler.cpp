@@ -6,6 +6,7 @@
 #include "core/RecordingNames.h"
 #include "core/Database.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <algorithm>

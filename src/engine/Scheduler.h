@@ -17,12 +17,12 @@ class Database;
 class Playback;
 
 // Shown by the scheduler's "Start" while a live session or a playback runs.
-inline const QString kSessionBusyText = QStringLiteral(
-    "Una sessione o una riproduzione è in corso: premere Stop prima di avviare lo schedulatore.");
+inline const QString kSessionBusyText = QStringLiteral(QT_TRANSLATE_NOOP("zelvane::Texts",
+    "Una sessione o una riproduzione è in corso: premere Stop prima di avviare lo schedulatore."));
 
 // Shown once a cycle has ended a playback to record.
-inline const QString kPlaybackEndedByCycleText = QStringLiteral(
-    "La riproduzione è stata fermata: è iniziato un ciclo dello schedulatore.");
+inline const QString kPlaybackEndedByCycleText = QStringLiteral(QT_TRANSLATE_NOOP("zelvane::Texts",
+    "La riproduzione è stata fermata: è iniziato un ciclo dello schedulatore."));
 
 // Unattended recording sessions: the first at a time of day, the next ones
 // every interval on the monotonic clock, each for a fixed duration and each

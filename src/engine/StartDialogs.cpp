@@ -4,6 +4,8 @@
 #include "engine/RecordingControl.h"
 #include "engine/Scheduler.h"
 
+#include <QCoreApplication>
+
 namespace zelvane {
 
 namespace {
@@ -42,8 +44,8 @@ std::optional<RecordingRequest> askRecordingRequest(MainState &state, Prompts &p
         return std::nullopt;
     }
     request.comment =
-        prompts.inputText(QStringLiteral("Inserisci un commento sul file che stai per registrare")).value_or(QString());
-    request.wavPair = prompts.askYesNo(QStringLiteral("Vuoi registrare anche in formato WAV ?"));
+        prompts.inputText(QCoreApplication::translate("zelvane::RecordingControl", "Inserisci un commento sul file che stai per registrare")).value_or(QString());
+    request.wavPair = prompts.askYesNo(QCoreApplication::translate("zelvane::RecordingControl", "Vuoi registrare anche in formato WAV ?"));
     return request;
 }
 
@@ -62,7 +64,7 @@ void startClicked(LiveSession &session, const Scheduler *scheduler, MainState &s
         return;
     }
     if (!prompts.askYesNo(
-            QStringLiteral("Vuoi attivare la registrazione? (lunghezza max nome file è di 45 caratteri) "))) {
+            QCoreApplication::translate("zelvane::LiveSession", "Vuoi attivare la registrazione? (lunghezza max nome file è di 45 caratteri) "))) {
         session.IniziaCampionamento(std::nullopt);
         return;
     }

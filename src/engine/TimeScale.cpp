@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+#include <QCoreApplication>
+
 namespace zelvane {
 
 void applyDefaults(MainState &s)
@@ -53,8 +55,8 @@ void captionUpdate(MainState &s)
         s.secondsPerSquare = held / 20;
         screen = formatNumber(held);
     }
-    s.captionScreen = screen + QStringLiteral(" Secondi per grafico");
-    s.captionSquare = formatNumber(s.secondsPerSquare) + QStringLiteral(" Secondi per quadretto");
+    s.captionScreen = screen + QCoreApplication::translate("zelvane::TimeScale", " Secondi per grafico");
+    s.captionSquare = formatNumber(s.secondsPerSquare) + QCoreApplication::translate("zelvane::TimeScale", " Secondi per quadretto");
 }
 
 void freqMinus(MainState &s)

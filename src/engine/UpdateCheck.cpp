@@ -7,17 +7,19 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
+
 namespace zelvane {
 
 QString UpdateCheck::upToDateText(const QString &version)
 {
-    return QStringLiteral("Il tuo programma è già aggiornato all'ultima versione disponibile -> Ver.") + version;
+    return QCoreApplication::translate("zelvane::UpdateCheck", "Il tuo programma è già aggiornato all'ultima versione disponibile -> Ver.") + version;
 }
 
 QString UpdateCheck::newerVersionText(const QString &version)
 {
-    return QStringLiteral("E' disponibile una versione più aggiornata del programma (Versione ") + version
-           + QStringLiteral("), adesso il programma sarà chiuso e verrà aperto un browser da dove puoi scaricare "
+    return QCoreApplication::translate("zelvane::UpdateCheck", "E' disponibile una versione più aggiornata del programma (Versione ") + version
+           + QCoreApplication::translate("zelvane::UpdateCheck", "), adesso il programma sarà chiuso e verrà aperto un browser da dove puoi scaricare "
                             "l'aggiornamento, dopo riavvia il programma");
 }
 

@@ -38,14 +38,14 @@ public:
     static constexpr std::int64_t kCookieRetryMs = 5000;
 
     static inline const QString kTitle = QStringLiteral("Zelvane");
-    static inline const QString kSlowPageText = QStringLiteral(
+    static inline const QString kSlowPageText = QStringLiteral(QT_TRANSLATE_NOOP("zelvane::Texts",
         "problema durante il caricamento pagina cookie, non ti preoccupare la tua linea adsl o il tuo PC sono un "
-        "po' lenti, premi ok e continua");
-    static inline const QString kNoConnectionText = QStringLiteral(
-        "Problemi con il collegamento al server: verifica la connessione ad internet e riprova");
+        "po' lenti, premi ok e continua"));
+    static inline const QString kNoConnectionText = QStringLiteral(QT_TRANSLATE_NOOP("zelvane::Texts",
+        "Problemi con il collegamento al server: verifica la connessione ad internet e riprova"));
     // The page answered but, after every retry, left no version.
-    static inline const QString kNoVersionText = QStringLiteral(
-        "La pagina degli aggiornamenti non indica la versione del programma: riprova più tardi");
+    static inline const QString kNoVersionText = QStringLiteral(QT_TRANSLATE_NOOP("zelvane::Texts",
+        "La pagina degli aggiornamenti non indica la versione del programma: riprova più tardi"));
     static QString upToDateText(const QString &version);
     static QString newerVersionText(const QString &version);
 

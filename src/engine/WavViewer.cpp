@@ -2,6 +2,7 @@
 
 #include "core/Numbers.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <cmath>
@@ -36,11 +37,11 @@ WavViewer::WavViewer(Prompts &prompts, WavePlayer &player, QObject *parent)
     connect(&m_player, &WavePlayer::failed, this, [this](const QString &reason) {
         // A failed play ends like a stopped one, never as a loop.
         m_loopMode = false;
-        m_prompts.message(QStringLiteral("Impossibile riprodurre la selezione: %1").arg(reason), {},
+        m_prompts.message(QCoreApplication::translate("zelvane::WavViewer", "Impossibile riprodurre la selezione: %1").arg(reason), {},
                           Prompts::Icon::Warning);
     });
     InitStart();
-    m_caption = QStringLiteral("Waveform Viewer");
+    m_caption = QCoreApplication::translate("zelvane::WavViewer", "Waveform Viewer");
 }
 
 WavViewer::~WavViewer()
@@ -69,7 +70,7 @@ bool WavViewer::LoadFileData(const QString &path, int viewerNumber)
     m_number = viewerNumber;
     InitStart();
     m_labels.path = path;
-    m_caption = QStringLiteral("Waveform View - (%1)").arg(path);
+    m_caption = QCoreApplication::translate("zelvane::WavViewer", "Waveform View - (%1)").arg(path);
 
     QFile file;
     WavInfo info;
@@ -77,7 +78,7 @@ bool WavViewer::LoadFileData(const QString &path, int viewerNumber)
     const WavError error = openWav(path, file, info, &reason);
     if (error == WavError::Unreadable) {
         // Not a matter of the file's format: say what stands in the way.
-        m_prompts.message(QStringLiteral("Impossibile aprire il file %1").arg(reason), {}, Prompts::Icon::Warning);
+        m_prompts.message(QCoreApplication::translate("zelvane::WavViewer", "Impossibile aprire il file %1").arg(reason), {}, Prompts::Icon::Warning);
         InitStart();
         return false;
     }
@@ -88,7 +89,7 @@ bool WavViewer::LoadFileData(const QString &path, int viewerNumber)
             m_labels.info.bitsPerSample = info.bitsPerSample;
             emit changed();
         }
-        m_prompts.message(QStringLiteral("Error!!"));
+        m_prompts.message(QCoreApplication::translate("zelvane::WavViewer", "Error!!"));
         InitStart();
         return false;
     }
@@ -102,7 +103,7 @@ bool WavViewer::LoadFileData(const QString &path, int viewerNumber)
     m_labels.viewSeconds = info.seconds();
     m_selEndMs = qint64(std::trunc(1000.0 * info.seconds()));
     if (!GraphWaver(file, info, 0, info.frames, m_trace)) {
-        m_prompts.message(QStringLiteral("Error!!"));
+        m_prompts.message(QCoreApplication::translate("zelvane::WavViewer", "Error!!"));
         InitStart();
         return false;
     }
@@ -117,10 +118,10 @@ ViewerTexts WavViewer::texts() const
     ViewerTexts t;
     const ViewerLabels &l = m_labels;
     t.caption = m_caption;
-    t.file = l.path.isEmpty() ? QString() : QStringLiteral("File: ") + l.path;
+    t.file = l.path.isEmpty() ? QString() : QCoreApplication::translate("zelvane::WavViewer", "File: ") + l.path;
     if (m_loaded) {
-        t.size = QStringLiteral("Size: %1 Bytes").arg(l.fileSize);
-        t.modified = QStringLiteral("Last modified: ") + l.modified.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+        t.size = QCoreApplication::translate("zelvane::WavViewer", "Size: %1 Bytes").arg(l.fileSize);
+        t.modified = QCoreApplication::translate("zelvane::WavViewer", "Last modified: ") + l.modified.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
         t.frequency = QString::number(l.info.sampleRate);
         t.channels = channelsText(l.info);
         t.bits = bitsText(l.info);
@@ -129,9 +130,9 @@ ViewerTexts WavViewer::texts() const
     } else if (l.info.channels != 0) {
         // Only while "Error!!" is shown.
         if (l.info.channels != 1 && l.info.channels != 2)
-            t.channels = QStringLiteral("Error!");
+            t.channels = QCoreApplication::translate("zelvane::WavViewer", "Error!");
         else if (l.info.bitsPerSample != 8 && l.info.bitsPerSample != 16)
-            t.bits = QStringLiteral("Error");
+            t.bits = QCoreApplication::translate("zelvane::WavViewer", "Error");
     }
     t.selBegin = optionalNumber(l.selBeginS);
     t.selEnd = optionalNumber(l.selEndS);
@@ -292,7 +293,7 @@ bool WavViewer::redraw(qint64 firstFrame, qint64 count)
     WavInfo info;
     QString reason;
     if (openWav(m_labels.path, file, info, &reason) != WavError::None) {
-        m_prompts.message(QStringLiteral("Impossibile rileggere il file: %1").arg(reason), {}, Prompts::Icon::Warning);
+        m_prompts.message(QCoreApplication::translate("zelvane::WavViewer", "Impossibile rileggere il file: %1").arg(reason), {}, Prompts::Icon::Warning);
         return false;
     }
     // The file may have changed since it was loaded: draw what is there now.
@@ -308,7 +309,7 @@ void WavViewer::zoom()
     if (!m_idle || !m_loaded)
         return;
     if (!m_labels.selBeginFrame) {
-        m_prompts.message(QStringLiteral("No Zoom Selection Made"));
+        m_prompts.message(QCoreApplication::translate("zelvane::WavViewer", "No Zoom Selection Made"));
         return;
     }
     hideOverlays();
@@ -391,7 +392,7 @@ void WavViewer::play()
     }
     // Said once per window: every Play after it would only repeat it.
     if (!m_player.hasSoundOutput() && !std::exchange(m_silenceTold, true))
-        m_prompts.message(QStringLiteral("Nessuna uscita audio disponibile: la selezione scorre senza suono."), {},
+        m_prompts.message(QCoreApplication::translate("zelvane::WavViewer", "Nessuna uscita audio disponibile: la selezione scorre senza suono."), {},
                           Prompts::Icon::Warning);
     PreparePlay();
     m_playing = true;
@@ -456,7 +457,7 @@ std::optional<Spectrum> WavViewer::analyze(bool right)
     if (!m_idle || !m_loaded)
         return std::nullopt;
     if (!m_labels.analysisFrames) {
-        m_prompts.message(QStringLiteral("make a selection before Analyzing!"));
+        m_prompts.message(QCoreApplication::translate("zelvane::WavViewer", "make a selection before Analyzing!"));
         return std::nullopt;
     }
     QFile file;
@@ -466,11 +467,11 @@ std::optional<Spectrum> WavViewer::analyze(bool right)
     if (openWav(m_labels.path, file, info, &reason) != WavError::None
         || !readFrameValues(file, info, m_labels.selBeginFrame.value_or(0), *m_labels.analysisFrames, right,
                             samples)) {
-        m_prompts.message(QStringLiteral("Impossibile rileggere il file: %1").arg(reason), {}, Prompts::Icon::Warning);
+        m_prompts.message(QCoreApplication::translate("zelvane::WavViewer", "Impossibile rileggere il file: %1").arg(reason), {}, Prompts::Icon::Warning);
         return std::nullopt;
     }
     const Spectrum spectrum =
-        analyse(samples, info.sampleRate, optionalNumber(m_labels.selTotalS) + QStringLiteral(" Seconds"));
+        analyse(samples, info.sampleRate, optionalNumber(m_labels.selTotalS) + QCoreApplication::translate("zelvane::WavViewer", " Seconds"));
     emit spectrumReady(spectrum);
     return spectrum;
 }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -12,6 +13,9 @@ namespace {
 // Set once at start-up (or by a test) and read from then on.
 QString chosenFolder;
 
+// What an older copy of the program may have kept beside itself.
+const char *const kOwnFiles[] = {"zelvane.mdb", "Zelvane_conf.txt", "Zelvane_impostazioni.ini"};
+
 bool canWriteTo(const QString &dir)
 {
     // The permission bits do not tell the whole story (read-only mounts,
@@ -19,23 +23,44 @@ bool canWriteTo(const QString &dir)
     QTemporaryFile probe(QDir(dir).filePath(QStringLiteral(".zelvane-probe-XXXXXX")));
     return probe.open();
 }
+
+void adoptOlderFiles(const QDir &from, const QDir &to)
+{
+    for (const char *name : kOwnFiles) {
+        if (QFileInfo::exists(to.filePath(QLatin1String(name))))
+            return;
+    }
+    for (const char *name : kOwnFiles) {
+        const QString old = from.filePath(QLatin1String(name));
+        if (QFileInfo(old).isFile())
+            QFile::copy(old, to.filePath(QLatin1String(name)));
+    }
+}
 } // namespace
+
+QString chooseProgramFolder(const QString &executableFolder, const QString &userFolder,
+                            const QString &installedMarker)
+{
+    const QDir exe(executableFolder);
+    const bool installed = !executableFolder.isEmpty() && QFileInfo(exe.filePath(installedMarker)).isFile();
+    if (!installed && !executableFolder.isEmpty() && canWriteTo(executableFolder))
+        return executableFolder;
+    QDir().mkpath(userFolder);
+    if (installed)
+        adoptOlderFiles(exe, QDir(userFolder));
+    return userFolder;
+}
 
 QString programFolder()
 {
     if (!chosenFolder.isEmpty())
         return chosenFolder;
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    if (!exeDir.isEmpty() && canWriteTo(exeDir)) {
-        chosenFolder = exeDir;
-        return exeDir;
-    }
     QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (data.isEmpty())
         data = QDir::homePath() + QStringLiteral("/.zelvane");
-    QDir().mkpath(data);
-    chosenFolder = data;
-    return data;
+    chosenFolder = chooseProgramFolder(QCoreApplication::applicationDirPath(), data,
+                                       QStringLiteral(ZELVANE_INSTALLED_MARKER));
+    return chosenFolder;
 }
 
 void setProgramFolder(const QString &folder)

@@ -1,4 +1,6 @@
 #include "platform/DialogPrompts.h"
+#include "platform/Language.h"
+
 
 #include "platform/Colours.h"
 
@@ -13,7 +15,7 @@ namespace zelvane {
 namespace {
 QString titleOr(const QString &title)
 {
-    return title.isEmpty() ? QStringLiteral("Zelvane") : title;
+    return title.isEmpty() ? QStringLiteral("Zelvane") : translatedText(title);
 }
 
 QMessageBox::Icon boxIcon(Prompts::Icon icon)
@@ -48,13 +50,14 @@ QString qtFilterFrom(const QString &filter)
 
 void DialogPrompts::message(const QString &text, const QString &title, Icon icon)
 {
-    QMessageBox box(boxIcon(icon), titleOr(title), text, QMessageBox::Ok, m_parent);
+    QMessageBox box(boxIcon(icon), titleOr(title), translatedText(text), QMessageBox::Ok, m_parent);
     box.exec();
 }
 
 bool DialogPrompts::askYesNo(const QString &text, const QString &title, Icon icon, bool defaultNo)
 {
-    QMessageBox box(boxIcon(icon), titleOr(title), text, QMessageBox::Yes | QMessageBox::No, m_parent);
+    QMessageBox box(boxIcon(icon), titleOr(title), translatedText(text), QMessageBox::Yes | QMessageBox::No,
+                    m_parent);
     box.setDefaultButton(defaultNo ? QMessageBox::No : QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }
@@ -62,7 +65,7 @@ bool DialogPrompts::askYesNo(const QString &text, const QString &title, Icon ico
 std::optional<QString> DialogPrompts::inputText(const QString &prompt, const QString &title, const QString &initial)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(m_parent, titleOr(title), prompt, QLineEdit::Normal, initial, &ok);
+    const QString text = QInputDialog::getText(m_parent, titleOr(title), translatedText(prompt), QLineEdit::Normal, initial, &ok);
     if (!ok)
         return std::nullopt;
     return text;

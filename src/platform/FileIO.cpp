@@ -1,5 +1,6 @@
 #include "platform/FileIO.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,42 +22,45 @@ namespace zelvane {
 QString causeText(int e)
 {
     switch (e) {
-    case ENOSPC: return QStringLiteral("disco pieno");
-    case EDQUOT: return QStringLiteral("spazio disco dell'utente esaurito (quota)");
+    case ENOSPC: return QCoreApplication::translate("zelvane::FileIO", "disco pieno");
+    case EDQUOT: return QCoreApplication::translate("zelvane::FileIO", "spazio disco dell'utente esaurito (quota)");
     case EACCES:
-    case EPERM: return QStringLiteral("permesso negato");
-    case EROFS: return QStringLiteral("file system di sola lettura");
-    case EFBIG: return QStringLiteral("file troppo grande (limite di dimensione dei file)");
+    case EPERM: return QCoreApplication::translate("zelvane::FileIO", "permesso negato");
+    case EROFS: return QCoreApplication::translate("zelvane::FileIO", "file system di sola lettura");
+    case EFBIG: return QCoreApplication::translate("zelvane::FileIO", "file troppo grande (limite di dimensione dei file)");
     case ENODEV:
-    case ENXIO: return QStringLiteral("dispositivo rimosso o non disponibile");
-    case EIO: return QStringLiteral("errore del dispositivo (forse è stato rimosso)");
-    case ENOENT: return QStringLiteral("file o cartella inesistente");
-    case ENOTDIR: return QStringLiteral("una parte del percorso non è una cartella");
-    case EISDIR: return QStringLiteral("è una cartella");
-    case EEXIST: return QStringLiteral("il file esiste già");
-    case ENAMETOOLONG: return QStringLiteral("nome del file troppo lungo");
+    case ENXIO: return QCoreApplication::translate("zelvane::FileIO", "dispositivo rimosso o non disponibile");
+    case EIO: return QCoreApplication::translate("zelvane::FileIO", "errore del dispositivo (forse è stato rimosso)");
+    case ENOENT: return QCoreApplication::translate("zelvane::FileIO", "file o cartella inesistente");
+    case ENOTDIR: return QCoreApplication::translate("zelvane::FileIO", "una parte del percorso non è una cartella");
+    case EISDIR: return QCoreApplication::translate("zelvane::FileIO", "è una cartella");
+    case EEXIST: return QCoreApplication::translate("zelvane::FileIO", "il file esiste già");
+    case ENAMETOOLONG: return QCoreApplication::translate("zelvane::FileIO", "nome del file troppo lungo");
     case EMFILE:
-    case ENFILE: return QStringLiteral("troppi file aperti");
+    case ENFILE: return QCoreApplication::translate("zelvane::FileIO", "troppi file aperti");
     case ETXTBSY:
-    case EBUSY: return QStringLiteral("file in uso");
-    case ESTALE: return QStringLiteral("file di rete non più disponibile");
-    case EINVAL: return QStringLiteral("nome o operazione non validi per questo file system");
-    case EXDEV: return QStringLiteral("il file si trova su un altro disco o file system");
-    case ELOOP: return QStringLiteral("troppi collegamenti simbolici nel percorso");
-    case EOPNOTSUPP: return QStringLiteral("operazione non ammessa da questo file system");
-    case ENOLCK: return QStringLiteral("nessun blocco disponibile per il file");
-    case ETIMEDOUT: return QStringLiteral("tempo di attesa scaduto");
-    case EAGAIN: return QStringLiteral("risorsa temporaneamente non disponibile");
-    case ENOMEM: return QStringLiteral("memoria insufficiente");
-    case 0: return QStringLiteral("errore sconosciuto");
-    default: return QStringLiteral("errore di sistema n. %1").arg(e);
+    case EBUSY: return QCoreApplication::translate("zelvane::FileIO", "file in uso");
+    case ESTALE: return QCoreApplication::translate("zelvane::FileIO", "file di rete non più disponibile");
+    case EINVAL: return QCoreApplication::translate("zelvane::FileIO", "nome o operazione non validi per questo file system");
+    case EXDEV: return QCoreApplication::translate("zelvane::FileIO", "il file si trova su un altro disco o file system");
+    case ELOOP: return QCoreApplication::translate("zelvane::FileIO", "troppi collegamenti simbolici nel percorso");
+    case EOPNOTSUPP: return QCoreApplication::translate("zelvane::FileIO", "operazione non ammessa da questo file system");
+    case ENOLCK: return QCoreApplication::translate("zelvane::FileIO", "nessun blocco disponibile per il file");
+    case ETIMEDOUT: return QCoreApplication::translate("zelvane::FileIO", "tempo di attesa scaduto");
+    case EAGAIN: return QCoreApplication::translate("zelvane::FileIO", "risorsa temporaneamente non disponibile");
+    case ENOMEM: return QCoreApplication::translate("zelvane::FileIO", "memoria insufficiente");
+    case 0: return QCoreApplication::translate("zelvane::FileIO", "errore sconosciuto");
+    default: return QCoreApplication::translate("zelvane::FileIO", "errore di sistema n. %1").arg(e);
     }
 }
 
 QString fileFailureText(const char *verb, const QString &path, int errnoValue)
 {
-    return QStringLiteral("Impossibile %1 il file %2: %3")
-        .arg(QLatin1String(verb), QDir::toNativeSeparators(path), causeText(errnoValue));
+    // The verbs callers pass, for the translations.
+    [[maybe_unused]] static const char *const verbs[] = {QT_TRANSLATE_NOOP("zelvane::FileIO", "creare"),
+                                                         QT_TRANSLATE_NOOP("zelvane::FileIO", "scrivere")};
+    return QCoreApplication::translate("zelvane::FileIO", "Impossibile %1 il file %2: %3")
+        .arg(QCoreApplication::translate("zelvane::FileIO", verb), QDir::toNativeSeparators(path), causeText(errnoValue));
 }
 
 namespace {
@@ -64,14 +68,14 @@ namespace {
 QString fileTypeReason(mode_t mode)
 {
     if (S_ISDIR(mode))
-        return QStringLiteral("è una cartella, non un file");
+        return QCoreApplication::translate("zelvane::FileIO", "è una cartella, non un file");
     if (S_ISFIFO(mode))
-        return QStringLiteral("è una pipe (FIFO), non un file");
+        return QCoreApplication::translate("zelvane::FileIO", "è una pipe (FIFO), non un file");
     if (S_ISSOCK(mode))
-        return QStringLiteral("è un socket, non un file");
+        return QCoreApplication::translate("zelvane::FileIO", "è un socket, non un file");
     if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("è un dispositivo, non un file");
-    return QStringLiteral("non è un file regolare");
+        return QCoreApplication::translate("zelvane::FileIO", "è un dispositivo, non un file");
+    return QCoreApplication::translate("zelvane::FileIO", "non è un file regolare");
 }
 
 } // namespace
@@ -80,7 +84,7 @@ QString notARegularFile(const QString &path)
 {
     struct stat st{};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return errno == ENOENT ? QStringLiteral("il file non esiste") : causeText(errno);
+        return errno == ENOENT ? QCoreApplication::translate("zelvane::FileIO", "il file non esiste") : causeText(errno);
     if (S_ISREG(st.st_mode))
         return {};
     return fileTypeReason(st.st_mode);
@@ -100,7 +104,7 @@ bool openRegularFile(const QString &path, QFile &file, QString *reason, QIODevic
         return refuse(before);
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
-        return refuse(errno == ENOENT ? QStringLiteral("il file non esiste") : causeText(errno));
+        return refuse(errno == ENOENT ? QCoreApplication::translate("zelvane::FileIO", "il file non esiste") : causeText(errno));
     struct stat st{};
     if (::fstat(fd, &st) != 0) {
         const int e = errno;
@@ -403,7 +407,7 @@ void WriterClaim::release()
 
 QString beingWrittenText()
 {
-    return QStringLiteral("è in corso una registrazione o una scrittura di questo file");
+    return QCoreApplication::translate("zelvane::FileIO", "è in corso una registrazione o una scrittura di questo file");
 }
 
 void ignoreFileSizeSignal()

@@ -2,6 +2,7 @@
 
 #include <QAudioDevice>
 #include <QAudioOutput>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMediaDevices>
 #include <QMediaPlayer>
@@ -45,7 +46,7 @@ bool MultimediaWavePlayer::open(const QString &path, QString *error)
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable()) {
         if (error)
-            *error = QStringLiteral("Impossibile aprire il file %1").arg(path);
+            *error = QCoreApplication::translate("zelvane::MultimediaWavePlayer", "Impossibile aprire il file %1").arg(path);
         return false;
     }
     const QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());

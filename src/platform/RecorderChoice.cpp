@@ -3,6 +3,7 @@
 #include "platform/SerialRecorder.h"
 #include "platform/SimulatedRecorder.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSerialPortInfo>
 #include <QSettings>
@@ -60,8 +61,8 @@ QString RecorderChoice::toString() const
 QString RecorderChoice::displayName() const
 {
     if (!isSerial())
-        return QStringLiteral("Simulato");
-    return QStringLiteral("%1 a %2 baud").arg(port).arg(baud);
+        return QCoreApplication::translate("zelvane::RecorderChoice", "Simulato");
+    return QCoreApplication::translate("zelvane::RecorderChoice", "%1 a %2 baud").arg(port).arg(baud);
 }
 
 RecorderChoice readRecorderSetting(const QString &path, QString *warning)
@@ -71,7 +72,7 @@ RecorderChoice readRecorderSetting(const QString &path, QString *warning)
     QSettings settings(path, QSettings::IniFormat);
     const QString text = settings.value(kSettingKey).toString();
     if (settings.status() != QSettings::NoError) {
-        *warning = QStringLiteral("Il file %1 non si legge: si usa il registratore simulato.").arg(path);
+        *warning = QCoreApplication::translate("zelvane::RecorderChoice", "Il file %1 non si legge: si usa il registratore simulato.").arg(path);
         return RecorderChoice::simulated();
     }
     if (text.isEmpty())
@@ -79,7 +80,7 @@ RecorderChoice readRecorderSetting(const QString &path, QString *warning)
     QString why;
     const std::optional<RecorderChoice> choice = RecorderChoice::parse(text, &why);
     if (!choice) {
-        *warning = QStringLiteral("Il file %1 indica un registratore che non esiste (%2): si usa il registratore "
+        *warning = QCoreApplication::translate("zelvane::RecorderChoice", "Il file %1 indica un registratore che non esiste (%2): si usa il registratore "
                                   "simulato.")
                        .arg(path, text);
         return RecorderChoice::simulated();
@@ -95,7 +96,7 @@ bool writeRecorderSetting(const QString &path, const RecorderChoice &choice, QSt
     settings.setValue(kSettingKey, choice.toString());
     settings.sync();
     if (settings.status() != QSettings::NoError) {
-        *error = QStringLiteral("Impossibile salvare la scelta del registratore in %1.").arg(path);
+        *error = QCoreApplication::translate("zelvane::RecorderChoice", "Impossibile salvare la scelta del registratore in %1.").arg(path);
         return false;
     }
     return true;

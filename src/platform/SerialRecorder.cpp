@@ -1,5 +1,6 @@
 #include "platform/SerialRecorder.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 namespace zelvane {
@@ -94,7 +95,7 @@ void SerialRecorder::StartDevice()
     m_latest.reset();
     m_port.setPortName(m_portName);
     if (!m_port.open(QIODevice::ReadWrite)) {
-        fail(QStringLiteral("Impossibile aprire la porta %1 del registratore: %2.")
+        fail(QCoreApplication::translate("zelvane::SerialRecorder", "Impossibile aprire la porta %1 del registratore: %2.")
                  .arg(m_portName, m_port.errorString()));
         return;
     }
@@ -102,7 +103,7 @@ void SerialRecorder::StartDevice()
                      && m_port.setParity(QSerialPort::NoParity) && m_port.setStopBits(QSerialPort::OneStop)
                      && m_port.setFlowControl(QSerialPort::NoFlowControl);
     if (!set) {
-        fail(QStringLiteral("La porta %1 non accetta %2 baud, 8N1: %3.")
+        fail(QCoreApplication::translate("zelvane::SerialRecorder", "La porta %1 non accetta %2 baud, 8N1: %3.")
                  .arg(m_portName)
                  .arg(m_baud)
                  .arg(m_port.errorString()));
@@ -210,7 +211,7 @@ void SerialRecorder::portError(QSerialPort::SerialPortError error)
     // The system's own words here are whatever the last call left behind
     // ("Inappropriate ioctl for device"): they would only mislead. Nothing
     // queued can reach a device that is gone.
-    fail(QStringLiteral("Il registratore sulla porta %1 si è scollegato.").arg(m_portName), false);
+    fail(QCoreApplication::translate("zelvane::SerialRecorder", "Il registratore sulla porta %1 si è scollegato.").arg(m_portName), false);
 }
 
 void SerialRecorder::checkSilence()
@@ -237,7 +238,7 @@ std::int64_t SerialRecorder::silenceLimit() const
 
 QString SerialRecorder::silenceMessage(const QString &portName, std::int64_t ms)
 {
-    return QStringLiteral("Il registratore sulla porta %1 non invia letture da %2 secondi.")
+    return QCoreApplication::translate("zelvane::SerialRecorder", "Il registratore sulla porta %1 non invia letture da %2 secondi.")
         .arg(portName)
         .arg(ms / 1000);
 }

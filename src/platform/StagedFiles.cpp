@@ -1,5 +1,6 @@
 #include "platform/StagedFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -40,7 +41,7 @@ OutputFile *StagedFiles::add(const QString &finalPath, QString *error)
         if (reason.isEmpty() && isBeingWritten(finalPath))
             reason = beingWrittenText();
         if (!reason.isEmpty()) {
-            fail(error, QStringLiteral("Impossibile creare il file %1: %2").arg(native(finalPath), reason));
+            fail(error, QCoreApplication::translate("zelvane::StagedFiles", "Impossibile creare il file %1: %2").arg(native(finalPath), reason));
             return nullptr;
         }
     }
@@ -92,13 +93,13 @@ QString StagedFiles::rollBack(const Entry &failed, int err, const char *verb)
                                                  : m_io.rename(e.backup, e.finalPath, &e2);
             if (!back)
                 trouble << (e.backup.isEmpty()
-                                ? QStringLiteral("%1 contiene il file nuovo").arg(native(e.finalPath))
-                                : QStringLiteral("%1 contiene il file nuovo, quello precedente è in %2")
+                                ? QCoreApplication::translate("zelvane::StagedFiles", "%1 contiene il file nuovo").arg(native(e.finalPath))
+                                : QCoreApplication::translate("zelvane::StagedFiles", "%1 contiene il file nuovo, quello precedente è in %2")
                                       .arg(native(e.finalPath), native(e.backup)));
             e.placed = false;
         } else if (!e.backup.isEmpty()) {
             if (e.moved && !m_io.rename(e.backup, e.finalPath, &e2))
-                trouble << QStringLiteral("il file precedente %1 è in %2").arg(native(e.finalPath), native(e.backup));
+                trouble << QCoreApplication::translate("zelvane::StagedFiles", "il file precedente %1 è in %2").arg(native(e.finalPath), native(e.backup));
             else if (!e.moved)
                 m_io.remove(e.backup);
         }
@@ -108,7 +109,7 @@ QString StagedFiles::rollBack(const Entry &failed, int err, const char *verb)
     abandon();
     if (trouble.isEmpty())
         return text;
-    return text + QStringLiteral("; anche il ripristino dei file precedenti non è riuscito: ") + trouble.join(QStringLiteral("; "));
+    return text + QCoreApplication::translate("zelvane::StagedFiles", "; anche il ripristino dei file precedenti non è riuscito: ") + trouble.join(QStringLiteral("; "));
 }
 
 bool StagedFiles::commit(QString *error)

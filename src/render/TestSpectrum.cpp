@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCoreApplication>
+
 namespace zelvane {
 
 TestSpectrum::TestSpectrum(const MainState &state, QObject *parent)
@@ -52,7 +54,7 @@ void TestSpectrum::drawBars()
     pic.setBackColour(colourFromValue(kPictureGrey));
     QFont font;
     font.setPointSize(8);
-    pic.text(pic.scaleWidth() * 2 / 3, h / 2, QStringLiteral("Increspature"), paletteColour(14), font);
+    pic.text(pic.scaleWidth() * 2 / 3, h / 2, QCoreApplication::translate("zelvane::TestSpectrum", "Increspature"), paletteColour(14), font);
 
     // One bar per reading of a second; the table has 256 rows, and a faster
     // rate draws no more than those.

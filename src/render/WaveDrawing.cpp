@@ -1,5 +1,6 @@
 #include "render/WaveDrawing.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 
 namespace zelvane {
@@ -32,7 +33,7 @@ QImage drawWavePicture(const WaveTrace &trace, int channel, const QColor &backgr
     // The channel's name goes over the wave, on its own patch of background,
     // so a loud wave never hides it.
     if (trace.stereo) {
-        const QString name = channel == 0 ? QStringLiteral("Left") : QStringLiteral("Right");
+        const QString name = channel == 0 ? QCoreApplication::translate("zelvane::WaveDrawing", "Left") : QCoreApplication::translate("zelvane::WaveDrawing", "Right");
         p.fillRect(QRect(0, 0, p.fontMetrics().horizontalAdvance(name) + 3, p.fontMetrics().height()), background);
         p.drawText(QRect(1, 0, w, h), Qt::AlignLeft | Qt::AlignTop, name);
     }

@@ -166,6 +166,7 @@ private Q_SLOTS:
     void csvGapRule_data();
     void csvGapRule();
     void edfHeaderSamplesAndAnnotations();
+    void edfEventsAsAnnotations();
     void damagedRecordings_data();
     void damagedRecordings();
     void refusesToWriteOverTheRecording();
@@ -349,6 +350,45 @@ void TestExport::edfHeaderSamplesAndAnnotations()
         QCOMPARE(a.onset, qint64(qRound64(expected[i].onset * EDFLIB_TIME_DIMENSION)));
     }
     edfclose_file(hdr.handle);
+}
+
+void TestExport::edfEventsAsAnnotations()
+{
+    // Three records; the third cannot be exported (no stamp), so an event
+    // starting in it is left out with it. Events carry their duration.
+    const QString rec = path(QStringLiteral("rec.txt"));
+    QVERIFY(writeAll(rec, header() + flat(kSecond) + flat("011/12/2026-10:15:40") + flat("0xx/12/2026-10:15:45")));
+    ExportNotes notes;
+    notes.events = {{100, 50, QStringLiteral("evento increspatura +2.625 V")},
+                    {600, 1, QStringLiteral("evento marea -1 V")},
+                    {1030, 5, QStringLiteral("oltre la fine")}};
+    const QString out = path(QStringLiteral("out.edf"));
+    QString error;
+    QVERIFY2(exportRecording(ExportFormat::Edf, rec, out, 6, notes, nullptr, &error), qPrintable(error));
+    EdfFile edf;
+    QVERIFY(readEdf(readAll(out), edf));
+    QCOMPARE(edf.annotations.size(), 2);
+    QCOMPARE(edf.annotations[0].text, QStringLiteral("evento increspatura +2.625 V"));
+    QCOMPARE(edf.annotations[0].onset, 1.0);
+    QCOMPARE(edf.annotations[0].duration.toDouble(), 0.5);
+    QCOMPARE(edf.annotations[1].text, QStringLiteral("evento marea -1 V"));
+    QCOMPARE(edf.annotations[1].onset, 6.0);
+    QCOMPARE(edf.annotations[1].duration.toDouble(), 0.01);
+
+    // One data record holds 64 annotations at most: more events are refused
+    // with the reason, not dropped in silence.
+    notes.events.assign(64, {0, 1, QStringLiteral("evento")});
+    const QString one = path(QStringLiteral("uno.txt"));
+    QVERIFY(writeAll(one, header() + flat(kSecond)));
+    const QString crowded = path(QStringLiteral("troppi.edf"));
+    QVERIFY(!exportRecording(ExportFormat::Edf, one, crowded, 6, notes, nullptr, &error));
+    QVERIFY2(error.contains(QStringLiteral("al massimo 64 annotazioni, ne servirebbero 65")), qPrintable(error));
+    QVERIFY(!QFile::exists(crowded));
+    notes.events.pop_back();
+    QVERIFY2(exportRecording(ExportFormat::Edf, one, crowded, 6, notes, nullptr, &error), qPrintable(error));
+    EdfFile full;
+    QVERIFY(readEdf(readAll(crowded), full));
+    QCOMPARE(full.annotations.size(), 63);
 }
 
 void TestExport::damagedRecordings_data()

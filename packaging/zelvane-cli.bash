@@ -1,0 +1,57 @@
+# bash completion for zelvane-cli
+_zelvane_cli()
+{
+    local cur prev words cword
+    _init_completion || return
+
+    local commands="info record schedule marks export-notes export events overview peaks find-time convert wavinfo spectrum wavstats readout check-update"
+
+    if [[ $cword -eq 1 ]]; then
+        COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
+        return
+    fi
+
+    case $prev in
+        --out|--db|--csv|--png)
+            _filedir
+            return ;;
+        --channel)
+            COMPREPLY=($(compgen -W "increspatura marea" -- "$cur"))
+            return ;;
+        --format)
+            COMPREPLY=($(compgen -W "csv edf" -- "$cur"))
+            return ;;
+        --recorder)
+            local ports
+            ports=$(compgen -G '/dev/ttyACM*'; compgen -G '/dev/ttyUSB*')
+            COMPREPLY=($(compgen -W "simulated $(printf 'serial:%s ' $ports)" -- "$cur"))
+            return ;;
+        --seconds|--comment|--at|--duration|--every|--cycles|--squares|--volts|--min-duration|--join|--width|--height|--from|--to|--start|--frames|--url)
+            return ;;
+    esac
+
+    local options
+    case ${words[1]} in
+        info) options="--marks" ;;
+        record) options="--seconds --out --wav --replace --comment --recorder" ;;
+        schedule) options="--at --duration --every --out --cycles --recorder" ;;
+        marks|export-notes) options="--db" ;;
+        export) options="--format --out --db --events --squares --volts --channel --min-duration --join" ;;
+        events) options="--squares --volts --channel --min-duration --join --csv" ;;
+        overview) options="--png --width --height --from --to --db" ;;
+        peaks) options="--squares" ;;
+        spectrum|wavstats) options="--start --frames --right" ;;
+        check-update) options="--url" ;;
+        *) options="" ;;
+    esac
+
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "$options --help" -- "$cur"))
+        return
+    fi
+    case ${words[1]} in
+        wavinfo|spectrum|wavstats) _filedir wav ;;
+        info|marks|export-notes|export|events|overview|peaks|find-time|convert) _filedir ;;
+    esac
+} &&
+    complete -F _zelvane_cli zelvane-cli

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "overview/EventTableModel.h"
+#include "platform/Prompts.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSortFilterProxyModel;
+class QTableView;
+
+namespace zelvane {
+
+// "Zelvane - Eventi": the excursions of one channel beyond a threshold in a
+// recording, listed in a sortable table. A double-click asks to play from
+// the event's record; the list can be saved as CSV or written with the
+// recording into EDF+.
+class EventsWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    EventsWindow(Prompts &prompts, double fullScaleVolt, QWidget *parent = nullptr);
+
+    void setRecording(const QString &path);
+    QString recording() const { return m_path; }
+    EventTableModel &model() { return m_model; }
+
+public Q_SLOTS:
+    void search();   // "Cerca eventi"
+    void saveCsv();  // "Salva CSV..."
+
+Q_SIGNALS:
+    void playFrom(const QString &path, qint64 record);
+    void exportEdf(const QString &path, const std::vector<zelvane::ExportEvent> &events);
+
+private:
+    bool readRule(EventRule &rule);
+
+    Prompts &m_prompts;
+    double m_fullScaleVolt;
+    QString m_path;
+    EventTableModel m_model;
+    QSortFilterProxyModel *m_sorted = nullptr;
+
+    QLabel *lb_file = nullptr;
+    QComboBox *cmb_canale = nullptr;
+    QComboBox *cmb_soglia = nullptr;
+    QLineEdit *tx_soglia = nullptr;
+    QLineEdit *tx_durataMin = nullptr;
+    QLineEdit *tx_unisci = nullptr;
+    QPushButton *cmd_cerca = nullptr;
+    QTableView *lst_eventi = nullptr;
+    QLabel *lb_conteggio = nullptr;
+    QPushButton *cmd_salvaCsv = nullptr;
+    QPushButton *cmd_esportaEdf = nullptr;
+};
+
+} // namespace zelvane

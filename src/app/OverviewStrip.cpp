@@ -1,0 +1,127 @@
+#include "app/OverviewStrip.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace zelvane {
+
+OverviewStrip::OverviewStrip(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("OverviewStrip"));
+    setMouseTracking(true);
+    setMinimumSize(200, 80);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setToolTip(tr("clic: vai a quel punto della registrazione; rotella: ingrandisci o riduci"));
+}
+
+bool OverviewStrip::open(const QString &path, QString *error)
+{
+    auto overview = std::make_unique<RecordingOverview>();
+    if (!overview->load(path, error))
+        return false;
+    m_overview = std::move(overview);
+    m_loaded = true;
+    m_view = OverviewView::whole(*m_overview);
+    m_dirty = true;
+    update();
+    Q_EMIT viewChanged();
+    return true;
+}
+
+bool OverviewStrip::refresh(QString *error)
+{
+    if (!m_loaded)
+        return true;
+    const qint64 before = m_overview->readings();
+    const qint64 added = m_overview->refresh(error);
+    if (added < 0)
+        return false;
+    if (added > 0) {
+        m_view = m_view.followed(before, *m_overview);
+        m_dirty = true;
+        update();
+        Q_EMIT viewChanged();
+    }
+    return true;
+}
+
+void OverviewStrip::setView(const OverviewView &view)
+{
+    m_view = view;
+    m_dirty = true;
+    update();
+    Q_EMIT viewChanged();
+}
+
+void OverviewStrip::showWhole()
+{
+    setView(OverviewView::whole(*m_overview));
+}
+
+void OverviewStrip::setCursorRecord(qint64 record)
+{
+    if (record == m_cursor)
+        return;
+    m_cursor = record;
+    update();
+}
+
+void OverviewStrip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (!m_loaded) {
+        painter.fillRect(rect(), m_style.background);
+        return;
+    }
+    if (m_dirty || m_picture.size() != size()) {
+        m_picture = QImage(size(), QImage::Format_RGB32);
+        // A failed read of the readings in view leaves their columns empty;
+        // the next change of view tries again.
+        drawOverview(m_picture, *m_overview, m_view, m_style);
+        m_dirty = false;
+    }
+    painter.drawImage(0, 0, m_picture);
+    drawOverviewCursor(painter, size(), m_view, m_cursor, m_style);
+}
+
+void OverviewStrip::resizeEvent(QResizeEvent *)
+{
+    m_dirty = true;
+}
+
+void OverviewStrip::seekAt(double x)
+{
+    if (m_loaded && m_overview->dataRecords() > 0)
+        Q_EMIT seekRequested(m_view.recordAt(*m_overview, x, width()));
+}
+
+void OverviewStrip::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        seekAt(event->position().x());
+}
+
+void OverviewStrip::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_loaded || m_overview->dataRecords() == 0)
+        return;
+    const double x = std::clamp(event->position().x(), 0.0, double(width()) - 1);
+    Q_EMIT hovered(m_overview->clockMs(std::floor(m_view.readingAt(x, width()))),
+                   m_view.recordAt(*m_overview, x, width()));
+    if (event->buttons() & Qt::LeftButton)
+        seekAt(x);
+}
+
+void OverviewStrip::wheelEvent(QWheelEvent *event)
+{
+    if (!m_loaded || event->angleDelta().y() == 0)
+        return;
+    const double notches = event->angleDelta().y() / 120.0;
+    setView(m_view.zoomed(*m_overview, event->position().x(), width(), std::pow(0.8, notches)));
+    event->accept();
+}
+
+} // namespace zelvane

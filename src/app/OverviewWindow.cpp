@@ -1,0 +1,89 @@
+#include "app/OverviewWindow.h"
+
+#include "overview/Events.h"
+#include "app/OverviewStrip.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zelvane {
+
+OverviewWindow::OverviewWindow(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("frm_panoramica"));
+    setWindowTitle(tr("Zelvane - Panoramica"));
+    m_strip = new OverviewStrip(this);
+    lb_file = new QLabel(this);
+    lb_range = new QLabel(this);
+    lb_mouse = new QLabel(this);
+    cmd_tutto = new QPushButton(tr("Tutta la registrazione"), this);
+    cmd_tutto->setObjectName(QStringLiteral("cmd_tutto"));
+    cmd_tutto->setAutoDefault(false);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(lb_file, 1);
+    top->addWidget(lb_mouse);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(lb_range, 1);
+    bottom->addWidget(cmd_tutto);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_strip, 1);
+    layout->addLayout(bottom);
+    resize(1200, 260);
+
+    connect(cmd_tutto, &QPushButton::clicked, m_strip, &OverviewStrip::showWhole);
+    connect(m_strip, &OverviewStrip::viewChanged, this, &OverviewWindow::showRange);
+    connect(m_strip, &OverviewStrip::hovered, this, [this](qint64 clockMs, qint64 record) {
+        lb_mouse->setText(QStringLiteral("%1  -  record %2").arg(eventTimeText(clockMs).left(19)).arg(record));
+    });
+    m_growth.setInterval(1000);
+    connect(&m_growth, &QTimer::timeout, this, &OverviewWindow::refreshNow);
+}
+
+void OverviewWindow::refreshNow()
+{
+    if (!m_growth.isActive())
+        return;
+    QString error;
+    if (!m_strip->refresh(&error)) {
+        // Said once; the window keeps what it has shown.
+        m_growth.stop();
+        Q_EMIT readFailed(error);
+    }
+}
+
+bool OverviewWindow::open(const QString &path, QString *error)
+{
+    if (!m_strip->open(path, error))
+        return false;
+    m_path = path;
+    lb_file->setText(QDir::toNativeSeparators(path));
+    showRange();
+    m_growth.start();
+    return true;
+}
+
+void OverviewWindow::showRange()
+{
+    RecordingOverview &o = m_strip->overview();
+    if (o.dataRecords() == 0) {
+        lb_range->setText(tr("La registrazione non contiene ancora letture."));
+        return;
+    }
+    const OverviewView &v = m_strip->view();
+    QString text = tr("Dal %1 al %2  -  record %3 - %4 di %5")
+                       .arg(eventTimeText(o.clockMs(v.from())).left(19), eventTimeText(o.clockMs(v.to())).left(19))
+                       .arg(o.recordAt(v.from()))
+                       .arg(o.recordAt(v.to() - 1))
+                       .arg(o.lastRecord());
+    if (!o.pauses().empty())
+        text += tr("  -  pause: %1").arg(o.pauses().size());
+    lb_range->setText(text);
+}
+
+} // namespace zelvane

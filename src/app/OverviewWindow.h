@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace zelvane {
+
+class OverviewStrip;
+
+// "Zelvane - Panoramica": the overview strip of the current recording with
+// its name, the moment under the mouse and a button back to the whole. A
+// recording still being written grows in it about once a second.
+class OverviewWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit OverviewWindow(QWidget *parent = nullptr);
+
+    OverviewStrip *strip() const { return m_strip; }
+    // False with the reason when the file cannot be read.
+    bool open(const QString &path, QString *error);
+    QString path() const { return m_path; }
+    // Reads what the recording gained since the last look.
+    void refreshNow();
+
+Q_SIGNALS:
+    // The file could no longer be read while it grew.
+    void readFailed(const QString &reason);
+
+private:
+    void showRange();
+
+    OverviewStrip *m_strip = nullptr;
+    QLabel *lb_file = nullptr;
+    QLabel *lb_range = nullptr;
+    QLabel *lb_mouse = nullptr;
+    QPushButton *cmd_tutto = nullptr;
+    QTimer m_growth;
+    QString m_path;
+};
+
+} // namespace zelvane

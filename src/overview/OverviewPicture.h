@@ -1,0 +1,53 @@
+#pragma once
+
+#include "overview/OverviewView.h"
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+
+#include <vector>
+
+class QPainter;
+
+namespace zelvane {
+
+// How the strip looks: the chart's background and trace colours, the
+// database marks of the recording and the record on screen.
+struct OverviewStyle
+{
+    QColor background{0, 64, 0};             // the chart's dark green
+    QColor increspatura{255, 255, 0};        // colours file, line 1
+    QColor marea{255, 255, 255};             // colours file, line 2
+    QColor centreLine{0, 0, 255};
+    QColor databaseMark{255, 0, 0};          // marks of the database: ticks from the top
+    QColor recordedMark{255, 128, 0};        // mark flags in the file: ticks from the lanes' foot
+    QColor pause{160, 160, 160};             // a pause: a grey break across both lanes
+    QColor cursor{0, 255, 255};
+    QColor axis{0, 0, 0};
+    QColor axisText{0, 255, 0};
+    std::vector<qint64> databaseMarks;       // record numbers
+};
+
+// Where things go in a picture of `size`: the increspatura lane on top, the
+// marea lane below it, the time axis at the foot (kAxisHeight pixels).
+struct OverviewLayout
+{
+    static constexpr int kAxisHeight = 18;
+    explicit OverviewLayout(QSize size);
+    QRect lane[2];
+    QRect axis;
+    // The row of reading v (0..255) in a lane: 255 at the top row, 0 at the bottom one.
+    int yOf(int lane, int v) const;
+};
+
+// Draws the strip of `view` into `image` (its size is the picture's; an
+// image not in Format_RGB32 is replaced by one that is).
+// False only when the readings in view could not be read from the file.
+bool drawOverview(QImage &image, RecordingOverview &overview, const OverviewView &view, const OverviewStyle &style,
+                  QString *error = nullptr);
+// The record on screen as a line across both lanes; nothing when it is out of view.
+void drawOverviewCursor(QPainter &painter, QSize size, const OverviewView &view, qint64 record,
+                        const OverviewStyle &style);
+
+} // namespace zelvane

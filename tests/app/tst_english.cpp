@@ -1,0 +1,292 @@
+#include "Version.h"
+#include "fakes/Form1Rig.h"
+#include "engine/LiveSession.h"
+#include "engine/NotesExport.h"
+#include "platform/DialogPrompts.h"
+#include "platform/Language.h"
+#include "fakes/FakeWavePlayer.h"
+#include "platform/RecorderChoice.h"
+#include "app/Conv2WAV.h"
+#include "app/MDIMain.h"
+#include "app/PlotFreq.h"
+#include "app/ReadFileRec.h"
+#include "app/Translations.h"
+#include "app/WavForm.h"
+#include "app/frmAbout.h"
+#include "app/frmRegistratore.h"
+#include "app/frm_graph.h"
+#include "app/frm_regolazioni.h"
+#include "app/frm_wait.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QApplication>
+#include <QMessageBox>
+#include <QGroupBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+#include <QXmlStreamReader>
+
+using namespace zelvane;
+using namespace zelvane::test;
+
+namespace {
+// Every entry of the menu bar in order, a submenu as "title ›" then its entries.
+QStringList menuTexts(const QList<QAction *> &actions, const QString &indent = {})
+{
+    QStringList texts;
+    for (QAction *a : actions) {
+        if (a->isSeparator())
+            continue;
+        if (QMenu *sub = a->menu()) {
+            texts << indent + a->text() + QStringLiteral(" ›");
+            texts << menuTexts(sub->actions(), indent + QStringLiteral("  "));
+        } else {
+            texts << indent + a->text();
+        }
+    }
+    return texts;
+}
+// Every text a window and its children show: titles, captions, tool tips,
+// placeholders and the entries of its menus.
+QStringList shownTexts(QWidget *window)
+{
+    QStringList texts{window->windowTitle()};
+    QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    widgets << window;
+    for (QWidget *w : widgets) {
+        texts << w->toolTip();
+        if (auto *label = qobject_cast<QLabel *>(w))
+            texts << label->text();
+        if (auto *button = qobject_cast<QAbstractButton *>(w))
+            texts << button->text();
+        if (auto *box = qobject_cast<QGroupBox *>(w))
+            texts << box->title();
+        if (auto *edit = qobject_cast<QLineEdit *>(w))
+            texts << edit->placeholderText();
+        for (QAction *a : w->actions())
+            texts << a->text() << a->toolTip();
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+// The Italian texts of the .ts whose English differs.
+QSet<QString> italianSources()
+{
+    QFile ts(QStringLiteral(ZELVANE_TS_FILE));
+    if (!ts.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(ts.fileName()));
+    QSet<QString> sources;
+    QXmlStreamReader xml(&ts);
+    QString source;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        // A carriage return is written as an element of its own inside a text.
+        if (xml.name() == QLatin1String("source"))
+            source = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        else if (xml.name() == QLatin1String("translation")
+                 && xml.readElementText(QXmlStreamReader::IncludeChildElements) != source)
+            sources.insert(source);
+    }
+    if (xml.hasError())
+        qFatal("%s", qPrintable(xml.errorString()));
+    return sources;
+}
+} // namespace
+
+// The windows under the English translation built into the program, and the
+// Italian texts, unchanged, without it.
+class TestEnglish : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void menusInEnglish()
+    {
+        const auto translators = installTranslators(Language::English);
+        QCOMPARE(translators.size(), std::size_t(1));
+        Form1Rig h;
+        const QStringList expected = {
+            "File ›",
+            "  Restore starting values",
+            "  Check for updates automatically",
+            "  Check for updates manually",
+            "  Export CSV...",
+            "  Export EDF+...",
+            "Tools ›",
+            "  Fourier (test)",
+            "  Set Knobs",
+            "  Read recording file",
+            "  Delete all marks",
+            "  Export notes and marks",
+            "  Convert to WAV",
+            "  Set chart colours ›",
+            "    Ripple colour",
+            "    tide colour",
+            "  WAV Analyser",
+            "  Recorder...",
+            "  Recording overview",
+            "  Events",
+            "  Language ›",
+            "    As the system",
+            "    Italiano",
+            "    English",
+            "About",
+            "Quit",
+        };
+        QCOMPARE(menuTexts(h.form->menuBar()->actions()), expected);
+    }
+
+    void mainWindowInEnglish()
+    {
+        const auto translators = installTranslators(Language::English);
+        Form1Rig h;
+        QCOMPARE(h.form->windowTitle(), QStringLiteral("Zelvane - Ver. %1 - A project for studying the behaviour of plants ")
+                                             .arg(QLatin1String(kVersionText)));
+        QCOMPARE(h.child<QGroupBox>("fr_avvio")->title(), QStringLiteral("Start recording"));
+        QCOMPARE(h.child<QGroupBox>("fr_picchi")->title(), QStringLiteral("Ripple peaks"));
+        QCOMPARE(h.child<QGroupBox>("fr_Schedulatore")->title(), QStringLiteral("Scheduler"));
+        QCOMPARE(h.child("cmd_back")->text(), QStringLiteral("<  Back"));
+        QCOMPARE(h.child("cmd_trigger")->text(), QStringLiteral("Find >"));
+        QCOMPARE(h.child("cmd_listaMark")->text(), QStringLiteral("List marks"));
+    }
+
+    // No window shows an Italian text that has an English translation: a text
+    // looked up under the wrong name would show up here.
+    void noItalianLeftInTheWindows()
+    {
+        const auto translators = installTranslators(Language::English);
+        const QSet<QString> italian = italianSources();
+        QVERIFY(italian.contains(QStringLiteral("Strumenti")));
+        Form1Rig h;
+        FakeClock clock;
+        frm_wait wait;
+        std::vector<std::unique_ptr<QWidget>> windows;
+        windows.emplace_back(new frmAbout);
+        windows.emplace_back(new frm_regolazioni);
+        windows.emplace_back(new ReadFileRec(h.prompts, [] { return 6.0; }));
+        windows.emplace_back(new Form5);
+        windows.emplace_back(new frmRegistratore({}, RecorderChoice::simulated()));
+        windows.emplace_back(new PlotFreq);
+        windows.emplace_back(new Conv2WAV(h.prompts, &wait));
+        windows.emplace_back(new WavForm(h.prompts, std::make_unique<FakeWavePlayer>(clock)));
+        windows.emplace_back(new MDIMain(h.prompts, [&clock] { return std::make_unique<FakeWavePlayer>(clock); }));
+        QStringList texts = shownTexts(h.form.get()) + shownTexts(&wait);
+        for (const auto &w : windows)
+            texts << shownTexts(w.get());
+        QStringList left;
+        for (const QString &t : texts)
+            if (italian.contains(t))
+                left << t;
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(" | "))));
+        QVERIFY(texts.contains(QStringLiteral("Measurements")));
+    }
+
+    // Starting a recording asks its questions in English; the file it writes
+    // is the same as under Italian.
+    void recordingMessagesInEnglish()
+    {
+        const auto translators = installTranslators(Language::English);
+        Form1Rig h;
+        h.prompts.shown.clear();
+        h.prompts.answers = {true, QVariant::fromValue(FileChoice{h.dir.filePath("p.txt"), "p.txt"}),
+                             QStringLiteral("basilico"), false};
+        h.child("cmd_point")->click();
+        QVERIFY(h.form->state().recording);
+        QCOMPARE(h.prompts.shown, (QStringList{
+                                      "Do you want to record? (a file name may be at most 45 characters long) ",
+                                      "Write a comment on the file you are about to record",
+                                      "Do you also want to record as WAV?",
+                                  }));
+        QCOMPARE(h.child("cmdStop")->text(), QStringLiteral("REC on"));
+        // The fixed texts the engines keep, as the real dialogs show them.
+        QCOMPARE(translatedText(kSchedulerBusyText),
+                 QStringLiteral("The scheduler is on: press Stop in the Scheduler frame before starting a session."));
+        QCOMPARE(translatedText(QStringLiteral("a text of no one's")), QStringLiteral("a text of no one's"));
+    }
+
+    // The real message boxes show the engines' fixed texts translated.
+    void realDialogsTranslateFixedTexts()
+    {
+        const auto translators = installTranslators(Language::English);
+        DialogPrompts prompts;
+        QString shown;
+        QTimer::singleShot(0, this, [&shown] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->accept();
+            }
+        });
+        prompts.message(kSchedulerBusyText, {}, Prompts::Icon::None);
+        QCOMPARE(shown,
+                 QStringLiteral("The scheduler is on: press Stop in the Scheduler frame before starting a session."));
+    }
+
+    // Files are the same in every language: the notes export keeps its
+    // Italian headings under the English windows.
+    void filesStayItalian()
+    {
+        const auto translators = installTranslators(Language::English);
+        NotesExportContent content;
+        content.title = QStringLiteral("p.txt");
+        content.headerInfo = QStringLiteral("11/12/2026 10:15:30:100:5:20");
+        content.note = QStringLiteral("basilico");
+        content.marks = {{QStringLiteral("p.txt"), 3, std::nullopt}};
+        QCOMPARE(notesExportBytes(content), QByteArray("Nome del file: p.txt\r\n"
+                                                       "Data e ora creazione file: 11/12/2026 10:15:30:100:5:20\r\n"
+                                                       "basilico\r\n"
+                                                       "-------------- Mark e commenti --------------\r\n"
+                                                       "n\xb0 record=3\r\n"
+                                                       " senza commento \r\n\r\n"));
+    }
+
+    // ZELVANE_LANG=it, or any locale but English: Italian, character for character.
+    void italianWithoutTheTranslation()
+    {
+        const auto translators = installTranslators(Language::Italian);
+        Form1Rig h;
+        const QStringList texts = menuTexts(h.form->menuBar()->actions());
+        QCOMPARE(texts.first(), QStringLiteral("File ›"));
+        QVERIFY(texts.contains(QStringLiteral("Strumenti ›")));
+        QVERIFY(texts.contains(QStringLiteral("  Reimposta valori di partenza")));
+        QCOMPARE(h.child("cmd_back")->text(), QStringLiteral("<  Indietro"));
+        QCOMPARE(translatedText(kSchedulerBusyText), kSchedulerBusyText);
+    }
+
+    // The menu keeps the choice for the next start and says so.
+    void languageMenuKeepsTheChoice()
+    {
+        Form1Rig h;
+        const QString settings = h.dir.filePath(QStringLiteral("Zelvane_impostazioni.ini"));
+        auto *system = h.child<QAction>("iLinguaSistema");
+        auto *english = h.child<QAction>("iLinguaInglese");
+        QVERIFY(system->isChecked());
+        h.prompts.shown.clear();
+        english->trigger();
+        QVERIFY(english->isChecked());
+        QCOMPARE(QSettings(settings, QSettings::IniFormat).value("lingua/scelta").toString(), QStringLiteral("en"));
+        QCOMPARE(h.prompts.shown, QStringList{"La lingua scelta sarà usata dal prossimo avvio di Zelvane."});
+        qunsetenv("ZELVANE_LANG");
+        QCOMPARE(startupLanguage(settings), Language::English); // under LC_ALL=C.UTF-8
+        system->trigger();
+        QVERIFY(!QSettings(settings, QSettings::IniFormat).contains("lingua/scelta"));
+
+        // A window opened later shows the saved choice.
+        h.child<QAction>("iLinguaItaliano")->trigger();
+        FakeClock clock;
+        ScriptedRecorder recorder;
+        ScriptedPrompts prompts;
+        Form1 form(recorder, clock, prompts);
+        QVERIFY(form.findChild<QAction *>("iLinguaItaliano")->isChecked());
+    }
+};
+
+QTEST_MAIN(TestEnglish)
+#include "tst_english.moc"

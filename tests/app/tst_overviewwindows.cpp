@@ -1,0 +1,167 @@
+// The "Panoramica" and "Eventi" windows of the menu "Strumenti", on the main
+// window with fakes.
+
+#include "engine/RecordingBuilder.h"
+#include "fakes/Form1Rig.h"
+#include "app/EventsWindow.h"
+#include "app/OverviewStrip.h"
+#include "app/OverviewWindow.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+using namespace zelvane;
+using namespace zelvane::test;
+
+namespace {
+
+// Record 2 (first reading at 10:15:29.880) has increspatura 240 at 100..149
+// and 20 at 400..409; four records in all.
+QByteArray recording()
+{
+    return header()
+           + record("011/12/2026-10:15:35", [](int p) { return p >= 100 && p < 150 ? 240 : p >= 400 && p < 410 ? 20 : 128; },
+                    [](int) { return 128; })
+           + flat("011/12/2026-10:15:40") + flat("011/12/2026-10:15:45") + flat("011/12/2026-10:15:50");
+}
+
+// The recording chosen in the file dialog that the menu entry `action` opens.
+template<typename Window>
+Window *openWindow(Form1Rig &rig, const char *action, const char *name, QString *path)
+{
+    *path = rig.write(QStringLiteral("rec.txt"), recording());
+    rig.prompts.answers.push_back(QVariant::fromValue(FileChoice{*path, QStringLiteral("rec.txt")}));
+    rig.form->findChild<QAction *>(QLatin1String(action))->trigger();
+    return rig.form->findChild<Window *>(QLatin1String(name));
+}
+
+} // namespace
+
+class TestOverviewWindows : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void stripSeeksAsTheScrollBar();
+    void eventsListSortSaveAndPlay();
+    void growsWithTheRecording();
+};
+
+void TestOverviewWindows::stripSeeksAsTheScrollBar()
+{
+    Form1Rig rig;
+    QString path;
+    auto *window = openWindow<OverviewWindow>(rig, "iPanoramica", "frm_panoramica", &path);
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Zelvane - Panoramica"));
+    // The chosen file became the current recording, as every choice does.
+    QCOMPARE(rig.form->state().fileName, path);
+    OverviewStrip *strip = window->strip();
+    QCOMPARE(strip->overview().dataRecords(), 4);
+
+    // A click at the right edge goes to the last record, as the scroll bar would.
+    MainState &s = rig.form->state();
+    s.jumpPending = false;
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(strip->width() - 1, strip->height() / 2));
+    QCOMPARE(s.recordNumber, 5);
+    QVERIFY(s.jumpPending);
+    QCOMPARE(int(s.posInRecord), 0);
+    QCOMPARE(rig.child<QScrollBar>(QStringLiteral("HScroll1"))->value(), 5);
+    QVERIFY(s.scrollFromUser);
+    // The left edge: the first data record.
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(0, strip->height() / 2));
+    QCOMPARE(s.recordNumber, 2);
+    QCOMPARE(rig.prompts.unexpected, 0);
+}
+
+void TestOverviewWindows::eventsListSortSaveAndPlay()
+{
+    Form1Rig rig;
+    QString path;
+    auto *window = openWindow<EventsWindow>(rig, "iEventi", "frm_eventi", &path);
+    QVERIFY(window);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Zelvane - Eventi"));
+    QCOMPARE(window->recording(), path);
+    auto *soglia = window->findChild<QLineEdit *>(QStringLiteral("tx_soglia"));
+    auto *cerca = window->findChild<QPushButton *>(QStringLiteral("cmd_cerca"));
+
+    soglia->setText(QStringLiteral("7"));
+    cerca->click();
+    QCOMPARE(rig.prompts.shown.last(), QStringLiteral("La soglia in quadretti deve essere un numero intero da 0 a 4."));
+    QCOMPARE(window->model().rowCount(), 0);
+
+    soglia->setText(QStringLiteral("3"));
+    cerca->click();
+    QCOMPARE(window->model().rowCount(), 2);
+    auto *table = window->findChild<QTableView *>(QStringLiteral("lst_eventi"));
+    QAbstractItemModel *shown = table->model();
+    QCOMPARE(shown->headerData(EventTableModel::Estremo, Qt::Horizontal).toString(), QStringLiteral("Estremo"));
+    // By extreme, lowest first: the excursion down (20, -2.53125 V) comes first.
+    table->sortByColumn(EventTableModel::Estremo, Qt::AscendingOrder);
+    QCOMPARE(shown->index(0, EventTableModel::Inizio).data().toString(), QStringLiteral("11/12/2026 10:15:33.880"));
+    QCOMPARE(shown->index(0, EventTableModel::Segno).data().toString(), QStringLiteral("-"));
+    QCOMPARE(shown->index(1, EventTableModel::Durata).data().toString(), QStringLiteral("0.5 s"));
+    table->sortByColumn(EventTableModel::Durata, Qt::DescendingOrder);
+    QCOMPARE(shown->index(0, EventTableModel::Estremo).data().toString(), QStringLiteral("240 (2.625 V)"));
+
+    // Saved as CSV.
+    const QString csv = rig.dir.filePath(QStringLiteral("eventi.csv"));
+    rig.prompts.answers.push_back(QVariant::fromValue(FileChoice{csv, QStringLiteral("eventi.csv")}));
+    window->findChild<QPushButton *>(QStringLiteral("cmd_salvaCsv"))->click();
+    const QList<QByteArray> lines = readAll(csv).split('\n');
+    QCOMPARE(lines.value(1), QByteArray("increspatura,11/12/2026 10:15:30.880,11/12/2026 10:15:31.380,0.5,240,2.625,+,2,101"));
+
+    // The EDF+ export of the recording it lists, with the events as
+    // annotations; no dialog asks for the recording again.
+    const QString edf = rig.dir.filePath(QStringLiteral("eventi.edf"));
+    rig.prompts.answers.push_back(QVariant::fromValue(FileChoice{edf, QStringLiteral("eventi.edf")}));
+    const qsizetype shownBefore = rig.prompts.shown.size();
+    window->findChild<QPushButton *>(QStringLiteral("cmd_esportaEdf"))->click();
+    QTRY_COMPARE(rig.prompts.shown.size(), shownBefore + 1);
+    QVERIFY2(rig.prompts.shown.last().startsWith(QStringLiteral("Esportazione completata")),
+             qPrintable(rig.prompts.shown.last()));
+    QVERIFY(readAll(edf).contains("evento increspatura +2.625 V"));
+    QCOMPARE(rig.prompts.filters.last(), QStringLiteral("File EDF+ (*.edf)|*.edf"));
+
+    // A double-click plays the recording from the event's record.
+    emit table->doubleClicked(shown->index(0, EventTableModel::Inizio));
+    QVERIFY(rig.form->playback().isPlaying());
+    QCOMPARE(rig.form->state().recordNumber, 2);
+    QVERIFY(rig.form->state().jumpPending);
+    rig.form->playback().abandon();
+}
+
+void TestOverviewWindows::growsWithTheRecording()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cresce.txt"));
+    const QByteArray bytes = recording();
+    QVERIFY(writeAll(path, bytes.left(2 * kRecordSize + 100)));
+    OverviewWindow window;
+    QString error;
+    QVERIFY2(window.open(path, &error), qPrintable(error));
+    OverviewStrip *strip = window.strip();
+    QCOMPARE(strip->overview().dataRecords(), 1);
+    QCOMPARE(strip->view().to(), 512.0);
+    // Two more records written: the whole view grows with them.
+    QVERIFY(writeAll(path, bytes.left(4 * kRecordSize)));
+    window.refreshNow();
+    QCOMPARE(strip->overview().dataRecords(), 3);
+    QCOMPARE(strip->view().to(), 1536.0);
+    // A file that can no longer be read is said once, and the strip stays.
+    QSignalSpy failed(&window, &OverviewWindow::readFailed);
+    QVERIFY(QFile::remove(path));
+    window.refreshNow();
+    window.refreshNow();
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(strip->overview().dataRecords(), 3);
+}
+
+QTEST_MAIN(TestOverviewWindows)
+#include "tst_overviewwindows.moc"
