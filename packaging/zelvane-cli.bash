@@ -4,7 +4,7 @@ _zelvane_cli()
     local cur prev words cword
     _init_completion || return
 
-    local commands="info record schedule marks export-notes export peaks find-time convert wavinfo spectrum wavstats readout check-update"
+    local commands="info record schedule marks export-notes export events overview peaks find-time convert wavinfo spectrum wavstats readout check-update"
 
     if [[ $cword -eq 1 ]]; then
         COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
@@ -12,8 +12,11 @@ _zelvane_cli()
     fi
 
     case $prev in
-        --out|--db)
+        --out|--db|--csv|--png)
             _filedir
+            return ;;
+        --channel)
+            COMPREPLY=($(compgen -W "increspatura marea" -- "$cur"))
             return ;;
         --format)
             COMPREPLY=($(compgen -W "csv edf" -- "$cur"))
@@ -23,7 +26,7 @@ _zelvane_cli()
             ports=$(compgen -G '/dev/ttyACM*'; compgen -G '/dev/ttyUSB*')
             COMPREPLY=($(compgen -W "simulated $(printf 'serial:%s ' $ports)" -- "$cur"))
             return ;;
-        --seconds|--comment|--at|--duration|--every|--cycles|--squares|--start|--frames|--url)
+        --seconds|--comment|--at|--duration|--every|--cycles|--squares|--volts|--min-duration|--join|--width|--height|--from|--to|--start|--frames|--url)
             return ;;
     esac
 
@@ -33,7 +36,9 @@ _zelvane_cli()
         record) options="--seconds --out --wav --replace --comment --recorder" ;;
         schedule) options="--at --duration --every --out --cycles --recorder" ;;
         marks|export-notes) options="--db" ;;
-        export) options="--format --out --db" ;;
+        export) options="--format --out --db --events --squares --volts --channel --min-duration --join" ;;
+        events) options="--squares --volts --channel --min-duration --join --csv" ;;
+        overview) options="--png --width --height --from --to --db" ;;
         peaks) options="--squares" ;;
         spectrum|wavstats) options="--start --frames --right" ;;
         check-update) options="--url" ;;
@@ -46,7 +51,7 @@ _zelvane_cli()
     fi
     case ${words[1]} in
         wavinfo|spectrum|wavstats) _filedir wav ;;
-        info|marks|export-notes|export|peaks|find-time|convert) _filedir ;;
+        info|marks|export-notes|export|events|overview|peaks|find-time|convert) _filedir ;;
     esac
 } &&
     complete -F _zelvane_cli zelvane-cli

@@ -125,6 +125,152 @@
     </message>
 </context>
 <context>
+    <name>zelvane::EventTableModel</name>
+    <message>
+        <source>Canale</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>Inizio</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Fine</source>
+        <translation>End</translation>
+    </message>
+    <message>
+        <source>Durata</source>
+        <translation>Duration</translation>
+    </message>
+    <message>
+        <source>Estremo</source>
+        <translation>Extreme</translation>
+    </message>
+    <message>
+        <source>Segno</source>
+        <translation>Sign</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>Record</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::EventsWindow</name>
+    <message>
+        <source>Zelvane - Eventi</source>
+        <translation>Zelvane - Events</translation>
+    </message>
+    <message>
+        <source>increspatura</source>
+        <translation>ripples</translation>
+    </message>
+    <message>
+        <source>marea</source>
+        <translation>tide</translation>
+    </message>
+    <message>
+        <source>quadretti</source>
+        <translation>squares</translation>
+    </message>
+    <message>
+        <source>volt</source>
+        <translation>volts</translation>
+    </message>
+    <message>
+        <source>Cerca eventi</source>
+        <translation>Find events</translation>
+    </message>
+    <message>
+        <source>Salva CSV...</source>
+        <translation>Save CSV...</translation>
+    </message>
+    <message>
+        <source>Esporta EDF+ con eventi...</source>
+        <translation>Export EDF+ with events...</translation>
+    </message>
+    <message>
+        <source>doppio clic: riproduci la registrazione da questo evento</source>
+        <translation>double-click: play the recording from this event</translation>
+    </message>
+    <message>
+        <source>Canale</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>Soglia oltre</source>
+        <translation>Threshold beyond</translation>
+    </message>
+    <message>
+        <source>Durata minima (secondi)</source>
+        <translation>Minimum duration (seconds)</translation>
+    </message>
+    <message>
+        <source>Unisci se distanti al più (secondi)</source>
+        <translation>Join if at most this far apart (seconds)</translation>
+    </message>
+    <message>
+        <source>Nessun evento da esportare: cercare prima gli eventi.</source>
+        <translation>No events to export: find the events first.</translation>
+    </message>
+    <message>
+        <source>Nessuna registrazione scelta.</source>
+        <translation>No recording chosen.</translation>
+    </message>
+    <message>
+        <source>Registrazione: %1</source>
+        <translation>Recording: %1</translation>
+    </message>
+    <message>
+        <source>La soglia in quadretti deve essere un numero intero da 0 a 4.</source>
+        <translation>The threshold in squares must be a whole number from 0 to 4.</translation>
+    </message>
+    <message>
+        <source>La soglia in volt deve essere un numero da 0 a meno di %1.</source>
+        <translation>The threshold in volts must be a number from 0 to less than %1.</translation>
+    </message>
+    <message>
+        <source>La durata minima e la distanza per unire gli eventi sono numeri di secondi, 0 o più.</source>
+        <translation>The minimum duration and the distance for joining events are numbers of seconds, 0 or more.</translation>
+    </message>
+    <message>
+        <source>Nessuna registrazione scelta: aprire prima un file.</source>
+        <translation>No recording chosen: open a file first.</translation>
+    </message>
+    <message>
+        <source>1 evento</source>
+        <translation>1 event</translation>
+    </message>
+    <message>
+        <source>%1 eventi</source>
+        <translation>%1 events</translation>
+    </message>
+    <message>
+        <source> (elencati solo i primi: alzare la soglia)</source>
+        <translation> (only the first are listed: raise the threshold)</translation>
+    </message>
+    <message>
+        <source> - attenzione: %1</source>
+        <translation> - warning: %1</translation>
+    </message>
+    <message>
+        <source>Nessun evento da salvare: cercare prima gli eventi.</source>
+        <translation>No events to save: find the events first.</translation>
+    </message>
+    <message>
+        <source>File CSV (*.csv)|*.csv</source>
+        <translation>CSV files (*.csv)|*.csv</translation>
+    </message>
+    <message>
+        <source>Il file degli eventi non può avere il nome della registrazione.</source>
+        <translation>The events file cannot have the recording's name.</translation>
+    </message>
+    <message>
+        <source>Eventi salvati: %1</source>
+        <translation>Events saved: %1</translation>
+    </message>
+</context>
+<context>
     <name>zelvane::FileIO</name>
     <message>
         <source>disco pieno</source>
@@ -622,6 +768,14 @@ Warning: %1.</translation>
         <source>Non disponibile mentre lo schedulatore è attivo</source>
         <translation>Not available while the scheduler is on</translation>
     </message>
+    <message>
+        <source>Panoramica della registrazione</source>
+        <translation>Recording overview</translation>
+    </message>
+    <message>
+        <source>Eventi</source>
+        <translation>Events</translation>
+    </message>
 </context>
 <context>
     <name>zelvane::Form2</name>
@@ -800,6 +954,36 @@ Warning: %1.</translation>
     <message>
         <source>Il file %1 è troppo corto per essere una registrazione: manca l&apos;intestazione.</source>
         <translation>The file %1 is too short to be a recording: the header is missing.</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::OverviewStrip</name>
+    <message>
+        <source>clic: vai a quel punto della registrazione; rotella: ingrandisci o riduci</source>
+        <translation>click: go to that point of the recording; wheel: zoom in or out</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::OverviewWindow</name>
+    <message>
+        <source>Zelvane - Panoramica</source>
+        <translation>Zelvane - Overview</translation>
+    </message>
+    <message>
+        <source>Tutta la registrazione</source>
+        <translation>Whole recording</translation>
+    </message>
+    <message>
+        <source>La registrazione non contiene ancora letture.</source>
+        <translation>The recording holds no readings yet.</translation>
+    </message>
+    <message>
+        <source>Dal %1 al %2  -  record %3 - %4 di %5</source>
+        <translation>From %1 to %2  -  record %3 - %4 of %5</translation>
+    </message>
+    <message>
+        <source>  -  pause: %1</source>
+        <translation>  -  pauses: %1</translation>
     </message>
 </context>
 <context>

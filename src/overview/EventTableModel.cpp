@@ -63,9 +63,10 @@ QVariant EventTableModel::headerData(int section, Qt::Orientation orientation, i
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char *const kTitles[ColumnCount] = {"Canale", "Inizio", "Fine", "Durata", "Estremo", "Segno",
-                                                     "Record"};
-    return section >= 0 && section < ColumnCount ? QString::fromUtf8(kTitles[section]) : QVariant();
+    static const char *const kTitles[ColumnCount] = {QT_TR_NOOP("Canale"), QT_TR_NOOP("Inizio"), QT_TR_NOOP("Fine"),
+                                                     QT_TR_NOOP("Durata"), QT_TR_NOOP("Estremo"),
+                                                     QT_TR_NOOP("Segno"), QT_TR_NOOP("Record")};
+    return section >= 0 && section < ColumnCount ? tr(kTitles[section]) : QVariant();
 }
 
 } // namespace zelvane

@@ -27,24 +27,24 @@ EventsWindow::EventsWindow(Prompts &prompts, double fullScaleVolt, QWidget *pare
     , m_fullScaleVolt(fullScaleVolt)
 {
     setObjectName(QStringLiteral("frm_eventi"));
-    setWindowTitle(QStringLiteral("Zelvane - Eventi"));
+    setWindowTitle(tr("Zelvane - Eventi"));
     const auto named = [](auto *widget, const char *name) {
         widget->setObjectName(QLatin1String(name));
         return widget;
     };
     lb_file = named(new QLabel(this), "lb_file");
     cmb_canale = named(new QComboBox(this), "cmb_canale");
-    cmb_canale->addItems({QStringLiteral("increspatura"), QStringLiteral("marea")});
+    cmb_canale->addItems({tr("increspatura"), tr("marea")});
     cmb_soglia = named(new QComboBox(this), "cmb_soglia");
-    cmb_soglia->addItems({QStringLiteral("quadretti"), QStringLiteral("volt")});
+    cmb_soglia->addItems({tr("quadretti"), tr("volt")});
     tx_soglia = named(new QLineEdit(QStringLiteral("3"), this), "tx_soglia");
     tx_durataMin = named(new QLineEdit(QStringLiteral("0"), this), "tx_durataMin");
     tx_unisci = named(new QLineEdit(QStringLiteral("0"), this), "tx_unisci");
-    cmd_cerca = named(new QPushButton(QStringLiteral("Cerca eventi"), this), "cmd_cerca");
+    cmd_cerca = named(new QPushButton(tr("Cerca eventi"), this), "cmd_cerca");
     lst_eventi = named(new QTableView(this), "lst_eventi");
     lb_conteggio = named(new QLabel(this), "lb_conteggio");
-    cmd_salvaCsv = named(new QPushButton(QStringLiteral("Salva CSV..."), this), "cmd_salvaCsv");
-    cmd_esportaEdf = named(new QPushButton(QStringLiteral("Esporta EDF+ con eventi..."), this), "cmd_esportaEdf");
+    cmd_salvaCsv = named(new QPushButton(tr("Salva CSV..."), this), "cmd_salvaCsv");
+    cmd_esportaEdf = named(new QPushButton(tr("Esporta EDF+ con eventi..."), this), "cmd_esportaEdf");
     for (QPushButton *b : {cmd_cerca, cmd_salvaCsv, cmd_esportaEdf})
         b->setAutoDefault(false);
 
@@ -58,16 +58,16 @@ EventsWindow::EventsWindow(Prompts &prompts, double fullScaleVolt, QWidget *pare
     lst_eventi->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lst_eventi->verticalHeader()->hide();
     lst_eventi->horizontalHeader()->setStretchLastSection(true);
-    lst_eventi->setToolTip(QStringLiteral("doppio clic: riproduci la registrazione da questo evento"));
+    lst_eventi->setToolTip(tr("doppio clic: riproduci la registrazione da questo evento"));
 
     auto *rule = new QFormLayout;
-    rule->addRow(QStringLiteral("Canale"), cmb_canale);
+    rule->addRow(tr("Canale"), cmb_canale);
     auto *threshold = new QHBoxLayout;
     threshold->addWidget(tx_soglia);
     threshold->addWidget(cmb_soglia);
-    rule->addRow(QStringLiteral("Soglia oltre"), threshold);
-    rule->addRow(QStringLiteral("Durata minima (secondi)"), tx_durataMin);
-    rule->addRow(QStringLiteral("Unisci se distanti al più (secondi)"), tx_unisci);
+    rule->addRow(tr("Soglia oltre"), threshold);
+    rule->addRow(tr("Durata minima (secondi)"), tx_durataMin);
+    rule->addRow(tr("Unisci se distanti al più (secondi)"), tx_unisci);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(lb_conteggio, 1);
     buttons->addWidget(cmd_salvaCsv);
@@ -84,7 +84,7 @@ EventsWindow::EventsWindow(Prompts &prompts, double fullScaleVolt, QWidget *pare
     connect(cmd_salvaCsv, &QPushButton::clicked, this, &EventsWindow::saveCsv);
     connect(cmd_esportaEdf, &QPushButton::clicked, this, [this] {
         if (m_model.events().empty()) {
-            m_prompts.message(QStringLiteral("Nessun evento da esportare: cercare prima gli eventi."));
+            m_prompts.message(tr("Nessun evento da esportare: cercare prima gli eventi."));
             return;
         }
         Q_EMIT exportEdf(m_path, exportEvents(m_model.events(), m_fullScaleVolt));
@@ -102,8 +102,8 @@ void EventsWindow::setRecording(const QString &path)
     if (path != m_path)
         m_model.setEvents({}, 100, m_fullScaleVolt);
     m_path = path;
-    lb_file->setText(path.isEmpty() ? QStringLiteral("Nessuna registrazione scelta.")
-                                    : QStringLiteral("Registrazione: %1").arg(QDir::toNativeSeparators(path)));
+    lb_file->setText(path.isEmpty() ? tr("Nessuna registrazione scelta.")
+                                    : tr("Registrazione: %1").arg(QDir::toNativeSeparators(path)));
     lb_conteggio->clear();
 }
 
@@ -122,20 +122,20 @@ bool EventsWindow::readRule(EventRule &rule)
     double threshold = 0;
     if (cmb_soglia->currentIndex() == 0) {
         if (!number(tx_soglia->text(), threshold) || threshold != std::floor(threshold) || threshold > 4) {
-            m_prompts.message(QStringLiteral("La soglia in quadretti deve essere un numero intero da 0 a 4."));
+            m_prompts.message(tr("La soglia in quadretti deve essere un numero intero da 0 a 4."));
             return false;
         }
         rule.squares = int(threshold);
     } else {
         if (!number(tx_soglia->text(), threshold) || threshold >= m_fullScaleVolt / 2) {
-            m_prompts.message(QStringLiteral("La soglia in volt deve essere un numero da 0 a meno di %1.")
+            m_prompts.message(tr("La soglia in volt deve essere un numero da 0 a meno di %1.")
                                   .arg(formatNumber(m_fullScaleVolt / 2)));
             return false;
         }
         rule.volts = threshold;
     }
     if (!number(tx_durataMin->text(), rule.minDuration) || !number(tx_unisci->text(), rule.join)) {
-        m_prompts.message(QStringLiteral("La durata minima e la distanza per unire gli eventi sono numeri di "
+        m_prompts.message(tr("La durata minima e la distanza per unire gli eventi sono numeri di "
                                          "secondi, 0 o più."));
         return false;
     }
@@ -145,7 +145,7 @@ bool EventsWindow::readRule(EventRule &rule)
 void EventsWindow::search()
 {
     if (m_path.isEmpty()) {
-        m_prompts.message(QStringLiteral("Nessuna registrazione scelta: aprire prima un file."));
+        m_prompts.message(tr("Nessuna registrazione scelta: aprire prima un file."));
         return;
     }
     EventRule rule;
@@ -175,29 +175,29 @@ void EventsWindow::search()
     }
     m_model.setEvents(std::move(found), rate, m_fullScaleVolt);
     lst_eventi->resizeColumnsToContents();
-    QString count = m_model.events().size() == 1 ? QStringLiteral("1 evento")
-                                                 : QStringLiteral("%1 eventi").arg(m_model.events().size());
+    QString count = m_model.events().size() == 1 ? tr("1 evento")
+                                                 : tr("%1 eventi").arg(m_model.events().size());
     if (tooMany)
-        count += QStringLiteral(" (elencati solo i primi: alzare la soglia)");
+        count += tr(" (elencati solo i primi: alzare la soglia)");
     if (!warning.isEmpty())
-        count += QStringLiteral(" - attenzione: %1").arg(warning);
+        count += tr(" - attenzione: %1").arg(warning);
     lb_conteggio->setText(count);
 }
 
 void EventsWindow::saveCsv()
 {
     if (m_model.events().empty()) {
-        m_prompts.message(QStringLiteral("Nessun evento da salvare: cercare prima gli eventi."));
+        m_prompts.message(tr("Nessun evento da salvare: cercare prima gli eventi."));
         return;
     }
     const QFileInfo info(m_path);
-    const FileChoice target = m_prompts.saveFile(QStringLiteral("File CSV (*.csv)|*.csv"),
+    const FileChoice target = m_prompts.saveFile(tr("File CSV (*.csv)|*.csv"),
                                                  info.absolutePath() + u'/' + info.completeBaseName()
                                                      + QStringLiteral("_eventi.csv"));
     if (target.cancelled())
         return;
     if (sameNameAsRecording(target.fileName, m_path)) {
-        m_prompts.message(QStringLiteral("Il file degli eventi non può avere il nome della registrazione."));
+        m_prompts.message(tr("Il file degli eventi non può avere il nome della registrazione."));
         return;
     }
     QString error;
@@ -205,7 +205,7 @@ void EventsWindow::saveCsv()
         m_prompts.message(error, {}, Prompts::Icon::Warning);
         return;
     }
-    m_prompts.message(QStringLiteral("Eventi salvati: %1").arg(QDir::toNativeSeparators(target.fileName)));
+    m_prompts.message(tr("Eventi salvati: %1").arg(QDir::toNativeSeparators(target.fileName)));
 }
 
 } // namespace zelvane

@@ -14,7 +14,7 @@ OverviewStrip::OverviewStrip(QWidget *parent) : QWidget(parent)
     setMouseTracking(true);
     setMinimumSize(200, 80);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setToolTip(QStringLiteral("clic: vai a quel punto della registrazione; rotella: ingrandisci o riduci"));
+    setToolTip(tr("clic: vai a quel punto della registrazione; rotella: ingrandisci o riduci"));
 }
 
 bool OverviewStrip::open(const QString &path, QString *error)

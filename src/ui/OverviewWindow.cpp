@@ -15,12 +15,12 @@ namespace zelvane {
 OverviewWindow::OverviewWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frm_panoramica"));
-    setWindowTitle(QStringLiteral("Zelvane - Panoramica"));
+    setWindowTitle(tr("Zelvane - Panoramica"));
     m_strip = new OverviewStrip(this);
     lb_file = new QLabel(this);
     lb_range = new QLabel(this);
     lb_mouse = new QLabel(this);
-    cmd_tutto = new QPushButton(QStringLiteral("Tutta la registrazione"), this);
+    cmd_tutto = new QPushButton(tr("Tutta la registrazione"), this);
     cmd_tutto->setObjectName(QStringLiteral("cmd_tutto"));
     cmd_tutto->setAutoDefault(false);
 
@@ -72,17 +72,17 @@ void OverviewWindow::showRange()
 {
     RecordingOverview &o = m_strip->overview();
     if (o.dataRecords() == 0) {
-        lb_range->setText(QStringLiteral("La registrazione non contiene ancora letture."));
+        lb_range->setText(tr("La registrazione non contiene ancora letture."));
         return;
     }
     const OverviewView &v = m_strip->view();
-    QString text = QStringLiteral("Dal %1 al %2  -  record %3 - %4 di %5")
+    QString text = tr("Dal %1 al %2  -  record %3 - %4 di %5")
                        .arg(eventTimeText(o.clockMs(v.from())).left(19), eventTimeText(o.clockMs(v.to())).left(19))
                        .arg(o.recordAt(v.from()))
                        .arg(o.recordAt(v.to() - 1))
                        .arg(o.lastRecord());
     if (!o.pauses().empty())
-        text += QStringLiteral("  -  pause: %1").arg(o.pauses().size());
+        text += tr("  -  pause: %1").arg(o.pauses().size());
     lb_range->setText(text);
 }
 

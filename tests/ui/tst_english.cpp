@@ -132,6 +132,8 @@ private Q_SLOTS:
             "    tide colour",
             "  WAV Analyser",
             "  Recorder...",
+            "  Recording overview",
+            "  Events",
             "  Language ›",
             "    As the system",
             "    Italiano",
