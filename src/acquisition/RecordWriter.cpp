@@ -112,7 +112,7 @@ void RecordWriter::cutTo(std::int32_t records)
     m_records = std::min(m_records, records);
 }
 
-RecordWriter::Outcome RecordWriter::addReading(WavPair *wav, QString *error)
+RecordWriter::Outcome RecordWriter::addReading(WavPair *wav, QString *error, const QDateTime &taken)
 {
     MainState &s = m_state;
     RecordingRecord &r = s.recordBuffer;
@@ -129,7 +129,7 @@ RecordWriter::Outcome RecordWriter::addReading(WavPair *wav, QString *error)
         r.field(fieldIncrespature)[kSamplesPerRecord] = '-';
         r.field(fieldMarea)[kSamplesPerRecord] = '-';
         // The reading that completes the record is the one arriving now.
-        r.setFieldText(fieldStamp, stampText(s.markPending, m_clock.localNow()));
+        r.setFieldText(fieldStamp, stampText(s.markPending, taken.isValid() ? taken : m_clock.localNow()));
         s.markPending = false;
         s.posInRecord = 1;
 

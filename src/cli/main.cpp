@@ -19,9 +19,11 @@ void printHelp()
     printLine(QStringLiteral("                                reads only the header and the first and last data "
                              "records (counts come from the length); --marks also reads the mark flag of every "
                              "record and lists the marked ones"));
-    printLine(QStringLiteral("  record --seconds S --out FILE [--wav] [--replace] [--comment TEXT] [--recorder R]"));
+    printLine(QStringLiteral("  record --seconds S --out FILE [--wav] [--replace] [--comment TEXT] [--recorder R] "
+                             "[--rate N]"));
     printLine(QStringLiteral("                                record S seconds and print the file's path; an "
-                             "existing FILE is replaced only with --replace"));
+                             "existing FILE is replaced only with --replace; N readings a second (100 unless "
+                             "given), the rate the recording states and the simulated recorder keeps"));
     printLine(QStringLiteral("                                R: simulated (the default) or serial:PORT[@BAUD], "
                              "a device streaming \"512,730\" lines (115200 baud unless given)"));
     printLine(QStringLiteral("  export-notes FILE OUT [--db PATH]   write the note and marks of a recording to OUT "
