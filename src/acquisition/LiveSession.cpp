@@ -366,7 +366,8 @@ void LiveSession::streamStep()
     for (const TimedReading &r : m_batch) {
         if (!m_running || s.sessionStopped)
             break;
-        if (s.durationEnabled && r.arrivedMs > durationEnd()) {
+        const std::int64_t arrivedMs = nowMs - r.ageMs;
+        if (s.durationEnabled && arrivedMs > durationEnd()) {
             leave = true;
             break;
         }
@@ -376,14 +377,14 @@ void LiveSession::streamStep()
             m_missed += std::max<std::int64_t>(r.missedBefore, 0);
         }
         if (!m_rateTold) {
-            if (const std::optional<double> measured = m_rateCheck.add(r.arrivedMs, r.missedBefore, s.nsampleSec)) {
+            if (const std::optional<double> measured = m_rateCheck.add(arrivedMs, r.missedBefore, s.nsampleSec)) {
                 m_rateTold = true;
                 Q_EMIT lineRateDiffers(*measured, s.nsampleSec);
             }
         }
         s.sampleBuffer[2] = r.increspature;
         s.sampleBuffer[3] = r.marea;
-        taken = now.addMSecs(r.arrivedMs - nowMs);
+        taken = now.addMSecs(-r.ageMs);
         handReading(taken);
     }
     // A sweep that just ended is cleared before the next reading comes.

@@ -11,8 +11,9 @@ struct TimedReading
 {
     int increspature = 0;
     int marea = 0;
-    // When its line came, in milliseconds of the recorder's clock.
-    std::int64_t arrivedMs = 0;
+    // How long before it was handed over its line came, in milliseconds:
+    // the taker's clock need not be the recorder's.
+    std::int64_t ageMs = 0;
     // Readings the device numbered but that never came before this one: 0 in
     // sequence (or when the device sends no numbers), -1 when the number
     // went back (the device started again) and the count is unknown.

@@ -88,7 +88,12 @@ struct SerialRecorder::Shared
 {
     QMutex mutex;
     QWaitCondition changed;
-    std::deque<TimedReading> queue; // guarded by mutex
+    struct Queued
+    {
+        TimedReading reading;
+        std::int64_t arrivedMs; // on the recorder's clock
+    };
+    std::deque<Queued> queue;       // guarded by mutex
     std::int64_t dropped = 0;       // guarded; owed to the next reading
     bool spoke = false;             // guarded; a valid line came since the start
     bool lost = false;              // guarded; the device went away
@@ -179,7 +184,7 @@ private:
         std::vector<TimedReading> readings;
         qsizetype start = 0;
         for (qsizetype end; (end = m_pending.indexOf('\n', start)) >= 0; start = end + 1)
-            takeLine(QByteArrayView(m_pending).sliced(start, end - start), now, readings);
+            takeLine(QByteArrayView(m_pending).sliced(start, end - start), readings);
         m_pending.remove(0, start);
         if (m_pending.size() > kLongestLine) {
             m_pending.clear();
@@ -198,13 +203,13 @@ private:
                 r.missedBefore = r.missedBefore < 0 ? -1 : r.missedBefore + m_shared->dropped;
                 m_shared->dropped = 0;
             }
-            m_shared->queue.push_back(r);
+            m_shared->queue.push_back({r, now});
         }
         m_shared->spoke = true;
         m_shared->changed.wakeAll();
     }
 
-    void takeLine(QByteArrayView text, std::int64_t now, std::vector<TimedReading> &readings)
+    void takeLine(QByteArrayView text, std::vector<TimedReading> &readings)
     {
         const std::optional<Line> line = parseProtocolLine(text);
         if (!line) {
@@ -212,7 +217,7 @@ private:
             return;
         }
         ++m_shared->linesRead;
-        TimedReading r{line->increspature, line->marea, now, 0};
+        TimedReading r{line->increspature, line->marea, 0, 0};
         if (line->sequence && m_sequence)
             r.missedBefore = missedBetween(*m_sequence, *line->sequence);
         m_sequence = line->sequence;
@@ -409,12 +414,17 @@ bool SerialRecorder::drain(std::vector<TimedReading> *out)
     checkSilence();
     if (!m_failure.isEmpty())
         return false;
+    const std::int64_t now = m_clock.nowMs();
     QMutexLocker lock(&m_shared->mutex);
-    std::deque<TimedReading> &queue = m_shared->queue;
+    std::deque<Shared::Queued> &queue = m_shared->queue;
     if (!queue.empty()) {
-        m_latest = std::pair<int, int>{queue.back().increspature, queue.back().marea};
-        if (out)
-            out->insert(out->end(), queue.begin(), queue.end());
+        m_latest = std::pair<int, int>{queue.back().reading.increspature, queue.back().reading.marea};
+        if (out) {
+            for (const Shared::Queued &q : queue) {
+                out->push_back(q.reading);
+                out->back().ageMs = std::max<std::int64_t>(0, now - q.arrivedMs);
+            }
+        }
         queue.clear();
     }
     return true;
