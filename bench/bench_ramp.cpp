@@ -109,12 +109,13 @@ private:
             const timespec at{time_t(due / 1000000000LL), long(due % 1000000000LL)};
             clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
             m_sentAt[std::size_t(k)] = steadyNs();
+            // Counted before it goes: the window may draw it at once.
+            m_sent = k + 1;
             // A full port buffer is the reader falling behind: note it and try again.
             while (m_running && !m_pty.write(Ramp::line(k, false))) {
                 ++m_refused;
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
-            m_sent = k + 1;
             if (k % 64 == 0)
                 m_pty.readSent(); // the recorder's commands
         }
@@ -169,6 +170,8 @@ void runAt(double rate, double minutes, const QString &folder)
         if (index < 0 || sent == 0)
             return;
         const long long k = sent - 1 - ((sent - 1 - index) % Ramp::kPeriod + Ramp::kPeriod) % Ramp::kPeriod;
+        if (k < 0)
+            return;
         largestDelayNs = std::max(largestDelayNs, steadyNs() - feeder.sentAt(k));
     });
 
