@@ -21,6 +21,8 @@ constexpr std::int64_t kPausePollMs = 10;
 constexpr std::int64_t kStreamStepMs = 10;
 // The most a late loop catches up; a longer stall is a gap in the recording.
 constexpr std::int64_t kCatchUpMs = 1000;
+// Records named where a device's numbering jumped; the count says the rest.
+constexpr qsizetype kJumpRecordsTold = 10;
 // Upper bound of passes in one step, whatever the clock says.
 constexpr int kMaxPassesPerStep = 20000;
 } // namespace
@@ -63,11 +65,17 @@ QString LiveSession::lineRateText(double measured, double set)
         .arg(formatNumber(double(roundHalfEven(measured * 10)) / 10), formatNumber(set));
 }
 
-QString LiveSession::sequenceJumpText(long long jumps, long long missed)
+QString LiveSession::sequenceJumpText(long long jumps, long long missed, const QList<std::int32_t> &records)
 {
-    return QStringLiteral("La numerazione delle letture del registratore è saltata %1 volte: %2 letture non sono "
-                          "arrivate.")
+    QStringList where;
+    for (std::int32_t record : records)
+        where << QString::number(record);
+    if (records.size() < jumps && !records.isEmpty())
+        where << QStringLiteral("…");
+    const QString at = where.isEmpty() ? QString() : QStringLiteral(" (record %1)").arg(where.join(QStringLiteral(", ")));
+    return QStringLiteral("Salti nella numerazione delle letture del registratore: %1%2; letture non arrivate: %3.")
         .arg(jumps)
+        .arg(at)
         .arg(missed);
 }
 
@@ -118,6 +126,7 @@ bool LiveSession::IniziaCampionamento(bool recordingRequested)
     s.recordCount = 0;
     m_jumps = 0;
     m_missed = 0;
+    m_jumpRecords.clear();
     m_rateCheck.reset();
     m_rateTold = false;
     m_wasPaused = false;
@@ -375,6 +384,11 @@ void LiveSession::streamStep()
         if (r.missedBefore != 0) {
             ++m_jumps;
             m_missed += std::max<std::int64_t>(r.missedBefore, 0);
+            // The reading goes into the record after the last one written.
+            const std::int32_t record = s.recordNumber + 1;
+            if (s.recording && m_jumpRecords.size() < kJumpRecordsTold
+                && (m_jumpRecords.isEmpty() || m_jumpRecords.last() != record))
+                m_jumpRecords << record;
         }
         if (!m_rateTold) {
             if (const std::optional<double> measured = m_rateCheck.add(arrivedMs, r.missedBefore, s.nsampleSec)) {
@@ -415,7 +429,7 @@ void LiveSession::endSession()
     m_running = false;
     m_loopTimer.stop();
     if (m_jumps > 0)
-        Q_EMIT sequenceJumps(m_jumps, m_missed);
+        Q_EMIT sequenceJumps(m_jumps, m_missed, m_jumpRecords);
     const bool scheduled = std::exchange(m_scheduled, false);
     if (scheduled && !m_state.sessionStopped) {
         Q_EMIT sessionEnded();

@@ -7,6 +7,7 @@
 #include "platform/Prompts.h"
 #include "platform/Recorder.h"
 
+#include <QList>
 #include <QObject>
 #include <QTimer>
 
@@ -37,8 +38,8 @@ inline const QString kSchedulerBusyText = QStringLiteral(
 // them and stamps records with their arrival. Readings that arrive during a
 // pause are let go. The rate set is still the one the recording states; when
 // the device keeps another, lineRateDiffers() says so once. Jumps in the
-// device's sequence numbers are counted and told by sequenceJumps() when the
-// session ends.
+// device's sequence numbers are counted, with the records they fell in, and
+// told by sequenceJumps() when the session ends.
 class LiveSession : public QObject
 {
     Q_OBJECT
@@ -67,6 +68,8 @@ public:
     // numbers, and the readings they left out where the numbers tell.
     long long sequenceJumpCount() const { return m_jumps; }
     long long missedReadings() const { return m_missed; }
+    // The records being filled when they came (the first few), while recording.
+    const QList<std::int32_t> &jumpRecords() const { return m_jumpRecords; }
 
     // "hour:minute:second:millisecond" without leading zeros, e.g. 9:5:7:45.
     static QString systemTimeText(const QDateTime &t);
@@ -74,7 +77,7 @@ public:
     static QString elapsedText(std::int64_t ms);
     // What the window tells of lineRateDiffers() and sequenceJumps().
     static QString lineRateText(double measured, double set);
-    static QString sequenceJumpText(long long jumps, long long missed);
+    static QString sequenceJumpText(long long jumps, long long missed, const QList<std::int32_t> &records);
 
 public Q_SLOTS:
     // Click of "Start": asks whether to record, then starts.
@@ -105,7 +108,7 @@ Q_SIGNALS:
     // the `set` rate that the recording states. Once per session.
     void lineRateDiffers(double measured, double set);
     // At the end of a session whose device skipped sequence numbers.
-    void sequenceJumps(long long jumps, long long missed);
+    void sequenceJumps(long long jumps, long long missed, const QList<std::int32_t> &records);
     void sessionEnded();
 
 private:
@@ -145,6 +148,7 @@ private:
     bool m_rateTold = false;
     long long m_jumps = 0;
     long long m_missed = 0;
+    QList<std::int32_t> m_jumpRecords;
 };
 
 } // namespace zelvane

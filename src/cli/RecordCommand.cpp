@@ -280,12 +280,17 @@ int runRecord(const QStringList &args, int &argc, char **argv)
                        .arg(measured, 0, 'f', 1)
                        .arg(set));
     });
-    QObject::connect(&session, &LiveSession::sequenceJumps, [](long long jumps, long long missed) {
-        printError(QStringLiteral("record: warning: the device's sequence numbers jumped %1 times, %2 readings "
-                                  "missing")
-                       .arg(jumps)
-                       .arg(missed));
-    });
+    QObject::connect(&session, &LiveSession::sequenceJumps,
+                     [](long long jumps, long long missed, const QList<std::int32_t> &records) {
+                         QStringList where;
+                         for (std::int32_t record : records)
+                             where << QString::number(record);
+                         printError(QStringLiteral("record: warning: the device's sequence numbers jumped %1 "
+                                                   "times, %2 readings missing; records %3")
+                                        .arg(jumps)
+                                        .arg(missed)
+                                        .arg(where.join(u',')));
+                     });
 
     if (!startRecorder(device, &error)) {
         printError(QStringLiteral("record: %1").arg(error));

@@ -42,8 +42,8 @@ void Form1::wireRecorder()
         Qt::QueuedConnection);
     connect(
         &m_session, &LiveSession::sequenceJumps, this,
-        [this](long long jumps, long long missed) {
-            m_prompts.message(LiveSession::sequenceJumpText(jumps, missed), {}, Prompts::Icon::Information);
+        [this](long long jumps, long long missed, const QList<std::int32_t> &records) {
+            m_prompts.message(LiveSession::sequenceJumpText(jumps, missed, records), {}, Prompts::Icon::Information);
         },
         Qt::QueuedConnection);
 

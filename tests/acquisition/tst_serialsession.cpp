@@ -177,28 +177,51 @@ private Q_SLOTS:
         SerialRig r;
         QSignalSpy jumps(&r.session, &LiveSession::sequenceJumps);
         QVERIFY(r.start());
-        // 101..103 never come; then the device starts again from 0.
+        // 101..103 never come, so reading 101 follows a jump (record 2); the
+        // device starts again from 0 at reading 598 (record 3).
         QByteArray lines;
-        for (long long k = 1; k <= 200; ++k) {
+        for (long long k = 1; k <= 600; ++k) {
             if (k < 101 || k > 103)
                 lines += Ramp::line(k, true);
         }
-        for (long long k = 0; k < 50; ++k)
+        for (long long k = 0; k < 200; ++k)
             lines += Ramp::line(k, true);
         QVERIFY(r.sendAndWait(lines));
         r.clock.advance(10);
         r.session.step();
-        QCOMPARE(r.s.sampleCount, std::int64_t(197 + 50));
+        QCOMPARE(r.s.sampleCount, std::int64_t(597 + 200));
         QCOMPARE(r.session.sequenceJumpCount(), 2LL);
         QCOMPARE(r.session.missedReadings(), 3LL);
         QCOMPARE(jumps.size(), 0);
         r.session.stopAction();
         r.session.step();
         QCOMPARE(jumps.size(), 1);
-        QCOMPARE(jumps.first(), (QVariantList{2LL, 3LL}));
-        QCOMPARE(LiveSession::sequenceJumpText(2, 3),
-                 QStringLiteral("La numerazione delle letture del registratore è saltata 2 volte: 3 letture non "
-                                "sono arrivate."));
+        QCOMPARE(jumps.first().at(0).toLongLong(), 2LL);
+        QCOMPARE(jumps.first().at(1).toLongLong(), 3LL);
+        QCOMPARE(jumps.first().at(2).value<QList<std::int32_t>>(), (QList<std::int32_t>{2, 3}));
+    }
+
+    void jumpTexts_data()
+    {
+        QTest::addColumn<long long>("jumps");
+        QTest::addColumn<QList<std::int32_t>>("records");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("recording") << 2LL << QList<std::int32_t>{2, 3}
+                                   << "Salti nella numerazione delle letture del registratore: 2 (record 2, 3); "
+                                      "letture non arrivate: 3.";
+        QTest::newRow("more than named") << 12LL << QList<std::int32_t>{2, 3}
+                                         << "Salti nella numerazione delle letture del registratore: 12 (record 2, "
+                                            "3, …); letture non arrivate: 3.";
+        QTest::newRow("not recording") << 1LL << QList<std::int32_t>{}
+                                       << "Salti nella numerazione delle letture del registratore: 1; letture non "
+                                          "arrivate: 3.";
+    }
+    void jumpTexts()
+    {
+        QFETCH(long long, jumps);
+        QFETCH(QList<std::int32_t>, records);
+        QFETCH(QString, text);
+        QCOMPARE(LiveSession::sequenceJumpText(jumps, 3, records), text);
     }
 
     void rateOffTheSetOneIsTold_data()

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 #include <time.h>
 
@@ -65,14 +66,15 @@ struct RampDevice
     std::atomic<long long> failedWrites{0};
     std::thread feeder;
 
-    RampDevice(double rate, bool numbered)
+    // Lines lostFrom .. lostFrom + lost - 1 never reach the port.
+    RampDevice(double rate, bool numbered, long long lostFrom = 0, long long lost = 0)
     {
-        feeder = std::thread([this, rate, numbered] {
+        feeder = std::thread([this, rate, numbered, lostFrom, lost] {
             timespec next{};
             clock_gettime(CLOCK_MONOTONIC, &next);
             const long long stepNs = static_cast<long long>(1e9 / rate);
             for (long long k = 0; running; ++k) {
-                if (!pty.write(Ramp::line(k, numbered)))
+                if ((k < lostFrom || k >= lostFrom + lost) && !pty.write(Ramp::line(k, numbered)))
                     ++failedWrites;
                 pty.readSent(); // the tool's commands
                 next.tv_nsec += stepNs;
@@ -125,29 +127,41 @@ private Q_SLOTS:
         QTest::addColumn<double>("rate");
         QTest::addColumn<bool>("numbered");
         QTest::addColumn<QString>("seconds");
-        QTest::newRow("1000 lines/s, numbered") << 1000.0 << true << "2.1";
-        QTest::newRow("250 lines/s") << 250.0 << false << "2.1";
+        QTest::addColumn<long long>("lost"); // lines lost 1.5 s after the device starts
+        QTest::newRow("1000 lines/s, numbered") << 1000.0 << true << "2.1" << 0LL;
+        QTest::newRow("250 lines/s") << 250.0 << false << "2.1" << 0LL;
+        QTest::newRow("1000 lines/s, 5 lost") << 1000.0 << true << "2.1" << 5LL;
     }
     void recordsTheRampWhole()
     {
         QFETCH(double, rate);
         QFETCH(bool, numbered);
         QFETCH(QString, seconds);
+        QFETCH(long long, lost);
         QTemporaryDir dir;
-        RampDevice device(rate, numbered);
+        RampDevice device(rate, numbered, std::llround(1.5 * rate), lost);
         QVERIFY(device.pty.isValid());
         const CliRun run = runTool({"record", "--seconds", seconds, "--rate", QString::number(rate), "--out",
                                     dir.filePath("rampa.txt"), "--recorder", "serial:" + device.pty.path()});
         device.stop();
         QCOMPARE(device.failedWrites.load(), 0LL);
-        QVERIFY2(run.code == 0 && run.err.isEmpty(), qPrintable(run.err));
+        QCOMPARE(run.code, 0);
+        if (lost == 0)
+            QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+        else
+            QVERIFY2(run.err.contains(QRegularExpression(
+                         QStringLiteral("^zelvane-cli: record: warning: the device's sequence numbers jumped 1 times, "
+                                        "%1 readings missing; records \\d+\\n$")
+                             .arg(lost))),
+                     qPrintable(run.err));
         RampCheck ramp;
         QVERIFY(ramp.addRecording(run.text().trimmed()));
         // seconds x rate readings, the whole records of them in the file.
         QCOMPARE(ramp.readings, (qRound(seconds.toDouble() * rate) / 512) * 512LL);
         QVERIFY(ramp.readings > 0);
         QCOMPARE(ramp.duplicates, 0LL);
-        QCOMPARE(ramp.jumps, 0LL);
+        QCOMPARE(ramp.jumps, lost > 0 ? 1LL : 0LL);
+        QCOMPARE(ramp.missing, lost);
         QCOMPARE(ramp.strangers, 0LL);
     }
 
