@@ -4,6 +4,7 @@
 // last data records), with the mark flags of every record (info --marks), and
 // of reading every record whole, as info once did, for comparison.
 
+#include "LongRecording.h"
 #include "acquisition/RecordingSummary.h"
 
 #include <QElapsedTimer>
@@ -19,29 +20,6 @@ namespace {
 
 constexpr qint64 kRecords = (qint64(512) << 20) / kRecordSize;
 
-bool writeRecording(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray header(kRecordSize, ' ');
-    header.replace(kFieldSize, 28, "11/12/2026 10:15:30:100:0:20");
-    if (file.write(header) != kRecordSize)
-        return false;
-    QByteArray block;
-    for (int r = 0; r < 256; ++r) {
-        QByteArray record(kRecordSize, 'x');
-        record.replace(3 * kFieldSize, 20, r % 50 ? "011/12/2026-10:15:35" : "111/12/2026-10:15:35");
-        block += record;
-    }
-    for (qint64 n = 1; n < kRecords; n += 256) {
-        const qint64 count = std::min<qint64>(256, kRecords - n);
-        if (file.write(block.constData(), count * kRecordSize) != count * kRecordSize)
-            return false;
-    }
-    return true;
-}
-
 double millis(const QElapsedTimer &t)
 {
     return double(t.nsecsElapsed()) / 1e6;
@@ -53,7 +31,7 @@ int main()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("lunga.txt"));
-    if (!writeRecording(path)) {
+    if (!bench::writeLongRecording(path, kRecords)) {
         std::fprintf(stderr, "bench_info: cannot write %s\n", qPrintable(path));
         return 1;
     }

@@ -2,10 +2,10 @@
 
 #include "platform/Cp1252.h"
 #include "platform/FileIO.h"
+#include "platform/StagedFiles.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace zelvane {
 
@@ -47,13 +47,13 @@ std::optional<TraceColours> readColoursFile(const QString &path)
 
 bool writeColoursFile(const QString &path, const TraceColours &colours, QString *error)
 {
-    QSaveFile file(path);
     const QString text = QStringLiteral("%1 colore increspatura\r\n%2 colore marea\r\n")
                              .arg(colours.increspature)
                              .arg(colours.marea);
-    if (!file.open(QIODevice::WriteOnly) || file.write(toCp1252(text)) < 0 || !file.commit()) {
+    QString reason;
+    if (!writeWholeFile(path, toCp1252(text), &reason)) {
         if (error)
-            *error = QStringLiteral("Impossibile salvare i colori nel file %1: %2").arg(path, file.errorString());
+            *error = QStringLiteral("Impossibile salvare i colori: ") + reason;
         return false;
     }
     return true;

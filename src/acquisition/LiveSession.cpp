@@ -150,7 +150,7 @@ bool LiveSession::IniziaCampionamento(bool recordingRequested)
     m_running = true;
 
     const QDateTime now = m_clock.localNow();
-    Q_EMIT startTimeChanged(systemTimeText(now).left(8));
+    Q_EMIT startTimeChanged(now.toString(QStringLiteral("HH:mm:ss")));
     m_readingTime = now.toString(QStringLiteral("HH:mm:ss"));
     Q_EMIT readingTimeChanged(m_readingTime);
     m_timer1.start();

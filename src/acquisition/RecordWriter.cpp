@@ -41,8 +41,19 @@ bool RecordWriter::create(const QString &path, bool replace, QString *error)
         }
     }
     int err = 0;
+    // Another run replacing the same file at once would leave one of the
+    // two writing into a file that no longer has a name.
+    if (replace && !m_claim.take(path, &err)) {
+        m_lastError = err;
+        if (error)
+            *error = QStringLiteral("Impossibile creare il file %1: %2")
+                         .arg(QDir::toNativeSeparators(path),
+                              err == EBUSY ? beingWrittenText() : causeText(err));
+        return false;
+    }
     m_file = replace ? createBeside(*m_io, path, &err) : m_io->create(path, FileIO::Create::New, &err);
     if (!m_file) {
+        m_claim.release();
         m_lastError = err;
         if (error)
             *error = fileFailureText("creare", path, err);
@@ -59,6 +70,7 @@ void RecordWriter::close()
     if (m_file && !m_placed)
         m_io->remove(m_file->path());
     m_file.reset();
+    m_claim.release();
     m_placed = false;
 }
 
@@ -96,6 +108,8 @@ bool RecordWriter::writeRecord(std::int32_t n, const RecordingRecord &record, QS
         if (!commit(error))
             return false;
         m_placed = true;
+        // The file now under the name is ours, and locked as long as it is open.
+        m_claim.release();
     }
     m_records = std::max(m_records, n);
     return true;
@@ -105,11 +119,15 @@ void RecordWriter::cutTo(std::int32_t records)
 {
     const qint64 length = static_cast<qint64>(records) * kRecordSize;
     const qint64 now = m_file->size();
-    if (now < 0 || now > length) {
-        m_file->truncate(length);
-        m_file->sync();
+    if ((now >= 0 && now <= length) || (m_file->truncate(length) && m_file->sync())) {
+        m_records = std::min(m_records, records);
+        return;
     }
-    m_records = std::min(m_records, records);
+    // The cut failed too: the whole records that are in the file are the
+    // ones kept, possibly the one whose write was to be undone.
+    const qint64 left = m_file->size();
+    if (left >= 0)
+        m_records = static_cast<std::int32_t>(left / kRecordSize);
 }
 
 RecordWriter::Outcome RecordWriter::addReading(WavPair *wav, QString *error, const QDateTime &taken)

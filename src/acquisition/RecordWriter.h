@@ -29,7 +29,8 @@ public:
     bool openNew(const QString &path, QString *error);
     // Starts a recording that replaces `path` (or creates it). It is built
     // under a temporary name beside it, and the old file stays as it was
-    // until the header is written.
+    // until the header is written. Refused while another writer holds
+    // `path` (a recording of it being made).
     bool open(const QString &path, QString *error);
     bool isOpen() const { return m_file != nullptr; }
     // A file that never got its header is removed: no half-made recording.
@@ -61,6 +62,7 @@ private:
     Clock &m_clock;
     FileIO *m_io = &FileIO::system();
     std::unique_ptr<OutputFile> m_file;
+    WriterClaim m_claim; // on the file being replaced, until ours takes its name
     QString m_path;
     bool m_placed = false; // the header is in and the file has its name
     std::int32_t m_records = 0;

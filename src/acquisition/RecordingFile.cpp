@@ -131,6 +131,7 @@ RecordingHeader decodeHeader(const RecordingRecord &record)
     header.comment = trimSpaces(record.fieldText(fieldComment));
     header.headerInfo = trimSpaces(info);
     header.createdTime = info.mid(11, 8);
+    header.created = QLocale::c().toDateTime(info.left(19), QStringLiteral("dd/MM/yyyy hh:mm:ss"));
     // "dd/mm/yyyy hh:mm:ss:rate:seconds:screen": the numbers follow the
     // third colon.
     const QStringList numbers = trimSpaces(info).mid(20).split(u':');
@@ -210,6 +211,37 @@ bool RecordingFileReader::readField(qint64 n, int field, RecordingRecord &record
     if (!m_file.seek((n - 1) * kRecordSize + (field - 1) * kFieldSize))
         return false;
     return m_file.read(record.field(field), kFieldSize) == kFieldSize;
+}
+
+bool RecordingFileReader::readRecords(qint64 first, qint64 count, QByteArray &bytes)
+{
+    if (!m_file.isOpen() || first < 1 || count < 0 || first + count - 1 > recordCount())
+        return false;
+    bytes.resize(count * kRecordSize);
+    return m_file.seek((first - 1) * kRecordSize) && m_file.read(bytes.data(), bytes.size()) == bytes.size();
+}
+
+QString notARecording(RecordingFileReader &reader, const QString &path)
+{
+    const QString name = QDir::toNativeSeparators(path);
+    RecordingRecord record;
+    if (reader.recordCount() == 0)
+        return QStringLiteral("Il file %1 è troppo corto per essere una registrazione: manca l'intestazione.").arg(name);
+    if (!reader.read(1, record))
+        return QStringLiteral("Impossibile leggere il record 1 del file %1.").arg(name);
+    const RecordingHeader header = decodeHeader(record);
+    if (!header.created.isValid())
+        return QStringLiteral("L'intestazione del file %1 non ha una data e un'ora di creazione valide: non è una "
+                              "registrazione o è danneggiato.")
+            .arg(name);
+    const std::optional<double> rate = header.readingsPerSecond;
+    if (!rate || !std::isfinite(*rate) || *rate <= 0 || *rate > 1e6)
+        return QStringLiteral("L'intestazione del file %1 non indica quante letture al secondo contiene.").arg(name);
+    if (reader.recordCount() >= 2 && !(reader.readField(2, fieldStamp, record) && stampDateTime(record).isValid()))
+        return QStringLiteral("Il record 2 del file %1 non ha una data e un'ora valide: non è una registrazione o è "
+                              "danneggiato.")
+            .arg(name);
+    return {};
 }
 
 } // namespace zelvane

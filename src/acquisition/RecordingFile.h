@@ -75,6 +75,7 @@ struct RecordingHeader
     QString comment;    // field 1, trimmed
     QString headerInfo; // field 2, trimmed
     QString createdTime; // characters 12..19 of field 2, "hh:mm:ss"
+    QDateTime created;   // the first 19 characters as a date and time; invalid when they are not one
     // The numbers after the creation time; nullopt when unreadable.
     std::optional<double> readingsPerSecond;
     std::optional<double> sessionSeconds;
@@ -114,10 +115,20 @@ public:
     // Only field `field` of record n, into the same place of `record`: a
     // pass over the stamps need not read the readings.
     bool readField(qint64 n, int field, RecordingRecord &record);
+    // Records first .. first + count - 1 whole into `bytes`, in one read: a
+    // pass over many records costs one call per block, not one per record.
+    bool readRecords(qint64 first, qint64 count, QByteArray &bytes);
 
 private:
     QFile m_file;
     qint64 m_length = 0;
 };
+
+// Why the file open in `reader` is not a recording, as one line naming
+// `path`; empty when it is one. A recording starts with a header record
+// that gives its creation date and time and its readings per second, and
+// its first data record, when there is one, carries a date and time. Every
+// reader asks this before trusting a file.
+QString notARecording(RecordingFileReader &reader, const QString &path);
 
 } // namespace zelvane

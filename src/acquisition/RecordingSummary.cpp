@@ -1,5 +1,7 @@
 #include "acquisition/RecordingSummary.h"
 
+#include <algorithm>
+
 namespace zelvane {
 
 bool summarizeRecording(RecordingFileReader &reader, const QString &path, bool readMarks, RecordingSummary &summary,
@@ -21,6 +23,9 @@ bool summarizeRecording(RecordingFileReader &reader, const QString &path, bool r
                         .arg(records == 1 ? QString() : QStringLiteral("s")));
     if (records == 0)
         return fail(QStringLiteral("%1: empty file, not even a header record").arg(path));
+    const QString refusal = notARecording(reader, path);
+    if (!refusal.isEmpty())
+        return fail(refusal);
 
     RecordingRecord record;
     const auto unreadable = [&](qint64 n) { return fail(QStringLiteral("%1: record %2 cannot be read").arg(path).arg(n)); };
@@ -39,12 +44,19 @@ bool summarizeRecording(RecordingFileReader &reader, const QString &path, bool r
         summary.lastTime = decodeStamp(record).time;
     }
     if (readMarks) {
-        // The flag is in the stamp field; the readings are never read.
-        for (qint64 n = 2; n <= records; ++n) {
-            if (!reader.readField(n, fieldStamp, record))
-                return unreadable(n);
-            if (decodeStamp(record).marked)
-                summary.marked << QString::number(n);
+        // The flag is the first byte of the stamp field. Records are read in
+        // blocks of half a megabyte: one call per block, as a plain scan of
+        // the file would.
+        constexpr qint64 kBlockRecords = 256;
+        QByteArray block;
+        for (qint64 first = 2; first <= records; first += kBlockRecords) {
+            const qint64 count = std::min(kBlockRecords, records - first + 1);
+            if (!reader.readRecords(first, count, block))
+                return unreadable(first);
+            for (qint64 i = 0; i < count; ++i) {
+                if (block.at(i * kRecordSize + (fieldStamp - 1) * kFieldSize) == '1')
+                    summary.marked << QString::number(first + i);
+            }
         }
         summary.marksRead = true;
     }

@@ -1,5 +1,7 @@
 #include "acquisition/TimeScale.h"
 
+#include "acquisition/LiveChart.h"
+
 #include "platform/Numbers.h"
 
 #include <cmath>
@@ -38,13 +40,18 @@ void applyDefaults(MainState &s)
 
 void captionUpdate(MainState &s)
 {
+    // The chart steps by whole twips, so a screen may hold more than was
+    // asked for (at 100 readings a second, 120 s for 100 or 200): the
+    // captions say what it really holds.
+    const std::int16_t step = xStepFor(kChartWidth, s.nsampleSec, s.secondsPerScreen);
+    const double held = step > 0 ? kChartWidth / (double(step) * s.nsampleSec) : s.secondsPerScreen;
     QString screen;
     if (s.xZoom > 0) {
-        s.secondsPerSquare = s.secondsPerScreen / 20 * s.xZoom;
-        screen = formatNumber(s.secondsPerScreen * s.xZoom);
+        s.secondsPerSquare = held / 20 * s.xZoom;
+        screen = formatNumber(held * s.xZoom);
     } else {
-        s.secondsPerSquare = s.secondsPerScreen / 20;
-        screen = formatNumber(s.secondsPerScreen);
+        s.secondsPerSquare = held / 20;
+        screen = formatNumber(held);
     }
     s.captionScreen = screen + QStringLiteral(" Secondi per grafico");
     s.captionSquare = formatNumber(s.secondsPerSquare) + QStringLiteral(" Secondi per quadretto");

@@ -29,6 +29,11 @@ int runFindTime(const QStringList &args)
         printError(error);
         return kExitFailure;
     }
+    const QString refusal = notARecording(reader, path);
+    if (!refusal.isEmpty()) {
+        printError(refusal);
+        return kExitFailure;
+    }
     qint64 record = 0;
     QDateTime stamp;
     switch (findRecordAtOrAfter(reader, when, &record, &stamp, &error)) {

@@ -62,6 +62,11 @@ int runPeaks(const QStringList &args)
         printError(QStringLiteral("%1: empty file, not even a header record").arg(path));
         return kExitFailure;
     }
+    const QString refusal = notARecording(reader, path);
+    if (!refusal.isEmpty()) {
+        printError(refusal);
+        return kExitFailure;
+    }
 
     // Record by record, so a recording of days needs no more memory than one.
     RecordingRecord record;

@@ -2,6 +2,7 @@
 #include "cli/Commands.h"
 #include "cli/Console.h"
 #include "cli/RecorderOption.h"
+#include "cli/StopSignals.h"
 
 #include "acquisition/LiveChart.h"
 #include "acquisition/LiveSession.h"
@@ -291,6 +292,12 @@ int runRecord(const QStringList &args, int &argc, char **argv)
                                         .arg(missed)
                                         .arg(where.join(u',')));
                      });
+    // Ctrl-C or a SIGTERM ends the recording as Stop does: its files are
+    // finished and its path printed.
+    if (!onStopSignal(&app, [&session] { session.stopAction(); })) {
+        printError(QStringLiteral("record: cannot catch the stop signals"));
+        return kExitFailure;
+    }
 
     if (!startRecorder(device, &error)) {
         printError(QStringLiteral("record: %1").arg(error));

@@ -2,6 +2,7 @@
 #include "cli/Commands.h"
 #include "cli/Console.h"
 #include "cli/RecorderOption.h"
+#include "cli/StopSignals.h"
 
 #include "acquisition/LiveChart.h"
 #include "acquisition/LiveSession.h"
@@ -19,14 +20,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
-#include <QSocketNotifier>
 #include <QTimer>
 
-#include <csignal>
 #include <cstdio>
 #include <memory>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace zelvane::cli {
 
@@ -141,27 +138,6 @@ std::unique_ptr<Clock> makeClock(bool *scaled)
     return std::make_unique<TestScaledClock>(scale, start);
 }
 
-// SIGINT and SIGTERM reach the event loop through a socket pair, since a
-// signal handler may do hardly anything itself.
-int g_signalPipe[2] = {-1, -1};
-
-void onSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
-}
-
-bool catchStopSignals()
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
-        return false;
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
-}
-
 // Qt's start-up warns about things of a desktop session that a headless
 // machine lacks; a script would take that for the tool's reason.
 void muteWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
@@ -192,11 +168,6 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
     qInstallMessageHandler(muteWarnings);
     QGuiApplication app(argc, argv);
     qInstallMessageHandler(nullptr);
-    if (!catchStopSignals()) {
-        printError(QStringLiteral("schedule: cannot catch the stop signals"));
-        return kExitFailure;
-    }
-
     MainState state;
     applyDefaults(state);
     // A device's silence is judged on the real clock, whatever the cycles'.
@@ -233,17 +204,25 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
         printLine(QStringLiteral("end\t%1\t%2").arg(cycle).arg(QDir::toNativeSeparators(path)));
         finishedCycle();
     });
-    QObject::connect(&scheduler, &Scheduler::cycleFailed, finishedCycle);
 
-    QSocketNotifier stopSignal(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&stopSignal, &QSocketNotifier::activated, [&] {
-        char byte;
-        [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &byte, 1);
-        // As the scheduler's Stop: the running cycle's files are finished
-        // and closed before the tool ends.
+    // As the scheduler's Stop: the running cycle's files are finished and
+    // closed before the tool ends.
+    const bool caught = onStopSignal(&app, [&] {
         scheduler.stopClicked();
         app.quit();
     });
+    if (!caught) {
+        printError(QStringLiteral("schedule: cannot catch the stop signals"));
+        return kExitFailure;
+    }
+    // A file that cannot be made or written (a full disk) would fail the
+    // same way in every later cycle: the run ends with the reason.
+    const auto endRun = [&] {
+        scheduler.stopClicked();
+        app.quit();
+    };
+    QObject::connect(&control, &RecordingControl::writeFailed, &app, endRun);
+    QObject::connect(&scheduler, &Scheduler::cycleFailed, &app, endRun);
 
     // The engines' timers count real milliseconds; on a sped-up clock they
     // are looked at far more often instead.
@@ -275,6 +254,8 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
     if (scheduler.phase() != Scheduler::Phase::Idle)
         app.exec();
     recorder->StopDevice();
+    // The message of a failed write is delivered from the event loop.
+    QCoreApplication::sendPostedEvents();
     reportSkippedLines(device, QStringLiteral("schedule"));
     // A message during the run means part of it was lost (a file that could
     // not be written or made): the caller must know.

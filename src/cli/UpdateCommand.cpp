@@ -75,6 +75,9 @@ int runCheckUpdate(const QStringList &args)
     HeadlessUpdateSource source;
     UpdateCheck check(source, clock, prompts);
     check.setHost(host);
+    // For the tool's own tests only: a shorter time to ask for the cookie again.
+    if (const int ms = qEnvironmentVariableIntValue("ZELVANE_TEST_COOKIE_WAIT_MS"); ms > 0)
+        check.setCookieWait(ms);
 
     int code = kExitFailure;
     QObject::connect(&check, &UpdateCheck::finished, &check, [&](UpdateCheck::Result result) {
@@ -91,7 +94,7 @@ int runCheckUpdate(const QStringList &args)
             code = kExitFailure;
             break;
         case UpdateCheck::Result::NoVersion:
-            printError(QStringLiteral("check-update: the cookie of %1 names no version (no \"ver=\")")
+            printError(QStringLiteral("check-update: %1 names no version (no \"ver=\" in its cookie)")
                            .arg(versionPageUrl(host).toString()));
             code = kExitNoVersion;
             break;

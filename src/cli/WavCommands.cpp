@@ -116,10 +116,11 @@ int runWavInfo(const QStringList &args)
     if (!openWavFile(path, file, info))
         return kExitFailure;
     printLine(QStringLiteral("frequency: %1").arg(info.sampleRate));
-    printLine(QStringLiteral("channels: ") + channelsText(info));
-    printLine(QStringLiteral("bits: ") + bitsText(info));
+    printLine(QStringLiteral("channels: %1").arg(info.channels));
+    printLine(QStringLiteral("bits: %1").arg(info.bitsPerSample));
     printLine(QStringLiteral("samples: %1").arg(info.frames));
-    printLine(QStringLiteral("length: ") + lengthText(info.seconds(), QLocale::c()));
+    // To the millisecond, as the analyzer shows it.
+    printLine(QStringLiteral("length_s: ") + plain(double(roundHalfEven(info.seconds() * 1000.0)) / 1000.0));
     printLine(QStringLiteral("data_offset: %1").arg(info.dataOffset + 1));
     printLine(QStringLiteral("data_size: %1").arg(info.dataSize));
     return 0;
@@ -148,22 +149,18 @@ int runSpectrum(const QStringList &args)
         printError(QStringLiteral("%1: --right needs a stereo file").arg(path));
         return kExitUsage;
     }
-    const int n = *analysisLength(frames);
+    const int n = analysisLengthAtMost(frames);
     std::vector<double> samples;
     if (!readFrameValues(file, info, start, n, right, samples)) {
         printError(QStringLiteral("%1: cannot read the frames").arg(path));
         return kExitFailure;
     }
-    const Spectrum s = analyse(samples, info.sampleRate, QString());
-    int peak = 1;
-    for (int k = 1; k < s.n; ++k) {
-        if (s.magnitude[size_t(k) + 1] > s.magnitude[size_t(peak) + 1])
-            peak = k;
-    }
+    const std::optional<int> peak = peakBin(samples);
     printLine(QStringLiteral("frames: %1").arg(n));
     printLine(QStringLiteral("rate: %1").arg(info.sampleRate));
-    printLine(QStringLiteral("peak_bin: %1").arg(peak));
-    printLine(QStringLiteral("peak_hz: ") + plain(double(peak) * info.sampleRate / n));
+    // Silence or a constant has no peak: both values stay empty.
+    printLine(QStringLiteral("peak_bin: ") + (peak ? QString::number(*peak) : QString()));
+    printLine(QStringLiteral("peak_hz: ") + (peak ? plain(double(*peak) * info.sampleRate / n) : QString()));
     return 0;
 }
 

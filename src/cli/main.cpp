@@ -5,58 +5,93 @@
 
 #include <QCoreApplication>
 
+#include <vector>
+
 using namespace zelvane::cli;
 
 namespace {
 
+struct CommandHelp
+{
+    QString name;
+    QString synopsis;
+    QStringList description;
+};
+
+// One entry per command: the list of --help and each COMMAND --help.
+std::vector<CommandHelp> commandHelp()
+{
+    return {
+        {"info", "info FILE [--marks]",
+         {"comment, header, record counts and first/last times of a recording file",
+          "reads only the header and the first and last data records (counts come from the length); --marks also "
+          "reads the mark flag of every record and lists the marked ones"}},
+        {"record", "record --seconds S --out FILE [--wav] [--replace] [--comment TEXT] [--recorder R] [--rate N]",
+         {"record S seconds and print the file's path; an existing FILE is replaced only with --replace, and "
+          "never while another run records it; SIGINT/SIGTERM end the recording as Stop does",
+          "N readings a second (100 unless given): the rate the recording states and the simulated recorder keeps",
+          "R: simulated (the default) or serial:PORT[@BAUD], a device streaming \"512,730\" lines (115200 baud "
+          "unless given)"}},
+        {"export-notes", "export-notes FILE OUT [--db PATH]",
+         {"write the note and marks of a recording to OUT (code page 1252, CR LF)"}},
+        {"marks", "marks FILE [--db PATH]", {"the marks of a recording: record, tab, time, tab, comment"}},
+        {"schedule", "schedule --at HH:MM --duration H:MM --every H:MM --out FILE [--cycles N] [--recorder R]",
+         {"record a session of the given duration from HH:MM, then every interval, each into its own dated, "
+          "numbered file and WAV pair; prints start/end, cycle and path per cycle; runs until N cycles or "
+          "SIGINT/SIGTERM, or until the recorder R (as for record) fails or a file cannot be written"}},
+        {"peaks", "peaks FILE --squares N",
+         {"data records with an increspature peak beyond N squares (0..4): record, position, value, time, "
+          "tab-separated"}},
+        {"convert", "convert FILE", {"convert a recording into its two WAV files and print their paths"}},
+        {"wavinfo", "wavinfo FILE.wav",
+         {"frequency, channels, bits, samples, length_s, data_offset and data_size of a WAV file"}},
+        {"spectrum", "spectrum FILE.wav --start FRAME --frames N [--right]",
+         {"FFT of N frames (rounded down to a power of two, 32..32768); the largest bin"}},
+        {"wavstats", "wavstats FILE.wav [--start FRAME --frames N] [--right]",
+         {"frames, duration_s, min, max, peak_to_peak, mean and rms of a channel (signed: 8-bit bytes less 128)"}},
+        {"export", "export FILE --format csv|edf --out OUT [--db PATH]",
+         {"the recording as CSV (one line per reading) or EDF+ (marks, note and pauses as annotations)"}},
+        {"find-time", "find-time FILE \"dd/mm/yyyy hh:mm:ss\"",
+         {"the first data record stamped at or after that moment: record and stamp"}},
+        {"readout", "readout X", {"frequency, note and octave at x on the spectrum plot"}},
+        {"check-update", "check-update [--url BASE]",
+         {"ask the update host for the latest version; exit 0 up to date, 3 newer, 1 no answer, 4 no version"}},
+    };
+}
+
 void printHelp()
 {
+    const QString indent(32, u' ');
     printLine(QStringLiteral("Usage: zelvane-cli COMMAND [ARGUMENTS]"));
     printLine(QString());
     printLine(QStringLiteral("Commands:"));
-    printLine(QStringLiteral("  info FILE [--marks]           comment, header, record counts and first/last times "
-                             "of a recording file"));
-    printLine(QStringLiteral("                                reads only the header and the first and last data "
-                             "records (counts come from the length); --marks also reads the mark flag of every "
-                             "record and lists the marked ones"));
-    printLine(QStringLiteral("  record --seconds S --out FILE [--wav] [--replace] [--comment TEXT] [--recorder R] "
-                             "[--rate N]"));
-    printLine(QStringLiteral("                                record S seconds and print the file's path; an "
-                             "existing FILE is replaced only with --replace; N readings a second (100 unless "
-                             "given), the rate the recording states and the simulated recorder keeps"));
-    printLine(QStringLiteral("                                R: simulated (the default) or serial:PORT[@BAUD], "
-                             "a device streaming \"512,730\" lines (115200 baud unless given)"));
-    printLine(QStringLiteral("  export-notes FILE OUT [--db PATH]   write the note and marks of a recording to OUT "
-                             "(code page 1252, CR LF)"));
-    printLine(QStringLiteral("  marks FILE [--db PATH]        the marks of a recording: record, tab, time, tab, "
-                             "comment"));
-    printLine(QStringLiteral("  schedule --at HH:MM --duration H:MM --every H:MM --out FILE [--cycles N] "
-                             "[--recorder R]"));
-    printLine(QStringLiteral("                                record a session of the given duration from HH:MM, "
-                             "then every interval, each into its own dated, numbered file and WAV pair; prints "
-                             "start/end, cycle and path per cycle; runs until N cycles or SIGINT/SIGTERM, or until the "
-                             "recorder R (as for record) fails"));
-    printLine(QStringLiteral("  peaks FILE --squares N         data records with an increspature peak beyond N "
-                             "squares (0..4): record, position, value, time, tab-separated"));
-    printLine(QStringLiteral("  convert FILE                  convert a recording into its two WAV files and "
-                             "print their paths"));
-    printLine(QStringLiteral("  wavinfo FILE.wav              frequency, channels, bits, samples, length and data "
-                             "chunk of a WAV file"));
-    printLine(QStringLiteral("  spectrum FILE.wav --start FRAME --frames N [--right]   FFT of N frames (rounded "
-                             "down to a power of two, 32..32768); the largest bin"));
-    printLine(QStringLiteral("  wavstats FILE.wav [--start FRAME --frames N] [--right]   frames, duration_s, min, "
-                             "max, peak_to_peak, mean and rms of a channel (signed: 8-bit bytes less 128)"));
-    printLine(QStringLiteral("  export FILE --format csv|edf --out OUT [--db PATH]   the recording as CSV (one line "
-                             "per reading) or EDF+ (marks, note and pauses as annotations)"));
-    printLine(QStringLiteral("  find-time FILE \"dd/mm/yyyy hh:mm:ss\"   the first data record stamped at or after "
-                             "that moment: record and stamp"));
-    printLine(QStringLiteral("  readout X                     frequency, note and octave at x on the spectrum plot"));
-    printLine(QStringLiteral("  check-update [--url BASE]     ask the update host for the latest version; exit 0 up "
-                             "to date, 3 newer, 1 no answer, 4 no version"));
+    for (const CommandHelp &c : commandHelp()) {
+        const QString head = QStringLiteral("  ") + c.synopsis;
+        const bool fits = head.size() < indent.size();
+        printLine(fits ? head.leftJustified(indent.size()) + c.description.first() : head);
+        for (qsizetype i = fits ? 1 : 0; i < c.description.size(); ++i)
+            printLine(indent + c.description[i]);
+    }
     printLine(QString());
     printLine(QStringLiteral("Options:"));
-    printLine(QStringLiteral("  --help                        this list"));
+    printLine(QStringLiteral("  --help                        this list; COMMAND --help: that command's usage"));
     printLine(QStringLiteral("  --version                     the version"));
+}
+
+// "zelvane-cli COMMAND --help": that command's usage; false for a command
+// that does not exist.
+bool printCommandHelp(const QString &command)
+{
+    for (const CommandHelp &c : commandHelp()) {
+        if (c.name != command)
+            continue;
+        printLine(QStringLiteral("Usage: zelvane-cli ") + c.synopsis);
+        printLine(QString());
+        for (const QString &line : c.description)
+            printLine(QStringLiteral("  ") + line);
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -84,6 +119,8 @@ int main(int argc, char **argv)
         printHelp();
         return 0;
     }
+    if ((args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) && printCommandHelp(command))
+        return 0;
     if (command == QLatin1String("--version")) {
         printLine(QStringLiteral("zelvane-cli %1").arg(QLatin1String(zelvane::kVersionText)));
         return 0;

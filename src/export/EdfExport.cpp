@@ -135,9 +135,11 @@ public:
             m_marea.push_back(short(marea[i]));
             if (int(m_increspatura.size()) == m_shape.samples) {
                 errno = 0;
-                if (edfwrite_digital_short_samples(m_handle, m_increspatura.data()) != 0
-                    || edfwrite_digital_short_samples(m_handle, m_marea.data()) != 0) {
-                    *error = fileFailureText("scrivere", m_outPath, errno);
+                const bool written = edfwrite_digital_short_samples(m_handle, m_increspatura.data()) == 0
+                                     && edfwrite_digital_short_samples(m_handle, m_marea.data()) == 0;
+                noteErrno();
+                if (!written) {
+                    *error = fileFailureText("scrivere", m_outPath, m_cause);
                     return false;
                 }
                 m_increspatura.clear();
@@ -168,16 +170,20 @@ public:
         all.insert(all.end(), m_annotations.begin(), m_annotations.end());
         std::stable_sort(all.begin(), all.end(), [](const Annotation &a, const Annotation &b) { return a.onset < b.onset; });
         for (const Annotation &a : all) {
-            if (edfwrite_annotation_utf8(m_handle, a.onset, a.duration, a.text.constData()) != 0) {
+            errno = 0;
+            const int written = edfwrite_annotation_utf8(m_handle, a.onset, a.duration, a.text.constData());
+            noteErrno();
+            if (written != 0) {
                 *error = QStringLiteral("Impossibile scrivere le annotazioni nel file %1.").arg(m_outPath);
                 return false;
             }
         }
         errno = 0;
         const int closed = edfclose_file(m_handle);
+        noteErrno();
         m_handle = -1;
         if (closed != 0) {
-            *error = fileFailureText("scrivere", m_outPath, errno);
+            *error = fileFailureText("scrivere", m_outPath, m_cause);
             return false;
         }
         // EDFlib writes through stdio, where a full disk can go unnoticed:
@@ -189,8 +195,7 @@ public:
         if (whole)
             edfclose_file(check.handle);
         if (!whole || check.datarecords_in_file != m_expectedRecords) {
-            *error = QStringLiteral("Impossibile scrivere il file %1: il file scritto è incompleto (disco pieno?).")
-                         .arg(m_outPath);
+            *error = fileFailureText("scrivere", m_outPath, m_cause);
             return false;
         }
         const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
@@ -213,6 +218,15 @@ public:
     }
 
 private:
+    // EDFlib writes through stdio, whose buffered writes may fail inside a
+    // later call that reports nothing: the cause is kept from errno as each
+    // call returns, and named when the file turns out incomplete.
+    void noteErrno()
+    {
+        if (errno != 0)
+            m_cause = errno;
+    }
+
     qint64 onsetOf(const RecordingTimeline &timeline) const
     {
         return roundHalfEven(timeline.signalSeconds(0) * 10000.0);
@@ -224,6 +238,7 @@ private:
     EdfRecordShape m_shape;
     qint64 m_expectedRecords = 0;
     int m_handle = -1;
+    int m_cause = 0; // errno of the last EDFlib call that set one
     std::vector<short> m_increspatura;
     std::vector<short> m_marea;
     std::vector<Annotation> m_annotations;

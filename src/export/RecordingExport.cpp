@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <cmath>
 
@@ -59,8 +60,7 @@ void RecordingExport::abandon()
     if (m_sink)
         m_sink->close();
     m_sink.reset();
-    if (!m_tempPath.isEmpty())
-        m_io.remove(m_tempPath);
+    m_staged.reset(); // removes the hidden file of an unfinished export
     m_tempPath.clear();
     m_reader.close();
 }
@@ -81,13 +81,11 @@ bool RecordingExport::start(QString *error)
     if (!scan(error))
         return false;
 
-    int err = 0;
-    {
-        std::unique_ptr<OutputFile> temp = createBeside(m_io, m_out, &err);
-        if (!temp)
-            return fail(fileFailureText("creare", m_out, err), error);
-        m_tempPath = temp->path();
-    }
+    m_staged = std::make_unique<StagedFiles>(m_io);
+    const OutputFile *temp = m_staged->add(m_out, &reason);
+    if (!temp)
+        return fail(reason, error);
+    m_tempPath = temp->path();
     m_sink = m_format == ExportFormat::Csv ? makeCsvSink(m_io) : makeEdfSink();
 
     RecordingRecord header;
@@ -114,20 +112,14 @@ bool RecordingExport::start(QString *error)
 bool RecordingExport::scan(QString *error)
 {
     const QString path = native(m_recording);
-    if (m_reader.recordCount() == 0)
-        return fail(QStringLiteral("Il file %1 è troppo corto per essere una registrazione: manca l'intestazione.")
-                        .arg(path),
-                    error);
+    const QString refusal = notARecording(m_reader, m_recording);
+    if (!refusal.isEmpty())
+        return fail(refusal, error);
     RecordingRecord record;
-    if (!m_reader.read(1, record))
-        return fail(QStringLiteral("Impossibile leggere il record 1 del file %1.").arg(path), error);
-    const std::optional<double> rate = decodeHeader(record).readingsPerSecond;
-    if (!rate || !std::isfinite(*rate) || *rate <= 0 || *rate > 1e6)
-        return fail(QStringLiteral("L'intestazione del file %1 non indica quante letture al secondo contiene.")
-                        .arg(path),
-                    error);
+    m_reader.read(1, record);
+    const double rate = *decodeHeader(record).readingsPerSecond;
     m_summary = ExportSummary{};
-    m_summary.readingsPerSecond = *rate;
+    m_summary.readingsPerSecond = rate;
 
     const qint64 records = m_reader.recordCount();
     if (records < 2)
@@ -136,18 +128,14 @@ bool RecordingExport::scan(QString *error)
         m_summary.warning = QStringLiteral("il file termina con %1 byte che non formano un record intero, esclusi")
                                 .arg(m_reader.fileLength() % kRecordSize);
 
-    RecordingTimeline timeline(*rate);
+    RecordingTimeline timeline(rate);
     m_lastRecord = records;
     for (qint64 n = 2; n <= records; ++n) {
         if (!m_reader.readField(n, fieldStamp, record))
             return fail(QStringLiteral("Impossibile leggere il record %1 del file %2.").arg(n).arg(path), error);
         const QDateTime stamp = stampDateTime(record);
         if (!stamp.isValid()) {
-            if (n == 2)
-                return fail(QStringLiteral("Il record 2 del file %1 non ha una data e un'ora valide: non è una "
-                                           "registrazione o è danneggiato.")
-                                .arg(path),
-                            error);
+            // Record 2 is good: notARecording() saw to that.
             m_lastRecord = n - 1;
             m_summary.warning = QStringLiteral("il record %1 non ha una data e un'ora valide: esportati i record "
                                                "fino al %2")
@@ -163,9 +151,9 @@ bool RecordingExport::scan(QString *error)
     }
     m_summary.startMs = timeline.startMs();
     if (m_format == ExportFormat::Edf) {
-        const QString refusal = edfRefusal(*rate, m_summary.startMs);
-        if (!refusal.isEmpty())
-            return fail(refusal, error);
+        const QString edf = edfRefusal(rate, m_summary.startMs);
+        if (!edf.isEmpty())
+            return fail(edf, error);
     }
     return true;
 }
@@ -213,15 +201,28 @@ bool RecordingExport::finish(QString *error)
     // file. A mark set on a session's first screen is tied to record 1, the
     // header: it belongs at the start.
     ExportNotes notes = m_notes;
-    std::erase_if(notes.marks, [this](const MarkRow &m) { return m.numeroRecord < 1 || m.numeroRecord > m_lastRecord; });
+    const auto outside = [this](const MarkRow &m) { return m.numeroRecord < 1 || m.numeroRecord > m_lastRecord; };
+    QStringList dropped;
+    for (const MarkRow &m : notes.marks) {
+        if (outside(m))
+            dropped << QString::number(m.numeroRecord);
+    }
+    std::erase_if(notes.marks, outside);
+    // Only EDF+ carries the database's marks: there a dropped one is news.
+    if (!dropped.isEmpty() && m_format == ExportFormat::Edf) {
+        const QString text = QStringLiteral("mark oltre la fine della registrazione (ultimo record %1) non esportati: "
+                                            "record %2")
+                                 .arg(m_lastRecord)
+                                 .arg(dropped.join(QStringLiteral(", ")));
+        m_summary.warning = m_summary.warning.isEmpty() ? text : m_summary.warning + QStringLiteral("; ") + text;
+    }
     if (!m_sink->end(notes, &reason))
         return fail(reason, error);
     m_sink.reset();
-    int err = 0;
-    if (!m_io.rename(m_tempPath, m_out, &err))
-        return fail(fileFailureText("scrivere", m_out, err), error);
+    if (!m_staged->commit(&reason))
+        return fail(reason, error);
+    m_staged.reset();
     m_tempPath.clear();
-    m_io.syncFolder(QFileInfo(m_out).absolutePath(), &err);
     m_reader.close();
     return true;
 }

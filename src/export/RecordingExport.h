@@ -4,6 +4,7 @@
 #include "export/RecordingTimeline.h"
 #include "marks/Database.h"
 #include "platform/FileIO.h"
+#include "platform/StagedFiles.h"
 
 #include <QString>
 
@@ -86,6 +87,7 @@ private:
     RecordingRecord m_record;
     std::optional<RecordingTimeline> m_timeline;
     std::unique_ptr<ExportSink> m_sink;
+    std::unique_ptr<StagedFiles> m_staged;
     QString m_tempPath;
     qint64 m_next = 2;       // the next data record to write
     qint64 m_lastRecord = 1; // the last good one

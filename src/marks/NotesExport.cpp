@@ -3,10 +3,10 @@
 #include "acquisition/RecordingFile.h"
 #include "marks/MarkCommands.h"
 #include "platform/Cp1252.h"
+#include "platform/StagedFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace zelvane {
 
@@ -95,18 +95,13 @@ bool sameNameAsRecording(const QString &exportPath, const QString &recordingPath
     return out.exists() && out.canonicalFilePath() == recording.canonicalFilePath();
 }
 
-bool writeExportFile(const QString &path, const QByteArray &bytes, QString &error)
+bool writeExportFile(const QString &path, const QByteArray &bytes, QString &error, FileIO &io)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        error = QStringLiteral("Impossibile scrivere %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
-    return true;
+    return writeWholeFile(path, bytes, &error, io);
 }
 
 void exportNotesAndMarks(MainState &state, Database &database, Prompts &prompts,
-                         const std::function<void()> &stopAction)
+                         const std::function<void()> &stopAction, FileIO &io)
 {
     const FileChoice recording = prompts.openFile(kRecordingFilter);
     state.fileName = recording.fileName;
@@ -137,7 +132,7 @@ void exportNotesAndMarks(MainState &state, Database &database, Prompts &prompts,
         prompts.message(kSameNameWarning, {}, Prompts::Icon::Warning);
         return;
     }
-    if (!writeExportFile(target.fileName, notesExportBytes(content), error)) {
+    if (!writeExportFile(target.fileName, notesExportBytes(content), error, io)) {
         prompts.message(error);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "acquisition/MainState.h"
 #include "marks/Database.h"
+#include "platform/FileIO.h"
 #include "platform/Prompts.h"
 
 #include <QByteArray>
@@ -44,14 +45,15 @@ bool readNotesAndMarks(Database &database, const QString &title, NotesExportCont
 // so the name is refused in any folder; the very same file is refused too.
 bool sameNameAsRecording(const QString &exportPath, const QString &recordingPath);
 
-// Writes the file through a temporary one renamed into place, so a failed
-// export never leaves a half-written file or clobbers an older one.
-bool writeExportFile(const QString &path, const QByteArray &bytes, QString &error);
+// Writes the file through a hidden one, written and synced through the
+// checked file layer and renamed into place, so a failed export never
+// leaves a half-written file or clobbers an older one.
+bool writeExportFile(const QString &path, const QByteArray &bytes, QString &error, FileIO &io = FileIO::system());
 
 // Menu "Esporta note e mark": the Open dialog for the recording, the Stop
 // action, the Save dialog, the checks and the file. Both choices become the
 // current recording in turn, as every choice in the main window's dialog.
 void exportNotesAndMarks(MainState &state, Database &database, Prompts &prompts,
-                         const std::function<void()> &stopAction);
+                         const std::function<void()> &stopAction, FileIO &io = FileIO::system());
 
 } // namespace zelvane

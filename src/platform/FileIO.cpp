@@ -7,9 +7,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
+#include <vector>
 
 namespace zelvane {
 
@@ -36,6 +41,13 @@ QString causeText(int e)
     case EBUSY: return QStringLiteral("file in uso");
     case ESTALE: return QStringLiteral("file di rete non più disponibile");
     case EINVAL: return QStringLiteral("nome o operazione non validi per questo file system");
+    case EXDEV: return QStringLiteral("il file si trova su un altro disco o file system");
+    case ELOOP: return QStringLiteral("troppi collegamenti simbolici nel percorso");
+    case EOPNOTSUPP: return QStringLiteral("operazione non ammessa da questo file system");
+    case ENOLCK: return QStringLiteral("nessun blocco disponibile per il file");
+    case ETIMEDOUT: return QStringLiteral("tempo di attesa scaduto");
+    case EAGAIN: return QStringLiteral("risorsa temporaneamente non disponibile");
+    case ENOMEM: return QStringLiteral("memoria insufficiente");
     case 0: return QStringLiteral("errore sconosciuto");
     default: return QStringLiteral("errore di sistema n. %1").arg(e);
     }
@@ -161,6 +173,18 @@ private:
     int m_error = 0;
 };
 
+// The lock that marks a file as being written. A new file can be held only
+// for a moment by someone looking at it, so it is waited for; a file opened
+// again (an export's sink on its own temporary) is already ours. Where the
+// file system has no locks, files go unmarked rather than unwritten.
+void lockForWriting(int fd, FileIO::Create mode)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK || mode != FileIO::Create::New)
+        return;
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
 class PosixFileIO : public FileIO
 {
 public:
@@ -191,7 +215,16 @@ public:
             *err = e;
             return nullptr;
         }
+        lockForWriting(fd, mode);
         return std::make_unique<PosixOutputFile>(fd, path);
+    }
+
+    bool link(const QString &existing, const QString &newPath, int *err) override
+    {
+        if (::link(QFile::encodeName(existing).constData(), QFile::encodeName(newPath).constData()) == 0)
+            return true;
+        *err = errno;
+        return false;
     }
 
     bool rename(const QString &from, const QString &to, int *err) override
@@ -227,18 +260,150 @@ FileIO &FileIO::system()
     return io;
 }
 
-std::unique_ptr<OutputFile> createBeside(FileIO &io, const QString &finalPath, int *err)
+bool FileIO::link(const QString &existing, const QString &newPath, int *err)
+{
+    return system().link(existing, newPath, err);
+}
+
+namespace {
+
+QString hiddenName(const QString &finalPath, const char *kind)
 {
     const QFileInfo info(finalPath);
+    return QStringLiteral("%1/.%2.%3%4")
+        .arg(info.absolutePath(), info.fileName(), QLatin1String(kind))
+        .arg(QRandomGenerator::global()->generate() % 1000000, 6, 10, QLatin1Char('0'));
+}
+
+// Held by a writer now: a lock on it cannot be had.
+bool lockedByWriter(int fd)
+{
+    if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+        ::flock(fd, LOCK_UN);
+        return false;
+    }
+    return errno == EWOULDBLOCK;
+}
+
+int openForLook(const QString &path)
+{
+    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+}
+
+} // namespace
+
+std::unique_ptr<OutputFile> createBeside(FileIO &io, const QString &finalPath, int *err)
+{
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = QStringLiteral("%1/.%2.%3")
-                                 .arg(info.absolutePath(), info.fileName())
-                                 .arg(QRandomGenerator::global()->generate() % 1000000, 6, 10, QLatin1Char('0'));
-        auto file = io.create(name, FileIO::Create::New, err);
+        auto file = io.create(hiddenName(finalPath, ""), FileIO::Create::New, err);
         if (file || *err != EEXIST)
             return file;
     }
     return nullptr;
+}
+
+QString backupNameBeside(const QString &finalPath)
+{
+    return hiddenName(finalPath, "old.");
+}
+
+void removeLeftovers(FileIO &io, const QString &finalPath)
+{
+    const QFileInfo info(finalPath);
+    const QString folder = info.absolutePath();
+    const QString prefix = u'.' + info.fileName() + u'.';
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return;
+    std::vector<std::pair<QString, bool>> found; // path, an older file kept aside
+    while (const dirent *entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (!name.startsWith(prefix))
+            continue;
+        QStringView rest = QStringView(name).mid(prefix.size());
+        const bool older = rest.startsWith(u"old.");
+        if (older)
+            rest = rest.mid(4);
+        bool digits = rest.size() == 6;
+        for (QChar c : rest)
+            digits = digits && c.isDigit();
+        if (digits)
+            found.emplace_back(folder + u'/' + name, older);
+    }
+    ::closedir(dir);
+    for (const auto &[path, older] : found) {
+        struct stat st{};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const int fd = openForLook(path);
+        if (fd < 0)
+            continue;
+        const bool stale = !lockedByWriter(fd);
+        ::close(fd);
+        if (!stale)
+            continue;
+        int err = 0;
+        if (older && !QFileInfo::exists(finalPath) && !QFileInfo(finalPath).isSymLink()
+            && io.rename(path, finalPath, &err))
+            continue;
+        io.remove(path);
+    }
+}
+
+bool isBeingWritten(const QString &path)
+{
+    const int fd = openForLook(path);
+    if (fd < 0)
+        return false;
+    const bool held = lockedByWriter(fd);
+    ::close(fd);
+    return held;
+}
+
+bool WriterClaim::take(const QString &path, int *err)
+{
+    release();
+    const QByteArray name = QFile::encodeName(path);
+    // The name may be given to another file between the open and the lock
+    // (a writer putting its new file in place): then the lock is on the old
+    // file, and the claim is tried again on the new one.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int fd = openForLook(path);
+        if (fd < 0) {
+            if (errno == ENOENT)
+                return true;
+            *err = errno;
+            return false;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            *err = errno == EWOULDBLOCK ? EBUSY : errno;
+            ::close(fd);
+            // No locks on this file system: nothing can be claimed, nor held by anyone.
+            return *err == ENOLCK || *err == EOPNOTSUPP;
+        }
+        struct stat held{};
+        struct stat named{};
+        if (::fstat(fd, &held) == 0 && ::stat(name.constData(), &named) == 0 && held.st_dev == named.st_dev
+            && held.st_ino == named.st_ino) {
+            m_fd = fd;
+            return true;
+        }
+        ::close(fd);
+    }
+    *err = EBUSY;
+    return false;
+}
+
+void WriterClaim::release()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+QString beingWrittenText()
+{
+    return QStringLiteral("è in corso una registrazione o una scrittura di questo file");
 }
 
 void ignoreFileSizeSignal()

@@ -62,6 +62,9 @@ public:
     virtual std::unique_ptr<OutputFile> create(const QString &path, Create mode, int *err) = 0;
     // Atomic on one file system; replaces `to`.
     virtual bool rename(const QString &from, const QString &to, int *err) = 0;
+    // A second name for the file `existing`; fails with EEXIST when taken
+    // (and on file systems without links, such as FAT).
+    virtual bool link(const QString &existing, const QString &newPath, int *err);
     virtual bool remove(const QString &path) = 0;
     // Makes the names of files just created or renamed in `folder` durable.
     virtual bool syncFolder(const QString &folder, int *err) = 0;
@@ -71,8 +74,49 @@ public:
 };
 
 // A free name beside `finalPath` for building a file that is renamed into
-// place once whole: ".name.XXXXXX" in the same folder.
+// place once whole: ".name.XXXXXX" in the same folder. The file is locked
+// as every file the layer creates, so a later run can tell a file still
+// being built from one left by a run that was killed.
 std::unique_ptr<OutputFile> createBeside(FileIO &io, const QString &finalPath, int *err);
+
+// A name ".name.old.XXXXXX" beside `finalPath`, for keeping an older file
+// while its replacement goes in; not created.
+QString backupNameBeside(const QString &finalPath);
+
+// Removes the hidden files beside `finalPath` that a run killed midway left
+// behind (files still being written by a live run are locked and kept). An
+// older file kept aside under a ".old" name goes back to `finalPath` when
+// nothing else has taken that name.
+void removeLeftovers(FileIO &io, const QString &finalPath);
+
+// Every file the layer creates stays locked while it is open: a recording
+// being made, its WAV pair, a conversion or export being built. True when
+// some writer of this program holds `path` now.
+bool isBeingWritten(const QString &path);
+
+// A writer's claim on the file now at `path`, for replacing it: taken only
+// when no other writer holds that file, and held until released, so two
+// runs can never replace the same file at once. A missing file is claimed
+// trivially.
+class WriterClaim
+{
+public:
+    WriterClaim() = default;
+    ~WriterClaim() { release(); }
+    WriterClaim(const WriterClaim &) = delete;
+    WriterClaim &operator=(const WriterClaim &) = delete;
+
+    // False with *err EBUSY while another writer holds the file.
+    bool take(const QString &path, int *err);
+    void release();
+
+private:
+    int m_fd = -1;
+};
+
+// The reason given when a writer holds a file: "è in corso una
+// registrazione o una scrittura di questo file".
+QString beingWrittenText();
 
 // SIGXFSZ would kill the program at a file-size limit; ignored, the write
 // fails with EFBIG and the failure is handled like a full disk.

@@ -206,6 +206,8 @@ private:
             m_shared->queue.push_back({r, now});
         }
         m_shared->spoke = true;
+        // Counted once takeable, so whoever sees the count can take the line.
+        m_shared->linesRead += qint64(readings.size());
         m_shared->changed.wakeAll();
     }
 
@@ -216,7 +218,6 @@ private:
             ++m_shared->linesSkipped;
             return;
         }
-        ++m_shared->linesRead;
         TimedReading r{line->increspature, line->marea, 0, 0};
         if (line->sequence && m_sequence)
             r.missedBefore = missedBetween(*m_sequence, *line->sequence);

@@ -176,6 +176,8 @@ void Playback::PlayRecording()
 
     m_chart.drawChartGrid();
     m_chart.clearPermanentLamps();
+    // "This screen" begins with the playback: what an earlier one lit goes.
+    m_chart.clearAlertLamps();
 
     s.xStep = xStepFor(kChartWidth, s.nsampleSec, s.secondsPerScreen);
     s.xPrev = 0;

@@ -172,6 +172,14 @@ private:
     bool m_searching = false;
     int m_searchSquares = 0;
     std::int64_t m_lastProgress = 0;
+    // The record on screen when the search began and the next one then, and
+    // whether the search has read a record of its own yet.
+    std::int32_t m_searchScreen = 0;
+    std::int32_t m_searchNext = 0;
+    bool m_searchReadRecord = false;
+    // The last peak found, so the next search starts after it.
+    std::int32_t m_lastPeakRecord = 0;
+    int m_lastPeakPosition = 0;
 };
 
 } // namespace zelvane

@@ -25,6 +25,12 @@ void Playback::searchClicked()
     if (m_searchSquares > 3)
         Q_EMIT waitWindowChanged(true);
 
+    m_searchNext = s.recordNumber;
+    m_searchScreen = s.recordNumber - 1;
+    m_searchReadRecord = false;
+    // The peak just shown is not found again: the search goes on after it.
+    if (m_searchScreen == m_lastPeakRecord && s.posInRecord > 0 && s.posInRecord < m_lastPeakPosition)
+        s.posInRecord = static_cast<std::int16_t>(m_lastPeakPosition);
     s.recordNumber += 1;
     s.paused = true;
     Q_EMIT pauseChanged(true);
@@ -61,6 +67,7 @@ void Playback::searchStep()
             }
             s.posInRecord = 0;
             s.recordNumber += 1;
+            m_searchReadRecord = true;
         }
         const int peak = firstPeakIn(s.recordBuffer, s.posInRecord + 1, m_searchSquares);
         s.posInRecord = static_cast<std::int16_t>(peak > 0 ? peak : kSamplesPerRecord);
@@ -89,14 +96,28 @@ void Playback::endSearch(SearchEnd how)
 
     switch (how) {
     case SearchEnd::Peak:
+        // A new screen starts with the record that holds the peak, the one
+        // on screen when the peak lay in its rest.
+        m_lastPeakRecord = m_searchReadRecord ? s.recordNumber - 1 : m_searchScreen;
+        m_lastPeakPosition = s.posInRecord;
         s.posInRecord = 0;
         s.xPrev = kChartWidth + 100;
-        s.recordNumber -= 1;
+        s.recordNumber = m_lastPeakRecord;
         s.paused = false;
         Q_EMIT pauseChanged(false);
         break;
     case SearchEnd::NoPeak:
-        // A running playback stays paused on its last record.
+        // A running playback stays paused on its last record; the record
+        // box goes back to the screen still shown, and the user is told.
+        if (!s.sessionStopped) {
+            Q_EMIT recordNumberChanged(m_searchNext);
+            Q_EMIT waitWindowChanged(false);
+            m_prompts.message(QStringLiteral("Nessun picco oltre %1 quadretti fino alla fine della registrazione.")
+                                  .arg(m_searchSquares));
+            if (m_playing)
+                schedule(0);
+            return;
+        }
         break;
     case SearchEnd::Error:
         s.paused = false;

@@ -98,7 +98,9 @@ bool Scheduler::startClicked(const ScheduleBoxes &boxes)
 
     // A refused name leaves the scheduler idle; its Start stays disabled
     // until its Stop is pressed.
-    const FileChoice choice = m_prompts.saveFile(kSaveFilter, s.fileName);
+    // After a run the current file is its last cycle's: offering that would
+    // nest the names ("serra_13-12-2026@3_13-12-2026@1.txt").
+    const FileChoice choice = m_prompts.saveFile(kSaveFilter, m_chosenName.isEmpty() ? s.fileName : m_chosenName);
     s.fileName = choice.fileName;
     s.fileTitle = choice.fileTitle;
     if (choice.cancelled()) {

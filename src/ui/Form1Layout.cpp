@@ -110,6 +110,7 @@ void Form1::buildChartFrame(QWidget *central)
 {
     Picture2 = new ChartView(m_picture2, central);
     Picture2->setObjectName(QStringLiteral("Picture2"));
+    Picture2->setToolTip(QStringLiteral("premi click per andare in Pausa"));
     Picture2->move(px(120), px(60));
     Picture1 = new ChartView(m_picture1, Picture2);
     Picture1->setObjectName(QStringLiteral("Picture1"));
@@ -251,18 +252,20 @@ void Form1::buildPeakFrame(QWidget *central)
 void Form1::buildTimeScaleFrames(QWidget *central)
 {
     QGroupBox *freq = frame(central, QStringLiteral(" Frequenza"), "fr_frequenza", twipsRect(12570, 4215, 1560, 1230));
-    cmd_freq_meno = button(freq, QStringLiteral("-"), "cmd_freq_meno", twipsRect(90, 270, 390, 360), kYellow);
-    cmd_freq_piu = button(freq, QStringLiteral("+"), "cmd_freq_piu", twipsRect(510, 270, 390, 360), kRed);
-    tx_secondi_quad_freq = textBox(freq, {}, "tx_secondi_quad_freq", twipsRect(960, 285, 510, 330));
+    // Narrower buttons leave the boxes room for their widest numbers
+    // ("0.0025" seconds per square, "20000").
+    cmd_freq_meno = button(freq, QStringLiteral("-"), "cmd_freq_meno", twipsRect(60, 270, 330, 360), kYellow);
+    cmd_freq_piu = button(freq, QStringLiteral("+"), "cmd_freq_piu", twipsRect(420, 270, 330, 360), kRed);
+    tx_secondi_quad_freq = textBox(freq, {}, "tx_secondi_quad_freq", twipsRect(780, 285, 750, 330));
     tx_secondi_quad_freq->setReadOnly(true);
-    cmd_Xzoom_indietro = button(freq, QStringLiteral("out"), "cmd_Xzoom_indietro", twipsRect(90, 720, 390, 360), kYellow);
-    cmd_Xzoom_avanti = button(freq, QStringLiteral("in"), "cmd_Xzoom_avanti", twipsRect(510, 720, 390, 360), kRed);
-    tx_Xzoom = textBox(freq, {}, "tx_Xzoom", twipsRect(960, 735, 510, 330));
+    cmd_Xzoom_indietro = button(freq, QStringLiteral("out"), "cmd_Xzoom_indietro", twipsRect(60, 720, 330, 360), kYellow);
+    cmd_Xzoom_avanti = button(freq, QStringLiteral("in"), "cmd_Xzoom_avanti", twipsRect(420, 720, 330, 360), kRed);
+    tx_Xzoom = textBox(freq, {}, "tx_Xzoom", twipsRect(780, 735, 750, 330));
 
     QGroupBox *speed = frame(central, QStringLiteral("Velocità "), "fr_velocita", twipsRect(12570, 5505, 1560, 810));
-    cmd_vle_piu = button(speed, QStringLiteral("-"), "cmd_vle_piu", twipsRect(90, 300, 390, 360), kYellow);
-    cmd_vel_meno = button(speed, QStringLiteral("+"), "cmd_vel_meno", twipsRect(510, 300, 390, 360), kRed);
-    txt_velocita = textBox(speed, {}, "txt_velocita", twipsRect(960, 315, 510, 330));
+    cmd_vle_piu = button(speed, QStringLiteral("-"), "cmd_vle_piu", twipsRect(60, 300, 330, 360), kYellow);
+    cmd_vel_meno = button(speed, QStringLiteral("+"), "cmd_vel_meno", twipsRect(420, 300, 330, 360), kRed);
+    txt_velocita = textBox(speed, {}, "txt_velocita", twipsRect(780, 315, 750, 330));
 }
 
 void Form1::buildSchedulerFrame(QWidget *central)

@@ -65,7 +65,17 @@ void Form1::wireMarks()
 
     // The live session starts a new screen at each wrap of the chart;
     // playback tells when a screen's first record has been read.
-    connect(&m_session, &LiveSession::chartChanged, this, [this] { ShowMarkNote(m_state.displayedRecord); });
+    // Only a recording's screens have marks: without one, the current file is
+    // the last one played, whose notes belong to other screens. A new
+    // session starts with the box cleared of them.
+    connect(&m_session, &LiveSession::chartChanged, this, [this] {
+        if (m_state.recording)
+            ShowMarkNote(m_state.displayedRecord);
+    });
+    connect(&m_session, &LiveSession::runningChanged, this, [this](bool running) {
+        if (running)
+            setBoxText(tx_flynote, kShowNoteIntro);
+    });
     // The note is headed by the time of the record just read, which the
     // time label only shows at the engine's next refresh.
     connect(&m_playback, &Playback::screenShown, this, [this](std::int32_t shown) {

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QMenuBar>
 
@@ -71,6 +72,11 @@ void Form1::showRecorderInUse()
         text += QStringLiteral(" (non risponde)");
     lb_registratore->setText(text);
     lb_registratore->setToolTip(chosen->failure());
+    // The menu bar places its corner widget only when laid out: a longer
+    // name would be cut at the width of the old one.
+    lb_registratore->adjustSize();
+    QEvent relayout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(menuBar(), &relayout);
 }
 
 void Form1::chooseRecorder()

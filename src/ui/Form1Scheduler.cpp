@@ -19,6 +19,15 @@ void Form1::wireScheduler()
     connect(Command4, &QPushButton::clicked, m_scheduler, &Scheduler::stopClicked);
 
     connect(m_scheduler, &Scheduler::startEnabledChanged, cmd_Start_Sched, &QWidget::setEnabled);
+    // While the scheduler waits or runs, a replay or a step to a mark would
+    // only be refused: those controls rest, and say why.
+    connect(m_scheduler, &Scheduler::startEnabledChanged, this, [this](bool idle) {
+        const QString why = idle ? QString() : QStringLiteral("Non disponibile mentre lo schedulatore è attivo");
+        for (QPushButton *b : {cmd_mark_indietro, cmd_mark_avanti, cmd_RePlay}) {
+            b->setEnabled(idle);
+            b->setToolTip(why);
+        }
+    });
     connect(m_scheduler, &Scheduler::startTextChanged, tx_SchedOraInizio, &QLineEdit::setText);
     connect(m_scheduler, &Scheduler::cycleTextChanged, tx_SchedOreCiclo, &QLineEdit::setText);
     connect(m_scheduler, &Scheduler::boxReset, this, [this](ScheduleBox box) {

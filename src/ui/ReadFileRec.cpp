@@ -8,9 +8,11 @@
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace zelvane {
@@ -69,6 +71,12 @@ void ReadFileRec::fitColumnsToHeaders()
     QHeaderView *header = ListView1->horizontalHeader();
     for (int i = 0; i < header->count(); ++i)
         header->resizeSection(i, header->sectionSizeHint(i));
+    // The row numbers of a long recording are wider than their heading:
+    // the column takes the widest, the last one.
+    const int last = ListView1->fontMetrics().horizontalAdvance(QString::number(m_model.rowCount()));
+    const int margins = 2 * ListView1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ListView1) + 12;
+    header->resizeSection(RecordingTableModel::Numero,
+                          std::max(header->sectionSizeHint(RecordingTableModel::Numero), last + margins));
 }
 
 void ReadFileRec::readFile()
@@ -85,6 +93,7 @@ void ReadFileRec::readFile()
     QString error;
     const bool ok = m_model.open(choice.fileName, m_fullScaleVolt(), &error);
     setBoxText(tx_testo, m_model.headerText());
+    fitColumnsToHeaders();
     ListView1->scrollToTop();
     QApplication::restoreOverrideCursor();
     if (!ok)

@@ -54,9 +54,12 @@ protected:
         const auto lines = m_viewer.cursorLines();
         if (lines != WavViewer::CursorLines::None) {
             const int x = inner.left() + px(m_viewer.cursorX());
-            const bool onSelection = lines == WavViewer::CursorLines::Highlight;
-            if (!onSelection || selection.contains(x, selection.center().y())) {
-                p.setPen(onSelection ? waveColours::window : Qt::black);
+            // Over the navy selection the cursor is drawn white; the wide
+            // selection's cursor is drawn only there.
+            const bool overSelection =
+                m_viewer.selectionShown() && width > 0 && selection.contains(x, selection.center().y());
+            if (overSelection || lines != WavViewer::CursorLines::Highlight) {
+                p.setPen(overSelection ? waveColours::window : Qt::black);
                 p.drawLine(x, inner.top(), x, inner.bottom());
             }
         }
@@ -237,21 +240,23 @@ void WavForm::build()
     Command7 = button(this, QStringLiteral("&Restore"), "Command7", twipsRect(5760, y, 1000, 420));
     Command8 = button(this, QStringLiteral("&Cancel"), "Command8", twipsRect(6820, y, 1000, 420));
 
+    // Room for "Samples Selected:" inside the frame, and for the Channel
+    // buttons below their frame's title, clear of its border.
     Frame1 = new QGroupBox(QStringLiteral("Analysis by FFT"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(twipsRect(7900, 3960, 2900, 800));
+    Frame1->setGeometry(twipsRect(7900, 3960, 3080, 800));
     Command5 = button(Frame1, QStringLiteral("&Analyze"), "Command5", twipsRect(120, 260, 1000, 420));
     label(Frame1, "Label18", twipsRect(1200, 240, 1650, 220), QStringLiteral("Samples Selected:"));
     Label19 = label(Frame1, "Label19", twipsRect(1200, 480, 1200, 220));
     Frame2 = new QGroupBox(QStringLiteral("Channel"), Frame1);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    Frame2->setGeometry(twipsRect(120, 760, 2660, 500));
+    Frame2->setGeometry(twipsRect(120, 760, 2840, 640));
     Option1 = new QRadioButton(QStringLiteral("Left"), Frame2);
     Option1->setObjectName(QStringLiteral("Option1"));
-    Option1->setGeometry(twipsRect(120, 220, 1100, 240));
+    Option1->setGeometry(twipsRect(120, 300, 1100, 260));
     Option2 = new QRadioButton(QStringLiteral("Right"), Frame2);
     Option2->setObjectName(QStringLiteral("Option2"));
-    Option2->setGeometry(twipsRect(1300, 220, 1100, 240));
+    Option2->setGeometry(twipsRect(1300, 300, 1100, 260));
     Option1->setChecked(true);
     Frame2->hide();
 
@@ -314,7 +319,7 @@ void WavForm::refresh()
     Label19->setText(t.analysisFrames);
     const bool stereo = m_viewer.isLoaded() && m_viewer.labels().info.stereo();
     Frame2->setVisible(stereo);
-    Frame1->resize(Frame1->width(), px(stereo ? 1335 : 800));
+    Frame1->resize(Frame1->width(), px(stereo ? 1475 : 800));
     Command1->setEnabled(m_viewer.playButtonsEnabled());
     Command4->setEnabled(m_viewer.playButtonsEnabled());
     const auto pointer = m_viewer.pointer();

@@ -45,18 +45,20 @@ void UpdateCheck::GetUpdate()
         return;
     m_phase = Phase::Page;
     m_pageDone = false;
+    m_pageAnswered = false;
     m_newerVersion.clear();
     Q_EMIT waitWindowChanged(true);
 
     m_pageDeadline = m_clock.nowMs() + kPageWaitMs;
     const int generation = ++*m_generation;
     const std::weak_ptr<int> alive = m_generation;
-    m_source.loadPage(versionPageUrl(m_host), [this, generation, alive](bool) {
+    m_source.loadPage(versionPageUrl(m_host), [this, generation, alive](bool answered) {
         const std::shared_ptr<int> current = alive.lock();
         if (!current || *current != generation || m_phase == Phase::Idle)
             return;
         // Answered or failed, the page has done all it can for the cookie.
         m_pageDone = true;
+        m_pageAnswered = answered;
         m_nextAsk = std::min(m_nextAsk, m_clock.nowMs());
         schedule(m_clock.nowMs());
     });
@@ -89,22 +91,23 @@ void UpdateCheck::step()
             return;
         }
         m_phase = Phase::Cookie;
-        m_cookieDeadline = m_clock.nowMs() + kCookieWaitMs;
+        m_cookieDeadline = m_clock.nowMs() + m_cookieWaitMs;
         m_nextAsk = m_clock.nowMs();
     }
 
     const std::int64_t at = m_clock.nowMs();
     if (at >= m_cookieDeadline) {
-        // One last ask when the time is up.
+        // One last ask when the time is up. A server that answered is there:
+        // what it lacks is the version, not the connection.
         if (!askCookie()) {
-            m_prompts.message(kNoConnectionText, kTitle);
-            finish(Result::NoConnection);
+            m_prompts.message(m_pageAnswered ? kNoVersionText : kNoConnectionText, kTitle);
+            finish(m_pageAnswered ? Result::NoVersion : Result::NoConnection);
         }
     } else if (at >= m_nextAsk) {
         if (askCookie()) {
             // done
-        } else if (m_pageDone) {
-            // The load is over and left no cookie: waiting cannot bring one.
+        } else if (m_pageDone && !m_pageAnswered) {
+            // The load failed and left no cookie: waiting cannot bring one.
             m_prompts.message(kNoConnectionText, kTitle);
             finish(Result::NoConnection);
         } else {

@@ -29,7 +29,7 @@ public:
         UpToDate,      // every version named was not newer than the program's
         NewerVersion,  // a newer version exists; the caller ends the program
         NoConnection,  // no cookie came
-        NoVersion,     // the cookie names no version
+        NoVersion,     // the page answered, but its cookie names no version or none came
     };
     Q_ENUM(Result)
 
@@ -43,6 +43,9 @@ public:
         "po' lenti, premi ok e continua");
     static inline const QString kNoConnectionText = QStringLiteral(
         "Problemi con il collegamento al server: verifica la connessione ad internet e riprova");
+    // The page answered but, after every retry, left no version.
+    static inline const QString kNoVersionText = QStringLiteral(
+        "La pagina degli aggiornamenti non indica la versione del programma: riprova più tardi");
     static QString upToDateText(const QString &version);
     static QString newerVersionText(const QString &version);
 
@@ -52,6 +55,9 @@ public:
     QUrl host() const { return m_host; }
     // The program's major and minor numbers; those of the build by default.
     void setProgramVersion(int major, int minor);
+    // How long the cookie is asked for again (kCookieWaitMs); the tool's own
+    // tests shorten it.
+    void setCookieWait(std::int64_t ms) { m_cookieWaitMs = ms; }
 
     bool isRunning() const { return m_phase != Phase::Idle; }
     // The version that was found newer, once the result is NewerVersion.
@@ -90,6 +96,8 @@ private:
     // Bumped at every start, so a late answer to an earlier load is ignored.
     std::shared_ptr<int> m_generation = std::make_shared<int>(0);
     bool m_pageDone = false;
+    bool m_pageAnswered = false; // the server answered the page's load
+    std::int64_t m_cookieWaitMs = kCookieWaitMs;
     std::int64_t m_pageDeadline = 0;
     std::int64_t m_cookieDeadline = 0;
     std::int64_t m_nextAsk = 0;

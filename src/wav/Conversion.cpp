@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QtEndian>
 
 #include <cstring>
 #include <limits>
@@ -27,31 +26,6 @@ bool fail(QString *error, const QString &text)
     if (error)
         *error = text;
     return false;
-}
-
-bool writeFailed(QString *error, const QSaveFile &file)
-{
-    return fail(error, QStringLiteral("Impossibile scrivere il file %1: %2").arg(native(file.fileName()),
-                                                                               file.errorString()));
-}
-
-bool writeAt(QSaveFile &file, qint64 offset, std::uint32_t value)
-{
-    char bytes[4];
-    qToLittleEndian(static_cast<quint32>(value), bytes);
-    return file.seek(offset) && file.write(bytes, 4) == 4;
-}
-
-// The sizes as the pair writer fixes them: from the length of the file.
-bool fixSizes(QSaveFile &file, QString *error)
-{
-    const qint64 length = file.size();
-    if (length - 8 > std::numeric_limits<std::uint32_t>::max())
-        return fail(error, QStringLiteral("Impossibile scrivere il file %1: oltre 4 GB non è un file WAV")
-                               .arg(native(file.fileName())));
-    if (!writeAt(file, 4, std::uint32_t(length - 8)) || !writeAt(file, 40, std::uint32_t(length - kWavHeaderSize)))
-        return writeFailed(error, file);
-    return true;
 }
 
 } // namespace
@@ -93,41 +67,59 @@ bool WavConversion::start(const QString &recordingPath, const ConversionPaths &p
     QString why;
     if (!openRegularFile(recordingPath, m_recording, &why, QIODevice::Unbuffered))
         return fail(error, QStringLiteral("Impossibile aprire il file %1: %2").arg(native(recordingPath), why));
+    // Its records are still coming, and its own WAV pair is open under the
+    // names the conversion would replace.
+    if (isBeingWritten(recordingPath)) {
+        m_recording.close();
+        return fail(error, QStringLiteral("Impossibile convertire il file %1: la registrazione è ancora in corso. "
+                                          "Convertirla dopo averla fermata.")
+                               .arg(native(recordingPath)));
+    }
     m_path = recordingPath;
     m_next = 2;
     // A partial record at the end is not a record: only whole ones are converted.
     m_last = m_recording.size() / kRecordSize;
+    m_finalPaths[0] = paths.increspature;
+    m_finalPaths[1] = paths.marea;
+    if (kWavHeaderSize + (m_last - 1) * kSamplesPerRecord - 8 > std::numeric_limits<std::uint32_t>::max()) {
+        m_recording.close();
+        return fail(error, QStringLiteral("Impossibile scrivere il file %1: oltre 4 GB non è un file WAV")
+                               .arg(native(paths.increspature)));
+    }
     const QByteArray header = wavHeader(format);
-    for (auto *slot : {&m_increspature, &m_marea}) {
-        const QString &path = slot == &m_increspature ? paths.increspature : paths.marea;
-        *slot = std::make_unique<QSaveFile>(path);
-        QSaveFile &file = **slot;
-        if (!file.open(QIODevice::WriteOnly)) {
-            const QString text = QStringLiteral("Impossibile creare il file %1: %2").arg(native(path), file.errorString());
-            cancel();
-            return fail(error, text);
-        }
-        if (file.write(header) != header.size()) {
-            writeFailed(error, file);
+    m_staged = std::make_unique<StagedFiles>(*m_io);
+    for (int i = 0; i < 2; ++i) {
+        m_files[i] = m_staged->add(m_finalPaths[i], error);
+        if (!m_files[i]) {
             cancel();
             return false;
         }
+        if (!m_files[i]->writeAt(0, header.constData(), header.size()))
+            return failWrite(i, error);
     }
+    m_length = kWavHeaderSize;
     return true;
+}
+
+bool WavConversion::failWrite(int index, QString *error)
+{
+    const QString text = fileFailureText("scrivere", m_finalPaths[index], m_files[index]->error());
+    cancel();
+    return fail(error, text);
 }
 
 bool WavConversion::step(qint64 records, QString *error)
 {
-    if (!m_increspature)
+    if (!m_staged)
         return fail(error, QStringLiteral("Nessuna conversione in corso"));
     const qint64 end = std::min(m_last, m_next + records - 1);
     if (end < m_next)
         return true;
-    QByteArray increspature;
-    QByteArray marea;
-    increspature.reserve((end - m_next + 1) * kSamplesPerRecord);
-    marea.reserve(increspature.capacity());
-    QByteArray block((end - m_next + 1) * kRecordSize, Qt::Uninitialized);
+    const qint64 count = end - m_next + 1;
+    QByteArray channel[2];
+    for (QByteArray &bytes : channel)
+        bytes.reserve(count * kSamplesPerRecord);
+    QByteArray block(count * kRecordSize, Qt::Uninitialized);
     if (!m_recording.seek((m_next - 1) * kRecordSize)
         || m_recording.read(block.data(), block.size()) != block.size()) {
         const QString text =
@@ -139,51 +131,47 @@ bool WavConversion::step(qint64 records, QString *error)
     for (qint64 i = 0; m_next <= end; ++m_next, ++i) {
         std::memcpy(record.bytes.data(), block.constData() + i * kRecordSize, kRecordSize);
         // The 513th byte of each field is the end mark, not a sample.
-        increspature.append(record.field(fieldIncrespature), kSamplesPerRecord);
-        marea.append(record.field(fieldMarea), kSamplesPerRecord);
+        channel[0].append(record.field(fieldIncrespature), kSamplesPerRecord);
+        channel[1].append(record.field(fieldMarea), kSamplesPerRecord);
     }
-    for (auto [file, bytes] : {std::pair{m_increspature.get(), &increspature}, std::pair{m_marea.get(), &marea}}) {
-        if (file->write(*bytes) != bytes->size()) {
-            writeFailed(error, *file);
-            cancel();
-            return false;
-        }
+    for (int i = 0; i < 2; ++i) {
+        if (!m_files[i]->writeAt(m_length, channel[i].constData(), channel[i].size()))
+            return failWrite(i, error);
     }
+    m_length += channel[0].size();
     return true;
 }
 
 bool WavConversion::finish(QString *error)
 {
-    if (!m_increspature)
+    if (!m_staged)
         return fail(error, QStringLiteral("Nessuna conversione in corso"));
-    for (QSaveFile *file : {m_increspature.get(), m_marea.get()}) {
-        const bool ok = fixSizes(*file, error) && (file->commit() || writeFailed(error, *file));
-        if (!ok) {
-            cancel();
-            return false;
-        }
+    // Every write was whole, so the length is the count of bytes written.
+    for (int i = 0; i < 2; ++i) {
+        if (!writeWavSizes(*m_files[i], m_length))
+            return failWrite(i, error);
     }
-    m_increspature.reset();
-    m_marea.reset();
+    if (!m_staged->commit(error)) {
+        cancel();
+        return false;
+    }
+    m_staged.reset();
+    m_files[0] = m_files[1] = nullptr;
     m_recording.close();
     return true;
 }
 
 void WavConversion::cancel()
 {
-    // Dropping an uncommitted QSaveFile removes its temporary file.
-    for (auto *slot : {&m_increspature, &m_marea}) {
-        if (*slot)
-            (*slot)->cancelWriting();
-        slot->reset();
-    }
+    m_staged.reset(); // removes the hidden files of an unfinished pair
+    m_files[0] = m_files[1] = nullptr;
     m_recording.close();
 }
 
 bool CreateRIFF(const QString &increspaturePath, const QString &mareaPath, const QString &recordingPath,
-                const WavFormat &format, QString *error)
+                const WavFormat &format, QString *error, FileIO &io)
 {
-    WavConversion conversion;
+    WavConversion conversion(io);
     if (!conversion.start(recordingPath, {increspaturePath, mareaPath}, format, error))
         return false;
     while (!conversion.atEnd()) {

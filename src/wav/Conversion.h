@@ -1,11 +1,12 @@
 #pragma once
 
 #include "acquisition/RecordingFile.h"
+#include "platform/FileIO.h"
 #include "platform/Prompts.h"
+#include "platform/StagedFiles.h"
 #include "wav/WavFile.h"
 
 #include <QObject>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <memory>
@@ -27,14 +28,19 @@ WavFormat conversionFormat(int sampleRate = 8000, int channels = 1, int bitsPerS
 
 inline const QString kConversionDone = QStringLiteral("Registrazione file wav completa: output wav files => ");
 
-// One conversion of a recording into its WAV pair, record by record. Each WAV
-// is written to a temporary file beside it and renamed into place only when
-// complete, so a failure never leaves a half-written file under the final
-// name and never harms an existing one.
+// One conversion of a recording into its WAV pair, record by record. Both
+// WAV files are built under hidden names beside their final ones through the
+// checked file layer, and put in place together only when both are whole
+// and synced: a failure never leaves a cut file under a final name, and an
+// older pair is replaced whole or not at all. A recording that is still
+// being written is refused.
 class WavConversion
 {
 public:
+    explicit WavConversion(FileIO &io = FileIO::system()) : m_io(&io) {}
     ~WavConversion();
+
+    void setFileIO(FileIO &io) { m_io = &io; }
 
     bool start(const QString &recordingPath, const ConversionPaths &paths, const WavFormat &format,
                QString *error);
@@ -50,12 +56,17 @@ public:
     qint64 dataRecords() const { return m_last - 1; }
 
 private:
+    bool failWrite(int index, QString *error);
+
+    FileIO *m_io;
     // Whole records are read in blocks straight from the file: one call per
     // few hundred records instead of one per record.
     QFile m_recording;
     QString m_path;
-    std::unique_ptr<QSaveFile> m_increspature;
-    std::unique_ptr<QSaveFile> m_marea;
+    std::unique_ptr<StagedFiles> m_staged;
+    OutputFile *m_files[2] = {nullptr, nullptr}; // increspature, marea
+    QString m_finalPaths[2];
+    qint64 m_length = 0; // of each WAV file so far
     qint64 m_next = 2;
     qint64 m_last = 1;
 };
@@ -63,7 +74,7 @@ private:
 // The whole conversion in one call, for the command line. The result is
 // true when both files are in place.
 bool CreateRIFF(const QString &increspaturePath, const QString &mareaPath, const QString &recordingPath,
-                const WavFormat &format, QString *error);
+                const WavFormat &format, QString *error, FileIO &io = FileIO::system());
 
 // The conversion as the window runs it: in short steps on a timer, so the
 // other windows stay responsive, reporting progress and telling the user how
@@ -76,6 +87,7 @@ public:
     explicit ConversionEngine(Prompts &prompts, QObject *parent = nullptr);
 
     bool isRunning() const { return m_running; }
+    void setFileIO(FileIO &io) { m_conversion.setFileIO(io); }
 
 public slots:
     // Starts converting `recordingPath` into its pair; false when it cannot start.

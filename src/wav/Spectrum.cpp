@@ -154,6 +154,33 @@ std::optional<int> analysisLength(std::optional<long long> frames)
     return length;
 }
 
+int analysisLengthAtMost(long long frames)
+{
+    int length = 32;
+    while (length < 32768 && 2LL * length <= frames)
+        length *= 2;
+    return length;
+}
+
+std::optional<int> peakBin(const std::vector<double> &samples)
+{
+    const Spectrum s = analyse(samples, 1, QString());
+    // Rounding leaves every bin of a constant far below this; a tone of one
+    // step in the samples stands far above it.
+    double total = 0.0;
+    for (double v : samples)
+        total += std::abs(v);
+    const double noise = 1e-4 * total;
+    int peak = 1;
+    for (int k = 1; k < s.n; ++k) {
+        if (s.magnitude[size_t(k) + 1] > s.magnitude[size_t(peak) + 1])
+            peak = k;
+    }
+    if (s.n < 2 || s.magnitude[size_t(peak) + 1] <= noise)
+        return std::nullopt;
+    return peak;
+}
+
 double axisScale()
 {
     return 15900.0 / std::log(440.0 / kF0);

@@ -40,6 +40,15 @@ Spectrum analyse(const std::vector<double> &samples, int sampleRate, const QStri
 // else the largest power of two 2^k (5 <= k <= 15) below it; none for none.
 std::optional<int> analysisLength(std::optional<long long> frames);
 
+// The command line's analysis length: the largest power of two not above
+// `frames`, from 32 to 32768.
+int analysisLengthAtMost(long long frames);
+
+// The bin (1 .. N/2 - 1) of the largest magnitude in the spectrum of
+// `samples` (N values, a power of two from 32 to 32768); none when no bin
+// stands above the rounding noise, as for silence or a constant.
+std::optional<int> peakBin(const std::vector<double> &samples);
+
 // The musical frequency axis, in twips: 440 Hz at 15900, an octave 1800 wide.
 inline constexpr double kF0 = 0.964615822;
 double axisScale(); // k_x = 15900 / ln(440 / f0)

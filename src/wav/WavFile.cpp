@@ -1,5 +1,7 @@
 #include "wav/WavFile.h"
 
+#include "platform/StagedFiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QtEndian>
@@ -58,9 +60,9 @@ QString nativeName(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+} // namespace
 
-// Both size fields for a file `length` bytes long.
-bool writeSizes(OutputFile &file, qint64 length)
+bool writeWavSizes(OutputFile &file, qint64 length)
 {
     char riff[4];
     char data[4];
@@ -68,8 +70,6 @@ bool writeSizes(OutputFile &file, qint64 length)
     qToLittleEndian(static_cast<quint32>(length - kWavHeaderSize), data);
     return file.writeAt(4, riff, 4) && file.writeAt(40, data, 4);
 }
-
-} // namespace
 
 int blockAlignFor(int bitsPerSample, int channels)
 {
@@ -140,70 +140,21 @@ bool WavPair::OpenWavPair(const QString &increspaturePath, const QString &mareaP
     if (QFileInfo(increspaturePath).absoluteFilePath() == QFileInfo(mareaPath).absoluteFilePath())
         return fail(error, QStringLiteral("Impossibile creare il file %1: è già usato per l'altro canale")
                                .arg(nativeName(mareaPath)));
-    // Only a file is ever replaced: a folder, a FIFO or a device of that
-    // name is left alone.
-    for (const QString &path : {increspaturePath, mareaPath}) {
-        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
-            const QString reason = notARegularFile(path);
-            if (!reason.isEmpty())
-                return fail(error, QStringLiteral("Impossibile creare il file %1: %2").arg(nativeName(path), reason));
-        }
-    }
-
-    struct Part
-    {
-        QString path;
-        std::unique_ptr<OutputFile> file;
-    };
-    Part parts[2] = {{increspaturePath, nullptr}, {mareaPath, nullptr}};
+    // Both files appear together, whole, or neither does; an older pair of
+    // those names is replaced whole or not at all.
+    StagedFiles staged(*m_io);
     const QByteArray header = wavHeader(WavFormat{}, 36, 0);
-    const auto removeTemporaries = [&] {
-        for (Part &p : parts) {
-            if (p.file) {
-                m_io->remove(p.file->path());
-                p.file.reset();
-            }
-        }
-    };
-    for (Part &p : parts) {
-        int err = 0;
-        p.file = createBeside(*m_io, p.path, &err);
-        if (!p.file) {
-            removeTemporaries();
-            return fail(error, fileFailureText("creare", p.path, err));
-        }
-        if (!p.file->writeAt(0, header.constData(), header.size()) || !p.file->sync()) {
-            err = p.file->error();
-            removeTemporaries();
-            return fail(error, fileFailureText("scrivere", p.path, err));
-        }
+    for (const QString &path : {increspaturePath, mareaPath}) {
+        OutputFile *file = staged.add(path, error);
+        if (!file)
+            return false;
+        if (!file->writeAt(0, header.constData(), header.size()))
+            return fail(error, fileFailureText("scrivere", path, file->error()));
     }
-    for (int i = 0; i < 2; ++i) {
-        int err = 0;
-        if (!m_io->rename(parts[i].file->path(), parts[i].path, &err)) {
-            // The pair appears whole or not at all.
-            for (int j = 0; j < 2; ++j)
-                m_io->remove(j < i ? parts[j].path : parts[j].file->path());
-            for (Part &p : parts)
-                p.file.reset();
-            return fail(error, fileFailureText("creare", parts[i].path, err));
-        }
-    }
-    int err = 0;
-    QStringList folders{QFileInfo(increspaturePath).absolutePath(), QFileInfo(mareaPath).absolutePath()};
-    folders.removeDuplicates();
-    for (const QString &folder : folders) {
-        if (!m_io->syncFolder(folder, &err)) {
-            for (Part &p : parts) {
-                p.file.reset();
-                m_io->remove(p.path);
-            }
-            return fail(error, fileFailureText("creare", increspaturePath, err));
-        }
-    }
-
-    m_increspature = std::move(parts[0].file);
-    m_marea = std::move(parts[1].file);
+    if (!staged.commit(error))
+        return false;
+    m_increspature = staged.take(0);
+    m_marea = staged.take(1);
     m_increspaturePath = increspaturePath;
     m_mareaPath = mareaPath;
     m_length = kWavHeaderSize;
@@ -227,7 +178,7 @@ bool WavPair::append(const std::uint8_t *increspature, const std::uint8_t *marea
         const QString &path;
     } files[] = {{m_increspature.get(), increspature, m_increspaturePath}, {m_marea.get(), marea, m_mareaPath}};
     for (const auto &[file, samples, path] : files) {
-        if (!file->writeAt(m_length, reinterpret_cast<const char *>(samples), n) || !writeSizes(*file, grown)
+        if (!file->writeAt(m_length, reinterpret_cast<const char *>(samples), n) || !writeWavSizes(*file, grown)
             || !file->sync()) {
             const QString text = fileFailureText("scrivere", path, file->error());
             if (!rollBack())
@@ -243,7 +194,7 @@ bool WavPair::rollBack()
 {
     bool ok = true;
     for (OutputFile *file : {m_increspature.get(), m_marea.get()})
-        ok = file->truncate(m_length) && writeSizes(*file, m_length) && file->sync() && ok;
+        ok = file->truncate(m_length) && writeWavSizes(*file, m_length) && file->sync() && ok;
     return ok;
 }
 
@@ -262,7 +213,7 @@ bool WavPair::close(QString *error)
         const qint64 length = file->size();
         // Sizes already right and synced after the last append need no write.
         const bool fixed = length == m_length
-                           || (length >= kWavHeaderSize && writeSizes(*file, length) && file->sync());
+                           || (length >= kWavHeaderSize && writeWavSizes(*file, length) && file->sync());
         if (!fixed && ok) {
             ok = false;
             firstError = fileFailureText("scrivere", path, file->error());

@@ -30,6 +30,8 @@ QByteArray wavHeader(const WavFormat &format, std::uint32_t riffSize = 0, std::u
 // Writes length - 8 at offset 4 and length - 44 at offset 40, taken from the
 // file itself. The file stays open. False when a write fails.
 bool fixWavSizes(QFile &file, QString *error = nullptr);
+// Both size fields of a file `length` bytes long, through the checked layer.
+bool writeWavSizes(OutputFile &file, qint64 length);
 // fixWavSizes then close.
 bool CloseWavFile(QFile &file, QString *error = nullptr);
 

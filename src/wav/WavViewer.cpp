@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <utility>
 
 namespace zelvane {
 
@@ -85,6 +86,7 @@ bool WavViewer::LoadFileData(const QString &path, int viewerNumber)
         if (error == WavError::Channels || error == WavError::Bits) {
             m_labels.info.channels = info.channels;
             m_labels.info.bitsPerSample = info.bitsPerSample;
+            emit changed();
         }
         m_prompts.message(QStringLiteral("Error!!"));
         InitStart();
@@ -387,7 +389,8 @@ void WavViewer::play()
         m_prompts.message(error, {}, Prompts::Icon::Warning);
         return;
     }
-    if (!m_player.hasSoundOutput())
+    // Said once per window: every Play after it would only repeat it.
+    if (!m_player.hasSoundOutput() && !std::exchange(m_silenceTold, true))
         m_prompts.message(QStringLiteral("Nessuna uscita audio disponibile: la selezione scorre senza suono."), {},
                           Prompts::Icon::Warning);
     PreparePlay();

@@ -156,6 +156,7 @@ private:
     CursorLines m_cursorLines = CursorLines::None;
     bool m_playEnabled = true;
     bool m_playing = false;
+    bool m_silenceTold = false; // the missing sound output was reported
     Pointer m_pointer = Pointer::Normal;
 };
 

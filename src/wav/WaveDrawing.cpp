@@ -168,9 +168,6 @@ QImage drawWavePicture(const WaveTrace &trace, int channel, const QColor &backgr
     p.drawLine(0, mid + 3 * trace.height / 8, kWaveWidth, mid + 3 * trace.height / 8);
     p.resetTransform();
     p.setPen(ink);
-    if (trace.stereo)
-        p.drawText(QRect(1, 0, w, h), Qt::AlignLeft | Qt::AlignTop,
-                   channel == 0 ? QStringLiteral("Left") : QStringLiteral("Right"));
     const auto &columns = trace.columns[size_t(channel)];
     for (size_t c = 0; c < columns.size(); ++c) {
         const WaveColumn &col = columns[c];
@@ -179,6 +176,13 @@ QImage drawWavePicture(const WaveTrace &trace, int channel, const QColor &backgr
         const int top = col.yMin / kWaveTwipsPerPixel;
         const int bottom = col.yMax / kWaveTwipsPerPixel;
         p.drawLine(int(c), top, int(c), bottom);
+    }
+    // The channel's name goes over the wave, on its own patch of background,
+    // so a loud wave never hides it.
+    if (trace.stereo) {
+        const QString name = channel == 0 ? QStringLiteral("Left") : QStringLiteral("Right");
+        p.fillRect(QRect(0, 0, p.fontMetrics().horizontalAdvance(name) + 3, p.fontMetrics().height()), background);
+        p.drawText(QRect(1, 0, w, h), Qt::AlignLeft | Qt::AlignTop, name);
     }
     return image;
 }

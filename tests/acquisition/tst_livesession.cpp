@@ -276,6 +276,17 @@ private Q_SLOTS:
         QCOMPARE(LiveSession::systemTimeText(QDateTime(QDate(2026, 1, 1), time)), text);
     }
 
+    // The start time is shown whole, with its leading zeros.
+    void startTimeIsPadded()
+    {
+        SessionRig r;
+        r.clock = FakeClock(QDateTime(QDate(2026, 12, 11), QTime(6, 28, 0)));
+        QSignalSpy start(&r.session, &LiveSession::startTimeChanged);
+        QVERIFY(r.session.IniziaCampionamento(false));
+        QCOMPARE(start.size(), 1);
+        QCOMPARE(start.first().first().toString(), QStringLiteral("06:28:01"));
+    }
+
     void elapsedGoesPastOneDay()
     {
         QCOMPARE(LiveSession::elapsedText(0), QStringLiteral("00:00:00"));

@@ -588,6 +588,28 @@ private Q_SLOTS:
                      + ": 2 (intestazione compresa).");
     }
 
+    // The record's sync fails and so does cutting the record off again: the
+    // message counts the whole records that the file really holds.
+    void doubleFaultCountsTheRecordsReallyKept()
+    {
+        Rig r;
+        r.answer("pieno.txt", "", false);
+        QVERIFY(r.start());
+        r.readings(513 + 511);
+        r.io.startCounting();
+        r.io.failAt = 2; // the sync of record 3, then the cut back to record 2
+        r.io.failCount = 2;
+        r.readings(1);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(r.io.log.mid(0, 3), QStringList({"write pieno_11-12-2026@0.txt 4104 2052",
+                                                  "sync pieno_11-12-2026@0.txt",
+                                                  "truncate pieno_11-12-2026@0.txt 4104"}));
+        QCOMPARE(bytesOf(r.s.fileName).size(), 3 * 2052);
+        QCOMPARE(r.slow.shown.last(),
+                 "La registrazione è stata interrotta: Impossibile scrivere il file " + r.s.fileName
+                     + ": disco pieno\r\nRecord completi conservati in " + r.s.fileName + ": 3 (intestazione compresa).");
+    }
+
     // The causes a user may meet, named in Italian.
     void failureNamesTheCause_data()
     {

@@ -122,6 +122,10 @@ private slots:
     void recordReplacesOnlyWhenAsked_data();
     void recordReplacesOnlyWhenAsked();
     void recordEndsAtOnceOnAFileSizeLimit();
+    void everyReaderRefusesWhatIsNotARecording_data();
+    void commandHelp_data();
+    void commandHelp();
+    void everyReaderRefusesWhatIsNotARecording();
 };
 
 void TestCli::helpAndVersion()
@@ -484,6 +488,69 @@ void TestCli::recordEndsAtOnceOnAFileSizeLimit()
         QCOMPARE(le32(wavBytes, 4), 548u);
         QCOMPARE(le32(wavBytes, 40), 512u);
         QCOMPARE(wavBytes.mid(44), file.mid(kRecordSize + (field - 1) * kFieldSize, 512));
+    }
+}
+
+void TestCli::everyReaderRefusesWhatIsNotARecording_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason"); // %1: the file
+    const QByteArray stamp = padded("011/12/2026-10:15:35");
+    const QByteArray data = padded(QByteArray(512, 'a') + '-') + padded(QByteArray(512, 'b') + '-')
+                            + QByteArray(kFieldSize, '\0');
+    QTest::newRow("nines") << QByteArray(3 * kRecordSize, '9')
+                           << "L'intestazione del file %1 non ha una data e un'ora di creazione valide: non è una "
+                              "registrazione o è danneggiato.";
+    QTest::newRow("no readings per second")
+        << padded("commento") + padded("11/12/2026 10:15:30") + QByteArray(2 * kFieldSize, '\0') + data + stamp
+        << "L'intestazione del file %1 non indica quante letture al secondo contiene.";
+    QTest::newRow("first record without a time")
+        << headerRecord("commento") + data + padded("0xx/12/2026-10:15:35")
+        << "Il record 2 del file %1 non ha una data e un'ora valide: non è una registrazione o è danneggiato.";
+}
+
+// What is not a recording is refused by every reader alike, before any
+// of them prints a line.
+void TestCli::everyReaderRefusesWhatIsNotARecording()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("strano.txt");
+    QVERIFY(writeFile(file, bytes));
+    const QList<QStringList> readers = {
+        {"info", file},
+        {"info", file, "--marks"},
+        {"peaks", file, "--squares", "2"},
+        {"find-time", file, "11/12/2026 10:15:00"},
+        {"export", file, "--format", "csv", "--out", dir.filePath("out.csv")},
+    };
+    for (const QStringList &args : readers) {
+        const Run run = runCli(args);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.err, "zelvane-cli: " + reason.arg(file) + "\n");
+        QCOMPARE(run.code, 1);
+    }
+}
+
+void TestCli::commandHelp_data()
+{
+    QTest::addColumn<QString>("command");
+    for (const char *command : {"info", "record", "export-notes", "marks", "schedule", "peaks", "convert", "wavinfo",
+                                "spectrum", "wavstats", "export", "find-time", "readout", "check-update"})
+        QTest::newRow(command) << QString::fromLatin1(command);
+}
+
+// "COMMAND --help" prints that command's usage, whatever else is given.
+void TestCli::commandHelp()
+{
+    QFETCH(QString, command);
+    for (const QStringList &args : {QStringList{command, "--help"}, QStringList{command, "x.txt", "-h"}}) {
+        const Run run = runCli(args);
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.code, 0);
+        QVERIFY2(run.out.startsWith("Usage: zelvane-cli " + command + " "), qPrintable(run.out));
+        QVERIFY(run.out.count(u'\n') >= 3);
     }
 }
 

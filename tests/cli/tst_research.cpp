@@ -105,10 +105,13 @@ void TestResearchCli::exportCsvAndEdf()
         QVERIFY(db.insertNote("notte.txt", "al buio"));
         QVERIFY(db.insertMark("notte.txt", 3));
         QVERIFY(db.updateMarkNote("notte.txt", 3, "mezzanotte"));
+        QVERIFY(db.insertMark("notte.txt", 9)); // past the last record, 3
         db.release();
     }
     run = cli({"export", rec, "--format", "edf", "--out", path("notte.edf"), "--db", path("zelvane.mdb")});
     QCOMPARE(run.code, 0);
+    QCOMPARE(value(run.out, "warning"),
+             QStringLiteral("mark oltre la fine della registrazione (ultimo record 3) non esportati: record 9"));
     QFile edf(path("notte.edf"));
     QVERIFY(edf.open(QIODevice::ReadOnly));
     const QByteArray bytes = edf.readAll();
@@ -229,7 +232,8 @@ void TestResearchCli::exportOnAFullDisk()
                         {"prlimit", "--fsize=60000"});
     QCOMPARE(run.code, 1);
     // Named by the file the user asked for, not by the temporary one.
-    QVERIFY2(run.err.contains("Impossibile scrivere il file " + folder.filePath("lunga." + format) + ":"),
+    QVERIFY2(run.err.contains("Impossibile scrivere il file " + folder.filePath("lunga." + format)
+                              + ": file troppo grande (limite di dimensione dei file)"),
              qPrintable(run.err));
     QCOMPARE(run.err.count('\n'), 1);
     QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList{"lunga.txt"});

@@ -31,10 +31,12 @@ struct Run
     QString err;
 };
 
-Run schedule(const QStringList &args, const QString &start = QStringLiteral("2026-12-11T23:59:30"))
+Run schedule(const QStringList &args, const QString &start = QStringLiteral("2026-12-11T23:59:30"),
+             const QStringList &via = {})
 {
     zelvane::test::CliSetup setup;
     setup.timeoutMs = 60000;
+    setup.via = via;
     setup.env = {{QStringLiteral("ZELVANE_TEST_TIME_SCALE"), QStringLiteral("60")},
                  {QStringLiteral("ZELVANE_TEST_START"), start}};
     const zelvane::test::CliRun run = zelvane::test::runTool(QStringList{QStringLiteral("schedule")} + args, setup);
@@ -155,6 +157,23 @@ private Q_SLOTS:
         for (int records : {verifyCycle(dir.path(), "serra_11-12-2026", 1, "11/12/2026"),
                             verifyCycle(dir.path(), "serra_12-12-2026", 2, "12/12/2026")})
             QVERIFY(records >= 1 && records <= 11);
+    }
+
+    // A file-size limit (a full disk alike) ends the first cycle with its
+    // whole records and the run with it, saying why: the next cycles could
+    // only fail the same way.
+    void aFailedWriteEndsTheRun()
+    {
+        QTemporaryDir dir;
+        const Run run = schedule({"--at", "23:59", "--duration", "0:01", "--every", "0:01", "--out",
+                                  dir.filePath("serra.txt"), "--cycles", "3"},
+                                 QStringLiteral("2026-12-11T23:59:30"), {"prlimit", "--fsize=10000"});
+        QCOMPARE(run.code, 1);
+        const QString first = dir.filePath("serra_11-12-2026@1.txt");
+        QCOMPARE(run.out, QStringLiteral("start\t1\t%1\nend\t1\t%1\n").arg(first));
+        QVERIFY2(run.err.contains(first + ": file troppo grande (limite di dimensione dei file)"), qPrintable(run.err));
+        QCOMPARE(verifyCycle(dir.path(), "serra_11-12-2026", 1, "11/12/2026"), 3);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
     }
 
     void stopSignalsFinishTheRunningCycle_data()

@@ -19,12 +19,14 @@ struct Run
 };
 
 // The tool runs while this process's event loop serves the version page.
+// The cookie is asked for again for 300 ms, not 30 s (a test-only setting of the tool).
 Run runCli(const QStringList &args, const QString &updateUrl = {})
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "ZELVANE_UPDATE_URL"})
         env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("ZELVANE_TEST_COOKIE_WAIT_MS"), QStringLiteral("300"));
     if (!updateUrl.isEmpty())
         env.insert(QStringLiteral("ZELVANE_UPDATE_URL"), updateUrl);
     process.setProcessEnvironment(env);
@@ -100,13 +102,15 @@ private Q_SLOTS:
 
     void noCookieAndNoServer()
     {
+        // A server that answers without the cookie: no version, after the retries.
         LoopbackHttpServer server;
         Run run = runCli({QStringLiteral("--url"), server.base().toString()});
-        QCOMPARE(run.code, 1);
+        QCOMPARE(run.code, 4);
+        QCOMPARE(run.out, QStringList{QStringLiteral("message: La pagina degli aggiornamenti non indica la versione "
+                                                     "del programma: riprova più tardi")});
+        QCOMPARE(run.err.count(u'\n'), 1);
         const QStringList connection{QStringLiteral(
             "message: Problemi con il collegamento al server: verifica la connessione ad internet e riprova")};
-        QCOMPARE(run.out, connection);
-        QCOMPARE(run.err.count(u'\n'), 1);
 
         QTcpServer closed;
         closed.listen(QHostAddress::LocalHost, 0);

@@ -76,7 +76,7 @@ void TestWavCli::convert()
     const Run info = cli({"wavinfo", dir.filePath("prova_Marea.wav")});
     QCOMPARE(info.code, 0);
     QVERIFY(info.out.contains("samples: 1536"));
-    QVERIFY(info.out.contains("length: Length: 0.192 seconds"));
+    QVERIFY(info.out.contains("length_s: 0.192"));
 }
 
 void TestWavCli::wavinfo_data()
@@ -84,19 +84,15 @@ void TestWavCli::wavinfo_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("header only") << simpleWav(1, 8000, 8, {})
-                                 << QStringList{"frequency: 8000", "channels: Mono", "bits: 8 bits", "samples: 0",
-                                                "length: Length: 0 seconds", "data_offset: 45", "data_size: 0"};
+                                 << QStringList{"frequency: 8000", "channels: 1", "bits: 8", "samples: 0",
+                                                "length_s: 0", "data_offset: 45", "data_size: 0"};
     QTest::newRow("16384 frames") << simpleWav(1, 8000, 8, QByteArray(16384, char(128)))
-                                  << QStringList{"frequency: 8000",  "channels: Mono",
-                                                 "bits: 8 bits",     "samples: 16384",
-                                                 "length: Length: 2.048 seconds", "data_offset: 45",
-                                                 "data_size: 16384"};
+                                  << QStringList{"frequency: 8000", "channels: 1", "bits: 8", "samples: 16384",
+                                                 "length_s: 2.048", "data_offset: 45", "data_size: 16384"};
     QTest::newRow("fmt after JUNK, stereo 16")
         << riff(chunk("JUNK", "xyz") + chunk("fmt ", fmtPayload(2, 44100, 16)) + chunk("data", QByteArray(8004, 'q')))
-        << QStringList{"frequency: 44100", "channels: Stereo",
-                       "bits: 16 bits",    "samples: 2001",
-                       "length: Length: 0.045 seconds", "data_offset: 57",
-                       "data_size: 8004"};
+        << QStringList{"frequency: 44100", "channels: 2", "bits: 16", "samples: 2001",
+                       "length_s: 0.045", "data_offset: 57", "data_size: 8004"};
 }
 
 void TestWavCli::wavinfo()
@@ -119,9 +115,19 @@ void TestWavCli::spectrum_data()
                                               << QStringList{"frames: 1024", "rate: 7040", "peak_bin: 64", "peak_hz: 440"};
     QTest::newRow("40 frames analyse 32") << sine(7040, 2048, false) << QStringList{"--start", "100", "--frames", "40"}
                                           << QStringList{"frames: 32", "rate: 7040", "peak_bin: 2", "peak_hz: 440"};
+    // A power of two is analysed whole: bin 256 of 4096, 2048 of 32768.
     QTest::newRow("right channel") << sine(7040, 4096, true)
                                    << QStringList{"--start", "0", "--frames", "4096", "--right"}
-                                   << QStringList{"frames: 2048", "rate: 7040", "peak_bin: 128", "peak_hz: 440"};
+                                   << QStringList{"frames: 4096", "rate: 7040", "peak_bin: 256", "peak_hz: 440"};
+    QTest::newRow("32768 frames analyse 32768") << sine(7040, 32768, false)
+                                               << QStringList{"--start", "0", "--frames", "32768"}
+                                               << QStringList{"frames: 32768", "rate: 7040", "peak_bin: 2048",
+                                                              "peak_hz: 440"};
+    // No bin stands out of silence or of a constant: no peak is named.
+    for (const char level : {char(128), char(200)})
+        QTest::newRow(level == char(128) ? "silence" : "constant")
+            << simpleWav(1, 8000, 8, QByteArray(1024, level)) << QStringList{"--start", "0", "--frames", "1024"}
+            << QStringList{"frames: 1024", "rate: 8000", "peak_bin: ", "peak_hz: "};
 }
 
 void TestWavCli::spectrum()

@@ -4,6 +4,7 @@
 #include "export/RecordingBuilder.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -171,6 +172,9 @@ private Q_SLOTS:
     void damagedRecordings();
     void refusesToWriteOverTheRecording();
     void failedWriteKeepsTheOlderFile();
+    void csvIsOnTheDiskBeforeItTakesItsName();
+    void failedCommitKeepsTheOlderFile_data();
+    void failedCommitKeepsTheOlderFile();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -506,6 +510,74 @@ void TestExport::failedWriteKeepsTheOlderFile()
     QVERIFY2(error.contains(QStringLiteral("disco pieno")), qPrintable(error));
     QCOMPARE(readAll(out), QByteArray("an older export"));
     QCOMPARE(files(), (QStringList{QStringLiteral("long.out.csv"), QStringLiteral("long.txt")}));
+}
+
+namespace {
+
+// A recording of five data records and an older export beside it.
+QString fiveRecords(const QString &rec)
+{
+    QByteArray bytes = header();
+    QDateTime stamp(QDate(2026, 12, 11), QTime(10, 15, 35));
+    for (int r = 0; r < 5; ++r, stamp = stamp.addSecs(5))
+        bytes += flat("0" + stamp.toString(QStringLiteral("dd/MM/yyyy-hh:mm:ss")).toLatin1());
+    return writeAll(rec, bytes) ? rec : QString();
+}
+
+} // namespace
+
+// The last write of the CSV reaches the disk before the file takes its
+// name, and the name reaches the disk after it.
+void TestExport::csvIsOnTheDiskBeforeItTakesItsName()
+{
+    const QString rec = fiveRecords(path(QStringLiteral("prova.txt")));
+    FailingFileIO io;
+    QString error;
+    RecordingExport job(ExportFormat::Csv, rec, path(QStringLiteral("prova.csv")), 6, {}, io);
+    QVERIFY2(job.start(&error), qPrintable(error));
+    while (!job.done())
+        QVERIFY(job.step(16, &error));
+    QVERIFY2(job.finish(&error), qPrintable(error));
+    const qsizetype lastWrite = io.log.lastIndexOf(QRegularExpression(QStringLiteral("write prova\\.csv .*")));
+    const qsizetype sync = io.log.indexOf(QStringLiteral("sync prova.csv"), lastWrite);
+    const qsizetype rename = io.log.indexOf(QStringLiteral("rename prova.csv prova.csv"));
+    const qsizetype folder = io.log.indexOf(QStringLiteral("syncfolder"), rename);
+    QVERIFY2(lastWrite >= 0 && lastWrite < sync && sync < rename && rename < folder, qPrintable(io.log.join(u'|')));
+}
+
+void TestExport::failedCommitKeepsTheOlderFile_data()
+{
+    QTest::addColumn<QString>("failOn");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("sync") << "sync" << EIO << "errore del dispositivo (forse è stato rimosso)";
+    QTest::newRow("rename") << "rename" << EXDEV << "il file si trova su un altro disco o file system";
+    QTest::newRow("folder sync") << "syncfolder" << EROFS << "file system di sola lettura";
+}
+
+// The file is whole but cannot be made to last under its name: the export
+// fails naming the cause, and the older file stays.
+void TestExport::failedCommitKeepsTheOlderFile()
+{
+    QFETCH(QString, failOn);
+    QFETCH(int, error);
+    QFETCH(QString, cause);
+    const QString rec = fiveRecords(path(QStringLiteral("prova.txt")));
+    const QString out = path(QStringLiteral("prova.csv"));
+    QVERIFY(writeAll(out, "an older export"));
+    FailingFileIO io;
+    io.failOn = failOn;
+    io.failAt = 1;
+    io.failErrno = error;
+    QString reason;
+    RecordingExport job(ExportFormat::Csv, rec, out, 6, {}, io);
+    QVERIFY2(job.start(&reason), qPrintable(reason));
+    while (!job.done())
+        QVERIFY(job.step(16, &reason));
+    QVERIFY(!job.finish(&reason));
+    QVERIFY2(reason.endsWith(out + QStringLiteral(": ") + cause), qPrintable(reason));
+    QCOMPARE(readAll(out), QByteArray("an older export"));
+    QCOMPARE(files(), (QStringList{QStringLiteral("prova.csv"), QStringLiteral("prova.txt")}));
 }
 
 QTEST_GUILESS_MAIN(TestExport)

@@ -13,17 +13,19 @@ namespace zelvane::test {
 // The real file layer with a log of every call and one chosen call made to
 // fail, as a full disk or a removed stick would: call number `failAt`
 // (counted from 1 among the calls whose log line starts with `failOn`)
-// fails with `failErrno`. A failing write may first write half its bytes,
-// as a write cut short does. Calls after it succeed again, so the code
-// under test can clean up.
+// fails with `failErrno`, and so do the `failCount` - 1 counted calls after
+// it. A failing write may first write half its bytes, as a write cut short
+// does. Calls after them succeed again, so the code under test can clean up.
 class FailingFileIO : public FileIO
 {
 public:
     QStringList log;     // "write name offset size", "sync name", "truncate name length", ...
     QString failOn;      // prefix of the log lines that count; empty counts every call
     int failAt = 0;      // 0: never fail
+    int failCount = 1;   // calls failAt .. failAt + failCount - 1 fail: a double fault
     int failErrno = ENOSPC;
     bool partialWrite = false;
+    bool linksUnsupported = false; // as on FAT: every link fails with EPERM, uncounted
     // Syncs are logged but skipped, which spares the disk in tests that
     // look at what was written, not at what would survive a power cut.
     bool skipSyncs = true;
@@ -55,6 +57,19 @@ public:
         }
         return FileIO::system().rename(from, to, err);
     }
+    bool link(const QString &existing, const QString &newPath, int *err) override
+    {
+        if (linksUnsupported) {
+            log << QStringLiteral("link %1 %2").arg(name(existing), name(newPath));
+            *err = EPERM;
+            return false;
+        }
+        if (failsNow(QStringLiteral("link %1 %2").arg(name(existing), name(newPath)))) {
+            *err = failErrno;
+            return false;
+        }
+        return FileIO::system().link(existing, newPath, err);
+    }
     bool remove(const QString &path) override
     {
         log << QStringLiteral("remove %1").arg(name(path));
@@ -69,7 +84,8 @@ public:
         return skipSyncs || FileIO::system().syncFolder(folder, err);
     }
 
-    // Temporary names (".name.123456") are logged as the name they will take.
+    // Temporary names (".name.123456") are logged as the name they will
+    // take, an older file kept aside (".name.old.123456") as "name.old".
     static QString name(const QString &path)
     {
         const QString n = QFileInfo(path).fileName();
@@ -82,7 +98,8 @@ private:
         log << line;
         if (!line.startsWith(failOn))
             return false;
-        return ++counted == failAt;
+        ++counted;
+        return failAt > 0 && counted >= failAt && counted < failAt + failCount;
     }
 
     class File : public OutputFile

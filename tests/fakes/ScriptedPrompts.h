@@ -22,6 +22,7 @@ public:
     QStringList shown; // every message, question and prompt text, in order
     QStringList titles;
     QStringList filters;
+    QStringList initialPaths; // the name each file dialog opened with
     int unexpected = 0;
 
     void message(const QString &text, const QString &title, Icon) override
@@ -45,8 +46,16 @@ public:
             return std::nullopt;
         return a.toString();
     }
-    FileChoice saveFile(const QString &filter, const QString &) override { return file(filter); }
-    FileChoice openFile(const QString &filter, const QString &) override { return file(filter); }
+    FileChoice saveFile(const QString &filter, const QString &initialPath) override
+    {
+        initialPaths << initialPath;
+        return file(filter);
+    }
+    FileChoice openFile(const QString &filter, const QString &initialPath) override
+    {
+        initialPaths << initialPath;
+        return file(filter);
+    }
     std::optional<QColor> chooseColour(const QColor &) override
     {
         const QVariant a = next();

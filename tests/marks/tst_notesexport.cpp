@@ -1,3 +1,4 @@
+#include "fakes/FailingFileIO.h"
 #include "fakes/MarksFixtures.h"
 #include "marks/NotesExport.h"
 
@@ -39,10 +40,10 @@ struct ExportRig : MarksRig
         db->insertMark(QStringLiteral("Pianta.txt"), 7);
         db->updateMarkNote(QStringLiteral("Pianta.txt"), 12, QStringLiteral("foglia piegata"));
     }
-    void run(std::initializer_list<QVariant> answers)
+    void run(std::initializer_list<QVariant> answers, FileIO &io = FileIO::system())
     {
         prompts.answers = answers;
-        exportNotesAndMarks(state, *db, prompts, [this] { ++stops; });
+        exportNotesAndMarks(state, *db, prompts, [this] { ++stops; }, io);
     }
 };
 
@@ -61,6 +62,8 @@ private slots:
     void missingRecordingSaysSo_data();
     void missingRecordingSaysSo();
     void replacesOlderExportWhole();
+    void failedWriteKeepsOlderExport_data();
+    void failedWriteKeepsOlderExport();
 };
 
 void TestNotesExport::writesNoteAndMarks()
@@ -166,6 +169,41 @@ void TestNotesExport::replacesOlderExportWhole()
     QCOMPARE(readBytes(out), QByteArray("vecchio"));
     QCOMPARE(rig.prompts.shown.size(), 1);
     QVERIFY(rig.prompts.shown.first().contains(QStringLiteral("zelvane.mdb")));
+}
+
+void TestNotesExport::failedWriteKeepsOlderExport_data()
+{
+    QTest::addColumn<QString>("failOn");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("create") << "create" << EACCES << "Impossibile creare il file %1: permesso negato";
+    QTest::newRow("write cut short") << "write" << ENOSPC << "Impossibile scrivere il file %1: disco pieno";
+    QTest::newRow("sync") << "sync" << EIO
+                          << "Impossibile scrivere il file %1: errore del dispositivo (forse è stato rimosso)";
+    QTest::newRow("rename") << "rename" << ENOSPC << "Impossibile creare il file %1: disco pieno";
+    QTest::newRow("folder sync") << "syncfolder" << EROFS << "Impossibile scrivere il file %1: file system di sola lettura";
+}
+
+// A full disk at any step: the cause in Italian, no "Completato", and the
+// older export as it was with nothing hidden beside it.
+void TestNotesExport::failedWriteKeepsOlderExport()
+{
+    QFETCH(QString, failOn);
+    QFETCH(int, error);
+    QFETCH(QString, message);
+    ExportRig rig;
+    rig.addNoteAndMarks();
+    const QString out = rig.path(QStringLiteral("note.txt"));
+    writeBytes(out, "vecchio");
+    FailingFileIO io;
+    io.failOn = failOn;
+    io.failAt = 1;
+    io.failErrno = error;
+    io.partialWrite = true;
+    rig.run({QVariant::fromValue(choiceOf(rig.recording)), QVariant::fromValue(choiceOf(out))}, io);
+    QCOMPARE(rig.prompts.shown, QStringList{message.arg(out)});
+    QCOMPARE(readBytes(out), QByteArray("vecchio"));
+    QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestNotesExport)

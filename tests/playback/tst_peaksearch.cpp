@@ -52,7 +52,7 @@ private Q_SLOTS:
     void withoutPlaybackEndsAtOnceClearingPause();
     void findsPeakInLaterRecord_data();
     void findsPeakInLaterRecord();
-    void peakInRestOfRecordOnScreenResumesWithNext();
+    void peakInRestOfRecordOnScreenIsShown();
     void noPeakStaysPausedUntilPause();
     void stopDuringSearch();
     void progressAFewTimesASecond();
@@ -167,22 +167,25 @@ void TestPeakSearch::findsPeakInLaterRecord()
     }
 }
 
-void TestPeakSearch::peakInRestOfRecordOnScreenResumesWithNext()
+// A peak later in the record on screen: a new screen shows that record,
+// peak and all, and a second search moves on instead of finding it again.
+void TestPeakSearch::peakInRestOfRecordOnScreenIsShown()
 {
     PlayRig p;
     p.use(withPeak(2, 400, 240));
     startOnRecord2(p, 3);
     p.play.searchClicked();
     searchToEnd(p);
-    QCOMPARE(p.r.s.recordNumber, 3);
+    QCOMPARE(p.r.s.recordNumber, 2);
     p.r.clock.advance(2000);
     p.play.step();
-    QCOMPARE(p.r.s.displayedRecord, 3);
-    QCOMPARE(p.r.s.recordNumber, 4);
-    // A second search moves on instead of finding the same peak.
+    QCOMPARE(p.r.s.displayedRecord, 2);
+    QCOMPARE(p.screens, (QList<int>{1, 2}));
+    QCOMPARE(p.r.s.recordNumber, 3);
     p.play.searchClicked();
     searchToEnd(p);
     QVERIFY(p.r.s.paused);
+    QCOMPARE(p.r.prompts.shown, QStringList{"Nessun picco oltre 3 quadretti fino alla fine della registrazione."});
 }
 
 void TestPeakSearch::noPeakStaysPausedUntilPause()
@@ -190,18 +193,22 @@ void TestPeakSearch::noPeakStaysPausedUntilPause()
     PlayRig p;
     p.use(withPeak(2, 1, 128));
     startOnRecord2(p, 1);
+    QSignalSpy shownRecord(&p.play, &Playback::recordNumberChanged);
     p.play.searchClicked();
     searchToEnd(p);
     QVERIFY(p.r.s.paused);
     QVERIFY(p.play.isPlaying());
+    QCOMPARE(shownRecord.last().value(0).toInt(), 3); // as before the search, not past the end
     p.r.clock.advance(5000);
     p.play.step();
     QVERIFY(p.play.isPlaying());
-    QVERIFY(p.r.prompts.shown.isEmpty());
+    // It says so, and the record box goes back to the screen still shown.
+    const QString none = QStringLiteral("Nessun picco oltre 1 quadretti fino alla fine della registrazione.");
+    QCOMPARE(p.r.prompts.shown, QStringList{none});
     p.play.pauseClicked();
     p.play.step();
     QVERIFY(!p.play.isPlaying());
-    QCOMPARE(p.r.prompts.shown, QStringList{kEnd});
+    QCOMPARE(p.r.prompts.shown, (QStringList{none, kEnd}));
 }
 
 void TestPeakSearch::stopDuringSearch()
@@ -237,9 +244,12 @@ void TestPeakSearch::progressAFewTimesASecond()
     QVERIFY2(steps >= 20, qPrintable(QString::number(steps)));
     QVERIFY(progress.size() >= 2);
     QVERIFY(progress.size() <= steps * 50 / 250 + 1);
-    QCOMPARE(progress.last().value(0).toInt(), 2001);
-    for (int i = 1; i < progress.size(); ++i)
+    // Forward while it searches; with no peak the box goes back to the
+    // screen still shown.
+    QCOMPARE(progress.last().value(0).toInt(), 3);
+    for (int i = 1; i + 1 < progress.size(); ++i)
         QVERIFY(progress[i].value(0).toInt() >= progress[i - 1].value(0).toInt());
+    QVERIFY(progress[progress.size() - 2].value(0).toInt() > 1000);
 }
 
 void TestPeakSearch::searchesBeyond32767Records()

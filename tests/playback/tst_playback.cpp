@@ -28,6 +28,7 @@ private Q_SLOTS:
     void badInput();
     void fileShrinksWhilePlaying();
     void longRecordingSeeks();
+    void durationLimitCountsMinutes();
 };
 
 void TestPlayback::headerOnlyEndsAtOnce()
@@ -202,13 +203,12 @@ void TestPlayback::wrapStartsNextRecordAndClearsScreenLamps()
     p.use(headerBytes() + dataBytes([](int pos) { return pos == 1 ? 240 : 128; }, [](int) { return 128; })
           + records(3));
     p.r.s.secondsPerScreen = 0.1; // xStep 1200: a screen holds eleven points
-    p.r.s.alertLit.fill(true);     // left from before: the start keeps them
+    p.r.s.alertLit.fill(true);     // left from before: a new playback clears both columns
     p.r.s.alertPermLit.fill(true);
     p.play.PlayRecording();
     QCOMPARE(p.r.s.alertPermLit, (std::array<bool, 5>{}));
-    QCOMPARE(p.r.s.alertLit, (std::array<bool, 5>{true, true, true, true, true}));
+    QCOMPARE(p.r.s.alertLit, (std::array<bool, 5>{}));
 
-    p.r.s.alertLit.fill(false);
     p.r.s.playbackSpeed = 1000; // one point per step
     while (p.r.s.sampleCount < 11) {
         p.r.clock.advance(2000);
@@ -438,6 +438,22 @@ void TestPlayback::longRecordingSeeks()
     QCOMPARE(p.r.s.recordNumber, 40000);
     QCOMPARE(scroll.last().value(1).toInt(), 40000);
     QCOMPARE(p.traceYs(), QList<double>{screenY(128)});
+}
+
+// The duration limit is in minutes: a one-minute limit still plays at
+// 59.99 s and ends once 60 s have passed.
+void TestPlayback::durationLimitCountsMinutes()
+{
+    PlayRig p;
+    p.use(headerBytes() + records(50));
+    p.r.s.playbackSpeed = 100; // 200 ms a point: 50 records last far beyond a minute
+    p.r.s.durationEnabled = true;
+    p.r.s.durationMinutes = 1;
+    p.play.PlayRecording();
+    p.run(5999);
+    QVERIFY(p.play.isPlaying());
+    p.run(2);
+    QVERIFY(!p.play.isPlaying());
 }
 
 QTEST_GUILESS_MAIN(TestPlayback)

@@ -57,10 +57,14 @@ void TestTimeScale::captionsForEveryPair_data()
 
     // Both tables in tenths, as printed: seconds per screen and zoom factors.
     const long long seconds[] = {1, 2, 4, 10, 20, 40, 100, 200, 400, 1000, 2000, 4000};
+    // What a screen holds at 100 readings a second: the chart steps by whole
+    // twips, and at 100 or 200 s the least step, one twip, fills its 12000
+    // in 120 s.
+    const long long held[] = {1, 2, 4, 10, 20, 40, 100, 200, 400, 1200, 1200, 4000};
     const long long zooms[] = {5, 10, 20, 40, 60, 80, 100, 140, 200, 300, 400, 1000, 2000, 4000, 6000, 8000, 10000};
     for (int i = 0; i < 12; ++i) {
         for (int j = 0; j < 17; ++j) {
-            const long long product = seconds[i] * zooms[j]; // hundredths of S x Z
+            const long long product = held[i] * zooms[j]; // hundredths of S x Z
             QTest::addRow("%s s x %s", qPrintable(exactDecimal(seconds[i], 10)), qPrintable(exactDecimal(zooms[j], 10)))
                 << i + 1 << j + 1 << exactDecimal(product, 100) << exactDecimal(product, 2000);
         }
@@ -148,7 +152,7 @@ void TestTimeScale::zoomButtonsAlwaysRewriteCaptions()
     s.secondsPerScreen = 100;
     zoomIn(s);
     QCOMPARE(s.idxZoom, 17);
-    QCOMPARE(s.captionScreen, QStringLiteral("100000 Secondi per grafico"));
+    QCOMPARE(s.captionScreen, QStringLiteral("120000 Secondi per grafico")); // a 100 s screen holds 120 s
 
     s.idxZoom = 1;
     s.xZoom = 0.5;

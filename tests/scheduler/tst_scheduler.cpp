@@ -403,6 +403,21 @@ private Q_SLOTS:
         QVERIFY(r.s.durationEnabled);
     }
 
+    // Start again after a run offers the name chosen before, not the last
+    // cycle's file, whose name a new run would nest into its own.
+    void startAgainOffersTheChosenName()
+    {
+        Rig r;
+        r.s.fileName = r.path("prima.txt");
+        r.goTo(QTime(19, 0, 1));
+        QVERIFY(r.start(Rig::boxes("19", "00", "00", "01", "00", "02")));
+        r.run(90 * 1000);
+        r.scheduler.stopClicked();
+        QCOMPARE(r.s.fileName, r.path("serra_11-12-2026@1.txt"));
+        QVERIFY(r.start(Rig::boxes("19", "00", "00", "01", "00", "02")));
+        QCOMPARE(r.prompts.initialPaths, QStringList({r.path("prima.txt"), r.path("serra.txt")}));
+    }
+
     void saveDialogRefusals_data()
     {
         QTest::addColumn<QString>("name");

@@ -129,6 +129,8 @@ class TestForm1 : public QObject
 
 private Q_SLOTS:
     void loadAsksFirstThenSetsGainsThenStarts();
+    void frequencyBoxesShowTheirWidestNumbers_data();
+    void frequencyBoxesShowTheirWidestNumbers();
     void defaultsAreShown_data();
     void defaultsAreShown();
     void gridIsDrawnAtLoad();
@@ -178,12 +180,39 @@ void TestForm1::defaultsAreShown_data()
     QTest::newRow("screen caption") << "tx_secondi_grafico" << "20 Secondi per grafico";
     QTest::newRow("square caption") << "tx_sec_quadretto_griglia" << "1 Secondi per quadretto";
     QTest::newRow("record") << "tx_recordN" << "0";
+    QTest::newRow("chart frame tooltip") << "Picture2" << "premi click per andare in Pausa";
     QTest::newRow("start time") << "lbinizio" << "00:00:00";
     QTest::newRow("reading time") << "lb_tempoT" << "00:00:00";
     QTest::newRow("elapsed") << "lb_tempoTrascorso" << "00:00:00";
     QTest::newRow("rec indicator") << "cmdStop" << "REC off";
     QTest::newRow("scheduler start time") << "tx_SchedOraInizio" << "10:15:31";
     QTest::newRow("scheduler interval") << "tx_IntervalloSchedulazione" << "24";
+}
+
+void TestForm1::frequencyBoxesShowTheirWidestNumbers_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    // 0.1 s a screen at zoom 0.5, and 400 s at zoom 1000, a square each.
+    QTest::newRow("least seconds per square") << "tx_secondi_quad_freq" << "0.0025";
+    QTest::newRow("most seconds per square") << "tx_secondi_quad_freq" << "20000";
+    QTest::newRow("widest zoom") << "tx_Xzoom" << "0.5";
+    QTest::newRow("largest zoom") << "tx_Xzoom" << "1000";
+}
+
+void TestForm1::frequencyBoxesShowTheirWidestNumbers()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    Harness h;
+    h.load();
+    auto *edit = h.child<QLineEdit>(box.toLatin1().constData());
+    edit->setText(text);
+    // The room inside the frame and the line edit's own margins of 2 pixels a side.
+    const QMargins m = edit->textMargins();
+    const int room = edit->contentsRect().width() - m.left() - m.right() - 4;
+    QVERIFY2(edit->fontMetrics().horizontalAdvance(text) <= room,
+             qPrintable(QStringLiteral("%1 px in %2").arg(edit->fontMetrics().horizontalAdvance(text)).arg(room)));
 }
 
 void TestForm1::defaultsAreShown()
@@ -201,6 +230,8 @@ void TestForm1::defaultsAreShown()
         shown = l->text();
     else if (auto *b = qobject_cast<QPushButton *>(w))
         shown = b->text();
+    else
+        shown = w->toolTip(); // a picture says only its tooltip
     QCOMPARE(shown, text);
 }
 

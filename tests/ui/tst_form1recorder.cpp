@@ -183,7 +183,11 @@ private Q_SLOTS:
                  QStringLiteral("Il registratore sulla porta %1 si è scollegato. La sessione è stata fermata.")
                      .arg(device.pty.path()));
         QVERIFY(h.form->findChild<QPushButton *>("cmd_point")->isEnabled());
-        QVERIFY(h.form->findChild<QLabel *>("lb_registratore")->text().endsWith(QStringLiteral("(non risponde)")));
+        auto *name = h.form->findChild<QLabel *>("lb_registratore");
+        QVERIFY(name->text().endsWith(QStringLiteral("(non risponde)")));
+        // The whole name is seen, "(non risponde)" and all.
+        QVERIFY2(name->width() >= name->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(name->width()).arg(name->sizeHint().width())));
     }
 };
 

@@ -126,6 +126,13 @@ private Q_SLOTS:
         QVERIFY(!w.child<QPushButton>("cmd_Start_Sched")->isEnabled());
         QCOMPARE(w.child<QPushButton>("cmdStop")->text(), QStringLiteral("REC on"));
         QVERIFY(w.form->knobWindow()->isVisible());
+        // What would only be refused rests, and says why.
+        const char *resting[] = {"cmd_mark_indietro", "cmd_mark_avanti", "cmd_RePlay"};
+        for (const char *name : resting) {
+            QVERIFY2(!w.child<QPushButton>(name)->isEnabled(), name);
+            QCOMPARE(w.child<QPushButton>(name)->toolTip(),
+                     QStringLiteral("Non disponibile mentre lo schedulatore è attivo"));
+        }
 
         // The main window's Start is refused while the scheduler waits.
         w.child<QPushButton>("cmd_point")->click();
@@ -135,6 +142,8 @@ private Q_SLOTS:
         w.child<QPushButton>("Command4")->click();
         QCOMPARE(w.form->scheduler().phase(), Scheduler::Phase::Idle);
         QVERIFY(w.child<QPushButton>("cmd_Start_Sched")->isEnabled());
+        for (const char *name : resting)
+            QVERIFY2(w.child<QPushButton>(name)->isEnabled(), name);
         QCOMPARE(w.child<QPushButton>("cmdStop")->text(), QStringLiteral("REC off"));
         QVERIFY(QDir(w.dir.path()).entryList({"serra*"}, QDir::Files).isEmpty());
         QVERIFY(w.form->state().durationEnabled);

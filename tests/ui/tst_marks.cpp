@@ -91,6 +91,7 @@ private Q_SLOTS:
     void notesWindow();
     void knobWindowSavesKnobValues();
     void viewerListsRecording();
+    void viewerNumberColumnFitsSevenDigits();
     void exportOfMissingRecording();
 };
 
@@ -233,8 +234,19 @@ void TestMarksWindows::showNoteBoxDuringSession()
     w.db->updateMarkNote(kTitle, 3, QStringLiteral("apice mosso"));
     w.child<QLabel>("lb_tempoT")->setText(QStringLiteral("10:00:05"));
     w.state().displayedRecord = 3;
+    // A live session that does not record: the current file is only the
+    // last one played, and its notes are not this screen's.
+    const QString before = w.flyNote();
+    Q_EMIT w.form->session().chartChanged();
+    QCOMPARE(w.flyNote(), before);
+    w.state().recording = true; // the session records into the current file
     Q_EMIT w.form->session().chartChanged(); // the live session began a new screen
     QCOMPARE(w.flyNote(), QStringLiteral("n° Record 3 alle 10:00:05\napice mosso"));
+    // The next session starts without it.
+    Q_EMIT w.form->session().runningChanged(true);
+    QCOMPARE(w.flyNote(), QStringLiteral("In questo riquadro vengono visualizzate le note inserite sui mark, "
+                                         "mentre scorre la lettura dei dati"));
+    w.state().recording = false;
 
     QTest::mouseClick(box, Qt::LeftButton); // untick: hidden, nothing asked
     QVERIFY(!box->isChecked());
@@ -338,6 +350,29 @@ void TestMarksWindows::viewerListsRecording()
     QCOMPARE(viewer->ListView1->model()->rowCount(), 300);
     QCOMPARE(viewer->tx_testo->toPlainText(), text);
     QCOMPARE(w.state().fileTitle, kTitle); // the viewer's choice is its own
+}
+
+// A recording of 10 000 records lists a million rows: the last row number
+// shows whole.
+void TestMarksWindows::viewerNumberColumnFitsSevenDigits()
+{
+    Window w;
+    const QString path = w.path(QStringLiteral("lunga.txt"));
+    writeBytes(path, headerRecordBytes("11/12/2026 10:15:30:100:0:20", "pianta"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.resize(10001LL * 2052));
+    }
+    w.trigger("iLeggiFile");
+    auto *viewer = w.form->findChild<ReadFileRec *>();
+    QVERIFY(viewer);
+    w.prompts.answers = {true, QVariant::fromValue(choiceOf(path))};
+    QTest::mouseClick(viewer->cmd_leggi, Qt::LeftButton);
+    QCOMPARE(viewer->ListView1->model()->rowCount(), 1000000);
+    const int digits = viewer->ListView1->fontMetrics().horizontalAdvance(QStringLiteral("1000000"));
+    QVERIFY2(viewer->ListView1->columnWidth(0) >= digits + 8,
+             qPrintable(QStringLiteral("%1 < %2").arg(viewer->ListView1->columnWidth(0)).arg(digits + 8)));
 }
 
 void TestMarksWindows::exportOfMissingRecording()

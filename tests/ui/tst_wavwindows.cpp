@@ -10,6 +10,7 @@
 #include "ui/MDIMain.h"
 #include "ui/PlotFreq.h"
 #include "ui/WavForm.h"
+#include "wav/WaveDrawing.h"
 #include "ui/frm_wait.h"
 
 #include <QAction>
@@ -95,6 +96,8 @@ private slots:
     void notAWavLeavesAnEmptyViewer();
     void analyzeShowsTheSpectrumAndReadout();
     void playsWithTheRealPlayerAndEnds();
+    void playCursorShowsOverANarrowSelection();
+    void channelNamesShowOverALoudWave();
 };
 
 void TestWavWindows::conversionWindow()
@@ -170,6 +173,17 @@ void TestWavWindows::viewerShowsAStereoFile()
     QCOMPARE(text(form, "Label6_0"), QString("16384"));
     QVERIFY(form->picture(1)->isVisible());
     QVERIFY(form->findChild<QGroupBox *>("Frame2")->isVisible());
+    // The Channel buttons sit inside their frame, below its title and clear
+    // of its border; "Samples Selected:" ends inside its own frame.
+    const auto *channel = form->findChild<QGroupBox *>("Frame2");
+    for (const char *name : {"Option1", "Option2"}) {
+        const QRect r = form->findChild<QRadioButton *>(name)->geometry();
+        QVERIFY2(r.top() >= channel->fontMetrics().height() && r.bottom() < channel->height() - 3, name);
+    }
+    const auto *fft = form->findChild<QGroupBox *>("Frame1");
+    const auto *samples = form->findChild<QLabel *>("Label18");
+    QVERIFY(samples->x() + samples->fontMetrics().horizontalAdvance(samples->text()) < fft->width() - 4);
+    QVERIFY(channel->geometry().bottom() < fft->height() - 3);
     // Both pictures are 1240 high for stereo.
     QCOMPARE(form->picture(0)->height(), form->picture(1)->height());
 
@@ -294,6 +308,53 @@ void TestWavWindows::playsWithTheRealPlayerAndEnds()
     // Any message is about the missing output, never an error left hanging.
     for (const QString &shown : prompts.shown)
         QVERIFY2(shown.contains("audio"), qPrintable(shown));
+}
+
+// A narrow selection of a long file (under 100 twips, over 500 ms) gets the
+// plain cursor: over the navy selection it is drawn white, not black.
+void TestWavWindows::playCursorShowsOverANarrowSelection()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("lunga.wav");
+    QVERIFY(writeFile(path, simpleWav(1, 8000, 8, QByteArray(60 * 8000, char(128)))));
+    FakeClock clock;
+    ScriptedPrompts prompts;
+    auto player = std::make_unique<FakeWavePlayer>(clock);
+    FakeWavePlayer *fake = player.get();
+    WavForm form(prompts, std::move(player));
+    form.show();
+    QVERIFY(form.LoadFileData(path, 1));
+    WavViewer &viewer = form.viewer();
+    viewer.mousePress(Qt::LeftButton, WavViewer::Surface::Wave, 3000);
+    viewer.mouseMove(Qt::LeftButton, WavViewer::Surface::Wave, 3090);
+    viewer.mouseRelease();
+    viewer.play();
+    QCOMPARE(viewer.cursorLines(), WavViewer::CursorLines::Plain);
+    fake->advance(300);
+    const QImage shot = form.picture(0)->grab().toImage();
+    const int x = 2 + viewer.cursorX() / 15; // the picture's border, then twips to pixels
+    QVERIFY(x > 2 + 3000 / 15 && x < 2 + 3090 / 15);
+    const QColor at = shot.pixelColor(x, shot.height() / 4);
+    QVERIFY2(at == QColor(Qt::white), qPrintable(at.name()));
+}
+
+// A stereo wave at full scale covers every pixel of its picture; the
+// channel's name still stands out on its own patch of background.
+void TestWavWindows::channelNamesShowOverALoudWave()
+{
+    WaveTrace trace;
+    trace.stereo = true;
+    trace.height = kWaveHeightStereo;
+    for (auto &columns : trace.columns)
+        columns.assign(size_t(kWaveWidth / kWaveTwipsPerPixel), WaveColumn{0, kWaveHeightStereo});
+    for (const WavePicture which : {WavePicture::Plain, WavePicture::RightPlain}) {
+        const QImage image = drawWavePicture(trace, which);
+        int clear = 0;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 24; ++x)
+                clear += image.pixelColor(x, y) == waveColours::window;
+        QVERIFY2(clear > 20, qPrintable(QString::number(clear)));
+    }
 }
 
 QTEST_MAIN(TestWavWindows)

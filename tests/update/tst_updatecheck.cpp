@@ -183,13 +183,26 @@ private Q_SLOTS:
         QVERIFY(!rig.check.isRunning());
     }
 
-    void pageWithoutCookieReportsTheConnection()
+    // A server that answers without the cookie is asked again every 5 s for
+    // 30 s; then the page is said to name no version (the connection works).
+    void pageWithoutCookieIsAskedAgainThenNamesNoVersion()
     {
         Rig rig;
         rig.check.GetUpdate();
-        QTRY_COMPARE(rig.finished.size(), 1);
-        QCOMPARE(rig.result(), UpdateCheck::Result::NoConnection);
-        QCOMPARE(rig.prompts.shown, QStringList{UpdateCheck::kNoConnectionText});
+        QTRY_COMPARE(rig.source.asks, 2);
+        QVERIFY(rig.finished.isEmpty());
+        for (int second = 1; second < 30; ++second) {
+            rig.clock.advance(1000);
+            rig.check.step();
+        }
+        QCOMPARE(rig.source.asks, 2 + 5);
+        QVERIFY(rig.finished.isEmpty());
+        rig.clock.advance(1000);
+        rig.check.step();
+        QCOMPARE(rig.finished.size(), 1);
+        QCOMPARE(rig.result(), UpdateCheck::Result::NoVersion);
+        QCOMPARE(rig.prompts.shown, QStringList{UpdateCheck::kNoVersionText});
+        QCOMPARE(rig.waitWindow, (QList<bool>{true, false}));
     }
 
     // A server that accepts and stays silent: 20 s for the page, then the

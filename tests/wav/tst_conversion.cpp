@@ -1,3 +1,4 @@
+#include "fakes/FailingFileIO.h"
 #include "fakes/ScriptedPrompts.h"
 #include "fakes/WavBytes.h"
 #include "wav/Conversion.h"
@@ -71,6 +72,9 @@ private slots:
     void convertsEveryRecord_data();
     void convertsEveryRecord();
     void failureLeavesExistingFilesAlone();
+    void olderPairReplacedWholeOrNotAtAll_data();
+    void olderPairReplacedWholeOrNotAtAll();
+    void refusedWhileTheRecordingIsWritten();
     void missingRecordingWritesNothing();
     void engineReportsCompletion();
 };
@@ -147,6 +151,94 @@ void TestConversion::failureLeavesExistingFilesAlone()
     QVERIFY2(error.contains("prova_Marea.wav"), qPrintable(error));
     QCOMPARE(readAll(dir.filePath("prova_Increspatura.wav")), QByteArray("an older conversion"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).size(), 3);
+}
+
+void TestConversion::olderPairReplacedWholeOrNotAtAll_data()
+{
+    QTest::addColumn<QString>("failOn");
+    QTest::addColumn<int>("failAt");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("message"); // %1 increspature, %2 marea; empty: success
+    const QString write = QStringLiteral("Impossibile scrivere il file ");
+    QTest::newRow("no failure") << "" << 0 << 0 << "";
+    QTest::newRow("first file") << "create" << 1 << ENOSPC << "Impossibile creare il file %1: disco pieno";
+    QTest::newRow("second file") << "create" << 2 << EACCES << "Impossibile creare il file %2: permesso negato";
+    QTest::newRow("first header") << "write" << 1 << ENOSPC << write + "%1: disco pieno";
+    QTest::newRow("second header") << "write" << 2 << ENOSPC << write + "%2: disco pieno";
+    QTest::newRow("first samples, size limit")
+        << "write" << 3 << EFBIG << write + "%1: file troppo grande (limite di dimensione dei file)";
+    QTest::newRow("second samples") << "write" << 4 << ENOSPC << write + "%2: disco pieno";
+    QTest::newRow("second data size") << "write" << 8 << EIO
+                                      << write + "%2: errore del dispositivo (forse è stato rimosso)";
+    QTest::newRow("second sync") << "sync" << 2 << EIO << write + "%2: errore del dispositivo (forse è stato rimosso)";
+    QTest::newRow("second rename") << "rename" << 2 << EXDEV
+                                   << "Impossibile creare il file %2: il file si trova su un altro disco o file system";
+    QTest::newRow("folder sync") << "syncfolder" << 1 << EROFS << write + "%1: file system di sola lettura";
+}
+
+// A conversion over an older pair: any failure names its cause and leaves
+// the older pair as it was, with no hidden file beside it; success replaces
+// both files.
+void TestConversion::olderPairReplacedWholeOrNotAtAll()
+{
+    QFETCH(QString, failOn);
+    QFETCH(int, failAt);
+    QFETCH(int, error);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString recording = dir.filePath("prova.txt");
+    QVERIFY(writeFile(recording, recordingBytes(3)));
+    const ConversionPaths paths = wavPathsFor(recording);
+    QVERIFY(writeFile(paths.increspature, "older increspatura"));
+    QVERIFY(writeFile(paths.marea, "older marea"));
+    FailingFileIO io;
+    io.failOn = failOn;
+    io.failAt = failAt;
+    io.failErrno = error;
+    io.partialWrite = true;
+    QString reason;
+    const bool ok = CreateRIFF(paths.increspature, paths.marea, recording, conversionFormat(), &reason, io);
+    QCOMPARE(reason, QString(message).replace("%1", paths.increspature).replace("%2", paths.marea));
+    QCOMPARE(ok, message.isEmpty());
+    const QByteArray inc = readAll(paths.increspature);
+    const QByteArray mar = readAll(paths.marea);
+    if (ok) {
+        QCOMPARE(inc.left(44), expectedHeader(1536));
+        QCOMPARE(mar.size(), 1580);
+    } else {
+        QCOMPARE(inc, QByteArray("older increspatura"));
+        QCOMPARE(mar, QByteArray("older marea"));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+// While a recording is written (its file held by the writer, as the
+// recorder holds it) its pair is not converted; once it ends, it is.
+void TestConversion::refusedWhileTheRecordingIsWritten()
+{
+    QTemporaryDir dir;
+    const QString recording = dir.filePath("prova.txt");
+    int err = 0;
+    std::unique_ptr<OutputFile> writer = FileIO::system().create(recording, FileIO::Create::New, &err);
+    QVERIFY(writer);
+    const QByteArray bytes = recordingBytes(2);
+    QVERIFY(writer->writeAt(0, bytes.constData(), bytes.size()));
+    const QString refusal = "Impossibile convertire il file " + recording
+                            + ": la registrazione è ancora in corso. Convertirla dopo averla fermata.";
+
+    const ConversionPaths paths = wavPathsFor(recording);
+    QString error;
+    QVERIFY(!CreateRIFF(paths.increspature, paths.marea, recording, conversionFormat(), &error));
+    QCOMPARE(error, refusal);
+    ScriptedPrompts prompts;
+    ConversionEngine engine(prompts);
+    QVERIFY(!engine.start(recording));
+    QCOMPARE(prompts.shown, QStringList{refusal});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"prova.txt"});
+
+    writer.reset();
+    QVERIFY2(CreateRIFF(paths.increspature, paths.marea, recording, conversionFormat(), &error), qPrintable(error));
+    QCOMPARE(QFileInfo(paths.marea).size(), 44 + 2 * 512);
 }
 
 void TestConversion::missingRecordingWritesNothing()

@@ -54,6 +54,8 @@ class TestWavViewer : public QObject
 private slots:
     void loadShowsTheFile();
     void notAWavShowsOnlyError();
+    void wrongChannelsOrBitsShownWithTheError_data();
+    void wrongChannelsOrBitsShownWithTheError();
     void pressWithoutMovingSelectsToTheEnd();
     void dragToTheRightEdgeEndsAtTheLastFrame();
     void fortyFramesAnalyseTheFirst32();
@@ -63,6 +65,8 @@ private slots:
     void playMovesTheCursorAndEnds();
     void playLoopRepeatsUntilStop();
     void shortPlayShowsNoCursor();
+    void cursorOnlyForPlaysOverHalfASecond_data();
+    void cursorOnlyForPlaysOverHalfASecond();
     void noSoundOutputIsReportedAndPlayEnds();
     void analyzeNeedsASelection();
     void measuresFollowTheSelection();
@@ -104,6 +108,34 @@ void TestWavViewer::notAWavShowsOnlyError()
     QVERIFY(!rig.viewer.LoadFileData(rig.dir.filePath("gone.wav"), 2));
     QCOMPARE(rig.prompts.shown.size(), 1);
     QVERIFY(rig.prompts.shown.first().contains("gone.wav"));
+}
+
+void TestWavViewer::wrongChannelsOrBitsShownWithTheError_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("channels");
+    QTest::addColumn<QString>("bits");
+    QTest::newRow("three channels") << simpleWav(3, 8000, 8, "abc") << "Error!" << "";
+    QTest::newRow("24 bits") << simpleWav(1, 8000, 24, "abc") << "" << "Error";
+}
+
+// The label that names the fault is on show while "Error!!" is open, and
+// empty again once it is closed.
+void TestWavViewer::wrongChannelsOrBitsShownWithTheError()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, channels);
+    QFETCH(QString, bits);
+    Rig rig;
+    writeFile(rig.path, bytes);
+    QStringList shown; // channels and bits as each change shows them
+    QObject::connect(&rig.viewer, &WavViewer::changed, [&] {
+        shown << rig.viewer.texts().channels + u'|' + rig.viewer.texts().bits;
+    });
+    QVERIFY(!rig.load());
+    QCOMPARE(rig.prompts.shown, QStringList{"Error!!"});
+    QVERIFY2(shown.contains(channels + u'|' + bits), qPrintable(shown.join(u',')));
+    QCOMPARE(rig.viewer.texts().channels + u'|' + rig.viewer.texts().bits, QStringLiteral("|"));
 }
 
 void TestWavViewer::pressWithoutMovingSelectsToTheEnd()
@@ -293,6 +325,29 @@ void TestWavViewer::shortPlayShowsNoCursor()
     QVERIFY(rig.viewer.isIdle());
 }
 
+void TestWavViewer::cursorOnlyForPlaysOverHalfASecond_data()
+{
+    QTest::addColumn<int>("ms");
+    QTest::addColumn<bool>("cursor");
+    QTest::newRow("exactly 500 ms") << 500 << false;
+    QTest::newRow("501 ms") << 501 << true;
+}
+
+void TestWavViewer::cursorOnlyForPlaysOverHalfASecond()
+{
+    QFETCH(int, ms);
+    QFETCH(bool, cursor);
+    Rig rig;
+    QVERIFY(rig.load());
+    // The drag from x = 1000 whose selection lasts exactly `ms`.
+    int to = 1300;
+    for (rig.select(1000, to); rig.viewer.selEndMs() - rig.viewer.selBeginMs() < ms && to < 2000;)
+        rig.select(1000, ++to);
+    QCOMPARE(rig.viewer.selEndMs() - rig.viewer.selBeginMs(), qint64(ms));
+    rig.viewer.play();
+    QCOMPARE(rig.viewer.cursorLines() != WavViewer::CursorLines::None, cursor);
+}
+
 void TestWavViewer::noSoundOutputIsReportedAndPlayEnds()
 {
     Rig rig;
@@ -302,6 +357,11 @@ void TestWavViewer::noSoundOutputIsReportedAndPlayEnds()
     rig.viewer.play();
     QCOMPARE(rig.prompts.shown.size(), 1);
     QVERIFY(rig.prompts.shown.first().contains("audio"));
+    rig.player.advance(2000);
+    QVERIFY(rig.viewer.isIdle());
+    // Once per window is enough.
+    rig.viewer.play();
+    QCOMPARE(rig.prompts.shown.size(), 1);
     rig.player.advance(2000);
     QVERIFY(rig.viewer.isIdle());
 
