@@ -47,11 +47,12 @@ public:
     // is on; false when the user cancelled (the Stop action has then run),
     // the name was too long or the file could not be written.
     bool recordingStart();
-    // One reading from sampleBuffer. A failed write ends the recording;
-    // everything written before it stays in the file. Its message is shown
-    // from the event loop, after the reading's pass, so the live session
-    // goes on drawing behind it.
-    void writeReading();
+    // One reading from sampleBuffer, taken at `taken` (now when not given):
+    // a record is stamped with the time its next reading was taken. A failed
+    // write ends the recording; everything written before it stays in the
+    // file. Its message is shown from the event loop, after the reading's
+    // pass, so the live session goes on drawing behind it.
+    void writeReading(const QDateTime &taken = {});
     // The recording end ("REC off"). The readings of the record being filled
     // are not written.
     void recordingEnd();
