@@ -116,6 +116,13 @@ bool LiveSession::IniziaCampionamento(bool recordingRequested)
         return false;
     MainState &s = m_state;
 
+    // A Start tries the device again: one found silent or lost before is
+    // opened anew, and one that still cannot be used starts nothing (it has
+    // said why).
+    m_recorder.StartDevice();
+    if (!m_recorder.usable())
+        return false;
+
     s.recordRequested = recordingRequested;
     s.playbackSpeed = 20;
     Q_EMIT elapsedVisibleChanged(true);

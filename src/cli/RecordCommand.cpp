@@ -200,6 +200,7 @@ public:
     void LEDon() override { m_inner.LEDon(); }
     void LEDoff() override { m_inner.LEDoff(); }
     bool paced() const override { return m_inner.paced(); }
+    bool usable() const override { return m_inner.usable(); }
     void takeReadings(std::vector<TimedReading> &out) override
     {
         if (m_left == 0 && m_onLimit) {

@@ -42,6 +42,7 @@ public:
     void LEDon() override;
     void LEDoff() override;
     bool paced() const override { return m_device->paced(); }
+    bool usable() const override { return m_device->usable(); }
     void takeReadings(std::vector<TimedReading> &out) override { m_device->takeReadings(out); }
 
 Q_SIGNALS:

@@ -44,6 +44,9 @@ public:
     // Only called on the thread that drives the recorder.
     virtual bool paced() const { return false; }
     virtual void takeReadings(std::vector<TimedReading> &) {}
+    // False while the recorder is known to be unusable (a device lost, gone
+    // silent or never opened); it has said why when it found out.
+    virtual bool usable() const { return true; }
 };
 
 } // namespace zelvane

@@ -60,6 +60,7 @@ public:
     void LEDon() override;
     void LEDoff() override;
     bool paced() const override { return true; }
+    bool usable() const override { return m_open && m_failure.isEmpty(); }
     void takeReadings(std::vector<TimedReading> &out) override;
 
     // Blocks for up to `ms` until a first valid line has come. For a tool that

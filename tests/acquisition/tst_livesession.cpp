@@ -17,8 +17,9 @@ private Q_SLOTS:
         SessionRig r;
         r.recorder.calls.clear();
         QVERIFY(r.session.IniziaCampionamento(false));
-        QCOMPARE(r.recorder.calls.mid(0, 4),
-                 QStringList({"SetGain 1 5", "SetGain 2 5", "SetGain 3 5", "SetGain 4 5"}));
+        // The device is (re)opened before its gains are set.
+        QCOMPARE(r.recorder.calls.mid(0, 5),
+                 QStringList({"StartDevice", "SetGain 1 5", "SetGain 2 5", "SetGain 3 5", "SetGain 4 5"}));
         QVERIFY(!r.s.sessionStopped);
         QCOMPARE(r.s.playbackSpeed, 20.0);
         QCOMPARE(r.s.xStep, std::int16_t(6));

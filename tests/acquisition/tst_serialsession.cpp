@@ -289,6 +289,17 @@ private Q_SLOTS:
                      .arg(r.pty.path()));
         QCOMPARE(QFileInfo(r.s.fileName).size(), qint64(2 * kRecordSize));
         QVERIFY(r.recordHoldsPattern(2));
+
+        // The device speaks again: the next Start opens the port anew and
+        // reads what it sends.
+        QVERIFY(!r.recorder.usable());
+        QVERIFY(r.session.IniziaCampionamento(false));
+        QVERIFY(r.recorder.usable());
+        QVERIFY(r.ticks(900, 1000, 1.0));
+        QVERIFY(r.session.isRunning());
+        QVERIFY(r.s.sampleCount > 0);
+        QCOMPARE(r.s.sampleBuffer[2], pattern(1000).first);
+        QCOMPARE(r.s.sampleBuffer[3], pattern(1000).second);
     }
 
     void hangUpMidRecording()
@@ -306,20 +317,22 @@ private Q_SLOTS:
         QVERIFY(r.recordHoldsPattern(3));
     }
 
-    void sessionOnDeadRecorderEndsAtOnce()
+    void startOnLostRecorderStartsNothing()
     {
         SerialRig r;
         r.pty.hangUp();
         QVERIFY(PtyPair::pumpUntil([&] { return !r.recorder.failure().isEmpty(); }));
         QCOMPARE(r.prompts.shown.size(), 1); // said while idle
         r.s.sampleBuffer[2] = 77;
-        QVERIFY(r.session.IniziaCampionamento(false));
-        r.clock.advance(10);
-        r.session.step();
+        // Start tries the port again; it cannot be opened, so it says why and
+        // nothing starts.
+        QVERIFY(!r.session.IniziaCampionamento(false));
         QVERIFY(!r.session.isRunning());
+        QCOMPARE(r.prompts.shown.size(), 2);
+        QVERIFY(r.prompts.shown.last().contains(r.pty.path()));
+        QVERIFY(!r.prompts.shown.last().endsWith(QStringLiteral("La sessione è stata fermata.")));
         QCOMPARE(r.s.sampleCount, 0);
         QCOMPARE(r.s.sampleBuffer[2], 77);
-        QVERIFY(r.prompts.shown.last().endsWith(QStringLiteral("La sessione è stata fermata.")));
     }
 };
 
