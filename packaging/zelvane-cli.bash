@@ -26,14 +26,14 @@ _zelvane_cli()
             ports=$(compgen -G '/dev/ttyACM*'; compgen -G '/dev/ttyUSB*')
             COMPREPLY=($(compgen -W "simulated $(printf 'serial:%s ' $ports)" -- "$cur"))
             return ;;
-        --seconds|--comment|--at|--duration|--every|--cycles|--squares|--volts|--min-duration|--join|--width|--height|--from|--to|--start|--frames|--url)
+        --seconds|--rate|--comment|--at|--duration|--every|--cycles|--squares|--volts|--min-duration|--join|--width|--height|--from|--to|--start|--frames|--url)
             return ;;
     esac
 
     local options
     case ${words[1]} in
         info) options="--marks" ;;
-        record) options="--seconds --out --wav --replace --comment --recorder" ;;
+        record) options="--seconds --out --wav --replace --comment --recorder --rate" ;;
         schedule) options="--at --duration --every --out --cycles --recorder" ;;
         marks|export-notes) options="--db" ;;
         export) options="--format --out --db --events --squares --volts --channel --min-duration --join" ;;

@@ -832,6 +832,14 @@ Warning: %1.</translation>
         <source>Vuoi attivare la registrazione? (lunghezza max nome file è di 45 caratteri) </source>
         <translation>Do you want to record? (a file name may be at most 45 characters long) </translation>
     </message>
+    <message>
+        <source>Il registratore invia %1 letture al secondo invece delle %2 impostate: i tempi della registrazione seguono le %2 impostate.</source>
+        <translation>The recorder sends %1 readings a second instead of the %2 set: the recording&apos;s times follow the %2 set.</translation>
+    </message>
+    <message>
+        <source>Salti nella numerazione delle letture del registratore: %1%2; letture non arrivate: %3.</source>
+        <translation>Jumps in the numbering of the recorder&apos;s readings: %1%2; readings that never came: %3.</translation>
+    </message>
 </context>
 <context>
     <name>zelvane::MDIMain</name>

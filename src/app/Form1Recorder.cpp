@@ -1,6 +1,6 @@
 // The main window's recorder: the menu "Strumenti › Registratore...", the
-// recorder in use shown beside the menus, and a failing device ending the
-// session.
+// recorder in use shown beside the menus, a failing device ending the
+// session, and what the session finds about the device's lines.
 #include "app/Form1.h"
 
 #include "engine/RecorderFailure.h"
@@ -32,6 +32,21 @@ void Form1::wireRecorder()
     lb_registratore->setObjectName(QStringLiteral("lb_registratore"));
     lb_registratore->setContentsMargins(0, 0, 8, 0);
     menuBar()->setCornerWidget(lb_registratore, Qt::TopRightCorner);
+
+    // What the reading path found is told after the step that found it, so
+    // the session goes on drawing behind the message.
+    connect(
+        &m_session, &LiveSession::lineRateDiffers, this,
+        [this](double measured, double set) {
+            m_prompts.message(LiveSession::lineRateText(measured, set), {}, Prompts::Icon::Information);
+        },
+        Qt::QueuedConnection);
+    connect(
+        &m_session, &LiveSession::sequenceJumps, this,
+        [this](long long jumps, long long missed, const QList<std::int32_t> &records) {
+            m_prompts.message(LiveSession::sequenceJumpText(jumps, missed, records), {}, Prompts::Icon::Information);
+        },
+        Qt::QueuedConnection);
 
     ChosenRecorder *chosen = choosable(m_recorder);
     if (!chosen) {

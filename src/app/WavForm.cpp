@@ -342,13 +342,12 @@ void WavForm::refreshMeasures()
     for (QLabel *heading : lb_canale)
         heading->setVisible(stereo);
     // Three decimals are plenty on screen; wavstats gives every digit.
-    const auto number = [](double v) { return formatNumber(std::round(v * 1000.0) / 1000.0); };
     for (std::size_t c = 0; c < 2; ++c) {
         const bool shown = m && c < m->channels.size();
         const ChannelStats s = shown ? m->channels[c] : ChannelStats{};
         const double values[] = {s.durationS, s.min, s.max, s.peakToPeak, s.mean, s.rms};
         for (std::size_t r = 0; r < 6; ++r)
-            lb_misura[r][c]->setText(shown ? number(values[r]) : QString());
+            lb_misura[r][c]->setText(shown ? formatThousandths(values[r]) : QString());
     }
 }
 

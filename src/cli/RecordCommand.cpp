@@ -38,7 +38,11 @@ struct RecordOptions
     bool replace = false;
     QString comment;
     RecorderChoice recorder;
+    double rate = 100;
 };
+
+// A timed loop cannot read faster than once a millisecond.
+constexpr double kHighestRate = 1000;
 
 // For the tool's own tests only: the session's clock runs this many times
 // faster than the real one, so a test sees minutes of recording in a
@@ -77,7 +81,8 @@ bool parseOptions(const QStringList &args, RecordOptions &options, QString *erro
     const QCommandLineOption replace(QStringLiteral("replace"));
     const QCommandLineOption comment(QStringLiteral("comment"), {}, QStringLiteral("TEXT"));
     const QCommandLineOption recorder = recorderOption();
-    parser.addOptions({seconds, out, wav, replace, comment, recorder});
+    const QCommandLineOption rate(QStringLiteral("rate"), {}, QStringLiteral("R"));
+    parser.addOptions({seconds, out, wav, replace, comment, recorder, rate});
 
     if (!parser.parse(QStringList{QStringLiteral("record")} + args)) {
         *error = QStringLiteral("record: %1").arg(parser.errorText());
@@ -108,6 +113,15 @@ bool parseOptions(const QStringList &args, RecordOptions &options, QString *erro
         *error = QStringLiteral("record: --out must name a .txt file, not '%1'").arg(options.out);
         return false;
     }
+    if (parser.isSet(rate)) {
+        options.rate = parser.value(rate).toDouble(&ok);
+        if (!ok || !std::isfinite(options.rate) || options.rate <= 0 || options.rate > kHighestRate) {
+            *error = QStringLiteral("record: --rate needs readings per second above 0 and up to %1, not '%2'")
+                         .arg(kHighestRate)
+                         .arg(parser.value(rate));
+            return false;
+        }
+    }
     options.wav = parser.isSet(wav);
     options.replace = parser.isSet(replace);
     options.comment = parser.value(comment);
@@ -116,9 +130,10 @@ bool parseOptions(const QStringList &args, RecordOptions &options, QString *erro
 
 // Ends the session after exactly the readings that --seconds holds at the
 // set rate: when the recorder is asked for one more, the Stop action runs
-// instead of that reading being recorded. A machine that falls behind
-// catches up on its readings, so counting them, not watching a timer, gives
-// the same recording however busy the machine is.
+// instead of that reading being recorded. A device that paces itself hands
+// over every line it sent, and a machine that falls behind a timed recorder
+// catches up on a second of readings, so counting them, not watching a
+// timer, gives the same recording however busy the machine is.
 class ReadingLimit : public Recorder
 {
 public:
@@ -141,6 +156,22 @@ public:
     }
     void LEDon() override { m_inner.LEDon(); }
     void LEDoff() override { m_inner.LEDoff(); }
+    bool paced() const override { return m_inner.paced(); }
+    bool usable() const override { return m_inner.usable(); }
+    void takeReadings(std::vector<TimedReading> &out) override
+    {
+        if (m_left == 0 && m_onLimit) {
+            std::exchange(m_onLimit, nullptr)();
+            return;
+        }
+        const std::size_t before = out.size();
+        m_inner.takeReadings(out);
+        if (m_left < 0)
+            return;
+        const auto taken = std::min<std::int64_t>(m_left, static_cast<std::int64_t>(out.size() - before));
+        out.resize(before + static_cast<std::size_t>(taken));
+        m_left -= taken;
+    }
 
 private:
     Recorder &m_inner;
@@ -177,6 +208,7 @@ int runRecord(const QStringList &args, int &argc, char **argv)
 
     MainState state;
     applyDefaults(state);
+    state.nsampleSec = options.rate;
     ScaledClock clock(clockSpeed());
     // A device's silence is judged on the real clock, whatever the session's.
     SystemClock deviceClock;
@@ -194,6 +226,23 @@ int runRecord(const QStringList &args, int &argc, char **argv)
     // Nobody is there to read a message and carry on: a failed write ends the run.
     QObject::connect(&control, &RecordingControl::writeFailed, &session, &LiveSession::stopAction);
     QObject::connect(&session, &LiveSession::sessionEnded, &app, &QCoreApplication::quit);
+    QObject::connect(&session, &LiveSession::lineRateDiffers, [](double measured, double set) {
+        printError(QStringLiteral("record: warning: the device sends %1 lines a second, not the %2 of --rate; the "
+                                  "recording states %2")
+                       .arg(measured, 0, 'f', 1)
+                       .arg(set));
+    });
+    QObject::connect(&session, &LiveSession::sequenceJumps,
+                     [](long long jumps, long long missed, const QList<std::int32_t> &records) {
+                         QStringList where;
+                         for (std::int32_t record : records)
+                             where << QString::number(record);
+                         printError(QStringLiteral("record: warning: the device's sequence numbers jumped %1 "
+                                                   "times, %2 readings missing; records %3")
+                                        .arg(jumps)
+                                        .arg(missed)
+                                        .arg(where.join(u',')));
+                     });
     // Ctrl-C or a SIGTERM ends the recording as Stop does: its files are
     // finished and its path printed.
     if (!onStopSignal(&app, [&session] { session.stopAction(); })) {

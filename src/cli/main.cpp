@@ -26,9 +26,10 @@ std::vector<CommandHelp> commandHelp()
          {"comment, header, record counts and first/last times of a recording file",
           "reads only the header and the first and last data records (counts come from the length); --marks also "
           "reads the mark flag of every record and lists the marked ones"}},
-        {"record", "record --seconds S --out FILE [--wav] [--replace] [--comment TEXT] [--recorder R]",
+        {"record", "record --seconds S --out FILE [--wav] [--replace] [--comment TEXT] [--recorder R] [--rate N]",
          {"record S seconds and print the file's path; an existing FILE is replaced only with --replace, and "
           "never while another run records it; SIGINT/SIGTERM end the recording as Stop does",
+          "N readings a second (100 unless given): the rate the recording states and the simulated recorder keeps",
           "R: simulated (the default) or serial:PORT[@BAUD], a device streaming \"512,730\" lines (115200 baud "
           "unless given)"}},
         {"export-notes", "export-notes FILE OUT [--db PATH]",

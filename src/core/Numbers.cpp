@@ -57,6 +57,11 @@ QString formatNumber(double value)
     return text;
 }
 
+QString formatThousandths(double value)
+{
+    return formatNumber(std::round(value * 1000.0) / 1000.0);
+}
+
 double parseNumber(const QString &text)
 {
     const QString t = text.trimmed();

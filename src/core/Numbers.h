@@ -12,6 +12,9 @@ long long roundHalfUp(double value);
 // A number as a person writes it: at most 15 significant digits, trailing
 // zeros removed, never an exponent; the user's decimal separator, no grouping.
 QString formatNumber(double value);
+// formatNumber to three decimals, halves away from zero: how the analyzer
+// shows seconds and measures.
+QString formatThousandths(double value);
 // A number typed into a box: the user's separator or a dot; anything that is
 // not a number counts as 0.
 double parseNumber(const QString &text);

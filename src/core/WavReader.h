@@ -26,10 +26,23 @@ struct WavInfo
     // holds and to whole frames, so nothing past the end is ever read.
     qint64 frames = 0;
 
-    double seconds() const { return sampleRate > 0 ? double(frames) / sampleRate : 0.0; }
+    double seconds() const;
     bool stereo() const { return channels == 2; }
     int bytesPerSample() const { return bitsPerSample / 8; }
 };
+
+// How long `frames` frames last at `sampleRate`: a run of N frames holds N
+// sample periods, so N / rate seconds (0 for a rate that is not positive).
+// The selection's total and its measures both go through here.
+inline double framesSeconds(qint64 frames, int sampleRate)
+{
+    return sampleRate > 0 ? double(frames) / sampleRate : 0.0;
+}
+
+inline double WavInfo::seconds() const
+{
+    return framesSeconds(frames, sampleRate);
+}
 
 enum class WavError {
     None,

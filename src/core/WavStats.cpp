@@ -72,7 +72,7 @@ bool measureChannel(QFile &file, const WavInfo &info, qint64 first, qint64 count
         high = std::max(high, v);
     }
     stats.frames = frames;
-    stats.durationS = info.sampleRate > 0 ? double(frames) / info.sampleRate : 0.0;
+    stats.durationS = framesSeconds(frames, info.sampleRate);
     stats.min = low;
     stats.max = high;
     stats.peakToPeak = double(high - low);

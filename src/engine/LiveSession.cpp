@@ -18,6 +18,13 @@ namespace {
 constexpr std::int64_t kSliceMs = 8;
 // While paused the loop looks at the flag this often.
 constexpr std::int64_t kPausePollMs = 10;
+// A device that paces itself is looked at this often; what arrived meanwhile
+// is drawn in one go.
+constexpr std::int64_t kStreamStepMs = 10;
+// The most a late loop catches up; a longer stall is a gap in the recording.
+constexpr std::int64_t kCatchUpMs = 1000;
+// Records named where a device's numbering jumped; the count says the rest.
+constexpr qsizetype kJumpRecordsTold = 10;
 // Upper bound of passes in one step, whatever the clock says.
 constexpr int kMaxPassesPerStep = 20000;
 } // namespace
@@ -52,6 +59,30 @@ QString LiveSession::elapsedText(std::int64_t ms)
         .arg(total % 60, 2, 10, QLatin1Char('0'));
 }
 
+QString LiveSession::lineRateText(double measured, double set)
+{
+    return QCoreApplication::translate("zelvane::LiveSession",
+                                       "Il registratore invia %1 letture al secondo invece delle %2 impostate: i "
+                                       "tempi della registrazione seguono le %2 impostate.")
+        .arg(formatNumber(double(roundHalfEven(measured * 10)) / 10), formatNumber(set));
+}
+
+QString LiveSession::sequenceJumpText(long long jumps, long long missed, const QList<std::int32_t> &records)
+{
+    QStringList where;
+    for (std::int32_t record : records)
+        where << QString::number(record);
+    if (records.size() < jumps && !records.isEmpty())
+        where << QStringLiteral("…");
+    const QString at = where.isEmpty() ? QString() : QStringLiteral(" (record %1)").arg(where.join(QStringLiteral(", ")));
+    return QCoreApplication::translate("zelvane::LiveSession",
+                                       "Salti nella numerazione delle letture del registratore: %1%2; letture non "
+                                       "arrivate: %3.")
+        .arg(jumps)
+        .arg(at)
+        .arg(missed);
+}
+
 bool LiveSession::startScheduled()
 {
     if (m_running)
@@ -75,6 +106,13 @@ bool LiveSession::begin(bool recordingRequested, const RecordingRequest *recordi
         return false;
     MainState &s = m_state;
 
+    // A Start tries the device again: one found silent or lost before is
+    // opened anew, and one that still cannot be used starts nothing (it has
+    // said why).
+    m_recorder.StartDevice();
+    if (!m_recorder.usable())
+        return false;
+
     s.recordRequested = recordingRequested;
     s.playbackSpeed = 20;
     Q_EMIT elapsedVisibleChanged(true);
@@ -88,6 +126,12 @@ bool LiveSession::begin(bool recordingRequested, const RecordingRequest *recordi
 
     s.sampleCount = 0;
     s.recordCount = 0;
+    m_jumps = 0;
+    m_missed = 0;
+    m_jumpRecords.clear();
+    m_rateCheck.reset();
+    m_rateTold = false;
+    m_wasPaused = false;
     Q_EMIT runningChanged(true);
     Q_EMIT countersChanged();
 
@@ -134,7 +178,7 @@ bool LiveSession::begin(bool recordingRequested, const RecordingRequest *recordi
     Q_EMIT chartChanged();
     // The first pass tests the duration too: a limit already reached ends the
     // session before its first reading.
-    std::int64_t firstWake = m_period > 0 ? m_period : kPausePollMs;
+    std::int64_t firstWake = m_recorder.paced() ? kStreamStepMs : m_period > 0 ? m_period : kPausePollMs;
     if (s.durationEnabled)
         firstWake = std::clamp<std::int64_t>(durationEnd() - m_clock.nowMs(), 0, firstWake);
     schedule(firstWake);
@@ -148,24 +192,30 @@ void LiveSession::schedule(std::int64_t delayMs)
 
 void LiveSession::tick()
 {
-    MainState &s = m_state;
-    s.xStep = xStepFor(kChartWidth, s.nsampleSec, s.secondsPerScreen);
-
+    // After a stall longer than the catch-up the readings that were due are
+    // not taken at all: the session goes on from now.
+    if (m_clock.nowMs() - m_deadline > kCatchUpMs)
+        m_deadline = m_clock.nowMs();
     const std::int64_t lateness = m_clock.nowMs() - m_deadline;
     m_deadline = m_clock.nowMs() + m_period;
     if (lateness > 0)
         m_deadline -= lateness;
 
-    m_recorder.ReadData(s.sampleBuffer);
+    m_recorder.ReadData(m_state.sampleBuffer);
     const QDateTime now = m_clock.localNow();
     m_realTime = systemTimeText(now);
-    ++s.sampleCount;
-
-    m_chart.plotReading();
     m_readingTime = now.toString(QStringLiteral("HH:mm:ss"));
+    handReading(now);
+}
 
+void LiveSession::handReading(const QDateTime &taken)
+{
+    MainState &s = m_state;
+    s.xStep = xStepFor(kChartWidth, s.nsampleSec, s.secondsPerScreen);
+    ++s.sampleCount;
+    m_chart.plotReading();
     if (s.recording && m_recordingControl)
-        m_recordingControl->writeReading();
+        m_recordingControl->writeReading(taken);
 }
 
 std::int64_t LiveSession::durationEnd() const
@@ -175,10 +225,9 @@ std::int64_t LiveSession::durationEnd() const
     return m_sessionStart + static_cast<std::int64_t>(ms);
 }
 
-void LiveSession::runPass(bool &ticked, bool &leave)
+void LiveSession::wrapIfDue()
 {
     MainState &s = m_state;
-
     if (s.xPrev > kChartWidth) {
         m_chart.drawChartGrid();
         m_chart.startSweep();
@@ -186,6 +235,12 @@ void LiveSession::runPass(bool &ticked, bool &leave)
         m_chart.clearAlertLamps();
         Q_EMIT lampsChanged();
     }
+}
+
+void LiveSession::runPass(bool &ticked, bool &leave)
+{
+    MainState &s = m_state;
+    wrapIfDue();
 
     if (m_period > 0 && m_clock.nowMs() >= m_deadline) {
         tick();
@@ -214,9 +269,15 @@ void LiveSession::step()
         Q_EMIT pauseChanged(false);
     }
     if (m_state.paused) {
-        schedule(kPausePollMs);
+        pausedStep();
         return;
     }
+    if (m_recorder.paced()) {
+        streamStep();
+        return;
+    }
+    if (std::exchange(m_wasPaused, false))
+        m_deadline = std::max(m_deadline, m_clock.nowMs());
 
     const auto lampsBefore = m_state.alertLit;
     const auto permBefore = m_state.alertPermLit;
@@ -252,13 +313,8 @@ void LiveSession::step()
         }
     }
 
-    if (ticked) {
-        Q_EMIT countersChanged();
-        Q_EMIT readingTimeChanged(m_readingTime);
-        Q_EMIT chartChanged();
-        if (lampsBefore != m_state.alertLit || permBefore != m_state.alertPermLit)
-            Q_EMIT lampsChanged();
-    }
+    if (ticked)
+        emitStepChanges(lampsBefore, permBefore);
 
     if (!m_running)
         return;
@@ -274,12 +330,106 @@ void LiveSession::step()
     schedule(delay);
 }
 
+void LiveSession::emitStepChanges(const std::array<bool, 5> &lampsBefore, const std::array<bool, 5> &permBefore)
+{
+    Q_EMIT countersChanged();
+    Q_EMIT readingTimeChanged(m_readingTime);
+    Q_EMIT chartChanged();
+    if (lampsBefore != m_state.alertLit || permBefore != m_state.alertPermLit)
+        Q_EMIT lampsChanged();
+}
+
+void LiveSession::pausedStep()
+{
+    // The pause is a gap: what a device sends meanwhile is not the session's.
+    // Taking it also keeps watching the device's silence.
+    if (m_recorder.paced()) {
+        m_batch.clear();
+        m_recorder.takeReadings(m_batch);
+        m_batch.clear();
+        m_rateCheck.reset();
+    }
+    m_wasPaused = true;
+    if (m_running && m_state.sessionStopped) {
+        endSession();
+        return;
+    }
+    if (m_running)
+        schedule(kPausePollMs);
+}
+
+void LiveSession::streamStep()
+{
+    MainState &s = m_state;
+    const auto lampsBefore = s.alertLit;
+    const auto permBefore = s.alertPermLit;
+    m_wasPaused = false;
+
+    m_batch.clear();
+    // A device that failed ends the session from here, through Stop.
+    m_recorder.takeReadings(m_batch);
+    bool leave = false;
+    const std::int64_t nowMs = m_clock.nowMs();
+    const QDateTime now = m_clock.localNow();
+    QDateTime taken;
+    for (const TimedReading &r : m_batch) {
+        if (!m_running || s.sessionStopped)
+            break;
+        const std::int64_t arrivedMs = nowMs - r.ageMs;
+        if (s.durationEnabled && arrivedMs > durationEnd()) {
+            leave = true;
+            break;
+        }
+        wrapIfDue();
+        if (r.missedBefore != 0) {
+            ++m_jumps;
+            m_missed += std::max<std::int64_t>(r.missedBefore, 0);
+            // The reading goes into the record after the last one written.
+            const std::int32_t record = s.recordNumber + 1;
+            if (s.recording && m_jumpRecords.size() < kJumpRecordsTold
+                && (m_jumpRecords.isEmpty() || m_jumpRecords.last() != record))
+                m_jumpRecords << record;
+        }
+        if (!m_rateTold) {
+            if (const std::optional<double> measured = m_rateCheck.add(arrivedMs, r.missedBefore, s.nsampleSec)) {
+                m_rateTold = true;
+                Q_EMIT lineRateDiffers(*measured, s.nsampleSec);
+            }
+        }
+        s.sampleBuffer[2] = r.increspature;
+        s.sampleBuffer[3] = r.marea;
+        taken = now.addMSecs(-r.ageMs);
+        handReading(taken);
+    }
+    // A sweep that just ended is cleared before the next reading comes.
+    wrapIfDue();
+    if (taken.isValid()) {
+        m_realTime = systemTimeText(taken);
+        m_readingTime = taken.toString(QStringLiteral("HH:mm:ss"));
+        emitStepChanges(lampsBefore, permBefore);
+    }
+    if (!m_running)
+        return;
+    if (s.durationEnabled && m_clock.nowMs() >= durationEnd())
+        leave = true;
+    if (leave || s.sessionStopped) {
+        endSession();
+        return;
+    }
+    std::int64_t delay = kStreamStepMs;
+    if (s.durationEnabled)
+        delay = std::clamp<std::int64_t>(durationEnd() - m_clock.nowMs(), 0, delay);
+    schedule(delay);
+}
+
 void LiveSession::endSession()
 {
     if (!m_running)
         return;
     m_running = false;
     m_loopTimer.stop();
+    if (m_jumps > 0)
+        Q_EMIT sequenceJumps(m_jumps, m_missed, m_jumpRecords);
     const bool scheduled = std::exchange(m_scheduled, false);
     if (scheduled && !m_state.sessionStopped) {
         // The cycle's loop is over; its files are the scheduler's to close.

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "engine/ChartTrace.h"
+#include "engine/LineRateCheck.h"
 #include "engine/MainState.h"
 #include "engine/StartDialogs.h"
 #include "platform/Clock.h"
 #include "platform/Recorder.h"
 
+#include <QList>
 #include <QObject>
 #include <QTimer>
+
+#include <vector>
 
 namespace zelvane {
 
@@ -18,12 +22,25 @@ class Database;
 inline const QString kSchedulerBusyText = QStringLiteral(QT_TRANSLATE_NOOP("zelvane::Texts",
     "Lo schedulatore è attivo: premere Stop nel riquadro Schedulatore prima di avviare una sessione."));
 
-// The live session: reads the recorder at the set rate, plots every reading
-// on the chart trace (the window draws what was plotted once per step) and,
-// while recording, hands it to the record writer. Runs as timer-driven
-// steps on the window's thread; each step runs the passes that are due (wrap,
-// tick, duration, pause) and sleeps until the next deadline. Other controls
-// steer it only through the flags and numbers in MainState.
+// The live session: reads the recorder, plots every reading on the chart
+// trace (the window draws what was plotted once per step) and, while
+// recording, hands it to the record writer. Runs as timer-driven steps on the
+// window's thread. Other controls steer it only through the flags and
+// numbers in MainState.
+//
+// A recorder read on a timer (the simulated one) is read at the set rate:
+// each step runs the passes that are due (wrap, tick, duration, pause) and
+// sleeps until the next deadline. A late step catches up at most a second of
+// readings; after a longer stall, and after a pause, the session goes on
+// from now, so no reading is ever made up and the record stamps show the gap.
+//
+// A recorder that paces itself (a serial device) is read as it sends: each
+// step takes every reading that arrived since the last one, in order, draws
+// them and stamps records with their arrival. Readings that arrive during a
+// pause are let go. The rate set is still the one the recording states; when
+// the device keeps another, lineRateDiffers() says so once. Jumps in the
+// device's sequence numbers are counted, with the records they fell in, and
+// told by sequenceJumps() when the session ends.
 class LiveSession : public QObject
 {
     Q_OBJECT
@@ -48,11 +65,20 @@ public:
     std::int64_t deadline() const { return m_deadline; }
     // systemTimeText at the last reading (lbl_tempoReale).
     const QString &realTimeText() const { return m_realTime; }
+    // Of the session running or last run: jumps in the device's sequence
+    // numbers, and the readings they left out where the numbers tell.
+    long long sequenceJumpCount() const { return m_jumps; }
+    long long missedReadings() const { return m_missed; }
+    // The records being filled when they came (the first few), while recording.
+    const QList<std::int32_t> &jumpRecords() const { return m_jumpRecords; }
 
     // "hour:minute:second:millisecond" without leading zeros, e.g. 9:5:7:45.
     static QString systemTimeText(const QDateTime &t);
     // Elapsed milliseconds as hh:mm:ss; hours go past 24 on long sessions.
     static QString elapsedText(std::int64_t ms);
+    // What the window tells of lineRateDiffers() and sequenceJumps().
+    static QString lineRateText(double measured, double set);
+    static QString sequenceJumpText(long long jumps, long long missed, const QList<std::int32_t> &records);
 
 public Q_SLOTS:
     // Starts a session, recording as `recording` asks when given; false when
@@ -79,12 +105,23 @@ Q_SIGNALS:
     void lampsChanged();
     void pauseChanged(bool paused);          // colour of the Pause button
     void wavPairFinished();                  // the conversion button may be enabled
+    // A device sends `measured` readings a second, more than 1 % away from
+    // the `set` rate that the recording states. Once per session.
+    void lineRateDiffers(double measured, double set);
+    // At the end of a session whose device skipped sequence numbers.
+    void sequenceJumps(long long jumps, long long missed, const QList<std::int32_t> &records);
     void sessionEnded();
 
 private:
     bool begin(bool recordingRequested, const RecordingRequest *recording);
     void runPass(bool &ticked, bool &leave);
+    void wrapIfDue();
     void tick();
+    // The reading in sampleBuffer, taken at `taken`: counted, drawn, recorded.
+    void handReading(const QDateTime &taken);
+    void pausedStep();
+    void streamStep();
+    void emitStepChanges(const std::array<bool, 5> &lampsBefore, const std::array<bool, 5> &permBefore);
     void endSession();
     std::int64_t durationEnd() const;
     void schedule(std::int64_t delayMs);
@@ -104,8 +141,15 @@ private:
     std::int64_t m_period = 10;
     std::int64_t m_sessionStart = 0;
     std::int64_t m_deadline = 0;
+    bool m_wasPaused = false;
     QString m_realTime; // lbl_tempoReale
     QString m_readingTime;
+    std::vector<TimedReading> m_batch;
+    LineRateCheck m_rateCheck;
+    bool m_rateTold = false;
+    long long m_jumps = 0;
+    long long m_missed = 0;
+    QList<std::int32_t> m_jumpRecords;
 };
 
 } // namespace zelvane

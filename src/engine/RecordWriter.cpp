@@ -131,7 +131,7 @@ void RecordWriter::cutTo(std::int32_t records)
         m_records = static_cast<std::int32_t>(left / kRecordSize);
 }
 
-RecordWriter::Outcome RecordWriter::addReading(WavPair *wav, QString *error)
+RecordWriter::Outcome RecordWriter::addReading(WavPair *wav, QString *error, const QDateTime &taken)
 {
     MainState &s = m_state;
     RecordingRecord &r = s.recordBuffer;
@@ -148,7 +148,7 @@ RecordWriter::Outcome RecordWriter::addReading(WavPair *wav, QString *error)
         r.field(fieldIncrespature)[kSamplesPerRecord] = '-';
         r.field(fieldMarea)[kSamplesPerRecord] = '-';
         // The reading that completes the record is the one arriving now.
-        r.setFieldText(fieldStamp, stampText(s.markPending, m_clock.localNow()));
+        r.setFieldText(fieldStamp, stampText(s.markPending, taken.isValid() ? taken : m_clock.localNow()));
         s.markPending = false;
         s.posInRecord = 1;
 

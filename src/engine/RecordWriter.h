@@ -48,8 +48,10 @@ public:
     // One reading from sampleBuffer into recordBuffer; completes and writes a
     // data record when 512 readings are in, then the record's samples to the
     // companion pair when given. When the pair fails, the record comes off the
-    // recording again so that the three files keep the same records.
-    Outcome addReading(WavPair *wav, QString *error);
+    // recording again so that the three files keep the same records. The
+    // record is stamped with `taken`, the time of the reading that completes
+    // it, or with now when that is not given.
+    Outcome addReading(WavPair *wav, QString *error, const QDateTime &taken = {});
 
 private:
     bool create(const QString &path, bool replace, QString *error);

@@ -272,10 +272,10 @@ void RecordingControl::openWavPair(bool replaced, bool wanted)
                           {}, Prompts::Icon::Information);
 }
 
-void RecordingControl::writeReading()
+void RecordingControl::writeReading(const QDateTime &taken)
 {
     QString error;
-    switch (m_writer.addReading(m_state.wavRecording ? &m_wav : nullptr, &error)) {
+    switch (m_writer.addReading(m_state.wavRecording ? &m_wav : nullptr, &error, taken)) {
     case RecordWriter::Outcome::Stored:
         break;
     case RecordWriter::Outcome::RecordWritten:

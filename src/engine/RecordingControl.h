@@ -58,11 +58,12 @@ public:
     bool cycleRecordingStart(const QString &path, const QString &comment, const WavPairPaths &wav);
     // Recording on: the lamp and "REC on". The scheduler's wait shows it too.
     void recordingOn();
-    // One reading from sampleBuffer. A failed write ends the recording;
-    // everything written before it stays in the file. Its message is shown
-    // from the event loop, after the reading's pass, so the live session
-    // goes on drawing behind it.
-    void writeReading();
+    // One reading from sampleBuffer, taken at `taken` (now when not given):
+    // a record is stamped with the time its next reading was taken. A failed
+    // write ends the recording; everything written before it stays in the
+    // file. Its message is shown from the event loop, after the reading's
+    // pass, so the live session goes on drawing behind it.
+    void writeReading(const QDateTime &taken = {});
     // The recording end ("REC off"). The readings of the record being filled
     // are not written.
     void recordingEnd();

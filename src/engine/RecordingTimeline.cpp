@@ -9,22 +9,28 @@ namespace zelvane {
 
 bool RecordingTimeline::addRecord(qint64 recordNumber, qint64 stampMs, double *gapSeconds)
 {
+    const qint64 previousRecord = m_record;
     m_record = recordNumber;
     if (!m_started) {
         m_started = true;
         m_firstRecord = m_segmentRecord = recordNumber;
-        m_firstStampMs = m_segmentStampMs = stampMs;
+        m_firstStampMs = m_segmentStampMs = m_previousStampMs = stampMs;
         return false;
     }
-    const double expectedMs =
-        double(m_segmentStampMs) + double(recordNumber - m_segmentRecord) * kSamplesPerRecord * 1000.0 / m_rate;
-    const double offset = (double(stampMs) - expectedMs) / 1000.0;
-    if (std::abs(offset) <= kGapSeconds)
+    const double recordMs = kSamplesPerRecord * 1000.0 / m_rate;
+    const double lateMs = double(stampMs - m_previousStampMs) - double(recordNumber - previousRecord) * recordMs;
+    m_previousStampMs = stampMs;
+    if (lateMs <= kGapSeconds * 1000.0)
         return false;
-    m_segmentRecord = recordNumber;
-    m_segmentStampMs = stampMs;
+    // Where the line ran ahead of the stamps it goes on from where it is, so
+    // the pause shows but the clock does not go back.
+    const double expectedMs = double(m_segmentStampMs) + double(recordNumber - m_segmentRecord) * recordMs;
+    if (double(stampMs) > expectedMs) {
+        m_segmentRecord = recordNumber;
+        m_segmentStampMs = stampMs;
+    }
     if (gapSeconds)
-        *gapSeconds = offset;
+        *gapSeconds = lateMs / 1000.0;
     return true;
 }
 

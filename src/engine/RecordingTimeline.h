@@ -10,8 +10,13 @@ namespace zelvane {
 // the whole recording) follows the first one by k / rate seconds; the first
 // one was taken 512 / rate seconds before the stamp of the first data
 // record, since a record is stamped when the reading after its last one
-// arrives. A stamp more than 2 s away from that line means the session was
-// paused: from that record on, the line starts again from its stamp.
+// arrives. A record stamped more than 2 s later than the record before it
+// plus the time of its readings ends a pause: from that record on, the line
+// starts again from its stamp. Records stamped closer together than their
+// readings take (an older version made up the readings it missed during a
+// pause, a device sent faster than its rate, the clock was set back) are no
+// pause, and the line never starts again behind where it is: the clock it
+// gives never runs backwards.
 //
 // Stamps are whole seconds, given here as milliseconds of a plain clock.
 class RecordingTimeline
@@ -23,9 +28,9 @@ public:
 
     double rate() const { return m_rate; }
 
-    // Data records in file order (the first is record 2). True when a gap
-    // starts at this record; *gapSeconds is then how far its stamp is from
-    // where the line expected it (negative when the clock went back).
+    // Data records in file order (the first is record 2). True when a pause
+    // ends at this record; *gapSeconds is then how much later its stamp came
+    // than the record before it and its readings account for.
     bool addRecord(qint64 recordNumber, qint64 stampMs, double *gapSeconds = nullptr);
 
     // Of reading `position` (0..511) of the record last added.
@@ -52,6 +57,7 @@ private:
     qint64 m_segmentRecord = 0;  // the record the line last started from
     qint64 m_segmentStampMs = 0; // and its stamp
     qint64 m_record = 0;         // the record last added
+    qint64 m_previousStampMs = 0;
 };
 
 } // namespace zelvane

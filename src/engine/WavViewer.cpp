@@ -136,7 +136,7 @@ ViewerTexts WavViewer::texts() const
     }
     t.selBegin = optionalNumber(l.selBeginS);
     t.selEnd = optionalNumber(l.selEndS);
-    t.selTotal = optionalNumber(l.selTotalS);
+    t.selTotal = l.selTotalS ? formatThousandths(*l.selTotalS) : QString();
     t.selBeginFrame = optionalNumber(l.selBeginFrame);
     t.selEndFrame = optionalNumber(l.selEndFrame);
     t.selFrames = optionalNumber(l.selFrames);
@@ -156,6 +156,10 @@ qint64 WavViewer::frameAt(int x) const
 
 void WavViewer::PosChange()
 {
+    // The total counts the frames selected, as the measures do, rather than
+    // the gap between the two rounded edge times.
+    m_labels.selTotalS = m_labels.selFrames ? std::optional<double>(framesSeconds(*m_labels.selFrames, m_labels.info.sampleRate))
+                                            : std::nullopt;
     m_labels.analysisFrames = analysisLength(m_labels.selFrames ? std::optional<long long>(*m_labels.selFrames)
                                                                 : std::nullopt);
     emit changed();
@@ -180,7 +184,6 @@ void WavViewer::mousePress(Qt::MouseButton button, Surface surface, int x)
         m_selEndMs = roundHalfEven(m_labels.viewStartMs + m_labels.viewSeconds * 1000.0);
         m_labels.selBeginS = m_selBeginMs / 1000.0;
         m_labels.selEndS = m_selEndMs / 1000.0;
-        m_labels.selTotalS = (m_selEndMs - m_selBeginMs) / 1000.0;
         m_labels.selBeginFrame = frameAt(x);
         m_labels.selEndFrame = m_labels.viewFirstFrame + m_labels.viewFrames - 1;
         m_labels.selFrames = *m_labels.selEndFrame - *m_labels.selBeginFrame + 1;
@@ -225,7 +228,6 @@ void WavViewer::setSelectionEnd(int x)
     m_selWidth = x - m_selStart;
     m_selEndMs = qint64(timeMsAt(x));
     m_labels.selEndS = m_selEndMs / 1000.0;
-    m_labels.selTotalS = (m_selEndMs - m_selBeginMs) / 1000.0;
     m_labels.selEndFrame = frameAt(x);
     m_labels.selFrames = *m_labels.selEndFrame - m_labels.selBeginFrame.value_or(0) + 1;
     PosChange();
@@ -254,7 +256,6 @@ void WavViewer::mouseMove(Qt::MouseButtons buttons, Surface surface, int x)
         }
         m_selBeginMs = qint64(timeMsAt(m_selStart));
         m_labels.selBeginS = m_selBeginMs / 1000.0;
-        m_labels.selTotalS = (m_selEndMs - m_selBeginMs) / 1000.0;
         m_labels.selBeginFrame = frameAt(m_selStart);
         m_labels.selFrames = m_labels.selEndFrame.value_or(0) - *m_labels.selBeginFrame + 1;
         PosChange();
@@ -355,7 +356,6 @@ void WavViewer::cancel()
     }
     m_labels.selBeginS = m_selBeginMs / 1000.0;
     m_labels.selEndS = m_selEndMs / 1000.0;
-    m_labels.selTotalS = (m_selEndMs - m_selBeginMs) / 1000.0;
     m_labels.selBeginFrame = m_labels.viewFirstFrame;
     m_labels.selEndFrame = m_labels.viewFirstFrame + m_labels.viewFrames - 1;
     m_labels.selFrames = m_labels.viewFrames;
@@ -471,7 +471,7 @@ std::optional<Spectrum> WavViewer::analyze(bool right)
         return std::nullopt;
     }
     const Spectrum spectrum =
-        analyse(samples, info.sampleRate, optionalNumber(m_labels.selTotalS) + QCoreApplication::translate("zelvane::WavViewer", " Seconds"));
+        analyse(samples, info.sampleRate, texts().selTotal + QCoreApplication::translate("zelvane::WavViewer", " Seconds"));
     emit spectrumReady(spectrum);
     return spectrum;
 }

@@ -40,7 +40,11 @@ QString ChosenRecorder::failure() const
 void ChosenRecorder::StartDevice()
 {
     m_started = true;
+    const bool reopened = !m_device->usable();
     m_device->StartDevice();
+    // A device opened anew has its lamp as the user left it.
+    if (reopened && m_led && m_device->usable())
+        m_device->LEDon();
 }
 
 void ChosenRecorder::StopDevice()

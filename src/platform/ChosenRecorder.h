@@ -41,6 +41,9 @@ public:
     void ReadData(SampleSlots &buffer) override;
     void LEDon() override;
     void LEDoff() override;
+    bool paced() const override { return m_device->paced(); }
+    bool usable() const override { return m_device->usable(); }
+    void takeReadings(std::vector<TimedReading> &out) override { m_device->takeReadings(out); }
 
 Q_SIGNALS:
     void failed(const QString &message);

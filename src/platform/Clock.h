@@ -7,7 +7,8 @@
 namespace zelvane {
 
 // Time as the loops see it: a monotonic millisecond counter for schedules and a
-// local date and time for what is shown and stamped into files.
+// local date and time for what is shown and stamped into files. A device read
+// on a thread of its own reads nowMs() there too.
 class Clock
 {
 public:

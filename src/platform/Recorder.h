@@ -2,8 +2,23 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace zelvane {
+
+// One reading of a device that sends at its own pace, as it arrived.
+struct TimedReading
+{
+    int increspature = 0;
+    int marea = 0;
+    // How long before it was handed over its line came, in milliseconds:
+    // the taker's clock need not be the recorder's.
+    std::int64_t ageMs = 0;
+    // Readings the device numbered but that never came before this one: 0 in
+    // sequence (or when the device sends no numbers), -1 when the number
+    // went back (the device started again) and the count is unknown.
+    std::int64_t missedBefore = 0;
+};
 
 // The two-channel plant recorder as the program drives it. Results are never
 // examined: a recorder that fails simply leaves the buffer as it was.
@@ -22,6 +37,16 @@ public:
     virtual void ReadData(SampleSlots &buffer) = 0;
     virtual void LEDon() = 0;
     virtual void LEDoff() = 0;
+
+    // A recorder that paces itself hands over its readings instead of being
+    // read on a timer: takeReadings appends every reading that arrived since
+    // the last call (or since ReadData), oldest first, each exactly once.
+    // Only called on the thread that drives the recorder.
+    virtual bool paced() const { return false; }
+    virtual void takeReadings(std::vector<TimedReading> &) {}
+    // False while the recorder is known to be unusable (a device lost, gone
+    // silent or never opened); it has said why when it found out.
+    virtual bool usable() const { return true; }
 };
 
 } // namespace zelvane

@@ -5,10 +5,12 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QSerialPort>
 #include <QString>
+#include <QThread>
 #include <QTimer>
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -17,20 +19,22 @@ namespace zelvane {
 // A recorder made of a small board with a 10-bit converter that streams text
 // lines over a serial port at its own pace: "512,730" (comma, blanks or a tab
 // between the numbers), channel 1 first, then channel 2, further values
-// ignored. A reading is the value divided by 4, rounded down.
+// ignored, optionally led by a sequence number: "17:512,730". A reading is
+// the value divided by 4, rounded down.
 //
-// ReadData never waits: it gives the newest complete line's readings, so a
-// device faster than the session has lines skipped and a slower one has its
-// last line read again. Before the first line it leaves the buffer alone.
+// The port is read on a thread of its own, so a busy window never holds the
+// device up: every valid line becomes one reading, stamped with its arrival
+// and handed over once by takeReadings(), in order. A jump in the sequence
+// numbers is handed over with the reading after it. ReadData gives the
+// newest line (the session's starting point) and drops what came before it.
 // When no valid line has come for two seconds (five for the first line after
-// the port opens), or the port reports that the
-// device went away, the recorder closes the port and emits failed() with a
-// message naming the port and the cause; ReadData then emits it again, so a
-// session started on a dead recorder ends at once instead of drawing
-// readings that nobody took.
+// the port opens), or the port reports that the device went away, the
+// recorder closes the port and emits failed() with a message naming the port
+// and the cause; ReadData and takeReadings then emit it again, so a session
+// started on a dead recorder ends at once instead of drawing readings that
+// nobody took.
 //
-// Runs on the thread that created it; incoming lines are read through its
-// event loop.
+// Driven from the thread that created it; failed() comes on that thread.
 class SerialRecorder : public QObject, public Recorder
 {
     Q_OBJECT
@@ -42,7 +46,8 @@ public:
     // before it sends: its first line may take this long.
     static constexpr std::int64_t kFirstLineMs = 5000;
 
-    // `clock` times the silence; it is the clock the session runs on.
+    // `clock` times the silence and the arrivals; it is the clock the session
+    // runs on, and the port's thread reads it too.
     SerialRecorder(QString portName, qint32 baud, const Clock &clock, QObject *parent = nullptr);
     ~SerialRecorder() override;
 
@@ -54,6 +59,9 @@ public:
     void ReadData(SampleSlots &buffer) override;
     void LEDon() override;
     void LEDoff() override;
+    bool paced() const override { return true; }
+    bool usable() const override { return m_open && m_failure.isEmpty(); }
+    void takeReadings(std::vector<TimedReading> &out) override;
 
     // Blocks for up to `ms` until a first valid line has come. For a tool that
     // must not start a session before the device speaks.
@@ -61,16 +69,30 @@ public:
 
     const QString &portName() const { return m_portName; }
     qint32 baud() const { return m_baud; }
-    bool isOpen() const { return m_port.isOpen(); }
-    bool hasReading() const { return m_latest.has_value(); }
+    bool isOpen() const { return m_open; }
+    // A first valid line has come since the port opened.
+    bool hasReading() const;
     // Why the recorder gives no readings; empty while it works.
     const QString &failure() const { return m_failure; }
-    long long linesRead() const { return m_linesRead; }
-    long long linesSkipped() const { return m_linesSkipped; }
+    // Counted as the port's thread reads them.
+    long long linesRead() const;
+    long long linesSkipped() const;
 
-    // One line of the protocol, without its line end: the two readings, or
-    // nothing when the line does not follow the protocol.
+    struct Line
+    {
+        int increspature = 0;
+        int marea = 0;
+        std::optional<std::uint64_t> sequence;
+    };
+    // One line of the protocol, without its line end: its readings and
+    // sequence number, or nothing when the line does not follow the protocol.
+    static std::optional<Line> parseProtocolLine(QByteArrayView line);
+    // The two readings of a line, or nothing.
     static std::optional<std::pair<int, int>> parseLine(QByteArrayView line);
+    // Readings missing between sequence numbers `previous` and `next`: 0 in
+    // order (also where an 8, 16 or 32-bit counter wraps to 0), -1 when the
+    // number went back.
+    static std::int64_t missedBetween(std::uint64_t previous, std::uint64_t next);
     // What failure() says of a device that sent no valid line for `ms`.
     static QString silenceMessage(const QString &portName, std::int64_t ms);
 
@@ -78,25 +100,29 @@ Q_SIGNALS:
     void failed(const QString &message);
 
 private:
-    void readLines();
-    void takeLine(QByteArrayView line);
-    void portError(QSerialPort::SerialPortError error);
+    struct Shared;
+    class PortReader;
+
     void checkSilence();
     std::int64_t silenceLimit() const;
+    void deviceLost(const QString &message);
     void fail(const QString &message, bool sendQueued = true);
+    void closePort(bool sendQueued);
     void sendLine(const QByteArray &line);
+    // Moves what arrived into `out` (may be null) and keeps the newest;
+    // false, with failed() emitted, when the device gives no readings.
+    bool drain(std::vector<TimedReading> *out);
 
     QString m_portName;
     qint32 m_baud;
     const Clock &m_clock;
-    QSerialPort m_port;
+    std::shared_ptr<Shared> m_shared;
+    QThread m_thread;
+    PortReader *m_reader = nullptr; // lives on m_thread
     QTimer m_watchdog;
-    QByteArray m_pending;
+    bool m_open = false;
     std::optional<std::pair<int, int>> m_latest;
-    std::int64_t m_lastValidAt = 0;
     QString m_failure;
-    long long m_linesRead = 0;
-    long long m_linesSkipped = 0;
 };
 
 } // namespace zelvane

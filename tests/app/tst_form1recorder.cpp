@@ -94,6 +94,22 @@ class TestForm1Recorder : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void readingPathFindingsAreShown()
+    {
+        Harness h;
+        const qsizetype before = h.prompts.shown.size();
+        Q_EMIT h.form->session().lineRateDiffers(97.96, 100);
+        Q_EMIT h.form->session().sequenceJumps(2, 3, {5, 9});
+        // Told from the event loop, not from inside the session's step.
+        QCOMPARE(h.prompts.shown.size(), before);
+        QCoreApplication::processEvents();
+        QCOMPARE(h.prompts.shown.mid(before),
+                 QStringList({QStringLiteral("Il registratore invia 98 letture al secondo invece delle 100 impostate: "
+                                             "i tempi della registrazione seguono le 100 impostate."),
+                              QStringLiteral("Salti nella numerazione delle letture del registratore: 2 (record 5, "
+                                             "9); letture non arrivate: 3.")}));
+    }
+
     void chooseDeviceFromMenu()
     {
         Harness h;

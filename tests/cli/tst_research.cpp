@@ -1,5 +1,6 @@
 // The research commands end to end: export, find-time, wavstats.
 
+#include "core/RecordingFile.h"
 #include "fakes/CliProcess.h"
 #include "fakes/WavBytes.h"
 #include "core/Database.h"
@@ -12,6 +13,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <csignal>
 
 using namespace zelvane;
 using namespace zelvane::test;
@@ -67,6 +69,7 @@ class TestResearchCli : public QObject
 private slots:
     void init() { QVERIFY(m_dir.isValid()); }
     void exportCsvAndEdf();
+    void stoppedRecordingIsOnePause();
     void exportBadInput_data();
     void exportBadInput();
     void exportOnAFullDisk_data();
@@ -116,6 +119,52 @@ void TestResearchCli::exportCsvAndEdf()
     QCOMPARE(bytes.mid(168, 16), QByteArray("11.12.2623.59.49"));
     QVERIFY(bytes.contains("al buio"));
     QVERIFY(bytes.contains("mezzanotte"));
+}
+
+void TestResearchCli::stoppedRecordingIsOnePause()
+{
+    // `record` on a clock ten times the wall clock's (a test-only setting):
+    // stopped for 3 s of wall time, the session lost 30 s.
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("ZELVANE_TEST_CLOCK_SPEED"), QStringLiteral("10"));
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(ZELVANE_CLI), {"record", "--seconds", "40", "--out", m_dir.filePath("ferma.txt")});
+    QVERIFY(tool.waitForStarted());
+    QTest::qWait(1500);
+    QCOMPARE(::kill(pid_t(tool.processId()), SIGSTOP), 0);
+    QTest::qWait(3000);
+    QCOMPARE(::kill(pid_t(tool.processId()), SIGCONT), 0);
+    QVERIFY(tool.waitForFinished(20000));
+    QCOMPARE(tool.exitCode(), 0);
+    const QString recorded = QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    // The stop took time and no readings: the last record, the one completed
+    // by reading 3585, is stamped about 30 s + 35.85 s after the start, and
+    // the first at 5.12 s. Readings made up after the stop would have
+    // completed it within seconds of the stop.
+    RecordingFileReader reader;
+    RecordingRecord first, last;
+    QVERIFY(reader.open(recorded) && reader.read(2, first) && reader.read(8, last));
+    const qint64 span = stampDateTime(first).secsTo(stampDateTime(last));
+    QVERIFY2(span >= 55 && span <= 66, qPrintable(QString::number(span)));
+
+    const QString csv = m_dir.filePath("ferma.csv");
+    const Run run = cli({"export", recorded, "--format", "csv", "--out", csv});
+    QCOMPARE(run.code, 0);
+    // 40 s of readings and no more: 7 whole records, one pause among them.
+    QCOMPARE(value(run.out, "data_records"), QStringLiteral("7"));
+    QVERIFY2(!value(run.out, "gaps").isEmpty() && !value(run.out, "gaps").contains(u','), qPrintable(run.out.join(u'\n')));
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    file.readLine();
+    QByteArray previous;
+    while (!file.atEnd()) {
+        const QByteArray clock = file.readLine().split(',').at(1);
+        QVERIFY2(clock >= previous, clock.constData());
+        previous = clock;
+    }
 }
 
 void TestResearchCli::exportBadInput_data()

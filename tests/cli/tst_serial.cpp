@@ -1,11 +1,18 @@
 #include "core/RecordingFile.h"
+#include "fakes/CliProcess.h"
 #include "fakes/PtyPair.h"
+#include "fakes/Ramp.h"
 
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <time.h>
 
 using namespace zelvane;
 using namespace zelvane::test;
@@ -50,6 +57,44 @@ struct Recording
     QString out() { return QString::fromUtf8(tool.readAllStandardOutput()).trimmed(); }
 };
 
+// A device streaming a counting ramp at `rate` lines a second on its own
+// thread, paced on the monotonic clock as a board's timer would pace it.
+struct RampDevice
+{
+    PtyPair pty;
+    std::atomic<bool> running{true};
+    std::atomic<long long> failedWrites{0};
+    std::thread feeder;
+
+    // Lines lostFrom .. lostFrom + lost - 1 never reach the port.
+    RampDevice(double rate, bool numbered, long long lostFrom = 0, long long lost = 0)
+    {
+        feeder = std::thread([this, rate, numbered, lostFrom, lost] {
+            timespec next{};
+            clock_gettime(CLOCK_MONOTONIC, &next);
+            const long long stepNs = static_cast<long long>(1e9 / rate);
+            for (long long k = 0; running; ++k) {
+                if ((k < lostFrom || k >= lostFrom + lost) && !pty.write(Ramp::line(k, numbered)))
+                    ++failedWrites;
+                pty.readSent(); // the tool's commands
+                next.tv_nsec += stepNs;
+                while (next.tv_nsec >= 1000000000) {
+                    next.tv_nsec -= 1000000000;
+                    ++next.tv_sec;
+                }
+                clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+            }
+        });
+    }
+    ~RampDevice() { stop(); }
+    void stop()
+    {
+        running = false;
+        if (feeder.joinable())
+            feeder.join();
+    }
+};
+
 } // namespace
 
 class TestCliSerial : public QObject
@@ -77,6 +122,49 @@ private Q_SLOTS:
         QVERIFY2(r.sent.endsWith("L 0\n"), r.sent.constData());
     }
 
+    void recordsTheRampWhole_data()
+    {
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<bool>("numbered");
+        QTest::addColumn<QString>("seconds");
+        QTest::addColumn<long long>("lost"); // lines lost 1.5 s after the device starts
+        QTest::newRow("1000 lines/s, numbered") << 1000.0 << true << "2.1" << 0LL;
+        QTest::newRow("250 lines/s") << 250.0 << false << "2.1" << 0LL;
+        QTest::newRow("1000 lines/s, 5 lost") << 1000.0 << true << "2.1" << 5LL;
+    }
+    void recordsTheRampWhole()
+    {
+        QFETCH(double, rate);
+        QFETCH(bool, numbered);
+        QFETCH(QString, seconds);
+        QFETCH(long long, lost);
+        QTemporaryDir dir;
+        RampDevice device(rate, numbered, std::llround(1.5 * rate), lost);
+        QVERIFY(device.pty.isValid());
+        const CliRun run = runTool({"record", "--seconds", seconds, "--rate", QString::number(rate), "--out",
+                                    dir.filePath("rampa.txt"), "--recorder", "serial:" + device.pty.path()});
+        device.stop();
+        QCOMPARE(device.failedWrites.load(), 0LL);
+        QCOMPARE(run.code, 0);
+        if (lost == 0)
+            QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+        else
+            QVERIFY2(run.err.contains(QRegularExpression(
+                         QStringLiteral("^zelvane-cli: record: warning: the device's sequence numbers jumped 1 times, "
+                                        "%1 readings missing; records \\d+\\n$")
+                             .arg(lost))),
+                     qPrintable(run.err));
+        RampCheck ramp;
+        QVERIFY(ramp.addRecording(run.text().trimmed()));
+        // seconds x rate readings, the whole records of them in the file.
+        QCOMPARE(ramp.readings, (qRound(seconds.toDouble() * rate) / 512) * 512LL);
+        QVERIFY(ramp.readings > 0);
+        QCOMPARE(ramp.duplicates, 0LL);
+        QCOMPARE(ramp.jumps, lost > 0 ? 1LL : 0LL);
+        QCOMPARE(ramp.missing, lost);
+        QCOMPARE(ramp.strangers, 0LL);
+    }
+
     void hangUpEndsNonZero()
     {
         Recording r({"--seconds", "60"});
@@ -102,8 +190,13 @@ private Q_SLOTS:
         QTemporaryDir dir;
         PtyPair pty;
         QTimer device;
+        // 2000 lines a second, so that whole records come soon: every line
+        // is one reading, whatever the session's clock.
         QObject::connect(&device, &QTimer::timeout, [&] {
-            pty.write("512,730\n");
+            QByteArray lines;
+            for (int i = 0; i < 20; ++i)
+                lines += "512,730\n";
+            pty.write(lines);
             pty.readSent();
         });
         QProcess tool;

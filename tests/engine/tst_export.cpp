@@ -165,6 +165,8 @@ private Q_SLOTS:
     void csvLines_();
     void csvGapRule_data();
     void csvGapRule();
+    void onePausePerGap_data();
+    void onePausePerGap();
     void edfHeaderSamplesAndAnnotations();
     void edfEventsAsAnnotations();
     void damagedRecordings_data();
@@ -226,8 +228,10 @@ void TestExport::csvGapRule_data()
                                  << "15.35,2026-12-11 10:15:45.230";
     QTest::newRow("2.88 s late") << QByteArray("10:15:43") << true << "8,2026-12-11 10:15:37.880"
                                  << "18.23,2026-12-11 10:15:48.110";
-    QTest::newRow("clock went back") << QByteArray("10:15:30") << true << "-5,2026-12-11 10:15:24.880"
-                                     << "5.23,2026-12-11 10:15:35.110";
+    // Records stamped closer together than their readings take are no pause,
+    // and the clock goes on rather than back.
+    QTest::newRow("clock went back") << QByteArray("10:15:30") << false << "5.12,2026-12-11 10:15:35.000"
+                                     << "15.35,2026-12-11 10:15:45.230";
     QTest::newRow("paused for 45 minutes") << QByteArray("11:00:55") << true << "2720,2026-12-11 11:00:49.880"
                                            << "2730.23,2026-12-11 11:01:00.110";
 }
@@ -255,6 +259,58 @@ void TestExport::csvGapRule()
     QCOMPARE(lines.size(), 1 + 3 * 512);
     QCOMPARE(lines[1 + 512].section(u',', 0, 1), firstLineOf3);
     QCOMPARE(lines.last().section(u',', 0, 1), lastLine);
+}
+
+void TestExport::onePausePerGap_data()
+{
+    QTest::addColumn<QList<QByteArray>>("stamps"); // of records 2, 3, ...
+    QTest::addColumn<QList<qint64>>("gaps");
+
+    // An older version took the readings a pause missed back to back: the
+    // record after a 30 s pause and the five made up behind it came within
+    // two seconds, and the next ones were on time again.
+    QTest::newRow("made-up readings after a pause")
+        << QList<QByteArray>{"10:15:35", "10:15:40", "10:15:45", "10:16:20", "10:16:20", "10:16:21", "10:16:21",
+                             "10:16:22", "10:16:22", "10:16:25", "10:16:30"}
+        << QList<qint64>{5};
+    // Two pauses, the second while the line still ran ahead of the stamps.
+    QTest::newRow("second pause while ahead")
+        << QList<QByteArray>{"10:15:35", "10:16:10", "10:16:10", "10:16:11", "10:16:11", "10:16:25", "10:16:30"}
+        << QList<qint64>{3, 7};
+    // A device a little faster than its rate: the stamps fall behind the line
+    // by a second every 20 records, never a pause.
+    QList<QByteArray> drifting;
+    for (int k = 0; k < 60; ++k)
+        drifting << QTime(10, 15, 35).addMSecs(k * 5070).toString(QStringLiteral("hh:mm:ss")).toLatin1();
+    QTest::newRow("device 1 % fast") << drifting << QList<qint64>{};
+}
+
+void TestExport::onePausePerGap()
+{
+    QFETCH(QList<QByteArray>, stamps);
+    QFETCH(QList<qint64>, gaps);
+    QByteArray bytes = header();
+    for (const QByteArray &stamp : stamps)
+        bytes += flat("011/12/2026-" + stamp);
+    const QString rec = path(QStringLiteral("pause.txt"));
+    QVERIFY(writeAll(rec, bytes));
+    const QString out = path(QStringLiteral("pause.csv"));
+    ExportSummary summary;
+    QString error;
+    QVERIFY2(exportRecording(ExportFormat::Csv, rec, out, 6, {}, &summary, &error), qPrintable(error));
+    QList<qint64> found;
+    for (const ExportGap &gap : summary.gaps)
+        found << gap.record;
+    QCOMPARE(found, gaps);
+    // Neither the seconds nor the clock (fixed width, so compared as text) go back.
+    const QStringList lines = csvLines(out);
+    QCOMPARE(lines.size(), 1 + stamps.size() * 512);
+    for (int i = 2; i < lines.size(); ++i) {
+        const QStringList before = lines[i - 1].split(u',');
+        const QStringList now = lines[i].split(u',');
+        QVERIFY2(now[0].toDouble() > before[0].toDouble() && now[1] >= before[1],
+                 qPrintable(lines[i - 1] + QStringLiteral(" / ") + lines[i]));
+    }
 }
 
 void TestExport::edfHeaderSamplesAndAnnotations()

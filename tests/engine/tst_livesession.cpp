@@ -17,8 +17,9 @@ private Q_SLOTS:
         SessionRig r;
         r.recorder.calls.clear();
         QVERIFY(r.session.IniziaCampionamento(std::nullopt));
-        QCOMPARE(r.recorder.calls.mid(0, 4),
-                 QStringList({"SetGain 1 5", "SetGain 2 5", "SetGain 3 5", "SetGain 4 5"}));
+        // The device is (re)opened before its gains are set.
+        QCOMPARE(r.recorder.calls.mid(0, 5),
+                 QStringList({"StartDevice", "SetGain 1 5", "SetGain 2 5", "SetGain 3 5", "SetGain 4 5"}));
         QVERIFY(!r.s.sessionStopped);
         QCOMPARE(r.s.playbackSpeed, 20.0);
         QCOMPARE(r.s.xStep, std::int16_t(6));
@@ -132,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(r.s.sampleCount, std::int64_t(4));
     }
 
-    void pauseHoldsThenCatchesUp()
+    void pauseGoesOnFromNow()
     {
         SessionRig r;
         r.session.IniziaCampionamento(std::nullopt);
@@ -143,9 +144,37 @@ private Q_SLOTS:
         QCOMPARE(r.s.sampleCount, std::int64_t(5));
         r.s.paused = false;
         r.session.step();
-        // The deadline did not move: the missed readings come back to back.
-        QCOMPARE(r.s.sampleCount, std::int64_t(25));
-        QVERIFY(r.session.isRunning());
+        // The 20 readings the pause missed are not made up: one now, the
+        // next a period later.
+        QCOMPARE(r.s.sampleCount, std::int64_t(6));
+        QCOMPARE(r.session.deadline(), r.clock.nowMs() + 10);
+        r.runFor(10);
+        QCOMPARE(r.s.sampleCount, std::int64_t(7));
+        QCOMPARE(r.recorder.reads, 8LL); // and each was read once
+    }
+
+    void stallCatchesUpAtMostASecond_data()
+    {
+        QTest::addColumn<std::int64_t>("lateMs");
+        QTest::addColumn<std::int64_t>("readings");
+        // The first reading is due 10 ms after the start.
+        QTest::newRow("a second late") << std::int64_t(1000) << std::int64_t(101);
+        QTest::newRow("just over a second") << std::int64_t(1001) << std::int64_t(1);
+        QTest::newRow("stopped for 30 s") << std::int64_t(30000) << std::int64_t(1);
+    }
+    void stallCatchesUpAtMostASecond()
+    {
+        QFETCH(std::int64_t, lateMs);
+        QFETCH(std::int64_t, readings);
+        SessionRig r;
+        r.session.IniziaCampionamento(std::nullopt);
+        const std::int64_t due = r.session.deadline();
+        r.clock.setMs(due + lateMs);
+        r.session.step();
+        QCOMPARE(r.s.sampleCount, readings);
+        // On schedule from here.
+        r.runFor(10);
+        QCOMPARE(r.s.sampleCount, readings + 1);
     }
 
     void durationIsNotTestedWhilePaused()

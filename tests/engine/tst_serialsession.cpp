@@ -7,8 +7,10 @@
 #include "platform/SerialRecorder.h"
 #include "fakes/FakeClock.h"
 #include "fakes/PtyPair.h"
+#include "fakes/Ramp.h"
 #include "fakes/ScriptedPrompts.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,9 +69,14 @@ struct SerialRig
                 ++junk;
             }
         }
-        return pty.write(bytes) && PtyPair::pumpUntil([&] {
-                   return recorder.linesRead() == sent && recorder.linesSkipped() == junk;
-               });
+        return sendAndWait(bytes);
+    }
+    // Sends `bytes` and waits until the port's thread has read every line.
+    bool sendAndWait(const QByteArray &bytes)
+    {
+        const long long lines = bytes.count('\n') + recorder.linesRead() + recorder.linesSkipped();
+        return pty.write(bytes)
+               && PtyPair::spinUntil([&] { return recorder.linesRead() + recorder.linesSkipped() == lines; });
     }
     bool start()
     {
@@ -77,7 +84,7 @@ struct SerialRig
         request.path = dir.filePath("pianta.txt");
         return sendUpTo(0) && session.IniziaCampionamento(request);
     }
-    // One reading every 10 ms; before tick t the device has sent line
+    // A step every 10 ms; before step t the device has sent line
     // floor(t × linesPerTick).
     bool ticks(int from, int to, double linesPerTick)
     {
@@ -94,17 +101,16 @@ struct SerialRig
         RecordingFileReader reader;
         return reader.open(s.fileName) ? reader.recordCount() : -1;
     }
-    // Positions 1..512 of data record `record` hold the readings of ticks
-    // 512 × (record - 2) + 1 and on.
-    bool recordHoldsPattern(int record, double linesPerTick)
+    // Positions 1..512 of data record `record` hold lines 512 × (record - 2)
+    // + 1 and on, each once: line 0 only placed the first segment.
+    bool recordHoldsPattern(int record)
     {
         RecordingFileReader reader;
         RecordingRecord rec;
         if (!reader.open(s.fileName) || !reader.read(record, rec))
             return false;
         for (int p = 1; p <= 512; ++p) {
-            const long long tick = 512LL * (record - 2) + p;
-            const auto [a, b] = pattern(static_cast<long long>(std::floor(tick * linesPerTick)));
+            const auto [a, b] = pattern(512LL * (record - 2) + p);
             if (rec.sample(fieldIncrespature, p) != a || rec.sample(fieldMarea, p) != b) {
                 qWarning("record %d position %d: %d,%d instead of %d,%d", record, p, rec.sample(fieldIncrespature, p),
                          rec.sample(fieldMarea, p), a, b);
@@ -121,27 +127,141 @@ class TestSerialSession : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void recordsDevicePattern_data()
+    void recordsEveryLineOnce_data()
     {
         QTest::addColumn<double>("linesPerTick");
-        QTest::newRow("as fast as the session") << 1.0;
-        QTest::newRow("1000 lines/s") << 10.0;
-        QTest::newRow("20 lines/s") << 0.2;
+        QTest::addColumn<int>("steps");
+        QTest::newRow("as fast as the session") << 1.0 << 1030;
+        QTest::newRow("1000 lines/s") << 10.0 << 103;
+        QTest::newRow("20 lines/s") << 0.2 << 5150;
     }
-    void recordsDevicePattern()
+    void recordsEveryLineOnce()
     {
         QFETCH(double, linesPerTick);
+        QFETCH(int, steps);
         SerialRig r;
         QVERIFY(r.pty.isValid());
         QVERIFY(r.start());
-        QVERIFY(r.ticks(1, 1030, linesPerTick));
+        QVERIFY(r.ticks(1, steps, linesPerTick));
         r.session.stopAction();
         r.session.step();
         QCOMPARE(r.recordCount(), 3);
-        QVERIFY(r.recordHoldsPattern(2, linesPerTick));
-        QVERIFY(r.recordHoldsPattern(3, linesPerTick));
+        QVERIFY(r.recordHoldsPattern(2));
+        QVERIFY(r.recordHoldsPattern(3));
+        QCOMPARE(r.s.sampleCount, std::int64_t(r.sent - 1));
         QCOMPARE(r.recorder.linesSkipped(), r.junk);
         QVERIFY(r.prompts.shown.isEmpty()); // the session asks nothing
+    }
+
+    void stampsTellWhenTheReadingCame()
+    {
+        // 600 lines come at 10:15:31.000; the window takes them 1.5 s later.
+        SerialRig r;
+        QVERIFY(r.start());
+        QVERIFY(r.sendUpTo(600));
+        r.clock.advance(1500);
+        r.session.step();
+        QCOMPARE(r.recordCount(), 2);
+        RecordingFileReader reader;
+        RecordingRecord record;
+        QVERIFY(reader.open(r.s.fileName) && reader.read(2, record));
+        QCOMPARE(record.fieldText(fieldStamp).left(20), QStringLiteral("011/12/2026-10:15:31"));
+    }
+
+    void sequenceJumpsAreCounted()
+    {
+        SerialRig r;
+        QSignalSpy jumps(&r.session, &LiveSession::sequenceJumps);
+        QVERIFY(r.start());
+        // 101..103 never come, so reading 101 follows a jump (record 2); the
+        // device starts again from 0 at reading 598 (record 3).
+        QByteArray lines;
+        for (long long k = 1; k <= 600; ++k) {
+            if (k < 101 || k > 103)
+                lines += Ramp::line(k, true);
+        }
+        for (long long k = 0; k < 200; ++k)
+            lines += Ramp::line(k, true);
+        QVERIFY(r.sendAndWait(lines));
+        r.clock.advance(10);
+        r.session.step();
+        QCOMPARE(r.s.sampleCount, std::int64_t(597 + 200));
+        QCOMPARE(r.session.sequenceJumpCount(), 2LL);
+        QCOMPARE(r.session.missedReadings(), 3LL);
+        QCOMPARE(jumps.size(), 0);
+        r.session.stopAction();
+        r.session.step();
+        QCOMPARE(jumps.size(), 1);
+        QCOMPARE(jumps.first().at(0).toLongLong(), 2LL);
+        QCOMPARE(jumps.first().at(1).toLongLong(), 3LL);
+        QCOMPARE(jumps.first().at(2).value<QList<std::int32_t>>(), (QList<std::int32_t>{2, 3}));
+    }
+
+    void jumpTexts_data()
+    {
+        QTest::addColumn<long long>("jumps");
+        QTest::addColumn<QList<std::int32_t>>("records");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("recording") << 2LL << QList<std::int32_t>{2, 3}
+                                   << "Salti nella numerazione delle letture del registratore: 2 (record 2, 3); "
+                                      "letture non arrivate: 3.";
+        QTest::newRow("more than named") << 12LL << QList<std::int32_t>{2, 3}
+                                         << "Salti nella numerazione delle letture del registratore: 12 (record 2, "
+                                            "3, …); letture non arrivate: 3.";
+        QTest::newRow("not recording") << 1LL << QList<std::int32_t>{}
+                                       << "Salti nella numerazione delle letture del registratore: 1; letture non "
+                                          "arrivate: 3.";
+    }
+    void jumpTexts()
+    {
+        QFETCH(long long, jumps);
+        QFETCH(QList<std::int32_t>, records);
+        QFETCH(QString, text);
+        QCOMPARE(LiveSession::sequenceJumpText(jumps, 3, records), text);
+    }
+
+    void rateOffTheSetOneIsTold_data()
+    {
+        QTest::addColumn<double>("linesPerTick");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("as set") << 1.0 << false;
+        QTest::newRow("0.5 % slow") << 0.995 << false;
+        QTest::newRow("2 % slow") << 0.98 << true;
+        QTest::newRow("1.5 % fast") << 1.015 << true;
+    }
+    void rateOffTheSetOneIsTold()
+    {
+        QFETCH(double, linesPerTick);
+        QFETCH(bool, told);
+        SerialRig r;
+        QSignalSpy rate(&r.session, &LiveSession::lineRateDiffers);
+        QVERIFY(r.start());
+        QVERIFY(r.ticks(1, 4300, linesPerTick)); // two windows of 20 s and some
+        QCOMPARE(rate.size(), told ? 1 : 0);
+        if (told) {
+            QVERIFY2(std::abs(rate.first().at(0).toDouble() - 100 * linesPerTick) < 0.2,
+                     qPrintable(rate.first().at(0).toString()));
+            QCOMPARE(rate.first().at(1).toDouble(), 100.0);
+        }
+        QVERIFY(r.recordHoldsPattern(2)); // the recording goes on as it comes
+    }
+
+    void pauseLetsTheDeviceGo()
+    {
+        SerialRig r;
+        QVERIFY(r.start());
+        QVERIFY(r.ticks(1, 300, 1.0));
+        r.s.paused = true;
+        QVERIFY(r.ticks(301, 600, 1.0));
+        r.s.paused = false;
+        QVERIFY(r.ticks(601, 900, 1.0));
+        // Lines 1..300, then from 601 on: 301..600 came during the pause.
+        QCOMPARE(r.s.sampleCount, std::int64_t(600));
+        RecordingFileReader reader;
+        RecordingRecord record;
+        QVERIFY(reader.open(r.s.fileName) && reader.read(2, record));
+        QCOMPARE(record.sample(fieldIncrespature, 300), pattern(300).first);
+        QCOMPARE(record.sample(fieldIncrespature, 301), pattern(601).first);
     }
 
     void silenceMidRecording()
@@ -150,8 +270,8 @@ private Q_SLOTS:
         QVERIFY(r.start());
         QVERIFY(r.ticks(1, 600, 1.0));
         QCOMPARE(r.recordCount(), 2);
-        // The device stops after line 600; the session reads it again until
-        // the silence is two seconds long.
+        // The device stops after line 600; nothing more is drawn until the
+        // silence is two seconds long.
         QVERIFY(r.ticks(601, 798, 0.0));
         QVERIFY(r.session.isRunning());
         QVERIFY(r.s.recording);
@@ -164,7 +284,18 @@ private Q_SLOTS:
                                 "stata fermata.")
                      .arg(r.pty.path()));
         QCOMPARE(QFileInfo(r.s.fileName).size(), qint64(2 * kRecordSize));
-        QVERIFY(r.recordHoldsPattern(2, 1.0));
+        QVERIFY(r.recordHoldsPattern(2));
+
+        // The device speaks again: the next Start opens the port anew and
+        // reads what it sends.
+        QVERIFY(!r.recorder.usable());
+        QVERIFY(r.session.IniziaCampionamento(std::nullopt));
+        QVERIFY(r.recorder.usable());
+        QVERIFY(r.ticks(900, 1000, 1.0));
+        QVERIFY(r.session.isRunning());
+        QVERIFY(r.s.sampleCount > 0);
+        QCOMPARE(r.s.sampleBuffer[2], pattern(1000).first);
+        QCOMPARE(r.s.sampleBuffer[3], pattern(1000).second);
     }
 
     void hangUpMidRecording()
@@ -179,23 +310,25 @@ private Q_SLOTS:
                  QStringLiteral("Il registratore sulla porta %1 si è scollegato. La sessione è stata fermata.")
                      .arg(r.pty.path()));
         QCOMPARE(QFileInfo(r.s.fileName).size(), qint64(3 * kRecordSize));
-        QVERIFY(r.recordHoldsPattern(3, 1.0));
+        QVERIFY(r.recordHoldsPattern(3));
     }
 
-    void sessionOnDeadRecorderEndsAtOnce()
+    void startOnLostRecorderStartsNothing()
     {
         SerialRig r;
         r.pty.hangUp();
         QVERIFY(PtyPair::pumpUntil([&] { return !r.recorder.failure().isEmpty(); }));
         QCOMPARE(r.prompts.shown.size(), 1); // said while idle
         r.s.sampleBuffer[2] = 77;
-        QVERIFY(r.session.IniziaCampionamento(std::nullopt));
-        r.clock.advance(10);
-        r.session.step();
+        // Start tries the port again; it cannot be opened, so it says why and
+        // nothing starts.
+        QVERIFY(!r.session.IniziaCampionamento(std::nullopt));
         QVERIFY(!r.session.isRunning());
+        QCOMPARE(r.prompts.shown.size(), 2);
+        QVERIFY(r.prompts.shown.last().contains(r.pty.path()));
+        QVERIFY(!r.prompts.shown.last().endsWith(QStringLiteral("La sessione è stata fermata.")));
         QCOMPARE(r.s.sampleCount, 0);
         QCOMPARE(r.s.sampleBuffer[2], 77);
-        QVERIFY(r.prompts.shown.last().endsWith(QStringLiteral("La sessione è stata fermata.")));
     }
 };
 

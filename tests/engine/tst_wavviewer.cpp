@@ -31,10 +31,10 @@ struct Rig
     WavViewer viewer{prompts, player};
     QString path;
 
-    explicit Rig(QByteArray samples = QByteArray(kFrames, char(128)))
+    explicit Rig(QByteArray samples = QByteArray(kFrames, char(128)), int rate = kRate)
     {
         path = dir.filePath("v.wav");
-        writeFile(path, simpleWav(1, kRate, 8, samples));
+        writeFile(path, simpleWav(1, rate, 8, samples));
     }
     bool load() { return viewer.LoadFileData(path, 1); }
     void select(int from, int to)
@@ -70,6 +70,8 @@ private slots:
     void noSoundOutputIsReportedAndPlayEnds();
     void analyzeNeedsASelection();
     void measuresFollowTheSelection();
+    void totalAndMeasuresCountTheSameFrames_data();
+    void totalAndMeasuresCountTheSameFrames();
 };
 
 void TestWavViewer::loadShowsTheFile()
@@ -413,6 +415,48 @@ void TestWavViewer::measuresFollowTheSelection()
     QCOMPARE(m->channels[0].peakToPeak, 80.0);
     QCOMPARE(m->channels[0].mean, -40.0 / 201);
     QCOMPARE(m->channels[0].rms, 40.0);
+}
+
+void TestWavViewer::totalAndMeasuresCountTheSameFrames_data()
+{
+    // kFrames frames, so frame(x) = x; to < 0 means a press without a drag,
+    // which selects to the last frame.
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<qint64>("frames");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("text");
+    // Frames 100..300 are 201: the edge times alone (100 and 300 ms) gave 0.2.
+    QTest::newRow("201 frames at 1000 Hz") << 1000 << 100 << 300 << qint64(201) << 0.201 << "0.201";
+    QTest::newRow("to the end at 1000 Hz") << 1000 << 2000 << -1 << qint64(7976) << 7.976 << "7.976";
+    QTest::newRow("201 frames at 8000 Hz") << 8000 << 100 << 300 << qint64(201) << 0.025125 << "0.025";
+    QTest::newRow("half a ms rounds up") << 8000 << 100 << 103 << qint64(4) << 0.0005 << "0.001";
+    QTest::newRow("1.5 ms rounds up") << 8000 << 100 << 111 << qint64(12) << 0.0015 << "0.002";
+}
+
+void TestWavViewer::totalAndMeasuresCountTheSameFrames()
+{
+    QFETCH(int, rate);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(qint64, frames);
+    QFETCH(double, seconds);
+    QFETCH(QString, text);
+    Rig rig(QByteArray(kFrames, char(128)), rate);
+    QVERIFY(rig.load());
+    if (to < 0)
+        rig.viewer.mousePress(Qt::LeftButton, WavViewer::Surface::Wave, from);
+    else
+        rig.select(from, to);
+    const ViewerLabels &l = rig.viewer.labels();
+    QCOMPARE(*l.selFrames, frames);
+    QCOMPARE(*l.selTotalS, seconds);
+    QCOMPARE(rig.viewer.texts().selTotal.replace(u',', u'.'), text);
+    const std::optional<SelectionMeasures> m = rig.viewer.measureSelection();
+    QVERIFY(m);
+    QCOMPARE(m->channels[0].frames, frames);
+    QCOMPARE(m->channels[0].durationS, seconds);
 }
 
 QTEST_GUILESS_MAIN(TestWavViewer)

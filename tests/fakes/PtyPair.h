@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QString>
+#include <QThread>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -82,6 +83,20 @@ public:
             if (waited.elapsed() > ms)
                 return false;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return true;
+    }
+    // Waits for `done` without running the event loop, for at most `ms`: for
+    // what the recorder's own thread does, such as reading a line.
+    template <class Predicate>
+    static bool spinUntil(Predicate done, int ms = 2000)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done()) {
+            if (waited.elapsed() > ms)
+                return false;
+            QThread::yieldCurrentThread();
         }
         return true;
     }

@@ -162,8 +162,9 @@ void TestOverview::marksAndPauses()
     QCOMPARE(overview.markedRecords(), std::vector<qint64>{3});
     QCOMPARE(overview.pauses().size(), std::size_t(1));
     QCOMPARE(overview.pauses()[0].record, 4);
-    // Expected at 10:15:45.24 (two records after 10:15:35), stamped 10:20:00.
-    QCOMPARE(overview.pauses()[0].seconds, 254.76);
+    // Stamped 10:20:00, 260 s after record 3 (10:15:40), whose 512 readings
+    // account for 5.12 s of them.
+    QCOMPARE(overview.pauses()[0].seconds, 254.88);
     QCOMPARE(overview.clockMs(0), at("10:15:29.880"));
     QCOMPARE(overview.clockMs(1024), at("10:19:54.880"));
 }
