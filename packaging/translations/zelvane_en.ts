@@ -123,6 +123,10 @@
         <source>La registrazione comincia nel %1: EDF+ ammette solo date dal 1985 al 2084.</source>
         <translation>The recording begins in %1: EDF+ only allows dates from 1985 to 2084.</translation>
     </message>
+    <message>
+        <source>Il file EDF+ %1 può contenere al massimo %2 annotazioni, ne servirebbero %3: troppi eventi (alzare la soglia o la durata minima).</source>
+        <translation>The EDF+ file %1 can hold at most %2 annotations, %3 would be needed: too many events (raise the threshold or the minimum duration).</translation>
+    </message>
 </context>
 <context>
     <name>zelvane::EventTableModel</name>
@@ -1275,6 +1279,17 @@ Whole records kept in %2: %3 (header included).%4</translation>
     </message>
 </context>
 <context>
+    <name>zelvane::RecordingScan</name>
+    <message>
+        <source>Impossibile leggere il record %1 del file %2.</source>
+        <translation>Could not read record %1 of the file %2.</translation>
+    </message>
+    <message>
+        <source>il record %1 non ha una data e un&apos;ora valide: letti i record fino al %2</source>
+        <translation>record %1 has no valid date and time: records up to %2 read</translation>
+    </message>
+</context>
+<context>
     <name>zelvane::RecordingTableModel</name>
     <message>
         <source>il file è vuoto</source>
@@ -1489,6 +1504,14 @@ Whole records kept in %2: %3 (header included).%4</translation>
     <message>
         <source>La riproduzione è stata fermata: è iniziato un ciclo dello schedulatore.</source>
         <translation>Playback was stopped: a scheduler cycle has started.</translation>
+    </message>
+    <message>
+        <source>marea</source>
+        <translation>tide</translation>
+    </message>
+    <message>
+        <source>increspatura</source>
+        <translation>ripples</translation>
     </message>
 </context>
 <context>

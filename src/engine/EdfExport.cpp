@@ -106,8 +106,9 @@ public:
         // EDFlib keeps one annotation per annotation signal and data record
         // and drops the rest without a word: refuse rather than lose some.
         if (plan.annotations > kMostAnnotationSignals * edfRecords) {
-            *error = QStringLiteral("Il file EDF+ %1 può contenere al massimo %2 annotazioni, ne servirebbero %3: "
-                                    "troppi eventi (alzare la soglia o la durata minima).")
+            *error = QCoreApplication::translate("zelvane::EdfExport",
+                                                "Il file EDF+ %1 può contenere al massimo %2 annotazioni, ne "
+                                                "servirebbero %3: troppi eventi (alzare la soglia o la durata minima).")
                          .arg(m_outPath)
                          .arg(kMostAnnotationSignals * edfRecords)
                          .arg(plan.annotations);

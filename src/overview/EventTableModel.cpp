@@ -1,6 +1,7 @@
 #include "overview/EventTableModel.h"
 
 #include "core/Numbers.h"
+#include "platform/Language.h"
 
 namespace zelvane {
 
@@ -47,7 +48,7 @@ QVariant EventTableModel::data(const QModelIndex &index, int role) const
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
-    case Canale: return channelName(e.channel);
+    case Canale: return translatedText(channelName(e.channel));
     case Inizio: return eventTimeText(e.startMs);
     case Fine: return eventTimeText(e.endMs);
     case Durata: return formatNumber(e.seconds(m_rate)) + QStringLiteral(" s");

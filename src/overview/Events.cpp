@@ -134,7 +134,9 @@ QString eventTimeText(qint64 clockMs)
 
 QString channelName(int channel)
 {
-    return channel == RecordingOverview::Marea ? QStringLiteral("marea") : QStringLiteral("increspatura");
+    // Marked for the translation: the event table shows them translated.
+    return channel == RecordingOverview::Marea ? QStringLiteral(QT_TRANSLATE_NOOP("zelvane::Texts", "marea"))
+                                               : QStringLiteral(QT_TRANSLATE_NOOP("zelvane::Texts", "increspatura"));
 }
 
 QByteArray eventsCsv(const std::vector<OverviewEvent> &events, double rate, double fullScaleVolt)

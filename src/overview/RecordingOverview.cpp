@@ -187,7 +187,7 @@ bool RecordingOverview::loadDetail(qint64 firstRecord, qint64 lastRecord, QStrin
     for (qint64 n = firstRecord; n <= lastRecord; ++n) {
         if (!reader.read(n, record)) {
             if (error)
-                *error = QStringLiteral("Impossibile leggere il record %1 del file %2.").arg(n).arg(path());
+                *error = RecordingScan::unreadableText(n, path());
             return false;
         }
         auto &out = detail[std::size_t(n - firstRecord)];

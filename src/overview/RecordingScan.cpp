@@ -1,33 +1,34 @@
 #include "overview/RecordingScan.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
-#include <cmath>
-
 namespace zelvane {
+
+QString RecordingScan::unreadableText(qint64 record, const QString &path)
+{
+    return QCoreApplication::translate("zelvane::RecordingScan", "Impossibile leggere il record %1 del file %2.")
+        .arg(record)
+        .arg(QDir::toNativeSeparators(path));
+}
 
 bool RecordingScan::open(const QString &path, QString *error)
 {
     m_path = path;
-    const QString shown = QDir::toNativeSeparators(path);
     if (!m_reader.open(path, error))
         return false;
+    // What is no recording is refused as every other reader of recordings does.
+    QString refusal = notARecording(m_reader, path);
     RecordingRecord record;
-    if (m_reader.recordCount() == 0 || !m_reader.read(1, record)) {
+    if (refusal.isEmpty() && !m_reader.read(1, record))
+        refusal = unreadableText(1, path);
+    if (!refusal.isEmpty()) {
         if (error)
-            *error = QStringLiteral("Il file %1 è troppo corto per essere una registrazione: manca l'intestazione.")
-                         .arg(shown);
+            *error = refusal;
         return false;
     }
     m_header = decodeHeader(record);
-    const std::optional<double> rate = m_header.readingsPerSecond;
-    if (!rate || !std::isfinite(*rate) || *rate <= 0 || *rate > 1e6) {
-        if (error)
-            *error = QStringLiteral("L'intestazione del file %1 non indica quante letture al secondo contiene.")
-                         .arg(shown);
-        return false;
-    }
-    m_rate = *rate;
+    m_rate = *m_header.readingsPerSecond;
     m_timeline.emplace(m_rate);
     m_next = 2;
     m_stopped = false;
@@ -46,22 +47,20 @@ RecordingScan::Step RecordingScan::next(RecordingRecord &record, QString *error)
         return Step::End;
     if (!m_reader.read(m_next, record)) {
         if (error)
-            *error = QStringLiteral("Impossibile leggere il record %1 del file %2.")
-                         .arg(m_next)
-                         .arg(QDir::toNativeSeparators(m_path));
+            *error = unreadableText(m_next, m_path);
         return Step::Failed;
     }
     const QDateTime stamp = stampDateTime(record);
     if (!stamp.isValid()) {
         m_stopped = true;
         if (m_next == 2) {
+            // Changed since it was opened: refused now as it would be then.
             if (error)
-                *error = QStringLiteral("Il record 2 del file %1 non ha una data e un'ora valide: non è una "
-                                        "registrazione o è danneggiato.")
-                             .arg(QDir::toNativeSeparators(m_path));
+                *error = notARecording(m_reader, m_path);
             return Step::Failed;
         }
-        m_warning = QStringLiteral("il record %1 non ha una data e un'ora valide: letti i record fino al %2")
+        m_warning = QCoreApplication::translate("zelvane::RecordingScan",
+                                                "il record %1 non ha una data e un'ora valide: letti i record fino al %2")
                         .arg(m_next)
                         .arg(m_next - 1);
         return Step::End;

@@ -20,8 +20,8 @@ class RecordingScan
 public:
     enum class Step { Record, End, Failed };
 
-    // Reads the header; false with a one-line Italian reason when the file
-    // is no recording or its header gives no reading rate.
+    // Reads the header; false with a one-line Italian reason (translated
+    // where a translator is installed) when the file is no recording.
     bool open(const QString &path, QString *error);
     // Looks at the file's length again, for records written since.
     bool reopen(QString *error);
@@ -42,6 +42,9 @@ public:
     const RecordingTimeline &timeline() const { return *m_timeline; }
     // Data records read so far.
     qint64 dataRecords() const { return m_next - 2; }
+
+    // The reason given when a record of `path` cannot be read.
+    static QString unreadableText(qint64 record, const QString &path);
 
 private:
     QString m_path;

@@ -1,3 +1,4 @@
+#include "overview/EventTableModel.h"
 #include "overview/Events.h"
 #include "overview/OverviewView.h"
 
@@ -6,6 +7,7 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 using namespace zelvane;
 using namespace zelvane::test;
@@ -107,6 +109,7 @@ private Q_SLOTS:
     void eventsCsv();
     void refusesWhatIsNoRecording_data();
     void refusesWhatIsNoRecording();
+    void englishWindowsItalianFiles();
 };
 
 void TestOverview::envelopeColumns_data()
@@ -368,26 +371,67 @@ void TestOverview::refusesWhatIsNoRecording_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("empty") << QByteArray() << QStringLiteral("manca l'intestazione");
+    QTest::addColumn<QString>("english");
+    QTest::newRow("empty") << QByteArray() << QStringLiteral("manca l'intestazione")
+                           << QStringLiteral("the header is missing");
     QTest::newRow("no rate") << header("11/12/2026 10:15:30") + flat("011/12/2026-10:15:35")
-                             << QStringLiteral("letture al secondo");
-    QTest::newRow("no stamp") << header() + flat("0xx/12/2026-10:15:35") << QStringLiteral("record 2");
+                             << QStringLiteral("letture al secondo") << QStringLiteral("readings per second");
+    QTest::newRow("no stamp") << header() + flat("0xx/12/2026-10:15:35") << QStringLiteral("record 2")
+                              << QStringLiteral("Record 2 of the file");
 }
 
 void TestOverview::refusesWhatIsNoRecording()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
+    QFETCH(QString, english);
     const QString path = write("bad.txt", bytes);
-    RecordingOverview overview;
-    QString error;
-    QVERIFY(!overview.load(path, &error));
-    QVERIFY2(error.contains(reason), qPrintable(error));
+    // The windows show the reason in their language; without a translator
+    // (the command line) it stays Italian.
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(ZELVANE_QM_FILE)));
+    for (const QString &expected : {reason, english}) {
+        if (expected == english)
+            QVERIFY(QCoreApplication::installTranslator(&translator));
+        RecordingOverview overview;
+        QString error;
+        QVERIFY(!overview.load(path, &error));
+        QVERIFY2(error.contains(expected), qPrintable(error));
+        EventRule rule;
+        rule.squares = 1;
+        error.clear();
+        QVERIFY(!findEvents(path, rule, [](const OverviewEvent &) {}, nullptr, &error));
+        QVERIFY2(error.contains(expected), qPrintable(error));
+    }
+    QCoreApplication::removeTranslator(&translator);
+}
+
+// Under the English translation the event table names the channel in
+// English, a recording cut short is named in English, and the files written
+// (CSV, EDF+ annotations) stay as they are in every language.
+void TestOverview::englishWindowsItalianFiles()
+{
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(ZELVANE_QM_FILE)));
+    QVERIFY(QCoreApplication::installTranslator(&translator));
+    const QString path = write("cut.txt", eventRecording() + flat("0xx/12/2026-10:30:05"));
     EventRule rule;
+    rule.channel = RecordingOverview::Marea;
     rule.squares = 1;
-    error.clear();
-    QVERIFY(!findEvents(path, rule, [](const OverviewEvent &) {}, nullptr, &error));
-    QVERIFY2(error.contains(reason), qPrintable(error));
+    std::vector<OverviewEvent> events;
+    QString error;
+    QString warning;
+    double rate = 0;
+    QVERIFY2(findEvents(path, rule, [&events](const OverviewEvent &e) { events.push_back(e); }, &rate, &error, &warning),
+             qPrintable(error));
+    QCOMPARE(warning, QStringLiteral("record 5 has no valid date and time: records up to 4 read"));
+    QCOMPARE(events.size(), std::size_t(1));
+    EventTableModel model;
+    model.setEvents(events, rate, 6);
+    QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("tide"));
+    QVERIFY(zelvane::eventsCsv(events, rate, 6).contains("\nmarea,"));
+    QVERIFY(exportEvents(events, 6).front().text.startsWith(QStringLiteral("evento marea ")));
+    QCoreApplication::removeTranslator(&translator);
 }
 
 QTEST_GUILESS_MAIN(TestOverview)
