@@ -76,9 +76,11 @@ cp /etc/resolv.conf "$root/etc/resolv.conf"
 cp "$deb" "$root/root/"
 name=$(basename "$deb")
 
-step "apt install ./$name"
+# Without Recommends: what the program needs must be in its own Depends,
+# not arrive by luck with a recommendation of a library.
+step "apt install --no-install-recommends ./$name"
 in_root apt-get update -qq
-in_root sh -c "cd /root && apt-get install -y -qq ./$name" >/dev/null
+in_root sh -c "cd /root && apt-get install -y -qq --no-install-recommends ./$name" >/dev/null
 in_root dpkg -L zelvane | sort >"$root/root/files.list"
 echo "$(wc -l <"$root/root/files.list") paths installed"
 
@@ -93,7 +95,13 @@ for f in /usr/bin/zelvane /usr/bin/zelvane-cli /usr/libexec/zelvane/zelvane-over
   missing=$(in_root ldd "$f" | grep 'not found' || true)
   [ -z "$missing" ] || fail "$f: $missing"
 done
-echo "no library missing"
+# The GStreamer elements Qt's player builds its pipeline from, and the WAV
+# parser: plugins-base and plugins-good, which nothing else pulls in.
+gst=$(in_root sh -c 'echo /usr/lib/*/gstreamer-1.0')
+for element in playback audioconvert audioresample autodetect wavparse; do
+  [ -e "$root$gst/libgst$element.so" ] || fail "GStreamer plugin $element is not installed"
+done
+echo "no library or plugin missing"
 
 step "zelvane-cli --version"
 in_root zelvane-cli --version || fail "zelvane-cli --version"
