@@ -1,5 +1,5 @@
-#include "overview/Events.h"
-#include "overview/OverviewView.h"
+#include "engine/Events.h"
+#include "engine/OverviewView.h"
 
 #include "engine/RecordingBuilder.h"
 
