@@ -7,8 +7,8 @@
 // "bench_overview --spin 2" runs the same with two processes spinning on
 // the CPU meanwhile, as a busy machine would.
 
-#include "overview/Events.h"
-#include "overview/OverviewPicture.h"
+#include "engine/Events.h"
+#include "render/OverviewPicture.h"
 
 #include "BenchRecording.h"
 

@@ -181,7 +181,7 @@ int main(int argc, char **argv)
     std::printf("search 48 h (33750 records, %.0f MB) without a peak: %.3f s (%s 2 s), cpu %.3f s, stopped at "
                 "record %d of %d; sequential read %.3f s; ratio %.1f\n",
                 QFile(days).size() / 1e6, searched, searched <= 2.0 ? "within" : "NOT within", cpuSeconds() - cpu0,
-                s.recordNumber, s.recordCount, daysRead, searched / daysRead);
+                playback.recordNumber(), s.recordCount, daysRead, searched / daysRead);
     playback.abandon();
 
     // 3. Memory.

@@ -138,7 +138,7 @@ void sessionShare(bool withSpectrum, double seconds, const QString &folder)
     QTimer::singleShot(int(seconds * 1000), &session, [&] {
         cpu = cpuSeconds() - cpu0;
         wallS = wall.elapsed() / 1000.0;
-        records = window.state().recordNumber - 1;
+        records = window.recordingControl().writer().recordNumber() - 1;
         session.stopAction();
     });
     loop.exec();

@@ -78,8 +78,6 @@ Measure runWriter(const QDir &dir)
         || !wav.OpenWavPair(dir.filePath(QStringLiteral("writer_I.wav")), dir.filePath(QStringLiteral("writer_M.wav")),
                             &error))
         fail(error);
-    state.recordNumber = 1;
-    state.posInRecord = 0;
     state.wavRecording = true;
 
     const Measure m = measure([&] {

@@ -5,8 +5,8 @@
 
 #include "ScratchFile.h"
 
-#include "overview/Events.h"
-#include "overview/OverviewView.h"
+#include "engine/Events.h"
+#include "engine/OverviewView.h"
 
 using namespace zelvane;
 using namespace zelvane::fuzz;

@@ -62,10 +62,6 @@
         <translation>Could not open the file %1: it is not a regular file</translation>
     </message>
     <message>
-        <source>Impossibile aprire il file %1: %2</source>
-        <translation>Could not open the file %1: %2</translation>
-    </message>
-    <message>
         <source>Nessuna conversione in corso</source>
         <translation>No conversion is running</translation>
     </message>
@@ -1545,14 +1541,6 @@ Whole records kept in %2: %3 (header included).%4</translation>
     <message>
         <source>Impossibile scrivere il file %1: %2</source>
         <translation>Could not write the file %1: %2</translation>
-    </message>
-    <message>
-        <source>Impossibile scrivere il file %1: il file non è aperto</source>
-        <translation>Could not write the file %1: the file is not open</translation>
-    </message>
-    <message>
-        <source>Impossibile scrivere il file %1: lunghezza %2 non valida per un file WAV</source>
-        <translation>Could not write the file %1: length %2 is not valid for a WAV file</translation>
     </message>
     <message>
         <source>Impossibile creare il file %1: è già usato per l&apos;altro canale</source>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "overview/EventTableModel.h"
+#include "engine/EventTableModel.h"
 #include "platform/Prompts.h"
 
 #include <QWidget>

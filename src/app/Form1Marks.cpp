@@ -36,18 +36,17 @@ void Form1::wireMarks()
     connect(m_marks, &MarkCommands::chartChanged, this, &Form1::repaintCharts);
     connect(m_marks, &MarkCommands::pauseRequested, this, [this] { showPaused(true); });
     connect(m_marks, &MarkCommands::commentWindowRequested, this, &Form1::openMarkWindow);
-    connect(m_marks, &MarkCommands::recordNumberShown, this,
-            [this](int n) { tx_recordN->setText(QString::number(n)); });
+    connect(m_marks, &MarkCommands::markFound, &m_playback, &Playback::showMarkRecord);
     connect(m_marks, &MarkCommands::flyNoteChanged, this, [this](const QString &t) { setBoxText(tx_flynote, t); });
     connect(m_marks, &MarkCommands::flyNoteVisibleChanged, tx_flynote, &QWidget::setVisible);
 
     connect(cmd_mark_indietro, &QPushButton::clicked, m_marks, &MarkCommands::previousMarkClicked);
     connect(cmd_mark_avanti, &QPushButton::clicked, m_marks, &MarkCommands::nextMarkClicked);
-    // Stepping to a mark moves the record counter, which a recording writes
-    // by: while one is written the two buttons rest.
-    connect(&m_recordingControl, &RecordingControl::recIndicatorChanged, this, [this](bool on) {
-        cmd_mark_indietro->setEnabled(!on);
-        cmd_mark_avanti->setEnabled(!on);
+    // Stepping to a mark moves the playback: while the live chart runs there
+    // is none to move, and the two buttons rest.
+    connect(&m_session, &LiveSession::runningChanged, this, [this](bool running) {
+        cmd_mark_indietro->setEnabled(!running);
+        cmd_mark_avanti->setEnabled(!running);
     });
     connect(cmd_listaMark, &QPushButton::clicked, m_marks, &MarkCommands::listMarksClicked);
     connect(cmd_note, &QPushButton::clicked, this, &Form1::openNoteWindow);

@@ -47,7 +47,7 @@ void Form1::showRecordedSpectrum()
     // the file, where it now stands whole.
     RecordingFileReader reader;
     RecordingRecord record;
-    if (!reader.open(m_recordingControl.writer().path()) || !reader.read(m_state.recordNumber, record))
+    if (!reader.open(m_recordingControl.writer().path()) || !reader.read(m_recordingControl.writer().recordNumber(), record))
         return;
     m_spectrum->ShowRecordSpectrum(record, true);
 }

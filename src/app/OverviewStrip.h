@@ -1,6 +1,6 @@
 #pragma once
 
-#include "overview/OverviewPicture.h"
+#include "render/OverviewPicture.h"
 
 #include <QImage>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "app/OverviewWindow.h"
 
-#include "overview/Events.h"
+#include "engine/Events.h"
 #include "app/OverviewStrip.h"
 
 #include <QDir>

@@ -4,8 +4,8 @@
 
 #include "core/ColoursFile.h"
 #include "engine/NotesExport.h"
-#include "overview/Events.h"
-#include "overview/OverviewPng.h"
+#include "engine/Events.h"
+#include "render/OverviewPng.h"
 #include "platform/AppPaths.h"
 #include "core/FindTime.h"
 

@@ -1,5 +1,6 @@
 #include "core/SpectrumMath.h"
 
+#include "core/ComplexFft.h"
 #include "core/Numbers.h"
 
 #include <algorithm>
@@ -45,7 +46,6 @@ inline Fixed4 store(double counts)
 void transformSpectrum(SpectrumData &d, int column)
 {
     constexpr int n = SpectrumData::kPoints;
-    constexpr int half = n / 2;
     const NearestEven rounding;
 
     std::fill(d.im.begin(), d.im.end(), 0);
@@ -60,48 +60,9 @@ void transformSpectrum(SpectrumData &d, int column)
         deviations += std::abs(mean - d.fftRe(k));
     d.meanDeviation = std::max(store(static_cast<double>(deviations) / n), toFixed(1));
 
-    const int stages = static_cast<int>(std::log(double(n)) / std::log(2.0));
-
-    int j = 1;
-    for (int i = 1; i <= n - 1; ++i) {
-        if (i < j) {
-            std::swap(d.fftRe(i), d.fftRe(j));
-            std::swap(d.fftIm(i), d.fftIm(j));
-        }
-        int k = half;
-        while (k < j) {
-            j -= k;
-            k /= 2;
-        }
-        j += k;
-    }
-
-    for (int l = 1; l <= stages; ++l) {
-        const int le = 1 << l;
-        const int le2 = le / 2;
-        double ur = 1;
-        double ui = 0;
-        const double sr = std::cos(kSpectrumPi / le2);
-        const double si = -std::sin(kSpectrumPi / le2);
-        for (int jj = 1; jj <= le2; ++jj) {
-            for (int i = jj; i <= n; i += le) {
-                const int ip = i + le2;
-                const double reIp = static_cast<double>(d.fftRe(ip));
-                const double imIp = static_cast<double>(d.fftIm(ip));
-                const double tr = ur * reIp - ui * imIp;
-                const double ti = ur * imIp + ui * reIp;
-                const double reI = static_cast<double>(d.fftRe(i));
-                const double imI = static_cast<double>(d.fftIm(i));
-                d.fftRe(ip) = store(reI - tr);
-                d.fftIm(ip) = store(imI - ti);
-                d.fftRe(i) = store(reI + tr);
-                d.fftIm(i) = store(imI + ti);
-            }
-            const double t = ur;
-            ur = t * sr - ui * si;
-            ui = t * si + ui * sr;
-        }
-    }
+    radix2Fft(
+        n, kSpectrumPi, [&d](int i) -> Fixed4 & { return d.fftRe(i + 1); },
+        [&d](int i) -> Fixed4 & { return d.fftIm(i + 1); }, store);
 
     // The constant term would dwarf every bar; half of the first bin stands in.
     d.fftRe(1) = store(static_cast<double>(d.fftRe(2)) / 2);

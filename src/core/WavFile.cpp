@@ -29,31 +29,11 @@ void appendU32(QByteArray &out, std::uint32_t value)
     out.append(bytes, 4);
 }
 
-QString displayName(const QFile &file)
-{
-    return QDir::toNativeSeparators(file.fileName());
-}
-
 bool fail(QString *error, const QString &text)
 {
     if (error)
         *error = text;
     return false;
-}
-
-bool writeFailed(QString *error, const QFile &file)
-{
-    return fail(error,
-                QCoreApplication::translate("zelvane::WavFile", "Impossibile scrivere il file %1: %2").arg(displayName(file), file.errorString()));
-}
-
-bool writeU32At(QFile &file, qint64 offset, std::uint32_t value, QString *error)
-{
-    char bytes[4];
-    qToLittleEndian(static_cast<quint32>(value), bytes);
-    if (!file.seek(offset) || file.write(bytes, 4) != 4)
-        return writeFailed(error, file);
-    return true;
 }
 
 QString nativeName(const QString &path)
@@ -97,35 +77,6 @@ QByteArray wavHeader(const WavFormat &format, std::uint32_t riffSize, std::uint3
     out.append("data", 4);
     appendU32(out, dataSize);
     return out;
-}
-
-bool fixWavSizes(QFile &file, QString *error)
-{
-    if (!file.isOpen())
-        return fail(error,
-                    QCoreApplication::translate("zelvane::WavFile", "Impossibile scrivere il file %1: il file non è aperto").arg(displayName(file)));
-    // The length on disk, not a sample count: whatever reached the file is
-    // what a player will find.
-    if (!file.flush())
-        return writeFailed(error, file);
-    const qint64 length = file.size();
-    if (length < kWavHeaderSize || length - 8 > std::numeric_limits<std::uint32_t>::max())
-        return fail(error, QCoreApplication::translate("zelvane::WavFile", "Impossibile scrivere il file %1: lunghezza %2 non valida per un file WAV")
-                               .arg(displayName(file))
-                               .arg(length));
-    if (!writeU32At(file, 4, static_cast<std::uint32_t>(length - 8), error)
-        || !writeU32At(file, 40, static_cast<std::uint32_t>(length - kWavHeaderSize), error))
-        return false;
-    if (!file.seek(length) || !file.flush())
-        return writeFailed(error, file);
-    return true;
-}
-
-bool CloseWavFile(QFile &file, QString *error)
-{
-    const bool fixed = fixWavSizes(file, error);
-    file.close();
-    return fixed;
 }
 
 WavPair::~WavPair()

@@ -27,13 +27,10 @@ inline constexpr int kWavHeaderSize = 44;
 int blockAlignFor(int bitsPerSample, int channels);
 QByteArray wavHeader(const WavFormat &format, std::uint32_t riffSize = 0, std::uint32_t dataSize = 0);
 
-// Writes length - 8 at offset 4 and length - 44 at offset 40, taken from the
-// file itself. The file stays open. False when a write fails.
-bool fixWavSizes(QFile &file, QString *error = nullptr);
-// Both size fields of a file `length` bytes long, through the checked layer.
+// The one size rule of a WAV file `length` bytes long, through the checked
+// layer: length - 8 at offset 4 and length - 44 at offset 40. A pair being
+// closed (WavPair::close) and a conversion take the length from the file.
 bool writeWavSizes(OutputFile &file, qint64 length);
-// fixWavSizes then close.
-bool CloseWavFile(QFile &file, QString *error = nullptr);
 
 // The companion pair of a recording: one file per channel, written side by
 // side and kept equal. Both files are built under temporary names and put in

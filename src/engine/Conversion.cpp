@@ -57,8 +57,8 @@ bool WavConversion::start(const QString &recordingPath, const ConversionPaths &p
         return fail(error, QCoreApplication::translate("zelvane::Conversion", "Impossibile aprire il file %1: non è un file normale")
                                .arg(native(recordingPath)));
     QString why;
-    if (!openRegularFile(recordingPath, m_recording, &why, QIODevice::Unbuffered))
-        return fail(error, QCoreApplication::translate("zelvane::Conversion", "Impossibile aprire il file %1: %2").arg(native(recordingPath), why));
+    if (!m_recording.open(recordingPath, &why))
+        return fail(error, why);
     // Its records are still coming, and its own WAV pair is open under the
     // names the conversion would replace.
     if (isBeingWritten(recordingPath)) {
@@ -70,7 +70,7 @@ bool WavConversion::start(const QString &recordingPath, const ConversionPaths &p
     m_path = recordingPath;
     m_next = 2;
     // A partial record at the end is not a record: only whole ones are converted.
-    m_last = m_recording.size() / kRecordSize;
+    m_last = m_recording.recordCount();
     m_finalPaths[0] = paths.increspature;
     m_finalPaths[1] = paths.marea;
     if (kWavHeaderSize + (m_last - 1) * kSamplesPerRecord - 8 > std::numeric_limits<std::uint32_t>::max()) {
@@ -111,9 +111,8 @@ bool WavConversion::step(qint64 records, QString *error)
     QByteArray channel[2];
     for (QByteArray &bytes : channel)
         bytes.reserve(count * kSamplesPerRecord);
-    QByteArray block(count * kRecordSize, Qt::Uninitialized);
-    if (!m_recording.seek((m_next - 1) * kRecordSize)
-        || m_recording.read(block.data(), block.size()) != block.size()) {
+    QByteArray block;
+    if (!m_recording.readRecords(m_next, count, block)) {
         const QString text =
             QCoreApplication::translate("zelvane::Conversion", "Impossibile leggere il record %1 del file %2").arg(m_next).arg(native(m_path));
         cancel();

@@ -61,7 +61,7 @@ private:
     FileIO *m_io;
     // Whole records are read in blocks straight from the file: one call per
     // few hundred records instead of one per record.
-    QFile m_recording;
+    RecordingFileReader m_recording;
     QString m_path;
     std::unique_ptr<StagedFiles> m_staged;
     OutputFile *m_files[2] = {nullptr, nullptr}; // increspature, marea

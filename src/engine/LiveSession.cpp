@@ -143,7 +143,6 @@ bool LiveSession::begin(bool recordingRequested, const RecordingRequest *recordi
             return false;
         }
     }
-    s.recordNumber = 1;
     s.displayedRecord = 1;
 
     s.sessionStopped = false;
@@ -171,7 +170,6 @@ bool LiveSession::begin(bool recordingRequested, const RecordingRequest *recordi
 
     m_recorder.ReadData(s.sampleBuffer);
     m_chart.startSweep();
-    s.posInRecord = 0;
 
     m_sessionStart = m_clock.nowMs();
     m_deadline = m_clock.nowMs() + m_period;
@@ -183,6 +181,11 @@ bool LiveSession::begin(bool recordingRequested, const RecordingRequest *recordi
         firstWake = std::clamp<std::int64_t>(durationEnd() - m_clock.nowMs(), 0, firstWake);
     schedule(firstWake);
     return true;
+}
+
+std::int32_t LiveSession::recordNumber() const
+{
+    return m_state.recording && m_recordingControl ? m_recordingControl->writer().recordNumber() : 1;
 }
 
 void LiveSession::schedule(std::int64_t delayMs)
@@ -231,7 +234,7 @@ void LiveSession::wrapIfDue()
     if (s.xPrev > kChartWidth) {
         m_chart.drawChartGrid();
         m_chart.startSweep();
-        s.displayedRecord = s.recordNumber;
+        s.displayedRecord = recordNumber();
         m_chart.clearAlertLamps();
         Q_EMIT lampsChanged();
     }
@@ -385,7 +388,7 @@ void LiveSession::streamStep()
             ++m_jumps;
             m_missed += std::max<std::int64_t>(r.missedBefore, 0);
             // The reading goes into the record after the last one written.
-            const std::int32_t record = s.recordNumber + 1;
+            const std::int32_t record = recordNumber() + 1;
             if (s.recording && m_jumpRecords.size() < kJumpRecordsTold
                 && (m_jumpRecords.isEmpty() || m_jumpRecords.last() != record))
                 m_jumpRecords << record;

@@ -53,6 +53,8 @@ public:
     void setDatabase(Database *database) { m_database = database; }
 
     bool isRunning() const { return m_running; }
+    // The number of the last record the recording wrote; 1 while not recording.
+    std::int32_t recordNumber() const;
     // A scheduled session: it records into the file the scheduler opened,
     // asks nothing, does not pause, and when its duration has passed it only
     // ends its loop (sessionEnded), leaving the recording to the scheduler.

@@ -22,14 +22,11 @@ struct MainState
     std::int16_t samplesPerRecord = 512;
     std::int16_t fullScaleVolt = 6;
 
-    // Record being filled by a recording (playback reads into its own), the
-    // position in it and the counters.
-    RecordingRecord recordBuffer;
-    std::int16_t posInRecord = 0;
-    std::int32_t recordNumber = 0;
+    // Chart drawing. displayedRecord is the record whose readings began the
+    // screen now drawn, whichever activity draws it: marks set on the chart
+    // go onto it. The recording's record buffer and counter are its writer's
+    // (RecordWriter), the playback's place in its file is the playback's.
     std::int32_t displayedRecord = 0;
-
-    // Chart drawing.
     std::int16_t xStep = 6;
     double xCurrent = 0;
     double xPrev = 0;

@@ -85,7 +85,7 @@ void MarkCommands::nextMarkClicked()
 
 void MarkCommands::stepToMark(bool forward)
 {
-    if (!hasCurrentRecording() || !markStepsAllowed())
+    if (!hasCurrentRecording())
         return;
     const QString title = m_state.fileTitle;
     const qint32 from = m_state.displayedRecord;
@@ -97,11 +97,7 @@ void MarkCommands::stepToMark(bool forward)
         return;
     if (!mark)
         return;
-    // The running playback starts a new screen at its next pass and reads on
-    // from the mark's record.
-    m_state.recordNumber = mark->numeroRecord;
-    Q_EMIT recordNumberShown(mark->numeroRecord);
-    m_state.xPrev = kChartWidth + 100;
+    Q_EMIT markFound(mark->numeroRecord);
 }
 
 void MarkCommands::listMarksClicked()

@@ -31,7 +31,8 @@ bool reportDatabaseFailure(Database &database, Prompts &prompts, const QString &
 // the chart and its check box. Every command acts on the current recording
 // (MainState::fileName / fileTitle) and on the chart screen now shown
 // (MainState::displayedRecord). A running live session or playback sees what
-// a command did at its next pass, through `paused`, `recordNumber` and `xPrev`.
+// a command did at its next pass, through `paused`; a mark found by "< Mark"
+// or " Mark >" is told by markFound() to the playback.
 //
 // A database step that fails is retried once on a fresh connection; if it
 // fails again the command says why and stops, so nothing is ever reported as
@@ -45,10 +46,6 @@ public:
                  QObject *parent = nullptr);
 
     bool hasCurrentRecording() const { return !m_state.fileName.isEmpty(); }
-    // "< Mark" and " Mark >" would move the record writer's counter and make
-    // it write over earlier records: they do nothing while recording, and
-    // the window disables them.
-    bool markStepsAllowed() const { return !m_state.recording; }
     std::optional<qint32> lastNotedRecord() const { return m_lastNotedRecord; }
 
 public Q_SLOTS:
@@ -70,7 +67,8 @@ Q_SIGNALS:
     void pauseRequested();                   // paused is set: colour the Pause button
     // Open frm_markCommento for the mark of `record` in the recording `title`.
     void commentWindowRequested(bool listOnly, const QString &title, qint32 record);
-    void recordNumberShown(int number);      // tx_recordN
+    // "< Mark" / " Mark >" found the mark of `record`: the playback goes there.
+    void markFound(qint32 record);
     void flyNoteChanged(const QString &text); // tx_flynote
     void flyNoteVisibleChanged(bool visible);
 

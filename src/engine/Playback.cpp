@@ -110,7 +110,7 @@ void Playback::PlayRecording()
     Q_EMIT spectrumCleared();
     Q_EMIT startEnabledChanged(false);
     Q_EMIT scrollEnabled(true);
-    s.recordNumber = 1;
+    m_recordNumber = 1;
     s.displayedRecord = 1;
     if (s.fileName.isEmpty()) {
         Q_EMIT startEnabledChanged(true);
@@ -186,8 +186,8 @@ void Playback::PlayRecording()
     s.yPrevIncrespature = 0;
     s.yPrevMarea = 0;
     s.xCurrent = s.xStep;
-    s.posInRecord = 0;
-    s.recordNumber = 2;
+    m_posInRecord = 0;
+    m_recordNumber = 2;
 
     m_playing = true;
     m_newScreen = true;
@@ -236,34 +236,34 @@ Playback::PassResult Playback::pass()
 
     if (s.xPrev > kChartWidth || s.jumpPending) {
         s.jumpPending = false;
-        s.posInRecord = 0;
+        m_posInRecord = 0;
         s.xPrev = s.xStep;
         s.xCurrent = s.xStep;
         s.yPrevIncrespature = 0;
         s.yPrevMarea = 0;
         m_chart.drawChartGrid();
-        s.displayedRecord = s.recordNumber;
+        s.displayedRecord = m_recordNumber;
         m_chart.clearAlertLamps();
         m_newScreen = true;
     }
 
     s.xStep = xStepFor(kChartWidth, s.nsampleSec, s.secondsPerScreen);
 
-    if (s.posInRecord <= 0 || s.posInRecord >= kSamplesPerRecord) {
-        if (s.recordNumber > s.recordCount)
+    if (m_posInRecord <= 0 || m_posInRecord >= kSamplesPerRecord) {
+        if (m_recordNumber > s.recordCount)
             return PassResult::Leave;
-        const bool drawnToEnd = s.posInRecord >= kSamplesPerRecord;
-        if (!readRecord(s.recordNumber))
+        const bool drawnToEnd = m_posInRecord >= kSamplesPerRecord;
+        if (!readRecord(m_recordNumber))
             return PassResult::Error;
         if (drawnToEnd)
             Q_EMIT spectrumRecordRead(m_record, true);
-        s.posInRecord = 0;
-        s.recordNumber += 1;
+        m_posInRecord = 0;
+        m_recordNumber += 1;
         m_recordDirty = true;
 
         s.scrollFromUser = false;
-        m_scrollMax = std::max(m_scrollMax, s.recordNumber);
-        m_scrollValue = s.recordNumber;
+        m_scrollMax = std::max(m_scrollMax, m_recordNumber);
+        m_scrollValue = m_recordNumber;
         m_scrollDirty = true;
 
         // A stamp that is not a time leaves the shown time as it was.
@@ -283,10 +283,10 @@ Playback::PassResult Playback::pass()
         s.xZoom = 1;
         m_settingsDirty = true;
     }
-    const double next = s.posInRecord + s.xZoom;
-    s.posInRecord = next > kSamplesPerRecord ? kSamplesPerRecord : static_cast<std::int16_t>(roundHalfEven(next));
+    const double next = m_posInRecord + s.xZoom;
+    m_posInRecord = next > kSamplesPerRecord ? kSamplesPerRecord : static_cast<std::int16_t>(roundHalfEven(next));
 
-    decodeAt(s.posInRecord);
+    decodeAt(m_posInRecord);
     m_chart.plotReading();
 
     if (s.durationEnabled && m_clock.nowMs() >= durationEnd())
@@ -351,10 +351,9 @@ void Playback::step()
 
 void Playback::flush()
 {
-    MainState &s = m_state;
     if (m_recordDirty) {
         m_recordDirty = false;
-        Q_EMIT recordNumberChanged(s.recordNumber);
+        Q_EMIT recordNumberChanged(m_recordNumber);
         if (!m_recordTime.isEmpty())
             Q_EMIT recordTimeChanged(m_recordTime);
     }
@@ -444,22 +443,22 @@ void Playback::pauseClicked()
 void Playback::nextClicked()
 {
     MainState &s = m_state;
-    if (s.recordCount < static_cast<std::int64_t>(s.recordNumber) + 4)
+    if (s.recordCount < static_cast<std::int64_t>(m_recordNumber) + 4)
         return;
     s.jumpPending = true;
-    s.recordNumber += 4;
-    Q_EMIT recordNumberChanged(s.recordNumber);
+    m_recordNumber += 4;
+    Q_EMIT recordNumberChanged(m_recordNumber);
 }
 
 void Playback::backClicked()
 {
     MainState &s = m_state;
-    if (s.recordNumber <= 4)
+    if (m_recordNumber <= 4)
         return;
     s.jumpPending = true;
-    s.recordNumber -= 4;
-    Q_EMIT recordNumberChanged(s.recordNumber);
-    s.posInRecord = 0;
+    m_recordNumber -= 4;
+    Q_EMIT recordNumberChanged(m_recordNumber);
+    m_posInRecord = 0;
 }
 
 void Playback::scrollChanged(int value)
@@ -470,9 +469,17 @@ void Playback::scrollChanged(int value)
         return;
     }
     s.jumpPending = true;
-    s.recordNumber = value;
-    Q_EMIT recordNumberChanged(s.recordNumber);
-    s.posInRecord = 0;
+    m_recordNumber = value;
+    Q_EMIT recordNumberChanged(m_recordNumber);
+    m_posInRecord = 0;
+}
+
+void Playback::showMarkRecord(std::int32_t record)
+{
+    m_recordNumber = record;
+    Q_EMIT recordNumberChanged(record);
+    if (m_playing)
+        m_state.xPrev = kChartWidth + 100;
 }
 
 void Playback::goToTime(const QString &text)
@@ -518,10 +525,10 @@ void Playback::goToTime(const QString &text)
         return;
     // What a move of the scroll bar does.
     s.jumpPending = true;
-    s.recordNumber = clampCount(record);
-    s.posInRecord = 0;
-    m_scrollValue = s.recordNumber;
-    Q_EMIT recordNumberChanged(s.recordNumber);
+    m_recordNumber = clampCount(record);
+    m_posInRecord = 0;
+    m_scrollValue = m_recordNumber;
+    Q_EMIT recordNumberChanged(m_recordNumber);
     Q_EMIT scrollMoved(m_scrollMax, m_scrollValue);
 }
 

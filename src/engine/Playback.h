@@ -29,15 +29,14 @@ class Database;
 // nested event loop.
 //
 // Who steers it: the window forwards clicks to the slots; other controls act
-// only through MainState (sessionStopped, paused, recordNumber, xPrev,
-// jumpPending, and the numbers of the boxes), read at the next pass.
+// only through MainState (sessionStopped, paused, xPrev, jumpPending, and the
+// numbers of the boxes), read at the next pass.
 //
-// The playback reads into a record of its own (record()), never into the
-// one a recording fills. State kept in MainState as the rest of the program
-// expects: recordNumber is the next record to read, posInRecord the position
-// drawn in record(), displayedRecord the record that was next to read when
-// the chart was last cleared (1 at the start), recordCount the whole records
-// of the file.
+// The playback owns its place in the file, apart from any recording:
+// recordNumber() is the next record to read and posInRecord() the position
+// drawn in record(). On the chart it draws, MainState::displayedRecord is the
+// record that was next to read when the screen was last cleared (1 at the
+// start); MainState::recordCount holds the whole records of the file.
 //
 // Hooks for other parts of the window (connect after construction):
 //  - screenShown(displayedRecord): a new chart screen has begun and its first
@@ -72,8 +71,11 @@ public:
     // A scheduler's cycle is starting: a running playback or search ends as
     // its Stop would end it, without the closing message. True when one ran.
     bool endForCycle();
-    // The record last read.
+    // The record last read, and the playback's place; see the class comment.
     const RecordingRecord &record() const { return m_record; }
+    std::int32_t recordNumber() const { return m_recordNumber; }
+    std::int16_t posInRecord() const { return m_posInRecord; }
+
     // The time the next step is due, for tests and benches on their own clock.
     std::int64_t nextDue() const { return m_due; }
 
@@ -90,6 +92,9 @@ public Q_SLOTS:
     void nextClicked();  // "Avanti  >"
     void backClicked();  // "<  Indietro"
     void scrollChanged(int value); // HScroll1 Change
+    // "< Mark" / " Mark >" found the mark of `record`: a running playback
+    // starts a new screen at its next pass and reads on from there.
+    void showMarkRecord(std::int32_t record);
     // "Vai a": jumps to the first data record stamped at or after the date
     // and time typed ("dd/mm/yyyy hh:mm:ss"), as the scroll bar does. An idle
     // playback starts the current recording there, unless the scheduler is
@@ -151,6 +156,8 @@ private:
     Database *m_database = nullptr;
     RecordingFileReader m_file;
     RecordingRecord m_record;
+    std::int32_t m_recordNumber = 0;
+    std::int16_t m_posInRecord = 0;
 
     QTimer m_loopTimer;
     QTimer m_searchTimer;

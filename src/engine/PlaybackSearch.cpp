@@ -27,13 +27,13 @@ void Playback::searchClicked()
     if (m_searchSquares > 3)
         Q_EMIT waitWindowChanged(true);
 
-    m_searchNext = s.recordNumber;
-    m_searchScreen = s.recordNumber - 1;
+    m_searchNext = m_recordNumber;
+    m_searchScreen = m_recordNumber - 1;
     m_searchReadRecord = false;
     // The peak just shown is not found again: the search goes on after it.
-    if (m_searchScreen == m_lastPeakRecord && s.posInRecord > 0 && s.posInRecord < m_lastPeakPosition)
-        s.posInRecord = static_cast<std::int16_t>(m_lastPeakPosition);
-    s.recordNumber += 1;
+    if (m_searchScreen == m_lastPeakRecord && m_posInRecord > 0 && m_posInRecord < m_lastPeakPosition)
+        m_posInRecord = static_cast<std::int16_t>(m_lastPeakPosition);
+    m_recordNumber += 1;
     s.paused = true;
     Q_EMIT pauseChanged(true);
     m_searching = true;
@@ -58,22 +58,22 @@ void Playback::searchStep()
             endSearch(SearchEnd::NoPeak);
             return;
         }
-        if (s.posInRecord <= 0 || s.posInRecord >= kSamplesPerRecord) {
-            if (s.recordNumber > s.recordCount) {
+        if (m_posInRecord <= 0 || m_posInRecord >= kSamplesPerRecord) {
+            if (m_recordNumber > s.recordCount) {
                 endSearch(SearchEnd::NoPeak);
                 return;
             }
-            if (!m_file.read(s.recordNumber, m_record)) {
+            if (!m_file.read(m_recordNumber, m_record)) {
                 endSearch(SearchEnd::Error);
                 return;
             }
-            s.posInRecord = 0;
-            s.recordNumber += 1;
+            m_posInRecord = 0;
+            m_recordNumber += 1;
             m_searchReadRecord = true;
         }
-        const int peak = firstPeakIn(m_record, s.posInRecord + 1, m_searchSquares);
-        s.posInRecord = static_cast<std::int16_t>(peak > 0 ? peak : kSamplesPerRecord);
-        decodeAt(s.posInRecord);
+        const int peak = firstPeakIn(m_record, m_posInRecord + 1, m_searchSquares);
+        m_posInRecord = static_cast<std::int16_t>(peak > 0 ? peak : kSamplesPerRecord);
+        decodeAt(m_posInRecord);
         if (peak > 0) {
             endSearch(SearchEnd::Peak);
             return;
@@ -85,7 +85,7 @@ void Playback::searchStep()
     const std::int64_t now = m_clock.nowMs();
     if (now - m_lastProgress >= kProgressMs) {
         m_lastProgress = now;
-        Q_EMIT recordNumberChanged(s.recordNumber);
+        Q_EMIT recordNumberChanged(m_recordNumber);
     }
     m_searchTimer.start(0);
 }
@@ -100,11 +100,11 @@ void Playback::endSearch(SearchEnd how)
     case SearchEnd::Peak:
         // A new screen starts with the record that holds the peak, the one
         // on screen when the peak lay in its rest.
-        m_lastPeakRecord = m_searchReadRecord ? s.recordNumber - 1 : m_searchScreen;
-        m_lastPeakPosition = s.posInRecord;
-        s.posInRecord = 0;
+        m_lastPeakRecord = m_searchReadRecord ? m_recordNumber - 1 : m_searchScreen;
+        m_lastPeakPosition = m_posInRecord;
+        m_posInRecord = 0;
         s.xPrev = kChartWidth + 100;
-        s.recordNumber = m_lastPeakRecord;
+        m_recordNumber = m_lastPeakRecord;
         s.paused = false;
         Q_EMIT pauseChanged(false);
         break;
@@ -126,7 +126,7 @@ void Playback::endSearch(SearchEnd how)
         Q_EMIT pauseChanged(false);
         break;
     }
-    Q_EMIT recordNumberChanged(s.recordNumber);
+    Q_EMIT recordNumberChanged(m_recordNumber);
     Q_EMIT waitWindowChanged(false);
     if (m_playing)
         schedule(0);

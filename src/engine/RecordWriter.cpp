@@ -63,6 +63,8 @@ bool RecordWriter::create(const QString &path, bool replace, QString *error)
     m_path = path;
     m_placed = false;
     m_records = 0;
+    m_posInRecord = 0;
+    m_recordNumber = 1;
     return true;
 }
 
@@ -134,25 +136,25 @@ void RecordWriter::cutTo(std::int32_t records)
 RecordWriter::Outcome RecordWriter::addReading(WavPair *wav, QString *error, const QDateTime &taken)
 {
     MainState &s = m_state;
-    RecordingRecord &r = s.recordBuffer;
+    RecordingRecord &r = m_recordBuffer;
     Outcome outcome = Outcome::Stored;
 
-    const std::int16_t before = s.posInRecord;
-    s.posInRecord = static_cast<std::int16_t>(s.posInRecord + 1);
+    const std::int16_t before = m_posInRecord;
+    m_posInRecord = static_cast<std::int16_t>(m_posInRecord + 1);
     if (before == 0) {
         r.fillField(fieldMarea, ' ');
         r.fillField(fieldIncrespature, ' ');
     }
 
-    if (s.posInRecord == s.samplesPerRecord + 1) {
+    if (m_posInRecord == s.samplesPerRecord + 1) {
         r.field(fieldIncrespature)[kSamplesPerRecord] = '-';
         r.field(fieldMarea)[kSamplesPerRecord] = '-';
         // The reading that completes the record is the one arriving now.
         r.setFieldText(fieldStamp, stampText(s.markPending, taken.isValid() ? taken : m_clock.localNow()));
         s.markPending = false;
-        s.posInRecord = 1;
+        m_posInRecord = 1;
 
-        const std::int32_t n = s.recordNumber + 1;
+        const std::int32_t n = m_recordNumber + 1;
         if (!writeRecord(n, r, error))
             return Outcome::Failed;
         if (s.fourierEnabled && s.wavRecording && wav && wav->isOpen()) {
@@ -167,7 +169,7 @@ RecordWriter::Outcome RecordWriter::addReading(WavPair *wav, QString *error, con
                 return Outcome::Failed;
             }
         }
-        s.recordNumber = n;
+        m_recordNumber = n;
         outcome = Outcome::RecordWritten;
 
         r.fillField(fieldMarea, ' ');
@@ -175,7 +177,7 @@ RecordWriter::Outcome RecordWriter::addReading(WavPair *wav, QString *error, con
         r.fillField(fieldStamp, ' ');
     }
 
-    const int pos = s.posInRecord - 1;
+    const int pos = m_posInRecord - 1;
     r.field(fieldMarea)[pos] = static_cast<char>(storedReading(s.sampleBuffer[s.idxMarea]));
     r.field(fieldIncrespature)[pos] = static_cast<char>(storedReading(s.sampleBuffer[s.idxIncrespature]));
     return outcome;

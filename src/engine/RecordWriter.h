@@ -39,13 +39,20 @@ public:
     int lastError() const { return m_lastError; }
     // Whole records in the file.
     std::int32_t records() const { return m_records; }
+    // The record being filled (its header and comment fields are the ones
+    // the header was written with, as every data record carries them), the
+    // readings in it, and the number of the last record written: 1 once the
+    // header is in. A new file starts them again.
+    RecordingRecord &recordBuffer() { return m_recordBuffer; }
+    std::int16_t posInRecord() const { return m_posInRecord; }
+    std::int32_t recordNumber() const { return m_recordNumber; }
 
     // Writes `record` as record number n (1 = header) and syncs it. Record 1
     // puts the file in place under its name.
     bool writeRecord(std::int32_t n, const RecordingRecord &record, QString *error);
 
     enum class Outcome { Stored, RecordWritten, Failed };
-    // One reading from sampleBuffer into recordBuffer; completes and writes a
+    // One reading from sampleBuffer into recordBuffer(); completes and writes a
     // data record when 512 readings are in, then the record's samples to the
     // companion pair when given. When the pair fails, the record comes off the
     // recording again so that the three files keep the same records. The
@@ -67,6 +74,9 @@ private:
     bool m_placed = false; // the header is in and the file has its name
     std::int32_t m_records = 0;
     int m_lastError = 0;
+    RecordingRecord m_recordBuffer;
+    std::int16_t m_posInRecord = 0;
+    std::int32_t m_recordNumber = 0;
 };
 
 } // namespace zelvane

@@ -155,8 +155,8 @@ bool RecordingControl::createRecordingFile(const QDate &day, bool replace, QStri
 bool RecordingControl::recordingStart(const RecordingRequest &request)
 {
     MainState &s = m_state;
-    s.recordBuffer.fillField(fieldComment, ' ');
-    s.recordBuffer.fillField(fieldHeaderInfo, ' ');
+    m_writer.recordBuffer().fillField(fieldComment, ' ');
+    m_writer.recordBuffer().fillField(fieldHeaderInfo, ' ');
     // A mark set before, on a playback, belongs to the recording played.
     s.markPending = false;
 
@@ -192,17 +192,17 @@ bool RecordingControl::writeHeader(const QString &comment, QString *error)
     // The numbers are written as files hold them, whatever the user's locale.
     const QString header =
         headerInfoText(m_clock.localNow(), s.nsampleSec, s.durationMinutes * 60, s.secondsPerScreen);
-    s.recordBuffer.setFieldText(fieldHeaderInfo, header);
-    s.recordBuffer.setFieldText(fieldComment, commentText(comment));
-    if (!m_writer.writeRecord(1, s.recordBuffer, error)) {
+    m_writer.recordBuffer().setFieldText(fieldHeaderInfo, header);
+    m_writer.recordBuffer().setFieldText(fieldComment, commentText(comment));
+    if (!m_writer.writeRecord(1, m_writer.recordBuffer(), error)) {
         m_writer.close();
         return false;
     }
 
     s.fileInfoText = QCoreApplication::translate("zelvane::RecordingControl", "Nome del file:") + s.fileTitle + QStringLiteral("\r\n")
                      + QCoreApplication::translate("zelvane::RecordingControl", "data e ora creazione file: ")
-                     + s.recordBuffer.fieldText(fieldHeaderInfo).trimmed() + QStringLiteral("\r\n")
-                     + QCoreApplication::translate("zelvane::RecordingControl", "commento: ") + s.recordBuffer.fieldText(fieldComment).trimmed();
+                     + m_writer.recordBuffer().fieldText(fieldHeaderInfo).trimmed() + QStringLiteral("\r\n")
+                     + QCoreApplication::translate("zelvane::RecordingControl", "commento: ") + m_writer.recordBuffer().fieldText(fieldComment).trimmed();
     Q_EMIT fileInfoChanged(s.fileInfoText);
     Q_EMIT captionChanged(programTitle() + QStringLiteral(" [") + s.fileTitle + QStringLiteral("]"));
     return true;
@@ -218,8 +218,8 @@ void RecordingControl::recordingOn()
 bool RecordingControl::cycleRecordingStart(const QString &path, const QString &comment, const WavPairPaths &wav)
 {
     MainState &s = m_state;
-    s.recordBuffer.fillField(fieldComment, ' ');
-    s.recordBuffer.fillField(fieldHeaderInfo, ' ');
+    m_writer.recordBuffer().fillField(fieldComment, ' ');
+    m_writer.recordBuffer().fillField(fieldHeaderInfo, ' ');
     // A mark set during a playback beside the wait is that recording's.
     s.markPending = false;
 
@@ -279,11 +279,11 @@ void RecordingControl::writeReading(const QDateTime &taken)
     case RecordWriter::Outcome::Stored:
         break;
     case RecordWriter::Outcome::RecordWritten:
-        Q_EMIT recordNumberChanged(m_state.recordNumber);
+        Q_EMIT recordNumberChanged(m_writer.recordNumber());
         Q_EMIT recordCompleted();
         break;
     case RecordWriter::Outcome::Failed:
-        Q_EMIT recordNumberChanged(m_state.recordNumber);
+        Q_EMIT recordNumberChanged(m_writer.recordNumber());
         failWrite(error);
         break;
     }

@@ -167,8 +167,6 @@ void Scheduler::schedulerTick()
         Q_EMIT cycleFailed(m_cycle);
         return;
     }
-    s.recordNumber = 1;
-    s.displayedRecord = 1;
     m_cycleOpen = true;
     m_cyclePath = path;
     Q_EMIT cycleStarted(m_cycle, path);

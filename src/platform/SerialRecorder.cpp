@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <deque>
-#include <limits>
 
 namespace zelvane {
 
@@ -19,68 +18,10 @@ namespace {
 constexpr qsizetype kLongestLine = 256;
 // How often the silence is looked at while no session reads.
 constexpr int kWatchdogMs = 250;
-// The converter gives 10 bits.
-constexpr int kLargestValue = 1023;
 // Readings waiting for a window that does not take them: over a minute at
 // 1000 a second. Beyond it the newest are dropped and counted as missed.
 constexpr std::size_t kQueueLimit = 1 << 16;
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r';
-}
-
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// Digits at `at`, as a converter value; advances past them.
-std::optional<int> takeValue(QByteArrayView line, qsizetype &at)
-{
-    const qsizetype start = at;
-    int value = 0;
-    while (at < line.size() && isDigit(line[at])) {
-        value = value * 10 + (line[at] - '0');
-        if (value > kLargestValue)
-            return std::nullopt;
-        ++at;
-    }
-    if (at == start)
-        return std::nullopt;
-    return value;
-}
-
-// "digits:" at `at`; advances past the colon. Leaves `at` alone otherwise.
-std::optional<std::uint64_t> takeSequence(QByteArrayView line, qsizetype &at)
-{
-    qsizetype i = at;
-    std::uint64_t value = 0;
-    while (i < line.size() && isDigit(line[i])) {
-        const unsigned digit = unsigned(line[i] - '0');
-        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-        ++i;
-    }
-    if (i == at || i >= line.size() || line[i] != ':')
-        return std::nullopt;
-    at = i + 1;
-    return value;
-}
-
-// Blanks, at most one comma, blanks; at least one of them.
-bool takeSeparator(QByteArrayView line, qsizetype &at)
-{
-    const qsizetype start = at;
-    while (at < line.size() && isBlank(line[at]))
-        ++at;
-    if (at < line.size() && line[at] == ',')
-        ++at;
-    while (at < line.size() && isBlank(line[at]))
-        ++at;
-    return at > start;
-}
 } // namespace
 
 // What the port's thread hands to the recorder's.
@@ -279,50 +220,6 @@ SerialRecorder::~SerialRecorder()
     closePort(false);
     m_thread.quit();
     m_thread.wait();
-}
-
-std::optional<SerialRecorder::Line> SerialRecorder::parseProtocolLine(QByteArrayView line)
-{
-    qsizetype at = 0;
-    while (at < line.size() && isBlank(line[at]))
-        ++at;
-    Line result;
-    result.sequence = takeSequence(line, at);
-    const std::optional<int> first = takeValue(line, at);
-    if (!first || !takeSeparator(line, at))
-        return std::nullopt;
-    const std::optional<int> second = takeValue(line, at);
-    if (!second)
-        return std::nullopt;
-    // Whatever follows a separator is a further value and ignored; anything
-    // stuck to the second number makes it something else than a number.
-    if (at < line.size() && !takeSeparator(line, at))
-        return std::nullopt;
-    result.increspature = *first / 4;
-    result.marea = *second / 4;
-    return result;
-}
-
-std::optional<std::pair<int, int>> SerialRecorder::parseLine(QByteArrayView line)
-{
-    const std::optional<Line> parsed = parseProtocolLine(line);
-    if (!parsed)
-        return std::nullopt;
-    return std::pair<int, int>{parsed->increspature, parsed->marea};
-}
-
-std::int64_t SerialRecorder::missedBetween(std::uint64_t previous, std::uint64_t next)
-{
-    if (next == previous + 1)
-        return 0;
-    // A counter of 8, 16 or 32 bits starts again from 0.
-    if (next == 0 && (previous == 0xFFu || previous == 0xFFFFu || previous == 0xFFFFFFFFu))
-        return 0;
-    if (next <= previous)
-        return -1;
-    const std::uint64_t missed = next - previous - 1;
-    return missed > std::uint64_t(std::numeric_limits<std::int64_t>::max()) ? std::numeric_limits<std::int64_t>::max()
-                                                                             : std::int64_t(missed);
 }
 
 bool SerialRecorder::hasReading() const

@@ -156,25 +156,25 @@ void TestForm1Export::goToADateAndTime()
     h.prompts.answers.push_back(QVariant::fromValue(FileChoice{rec, QStringLiteral("notte.txt")}));
     h.child(QStringLiteral("cmd_leggiFile"))->click();
     QVERIFY(h.form->playback().isPlaying());
-    const int before = h.form->state().recordNumber;
+    const int before = h.form->playback().recordNumber();
     h.prompts.shown.clear();
 
     h.child<QLineEdit>(QStringLiteral("tx_vaiA"))->setText(typed);
     h.child(QStringLiteral("cmd_vaiA"))->click();
     if (record == 0) {
         QCOMPARE(h.prompts.shown, QStringList{message});
-        QCOMPARE(h.form->state().recordNumber, before);
+        QCOMPARE(h.form->playback().recordNumber(), before);
         return;
     }
     QVERIFY(h.prompts.shown.isEmpty());
-    QCOMPARE(h.form->state().recordNumber, record);
+    QCOMPARE(h.form->playback().recordNumber(), record);
     QVERIFY(h.form->state().jumpPending);
     QCOMPARE(h.child<QScrollBar>(QStringLiteral("HScroll1"))->value(), record);
     QCOMPARE(h.child<QLineEdit>(QStringLiteral("tx_recordN"))->text(), QString::number(record));
     // The next pass draws from there.
     h.clock.advance(10);
     h.form->playback().step();
-    QCOMPARE(h.form->state().recordNumber, record + 1);
+    QCOMPARE(h.form->playback().recordNumber(), record + 1);
 }
 
 void TestForm1Export::goToStartsAnIdlePlayback()
@@ -192,7 +192,7 @@ void TestForm1Export::goToStartsAnIdlePlayback()
     QTest::keyClick(h.child<QLineEdit>(QStringLiteral("tx_vaiA")), Qt::Key_Return);
     QCOMPARE(h.prompts.shown, QStringList{});
     QVERIFY(h.form->playback().isPlaying());
-    QCOMPARE(h.form->state().recordNumber, 6);
+    QCOMPARE(h.form->playback().recordNumber(), 6);
     QCOMPARE(h.child<QScrollBar>(QStringLiteral("HScroll1"))->value(), 6);
 }
 

@@ -109,7 +109,7 @@ void TestForm1Playback::playShowsTheRecordingAndEnds()
 
     // A seek by the user moves the next record to read.
     scroll->setValue(2);
-    QCOMPARE(form.state().recordNumber, 2);
+    QCOMPARE(form.playback().recordNumber(), 2);
     QCOMPARE(h.child<QLineEdit>(QStringLiteral("tx_recordN"))->text(), QStringLiteral("2"));
 }
 

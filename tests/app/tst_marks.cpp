@@ -86,7 +86,7 @@ private Q_SLOTS:
     void chartClickMarksAndComments();
     void commentWindowSavesAndDeletes();
     void listMarksWindow();
-    void markStepsRestWhileRecording();
+    void markStepsMoveThePlaybackOnly();
     void showNoteBoxDuringSession();
     void notesWindow();
     void knobWindowSavesKnobValues();
@@ -206,23 +206,29 @@ void TestMarksWindows::listMarksWindow()
     QCOMPARE(w.prompts.shown.last(), QStringLiteral("Per vedere i mark devi prima aprire un file"));
 }
 
-void TestMarksWindows::markStepsRestWhileRecording()
+void TestMarksWindows::markStepsMoveThePlaybackOnly()
 {
     Window w;
-    Q_EMIT w.form->recordingControl().recIndicatorChanged(true);
+    // While the live chart runs there is no playback to move.
+    Q_EMIT w.form->session().runningChanged(true);
     QVERIFY(!w.child<QPushButton>("cmd_mark_indietro")->isEnabled());
     QVERIFY(!w.child<QPushButton>("cmd_mark_avanti")->isEnabled());
-    Q_EMIT w.form->recordingControl().recIndicatorChanged(false);
+    Q_EMIT w.form->session().runningChanged(false);
+    // A schedule waiting for its start leaves them to the review.
+    Q_EMIT w.form->recordingControl().recIndicatorChanged(true);
     QVERIFY(w.child<QPushButton>("cmd_mark_indietro")->isEnabled());
+    QVERIFY(w.child<QPushButton>("cmd_mark_avanti")->isEnabled());
 
     w.db->insertMark(kTitle, 5);
     w.db->insertMark(kTitle, 90);
     w.state().displayedRecord = 40;
+    const std::int32_t written = w.form->recordingControl().writer().recordNumber();
     w.click("cmd_mark_indietro");
-    QCOMPARE(w.state().recordNumber, 5);
+    QCOMPARE(w.form->playback().recordNumber(), 5);
     QCOMPARE(w.child<QLineEdit>("tx_recordN")->text(), QStringLiteral("5"));
     w.click("cmd_mark_avanti");
-    QCOMPARE(w.state().recordNumber, 90);
+    QCOMPARE(w.form->playback().recordNumber(), 90);
+    QCOMPARE(w.form->recordingControl().writer().recordNumber(), written);
 }
 
 void TestMarksWindows::showNoteBoxDuringSession()

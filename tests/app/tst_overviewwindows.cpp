@@ -69,14 +69,14 @@ void TestOverviewWindows::stripSeeksAsTheScrollBar()
     MainState &s = rig.form->state();
     s.jumpPending = false;
     QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(strip->width() - 1, strip->height() / 2));
-    QCOMPARE(s.recordNumber, 5);
+    QCOMPARE(rig.form->playback().recordNumber(), 5);
     QVERIFY(s.jumpPending);
-    QCOMPARE(int(s.posInRecord), 0);
+    QCOMPARE(int(rig.form->playback().posInRecord()), 0);
     QCOMPARE(rig.child<QScrollBar>(QStringLiteral("HScroll1"))->value(), 5);
     QVERIFY(s.scrollFromUser);
     // The left edge: the first data record.
     QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(0, strip->height() / 2));
-    QCOMPARE(s.recordNumber, 2);
+    QCOMPARE(rig.form->playback().recordNumber(), 2);
     QCOMPARE(rig.prompts.unexpected, 0);
 }
 
@@ -132,7 +132,7 @@ void TestOverviewWindows::eventsListSortSaveAndPlay()
     // A double-click plays the recording from the event's record.
     emit table->doubleClicked(shown->index(0, EventTableModel::Inizio));
     QVERIFY(rig.form->playback().isPlaying());
-    QCOMPARE(rig.form->state().recordNumber, 2);
+    QCOMPARE(rig.form->playback().recordNumber(), 2);
     QVERIFY(rig.form->state().jumpPending);
     rig.form->playback().abandon();
 }

@@ -64,7 +64,6 @@ private slots:
     void emptyPair();
     void sizesAreRightAfterEveryAppend();
     void replacesLongerFile();
-    void sizesComeFromTheFile();
     void failedOpenLeavesNothingOpen_data();
     void failedOpenLeavesNothingOpen();
     void failedAppendNamesTheFile();
@@ -223,29 +222,6 @@ void TestWavFile::replacesLongerFile()
         checkWav(path, QByteArray(512, '\x80'));
         QVERIFY(!readAll(path).contains('\xAA'));
     }
-}
-
-void TestWavFile::sizesComeFromTheFile()
-{
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QFile file(dir.filePath(QStringLiteral("c.wav")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.write(wavHeader(WavFormat{})) == kWavHeaderSize);
-    QVERIFY(file.write(QByteArray(1000, '\x40')) == 1000);
-
-    QString error;
-    QVERIFY2(fixWavSizes(file, &error), qPrintable(error));
-    QVERIFY(file.isOpen());
-    // Writing goes on at the end, not over the samples after the header.
-    QVERIFY(file.write(QByteArray(24, '\x41')) == 24);
-    QVERIFY2(CloseWavFile(file, &error), qPrintable(error));
-    QVERIFY(!file.isOpen());
-
-    checkWav(file.fileName(), QByteArray(1000, '\x40') + QByteArray(24, '\x41'));
-
-    QVERIFY(!fixWavSizes(file, &error));
-    QVERIFY2(error.contains(QDir::toNativeSeparators(file.fileName())), qPrintable(error));
 }
 
 void TestWavFile::failedOpenLeavesNothingOpen_data()

@@ -1,7 +1,9 @@
+#include "engine/RecordingControl.h"
 #include "fakes/SessionRig.h"
 #include "platform/Colours.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace zelvane;
@@ -62,6 +64,28 @@ private Q_SLOTS:
         QCOMPARE(marea[0].p1().y(), marea[0].p2().y());
     }
 
+    void wrapShowsTheRecordTheRecordingReached()
+    {
+        QTemporaryDir dir;
+        SessionRig r;
+        r.s.secondsPerScreen = 1; // a wrap every 101 readings
+        RecordingControl control(r.s, r.recorder, r.clock, r.prompts);
+        r.session.setRecordingControl(&control);
+        RecordingRequest request;
+        request.path = dir.filePath("pianta.txt");
+        QVERIFY(r.session.IniziaCampionamento(request));
+        // Wraps at readings 101 ... 505 come before record 2 is complete
+        // (reading 513); the one at reading 606 after it.
+        r.runFor(5100);
+        QCOMPARE(control.writer().recordNumber(), 1);
+        QCOMPARE(r.s.displayedRecord, 1);
+        r.runFor(1500);
+        QCOMPARE(control.writer().recordNumber(), 2);
+        QCOMPARE(r.s.displayedRecord, 2);
+        r.session.stopAction();
+        r.session.step();
+    }
+
     void wrapShowsTheLatestRecordAndClearsTheLamps()
     {
         SessionRig r;
@@ -74,14 +98,11 @@ private Q_SLOTS:
         r.runFor(100 * 10);
         QCOMPARE(r.s.xPrev, 12000.0);
         QCOMPARE(r.s.alertLit, (std::array<bool, 5>{true, true, true, true, true}));
-        // The writer has moved on meanwhile; the screen is not tied to it yet.
-        r.s.recordNumber = 9;
-        QCOMPARE(r.s.displayedRecord, 1);
 
         lamps.clear();
         r.runFor(10);
         QCOMPARE(r.s.xPrev, 0.0);
-        QCOMPARE(r.s.displayedRecord, 9);
+        QCOMPARE(r.s.displayedRecord, 1); // nothing recorded
         QCOMPARE(r.s.alertLit, (std::array<bool, 5>{}));
         // The lamps that keep a peak stay lit until the user clears them.
         QCOMPARE(r.s.alertPermLit, (std::array<bool, 5>{true, true, true, true, true}));

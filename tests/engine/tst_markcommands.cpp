@@ -61,7 +61,6 @@ class TestMarkCommands : public QObject
 private slots:
     void stepsToNearestMark_data();
     void stepsToNearestMark();
-    void stepsRestWhileRecording();
     void chartClick_data();
     void chartClick();
     void chartClickOnDamagedDatabaseSaysSo();
@@ -105,36 +104,17 @@ void TestMarkCommands::stepsToNearestMark()
     rig.addMarks({90, 5, 40});
     rig.db->insertMark(QStringLiteral("other.txt"), 41); // another recording's mark
     rig.state.displayedRecord = displayed;
-    rig.state.recordNumber = 77;
-    rig.state.xPrev = 300;
-    QSignalSpy shown(&rig.marks, &MarkCommands::recordNumberShown);
+    QSignalSpy found(&rig.marks, &MarkCommands::markFound);
 
     forward ? rig.marks.nextMarkClicked() : rig.marks.previousMarkClicked();
 
     if (expected == 0) {
-        QCOMPARE(rig.state.recordNumber, 77);
-        QCOMPARE(rig.state.xPrev, 300.0);
-        QCOMPARE(shown.count(), 0);
+        QCOMPARE(found.count(), 0);
     } else {
-        QCOMPARE(rig.state.recordNumber, expected);
-        QCOMPARE(rig.state.xPrev, 12100.0);
-        QCOMPARE(shown.count(), 1);
-        QCOMPARE(shown.first().first().toInt(), expected);
+        QCOMPARE(found.count(), 1);
+        QCOMPARE(found.first().first().toInt(), expected);
     }
     QVERIFY(rig.prompts.shown.isEmpty());
-}
-
-void TestMarkCommands::stepsRestWhileRecording()
-{
-    Rig rig;
-    rig.addMarks({5, 90});
-    rig.state.recording = true;
-    rig.state.displayedRecord = 40;
-    rig.state.recordNumber = 41; // the writer's last record
-    rig.marks.previousMarkClicked();
-    rig.marks.nextMarkClicked();
-    QCOMPARE(rig.state.recordNumber, 41);
-    QVERIFY(!rig.marks.markStepsAllowed());
 }
 
 void TestMarkCommands::chartClick_data()

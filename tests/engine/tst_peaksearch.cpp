@@ -28,8 +28,8 @@ void startOnRecord2(PlayRig &p, int squares)
     p.r.s.triggerSquares = squares;
     p.play.PlayRecording();
     p.play.step();
-    QCOMPARE(p.r.s.recordNumber, 3);
-    QCOMPARE(p.r.s.posInRecord, 1);
+    QCOMPARE(p.play.recordNumber(), 3);
+    QCOMPARE(p.play.posInRecord(), 1);
 }
 
 void searchToEnd(PlayRig &p)
@@ -87,13 +87,13 @@ void TestPeakSearch::nothingWithoutSelectionOrRecording()
     PlayRig p;
     QSignalSpy pause(&p.play, &Playback::pauseChanged);
     p.r.s.triggerSquares = 3;
-    p.r.s.recordNumber = 7;
+    p.play.showMarkRecord(7);
     p.play.searchClicked(); // no current recording
     p.use(withPeak(3, 1, 250));
     p.r.s.triggerSquares = 0; // nothing selected in the list
     p.play.searchClicked();
     QVERIFY(!p.play.isSearching());
-    QCOMPARE(p.r.s.recordNumber, 7);
+    QCOMPARE(p.play.recordNumber(), 7);
     QVERIFY(!p.r.s.paused);
     QVERIFY(pause.isEmpty());
 }
@@ -103,13 +103,13 @@ void TestPeakSearch::withoutPlaybackEndsAtOnceClearingPause()
     PlayRig p;
     p.use(withPeak(3, 1, 250));
     p.r.s.triggerSquares = 4;
-    p.r.s.recordNumber = 7;
+    p.play.showMarkRecord(7);
     QSignalSpy wait(&p.play, &Playback::waitWindowChanged);
     p.play.searchClicked();
     QVERIFY(p.r.s.paused);
     searchToEnd(p);
     QVERIFY(!p.r.s.paused);
-    QCOMPARE(p.r.s.recordNumber, 8);
+    QCOMPARE(p.play.recordNumber(), 8);
     QCOMPARE(wait.size(), 2);
     QCOMPARE(wait[0].value(0).toBool(), true); // four squares: the wait window shows
     QCOMPARE(wait[1].value(0).toBool(), false);
@@ -154,8 +154,8 @@ void TestPeakSearch::findsPeakInLaterRecord()
     QCOMPARE(wait.last().value(0).toBool(), false);
 
     if (found) {
-        QCOMPARE(p.r.s.recordNumber, 5);
-        QCOMPARE(p.r.s.posInRecord, 0);
+        QCOMPARE(p.play.recordNumber(), 5);
+        QCOMPARE(p.play.posInRecord(), 0);
         QCOMPARE(p.r.s.xPrev, 12100.0);
         QVERIFY(!p.r.s.paused);
         p.play.step();
@@ -163,7 +163,7 @@ void TestPeakSearch::findsPeakInLaterRecord()
         QCOMPARE(p.screens, (QList<int>{1, 5}));
     } else {
         QVERIFY(p.r.s.paused);
-        QCOMPARE(p.r.s.recordNumber, 8);
+        QCOMPARE(p.play.recordNumber(), 8);
     }
 }
 
@@ -176,12 +176,12 @@ void TestPeakSearch::peakInRestOfRecordOnScreenIsShown()
     startOnRecord2(p, 3);
     p.play.searchClicked();
     searchToEnd(p);
-    QCOMPARE(p.r.s.recordNumber, 2);
+    QCOMPARE(p.play.recordNumber(), 2);
     p.r.clock.advance(2000);
     p.play.step();
     QCOMPARE(p.r.s.displayedRecord, 2);
     QCOMPARE(p.screens, (QList<int>{1, 2}));
-    QCOMPARE(p.r.s.recordNumber, 3);
+    QCOMPARE(p.play.recordNumber(), 3);
     p.play.searchClicked();
     searchToEnd(p);
     QVERIFY(p.r.s.paused);
@@ -221,7 +221,7 @@ void TestPeakSearch::stopDuringSearch()
     p.r.session.stopAction();
     searchToEnd(p);
     QCOMPARE(wait.last().value(0).toBool(), false);
-    QCOMPARE(p.r.s.recordNumber, 4);
+    QCOMPARE(p.play.recordNumber(), 4);
     p.play.step();
     QVERIFY(!p.play.isPlaying());
     QCOMPARE(p.r.prompts.shown, QStringList{kEnd});
@@ -266,10 +266,10 @@ void TestPeakSearch::searchesBeyond32767Records()
     p.play.scrollChanged(39990);
     p.r.clock.advance(2000);
     p.play.step();
-    QCOMPARE(p.r.s.recordNumber, 39991);
+    QCOMPARE(p.play.recordNumber(), 39991);
     p.play.searchClicked();
     searchToEnd(p);
-    QCOMPARE(p.r.s.recordNumber, 39996);
+    QCOMPARE(p.play.recordNumber(), 39996);
     QVERIFY(!p.r.s.paused);
 }
 

@@ -95,7 +95,7 @@ void TestPlayback::threeRecordsDrawEverySampleDecoded()
     // After the last record is drawn to its end the bar's maximum is the count + 1.
     QCOMPARE(scroll.last().value(0).toInt(), 5);
     QCOMPARE(scroll.last().value(1).toInt(), 5);
-    QCOMPARE(p.r.s.recordNumber, 5);
+    QCOMPARE(p.play.recordNumber(), 5);
     QCOMPARE(p.screens, QList<int>{1});
     // Records read after a record drawn to its end feed the spectrum with both channels.
     QCOMPARE(p.spectra.size(), 3);
@@ -224,7 +224,7 @@ void TestPlayback::wrapStartsNextRecordAndClearsScreenLamps()
     p.r.clock.advance(2000);
     p.play.step();
     QCOMPARE(p.r.s.displayedRecord, 3);
-    QCOMPARE(p.r.s.recordNumber, 4);
+    QCOMPARE(p.play.recordNumber(), 4);
     QCOMPARE(p.r.s.alertLit, (std::array<bool, 5>{}));
     QCOMPARE(p.r.s.alertPermLit, (std::array<bool, 5>{true, true, true, true, true}));
     QCOMPARE(p.screens, (QList<int>{1, 3}));
@@ -238,31 +238,31 @@ void TestPlayback::jumpsAndScrollBar()
     p.r.s.playbackSpeed = 1000;
     p.play.PlayRecording();
     p.play.step(); // reads record 2
-    QCOMPARE(p.r.s.recordNumber, 3);
+    QCOMPARE(p.play.recordNumber(), 3);
 
     p.play.nextClicked(); // record on screen 2 -> next screen at 7
-    QCOMPARE(p.r.s.recordNumber, 7);
+    QCOMPARE(p.play.recordNumber(), 7);
     p.r.clock.advance(2000);
     p.play.step();
     QCOMPARE(p.r.s.displayedRecord, 7);
-    QCOMPARE(p.r.s.recordNumber, 8);
+    QCOMPARE(p.play.recordNumber(), 8);
 
     p.play.backClicked(); // 8 - 4
-    QCOMPARE(p.r.s.recordNumber, 4);
-    QCOMPARE(p.r.s.posInRecord, 0);
+    QCOMPARE(p.play.recordNumber(), 4);
+    QCOMPARE(p.play.posInRecord(), 0);
     p.play.backClicked(); // 4 or less: nothing
-    QCOMPARE(p.r.s.recordNumber, 4);
+    QCOMPARE(p.play.recordNumber(), 4);
 
     // A change made by the loop only re-arms the flag; the user's next one seeks.
     p.r.s.scrollFromUser = false;
     p.play.scrollChanged(15);
-    QCOMPARE(p.r.s.recordNumber, 4);
+    QCOMPARE(p.play.recordNumber(), 4);
     QVERIFY(p.r.s.scrollFromUser);
     p.play.scrollChanged(17);
-    QCOMPARE(p.r.s.recordNumber, 17);
+    QCOMPARE(p.play.recordNumber(), 17);
     QVERIFY(p.r.s.jumpPending);
     p.play.nextClicked(); // 20 < 17 + 4: nothing
-    QCOMPARE(p.r.s.recordNumber, 17);
+    QCOMPARE(p.play.recordNumber(), 17);
     p.r.clock.advance(2000);
     p.play.step();
     QCOMPARE(p.r.s.displayedRecord, 17);
@@ -338,10 +338,10 @@ void TestPlayback::playDuringPlaybackEndsItSilently()
     p.r.s.playbackSpeed = 1;
     p.play.PlayRecording();
     p.run(3);
-    QVERIFY(p.r.s.recordNumber > 2);
+    QVERIFY(p.play.recordNumber() > 2);
     p.play.PlayRecording();
     QVERIFY(p.play.isPlaying());
-    QCOMPARE(p.r.s.recordNumber, 2);
+    QCOMPARE(p.play.recordNumber(), 2);
     QCOMPARE(p.r.s.sampleCount, 0);
     p.run();
     QCOMPARE(p.r.prompts.shown, QStringList{kEnd});
@@ -438,7 +438,7 @@ void TestPlayback::longRecordingSeeks()
     p.r.clock.advance(2000);
     p.play.step();
     QCOMPARE(p.r.s.displayedRecord, 39999);
-    QCOMPARE(p.r.s.recordNumber, 40000);
+    QCOMPARE(p.play.recordNumber(), 40000);
     QCOMPARE(scroll.last().value(1).toInt(), 40000);
     QCOMPARE(p.traceYs(), QList<double>{screenY(128)});
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "overview/OverviewView.h"
+#include "engine/OverviewView.h"
 
 #include <QColor>
 #include <QImage>

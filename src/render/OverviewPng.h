@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/ColoursFile.h"
-#include "overview/OverviewView.h"
-#include "overview/RecordingOverview.h"
+#include "engine/OverviewView.h"
+#include "engine/RecordingOverview.h"
 
 #include <QByteArray>
 #include <QString>

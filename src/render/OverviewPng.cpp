@@ -1,6 +1,6 @@
-#include "overview/OverviewPng.h"
+#include "render/OverviewPng.h"
 
-#include "overview/OverviewPicture.h"
+#include "render/OverviewPicture.h"
 #include "platform/Colours.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "overview/RecordingOverview.h"
+#include "engine/RecordingOverview.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "overview/Events.h"
+#include "engine/Events.h"
 
 #include "core/Numbers.h"
 #include "core/PeakSearch.h"

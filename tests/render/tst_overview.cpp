@@ -1,6 +1,6 @@
-#include "overview/EventTableModel.h"
-#include "overview/Events.h"
-#include "overview/OverviewView.h"
+#include "engine/EventTableModel.h"
+#include "engine/Events.h"
+#include "engine/OverviewView.h"
 
 #include "engine/RecordingBuilder.h"
 

@@ -1,4 +1,4 @@
-#include "overview/EventTableModel.h"
+#include "engine/EventTableModel.h"
 
 #include "core/Numbers.h"
 #include "platform/Language.h"

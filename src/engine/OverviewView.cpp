@@ -1,4 +1,4 @@
-#include "overview/OverviewView.h"
+#include "engine/OverviewView.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/RecordingExport.h"
-#include "overview/RecordingOverview.h"
+#include "engine/RecordingOverview.h"
 
 #include <QByteArray>
 #include <QString>

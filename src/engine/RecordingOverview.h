@@ -1,6 +1,6 @@
 #pragma once
 
-#include "overview/RecordingScan.h"
+#include "engine/RecordingScan.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "overview/RecordingOverview.h"
+#include "engine/RecordingOverview.h"
 
 #include "core/Numbers.h"
 

@@ -1,4 +1,4 @@
-#include "overview/OverviewPicture.h"
+#include "render/OverviewPicture.h"
 
 #include <QFont>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "overview/Events.h"
+#include "engine/Events.h"
 
 #include <QAbstractTableModel>
 

@@ -1,4 +1,4 @@
-#include "overview/RecordingScan.h"
+#include "engine/RecordingScan.h"
 
 #include <QCoreApplication>
 #include <QDir>
