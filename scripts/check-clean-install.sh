@@ -37,6 +37,7 @@ if [ -z "$deb" ]; then
   deb=$(ls build-package/zelvane_*.deb)
 fi
 deb=$(realpath "$deb")
+mkdir -p "$shots"
 shots=$(realpath "$shots")
 
 keep=yes
