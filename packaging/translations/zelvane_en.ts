@@ -1712,6 +1712,30 @@ Whole records kept in %2: %3 (header included).%4</translation>
         <source>Length: %1 seconds</source>
         <translation>Length: %1 seconds</translation>
     </message>
+    <message>
+        <source>%1: non è un file normale</source>
+        <translation>%1: not a regular file</translation>
+    </message>
+    <message>
+        <source>non è un file RIFF/WAVE</source>
+        <translation>not a RIFF/WAVE file</translation>
+    </message>
+    <message>
+        <source>il numero di canali non è né 1 né 2</source>
+        <translation>the channel count is neither 1 nor 2</translation>
+    </message>
+    <message>
+        <source>i bit per campione non sono né 8 né 16</source>
+        <translation>the bits per sample are neither 8 nor 16</translation>
+    </message>
+    <message>
+        <source>frequenza di campionamento o allineamento dei blocchi inutilizzabili</source>
+        <translation>sample rate or block alignment unusable</translation>
+    </message>
+    <message>
+        <source>manca il blocco dei dati</source>
+        <translation>no data chunk</translation>
+    </message>
 </context>
 <context>
     <name>zelvane::WavViewer</name>

@@ -89,7 +89,7 @@ WavError openWav(const QString &path, QFile &file, WavInfo &info, QString *reaso
     QString why;
     if (special || !openRegularFile(path, file, &why, QIODevice::Unbuffered)) {
         if (reason)
-            *reason = special ? QStringLiteral("%1: not a regular file").arg(path)
+            *reason = special ? QCoreApplication::translate("zelvane::WavReader", "%1: non è un file normale").arg(path)
                               : QStringLiteral("%1: %2").arg(path, why);
         return WavError::Unreadable;
     }
@@ -97,10 +97,16 @@ WavError openWav(const QString &path, QFile &file, WavInfo &info, QString *reaso
     if (error != WavError::None) {
         file.close();
         if (reason) {
-            static const char *const texts[] = {"", "not a RIFF/WAVE file", "channel count is neither 1 nor 2",
-                                                "bits per sample are neither 8 nor 16",
-                                                "sample rate or block alignment unusable", "no data chunk", ""};
-            *reason = QStringLiteral("%1: %2").arg(path, QLatin1String(texts[int(error)]));
+            static const char *const texts[] = {
+                "",
+                QT_TRANSLATE_NOOP("zelvane::WavReader", "non è un file RIFF/WAVE"),
+                QT_TRANSLATE_NOOP("zelvane::WavReader", "il numero di canali non è né 1 né 2"),
+                QT_TRANSLATE_NOOP("zelvane::WavReader", "i bit per campione non sono né 8 né 16"),
+                QT_TRANSLATE_NOOP("zelvane::WavReader",
+                                  "frequenza di campionamento o allineamento dei blocchi inutilizzabili"),
+                QT_TRANSLATE_NOOP("zelvane::WavReader", "manca il blocco dei dati"),
+                ""};
+            *reason = QStringLiteral("%1: %2").arg(path, QCoreApplication::translate("zelvane::WavReader", texts[int(error)]));
         }
     }
     return error;

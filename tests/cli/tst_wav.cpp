@@ -169,7 +169,7 @@ void TestWavCli::badInput_data()
     QTest::newRow("wavinfo 3 channels") << QStringList{"wavinfo", "@f.wav"} << simpleWav(3, 8000, 8, "abc") << 1
                                         << "Error!!";
     QTest::newRow("wavinfo missing") << QStringList{"wavinfo", "@none.wav"} << QByteArray() << 1 << "none.wav";
-    QTest::newRow("wavinfo folder") << QStringList{"wavinfo", "@"} << QByteArray() << 1 << "not a regular file";
+    QTest::newRow("wavinfo folder") << QStringList{"wavinfo", "@"} << QByteArray() << 1 << "non è un file normale";
     QTest::newRow("convert missing") << QStringList{"convert", "@none.txt"} << QByteArray() << 1 << "none.txt";
     QTest::newRow("convert folder") << QStringList{"convert", "@"} << QByteArray() << 1 << "non è un file normale";
     QTest::newRow("spectrum no frames") << QStringList{"spectrum", "@f.wav", "--start", "0"}
