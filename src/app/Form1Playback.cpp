@@ -2,6 +2,7 @@
 // "Velocità " and "Picchi increspature": clicks go to the playback engine and
 // the time-scale steps, what they signal comes back into the widgets.
 
+#include "engine/StartDialogs.h"
 #include "engine/TimeScale.h"
 #include "app/ChartView.h"
 #include "app/Form1.h"
@@ -56,7 +57,7 @@ void Form1::wirePlayback()
     Playback &p = m_playback;
     p.setDatabase(&m_database);
 
-    connect(cmd_leggiFile, &QPushButton::clicked, &p, &Playback::playClicked);
+    connect(cmd_leggiFile, &QPushButton::clicked, this, [this] { playClicked(m_playback, m_session, m_state, m_prompts); });
     connect(cmd_RePlay, &QPushButton::clicked, &p, &Playback::replayClicked);
     connect(cmd_pausa, &QPushButton::clicked, &p, &Playback::pauseClicked);
     new FrameClick(Picture2, Picture1, [&p] { p.pauseClicked(); });

@@ -52,15 +52,13 @@ Playback::Playback(MainState &state, Clock &clock, Prompts &prompts, ChartTrace 
     connect(&m_timer1, &QTimer::timeout, this, &Playback::showElapsed);
 }
 
-void Playback::playClicked()
+void Playback::play(const FileChoice &chosen)
 {
     MainState &s = m_state;
     // A live session owns the chart; Play is disabled then, and so is this.
     if (m_session.isRunning())
         return;
     Q_EMIT tideChartRequested(s.separateTideChart);
-
-    const FileChoice chosen = m_prompts.openFile(QStringLiteral("Text files (*.TXT)|*.txt"), s.fileName);
     if (chosen.fileName.trimmed().isEmpty())
         return; // the current recording stays what it was
     s.fileName = chosen.fileName;

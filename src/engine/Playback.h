@@ -80,7 +80,9 @@ public:
     std::int64_t nextDue() const { return m_due; }
 
 public Q_SLOTS:
-    void playClicked();   // "Play": asks for the file, then plays it
+    // "Play" once its file dialog was answered: the file chosen becomes the
+    // current recording and plays; a cancelled dialog (no name) changes nothing.
+    void play(const zelvane::FileChoice &chosen);
     void replayClicked(); // "RePlay": plays the current recording again
     // Plays the current recording (MainState::fileName) from the start. A
     // playback already running ends silently first.

@@ -1,6 +1,8 @@
 #include "engine/StartDialogs.h"
 
 #include "engine/LiveSession.h"
+#include "engine/MarkCommands.h"
+#include "engine/Playback.h"
 #include "engine/RecordingControl.h"
 #include "engine/Scheduler.h"
 
@@ -76,6 +78,13 @@ void startClicked(LiveSession &session, const Scheduler *scheduler, MainState &s
         return;
     }
     session.IniziaCampionamento(request);
+}
+
+void playClicked(Playback &playback, const LiveSession &session, const MainState &state, Prompts &prompts)
+{
+    if (session.isRunning())
+        return;
+    playback.play(prompts.openFile(kRecordingFilter, state.fileName));
 }
 
 } // namespace zelvane

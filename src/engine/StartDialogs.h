@@ -10,6 +10,7 @@
 namespace zelvane {
 
 class LiveSession;
+class Playback;
 class Scheduler;
 
 // A recording as asked for, complete before the session starts: the window
@@ -41,5 +42,9 @@ QString askScheduleName(MainState &state, Prompts &prompts, const QString &lastC
 // whether to record and, if so, the recording's request, and starts the
 // session. A cancelled request runs the Stop action instead.
 void startClicked(LiveSession &session, const Scheduler *scheduler, MainState &state, Prompts &prompts);
+
+// Click of "Play": asks for the recording to play (opening on the current
+// one) while no live session runs, then hands the answer to the playback.
+void playClicked(Playback &playback, const LiveSession &session, const MainState &state, Prompts &prompts);
 
 } // namespace zelvane

@@ -2,6 +2,7 @@
 #include "Version.h"
 #include "engine/RecordingControl.h"
 #include "engine/Scheduler.h"
+#include "engine/StartDialogs.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -311,7 +312,7 @@ void TestPlayback::replayAndPlayDialog()
     // A cancelled dialog keeps the current recording; RePlay plays it.
     p.r.prompts.answers.push_back(QVariant::fromValue(FileChoice{}));
     QSignalSpy caption(&p.play, &Playback::captionChanged);
-    p.play.playClicked();
+    playClicked(p.play, p.r.session, p.r.s, p.r.prompts);
     QCOMPARE(p.r.prompts.filters, QStringList{QStringLiteral("Text files (*.TXT)|*.txt")});
     QVERIFY(!p.play.isPlaying());
     QCOMPARE(p.r.s.fileName, path);
@@ -324,7 +325,7 @@ void TestPlayback::replayAndPlayDialog()
     p.run();
 
     p.r.prompts.answers.push_back(QVariant::fromValue(FileChoice{path, QStringLiteral("l'orto.txt")}));
-    p.play.playClicked();
+    playClicked(p.play, p.r.session, p.r.s, p.r.prompts);
     QVERIFY(p.play.isPlaying());
     QCOMPARE(caption.value(0).value(0).toString(),
              QStringLiteral("Zelvane - Ver. %1 - Progetto per lo studio del comportamento delle piante  [l'orto.txt]")
