@@ -179,6 +179,9 @@ private:
     void wireOverview();
     QString chooseRecordingForTool();
     void openOverview();
+    // The database's marks of the recording in the overview strip, read again
+    // when `title` is that recording's (every recording when empty).
+    void showOverviewMarks(const QString &title = {});
     void openEvents();
     void seekTo(qint64 record);
     void playFrom(const QString &path, qint64 record);

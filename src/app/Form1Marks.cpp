@@ -37,6 +37,8 @@ void Form1::wireMarks()
     connect(m_marks, &MarkCommands::pauseRequested, this, [this] { showPaused(true); });
     connect(m_marks, &MarkCommands::commentWindowRequested, this, &Form1::openMarkWindow);
     connect(m_marks, &MarkCommands::markFound, &m_playback, &Playback::showMarkRecord);
+    // The overview strip shows the marks as they are set and deleted.
+    connect(m_marks, &MarkCommands::marksChanged, this, [this](const QString &title) { showOverviewMarks(title); });
     connect(m_marks, &MarkCommands::flyNoteChanged, this, [this](const QString &t) { setBoxText(tx_flynote, t); });
     connect(m_marks, &MarkCommands::flyNoteVisibleChanged, tx_flynote, &QWidget::setVisible);
 
@@ -123,8 +125,10 @@ void Form1::openMarkWindow(bool listOnly, const QString &title, qint32 record)
     }
     if (!m_markWindow) {
         m_markWindow = new frm_markCommento(MarkComment(m_database, m_prompts, title, record), listOnly, this);
-        connect(m_markWindow, &frm_markCommento::markDeleted, this,
-                [this](const QString &t) { setBoxText(tx_flynote, t); });
+        connect(m_markWindow, &frm_markCommento::markDeleted, this, [this, title](const QString &t) {
+            setBoxText(tx_flynote, t);
+            showOverviewMarks(title);
+        });
     } else if (listOnly) {
         m_markWindow->cmd_salva->setEnabled(false);
         m_markWindow->cmd_elimina->setEnabled(false);

@@ -64,18 +64,30 @@ void Form1::openOverview()
     OverviewStrip *strip = m_overviewWindow->strip();
     strip->style().increspatura = colourFromValue(m_state.colourIncrespature);
     strip->style().marea = colourFromValue(m_state.colourMarea);
-    strip->style().databaseMarks.clear();
-    // Without the database the strip still shows the marks the file carries.
-    if (m_database.ensureConnected())
-        for (const MarkRow &mark : m_database.listMarks(QFileInfo(path).fileName()))
-            strip->style().databaseMarks.push_back(mark.numeroRecord);
     QString error;
     if (!m_overviewWindow->open(path, &error)) {
         m_prompts.message(error, {}, Prompts::Icon::Warning);
         return;
     }
+    showOverviewMarks();
     m_overviewWindow->show();
     m_overviewWindow->raise();
+}
+
+void Form1::showOverviewMarks(const QString &title)
+{
+    if (!m_overviewWindow)
+        return;
+    const QString shown = QFileInfo(m_overviewWindow->path()).fileName();
+    if (!title.isEmpty() && title != shown)
+        return;
+    OverviewStrip *strip = m_overviewWindow->strip();
+    strip->style().databaseMarks.clear();
+    // Without the database the strip still shows the marks the file carries.
+    if (m_database.ensureConnected())
+        for (const MarkRow &mark : m_database.listMarks(shown))
+            strip->style().databaseMarks.push_back(mark.numeroRecord);
+    strip->update();
 }
 
 void Form1::openEvents()

@@ -64,6 +64,7 @@ void MarkCommands::chartClicked(bool markTicked)
     }
     if (!retried([&] { return m_database.insertMark(title, record); }))
         return;
+    Q_EMIT marksChanged(title);
     // The playback runs on while the question is open: the comment is for
     // the mark just set, not for the screen shown when it is answered.
     if (m_prompts.askYesNo(kAskMarkComment)) {
@@ -125,6 +126,7 @@ void MarkCommands::deleteAllMarksClicked()
         return;
     if (!retried([&] { return m_database.deleteAllMarks(choice.fileTitle); }))
         return;
+    Q_EMIT marksChanged(choice.fileTitle);
     m_prompts.message(QCoreApplication::translate("zelvane::MarkCommands", "Tutti i marker sono stati eliminati dal file di registrazione: ")
                       + choice.fileTitle);
 }

@@ -69,6 +69,8 @@ Q_SIGNALS:
     void commentWindowRequested(bool listOnly, const QString &title, qint32 record);
     // "< Mark" / " Mark >" found the mark of `record`: the playback goes there.
     void markFound(qint32 record);
+    // A mark of the recording `title` was set, or all of them deleted.
+    void marksChanged(const QString &title);
     void flyNoteChanged(const QString &text); // tx_flynote
     void flyNoteVisibleChanged(bool visible);
 

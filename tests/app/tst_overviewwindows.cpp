@@ -1,6 +1,7 @@
 // The "Panoramica" and "Eventi" windows of the menu "Strumenti", on the main
 // window with fakes.
 
+#include "engine/MarkCommands.h"
 #include "engine/RecordingBuilder.h"
 #include "fakes/Form1Rig.h"
 #include "app/EventsWindow.h"
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void stripSeeksAsTheScrollBar();
     void eventsListSortSaveAndPlay();
     void growsWithTheRecording();
+    void stripShowsMarksAsTheyAreSet();
 };
 
 void TestOverviewWindows::stripSeeksAsTheScrollBar()
@@ -161,6 +163,29 @@ void TestOverviewWindows::growsWithTheRecording()
     window.refreshNow();
     QCOMPARE(failed.count(), 1);
     QCOMPARE(strip->overview().dataRecords(), 3);
+}
+
+void TestOverviewWindows::stripShowsMarksAsTheyAreSet()
+{
+    Form1Rig rig;
+    QString path;
+    auto *window = openWindow<OverviewWindow>(rig, "iPanoramica", "frm_panoramica", &path);
+    QVERIFY(window);
+    OverviewStrip *strip = window->strip();
+    QVERIFY(strip->style().databaseMarks.empty());
+
+    // A mark set on the chart, no comment: it is in the strip at once.
+    rig.form->state().displayedRecord = 3;
+    rig.prompts.answers.push_back(false);
+    rig.form->markCommands().chartClicked(true);
+    QCOMPARE(strip->style().databaseMarks, std::vector<qint64>{3});
+
+    // "Elimina tutti i mark" of this recording takes them off again.
+    rig.prompts.answers.push_back(QVariant::fromValue(FileChoice{path, QStringLiteral("rec.txt")}));
+    rig.prompts.answers.push_back(true);
+    rig.form->markCommands().deleteAllMarksClicked();
+    QVERIFY(strip->style().databaseMarks.empty());
+    QCOMPARE(rig.prompts.unexpected, 0);
 }
 
 QTEST_MAIN(TestOverviewWindows)
