@@ -4,7 +4,7 @@ _zelvane_cli()
     local cur prev words cword
     _init_completion || return
 
-    local commands="info record schedule marks export-notes export events overview peaks find-time convert wavinfo spectrum wavstats readout recorders check-update"
+    local commands="info record schedule marks export-notes export events overview peaks find-time convert wavinfo spectrum wavstats readout recorders check check-update"
 
     if [[ $cword -eq 1 ]]; then
         COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))

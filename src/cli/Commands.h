@@ -70,5 +70,9 @@ int runCheckUpdate(const QStringList &args);
 // in S seconds. With --set-id, gives the one device a new id. Needs a
 // QCoreApplication.
 int runRecorders(const QStringList &args);
+// "check FILE": the recording and its ledger: key: value totals, then one
+// tab-separated line per loss or gap (time, event, record, detail). Exit 0
+// when nothing was lost, 5 when readings were, 1 on a bad file.
+int runCheck(const QStringList &args);
 
 } // namespace zelvane::cli

@@ -7,6 +7,7 @@ namespace zelvane::cli {
 
 inline constexpr int kExitFailure = 1; // the operation itself failed
 inline constexpr int kExitUsage = 2;   // the command line was wrong
+inline constexpr int kExitLost = 5;    // check: readings of the recording were lost
 
 // A line on stdout in UTF-8, whatever the locale says: scripts read it.
 // A line that cannot be written (a full disk, a closed pipe) is remembered

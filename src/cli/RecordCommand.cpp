@@ -156,6 +156,8 @@ public:
     void LEDoff() override { m_inner.LEDoff(); }
     bool paced() const override { return m_inner.paced(); }
     bool usable() const override { return m_inner.usable(); }
+    QString identity() const override { return m_inner.identity(); }
+    long long linesSkipped() const override { return m_inner.linesSkipped(); }
     void takeReadings(std::vector<TimedReading> &out) override
     {
         if (m_left == 0 && m_onLimit) {

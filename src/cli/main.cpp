@@ -68,6 +68,11 @@ std::vector<CommandHelp> commandHelp()
         {"find-time", "find-time FILE \"dd/mm/yyyy hh:mm:ss\"",
          {"the first data record stamped at or after that moment: record and stamp"}},
         {"readout", "readout X", {"frequency, note and octave at x on the spectrum plot"}},
+        {"check", "check FILE",
+         {"what was lost while the recording was made, from its ledger (the .ledger file beside it): ledger, "
+          "readings, records, lost_readings, unknown_jumps, skipped_lines, pauses, stalls, port_losses, reconnects, "
+          "drift_ppm, first, last; then one line per loss or gap: time, event, record, detail",
+          "without a ledger the record stamps alone are checked; exit 0 nothing lost, 5 readings lost, 1 bad file"}},
         {"recorders", "recorders [PORT ...] [--listen S] [--set-id ID]",
          {"the serial recorders attached (or the PORTs given): port, identity, protocol (yes/no), lines_per_s "
           "heard in S seconds (2 unless given), tab-separated",
@@ -228,6 +233,10 @@ int runCommand(const QString &command, QStringList args, int &qtArgc, char **arg
         if (command == QLatin1String("wavinfo"))
             return runWavInfo(args);
         return command == QLatin1String("spectrum") ? runSpectrum(args) : runReadout(args);
+    }
+    if (command == QLatin1String("check")) {
+        QCoreApplication app(qtArgc, argv);
+        return runCheck(args);
     }
     if (command == QLatin1String("recorders")) {
         QCoreApplication app(qtArgc, argv);

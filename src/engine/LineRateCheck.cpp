@@ -36,6 +36,7 @@ std::optional<double> LineRateCheck::add(std::int64_t arrivedMs, std::int64_t mi
     if (!(periodMs > 0))
         return std::nullopt;
     const double measured = 1000.0 / periodMs;
+    m_windowRate = measured;
     if (std::abs(measured - setRate) <= kTolerance * setRate)
         return std::nullopt;
     return measured;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace zelvane {
 
@@ -26,6 +27,9 @@ public:
     // just before it (-1: unknown). Gives the measured rate when a window
     // ends with it and the rate is more than 1 % away from `setRate`.
     std::optional<double> add(std::int64_t arrivedMs, std::int64_t missedBefore, double setRate);
+    // The rate measured over the window that the last add() ended, once,
+    // whatever its distance from the rate set.
+    std::optional<double> takeWindowRate() { return std::exchange(m_windowRate, std::nullopt); }
 
 private:
     struct Lowest
@@ -41,6 +45,7 @@ private:
     std::int64_t m_index = 0; // readings since the first, the missed ones too
     Lowest m_head;
     Lowest m_tail;
+    std::optional<double> m_windowRate;
 };
 
 } // namespace zelvane

@@ -128,6 +128,7 @@ bool LiveSession::begin(bool recordingRequested, const RecordingRequest *recordi
     s.recordCount = 0;
     m_jumps = 0;
     m_missed = 0;
+    m_lastArrivalMs = -1;
     m_jumpRecords.clear();
     m_rateCheck.reset();
     m_rateTold = false;
@@ -279,8 +280,10 @@ void LiveSession::step()
         streamStep();
         return;
     }
-    if (std::exchange(m_wasPaused, false))
+    if (std::exchange(m_wasPaused, false)) {
+        note(QStringLiteral("resume"));
         m_deadline = std::max(m_deadline, m_clock.nowMs());
+    }
 
     const auto lampsBefore = m_state.alertLit;
     const auto permBefore = m_state.alertPermLit;
@@ -352,7 +355,8 @@ void LiveSession::pausedStep()
         m_batch.clear();
         m_rateCheck.reset();
     }
-    m_wasPaused = true;
+    if (!std::exchange(m_wasPaused, true))
+        note(QStringLiteral("pause"));
     if (m_running && m_state.sessionStopped) {
         endSession();
         return;
@@ -366,7 +370,10 @@ void LiveSession::streamStep()
     MainState &s = m_state;
     const auto lampsBefore = s.alertLit;
     const auto permBefore = s.alertPermLit;
-    m_wasPaused = false;
+    if (std::exchange(m_wasPaused, false)) {
+        note(QStringLiteral("resume"));
+        m_lastArrivalMs = -1;
+    }
 
     m_batch.clear();
     // A device that failed ends the session from here, through Stop.
@@ -384,7 +391,16 @@ void LiveSession::streamStep()
             break;
         }
         wrapIfDue();
+        // The reading path stood still: the device sent nothing, or the
+        // machine did not read it, for over a second.
+        if (m_lastArrivalMs >= 0 && arrivedMs - m_lastArrivalMs > kStallMs)
+            note(QStringLiteral("stall"), {{QStringLiteral("ms"), double(arrivedMs - m_lastArrivalMs)}},
+                 now.addMSecs(-r.ageMs));
+        m_lastArrivalMs = arrivedMs;
         if (r.missedBefore != 0) {
+            note(QStringLiteral("jump"), {{QStringLiteral("record"), recordNumber() + 1},
+                                          {QStringLiteral("lost"), double(r.missedBefore)}},
+                 now.addMSecs(-r.ageMs));
             ++m_jumps;
             m_missed += std::max<std::int64_t>(r.missedBefore, 0);
             // The reading goes into the record after the last one written.
@@ -393,12 +409,15 @@ void LiveSession::streamStep()
                 && (m_jumpRecords.isEmpty() || m_jumpRecords.last() != record))
                 m_jumpRecords << record;
         }
-        if (!m_rateTold) {
-            if (const std::optional<double> measured = m_rateCheck.add(arrivedMs, r.missedBefore, s.nsampleSec)) {
-                m_rateTold = true;
-                Q_EMIT lineRateDiffers(*measured, s.nsampleSec);
-            }
+        const std::optional<double> measured = m_rateCheck.add(arrivedMs, r.missedBefore, s.nsampleSec);
+        if (measured && !m_rateTold) {
+            m_rateTold = true;
+            Q_EMIT lineRateDiffers(*measured, s.nsampleSec);
         }
+        if (const std::optional<double> window = m_rateCheck.takeWindowRate())
+            note(QStringLiteral("rate"), {{QStringLiteral("lines_per_s"), *window},
+                                          {QStringLiteral("drift_ppm"), std::round((*window / s.nsampleSec - 1.0) * 1e6)}},
+                 now.addMSecs(-r.ageMs));
         s.sampleBuffer[2] = r.increspature;
         s.sampleBuffer[3] = r.marea;
         taken = now.addMSecs(-r.ageMs);
@@ -482,6 +501,22 @@ void LiveSession::elapsedTick()
     if (!m_running)
         return;
     Q_EMIT elapsedChanged(elapsedText(m_clock.nowMs() - m_sessionStart));
+}
+
+void LiveSession::note(const QString &event, const QJsonObject &fields, const QDateTime &at)
+{
+    if (m_state.recording && m_recordingControl)
+        m_recordingControl->noteInLedger(event, fields, at);
+}
+
+void LiveSession::recorderResponding(bool responding, const QString &why)
+{
+    // The time it was away is the port's loss, not a stall as well.
+    m_lastArrivalMs = -1;
+    if (responding)
+        note(QStringLiteral("port_back"));
+    else
+        note(QStringLiteral("port_lost"), {{QStringLiteral("why"), why}});
 }
 
 } // namespace zelvane

@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Recorder.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QTimer>
@@ -46,6 +47,8 @@ class LiveSession : public QObject
     Q_OBJECT
 
 public:
+    // A reading path that stands still longer than this goes into the ledger.
+    static constexpr std::int64_t kStallMs = 1000;
     LiveSession(MainState &state, Recorder &recorder, Clock &clock, ChartTrace &chart,
                 QObject *parent = nullptr);
 
@@ -94,6 +97,9 @@ public Q_SLOTS:
     void stopAction();
     // Once a second while running: the elapsed time.
     void elapsedTick();
+    // The recorder's device went silent or away, or came back: into the
+    // recording's ledger.
+    void recorderResponding(bool responding, const QString &why);
 
 Q_SIGNALS:
     void runningChanged(bool running);       // Start, Play, jumps, search, scroll bar
@@ -125,6 +131,8 @@ private:
     void streamStep();
     void emitStepChanges(const std::array<bool, 5> &lampsBefore, const std::array<bool, 5> &permBefore);
     void endSession();
+    // Into the ledger of the recording being written, if any.
+    void note(const QString &event, const QJsonObject &fields = {}, const QDateTime &at = {});
     std::int64_t durationEnd() const;
     void schedule(std::int64_t delayMs);
 
@@ -149,6 +157,7 @@ private:
     std::vector<TimedReading> m_batch;
     LineRateCheck m_rateCheck;
     bool m_rateTold = false;
+    std::int64_t m_lastArrivalMs = -1; // of the last reading a device sent
     long long m_jumps = 0;
     long long m_missed = 0;
     QList<std::int32_t> m_jumpRecords;

@@ -16,6 +16,8 @@ namespace zelvane {
 template <class FailingRecorder>
 void endSessionOnRecorderFailure(FailingRecorder &recorder, LiveSession &session, Prompts &prompts)
 {
+    // One that goes away for a while does not end it; its ledger says so.
+    QObject::connect(&recorder, &FailingRecorder::respondingChanged, &session, &LiveSession::recorderResponding);
     QObject::connect(&recorder, &FailingRecorder::failed, &session, [&session, &prompts](const QString &message) {
         if (!session.isRunning()) {
             prompts.message(message);

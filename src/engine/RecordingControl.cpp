@@ -60,6 +60,8 @@ RecordingControl::RecordingControl(MainState &state, Recorder &recorder, Clock &
 
 void RecordingControl::setFileIO(FileIO &io)
 {
+    // The ledger stays on the real layer: a failure of its own never ends
+    // the recording, and the recording's failure points stay the recording's.
     m_writer.setFileIO(io);
     m_wav.setFileIO(io);
 }
@@ -198,6 +200,7 @@ bool RecordingControl::writeHeader(const QString &comment, QString *error)
         m_writer.close();
         return false;
     }
+    openLedger();
 
     s.fileInfoText = QCoreApplication::translate("zelvane::RecordingControl", "Nome del file:") + s.fileTitle + QStringLiteral("\r\n")
                      + QCoreApplication::translate("zelvane::RecordingControl", "data e ora creazione file: ")
@@ -278,10 +281,20 @@ void RecordingControl::writeReading(const QDateTime &taken)
     switch (m_writer.addReading(m_state.wavRecording ? &m_wav : nullptr, &error, taken)) {
     case RecordWriter::Outcome::Stored:
         break;
-    case RecordWriter::Outcome::RecordWritten:
+    case RecordWriter::Outcome::RecordWritten: {
+        const long long skipped = m_recorder.linesSkipped();
+        noteInLedger(QStringLiteral("record"),
+                     {{QStringLiteral("record"), m_writer.recordNumber()},
+                      {QStringLiteral("skipped"), double(skipped - m_skippedBefore)}},
+                     taken);
+        m_skippedBefore = skipped;
+        QString ledgerError;
+        if (!m_ledger.flush(&ledgerError))
+            m_prompts.message(ledgerError, {}, Prompts::Icon::Warning);
         Q_EMIT recordNumberChanged(m_writer.recordNumber());
         Q_EMIT recordCompleted();
         break;
+    }
     case RecordWriter::Outcome::Failed:
         Q_EMIT recordNumberChanged(m_writer.recordNumber());
         failWrite(error);
@@ -293,6 +306,10 @@ void RecordingControl::failWrite(const QString &error)
 {
     const QString path = QDir::toNativeSeparators(m_writer.path());
     const std::int32_t records = m_writer.records();
+    // The disk that failed the recording fails its ledger too: one message
+    // says it all.
+    QString ignored;
+    m_ledger.close(&ignored);
     recordingEnd();
     QString closing;
     if (m_state.wavRecording) {
@@ -316,6 +333,7 @@ void RecordingControl::recordingEnd()
 {
     m_state.recording = false;
     Q_EMIT recIndicatorChanged(false);
+    closeLedger();
     m_writer.close();
     setLamp(false);
 }
@@ -327,6 +345,39 @@ void RecordingControl::finishWavPair()
     QString error;
     if (!m_wav.close(&error))
         m_prompts.message(error, {}, Prompts::Icon::Warning);
+}
+
+void RecordingControl::openLedger()
+{
+    QString error;
+    if (!m_ledger.open(ledgerPathFor(m_writer.path()), &error)) {
+        // The recording goes on without it; the reason is shown once.
+        m_prompts.message(error, {}, Prompts::Icon::Warning);
+        return;
+    }
+    m_skippedBefore = m_recorder.linesSkipped();
+    noteInLedger(QStringLiteral("start"), {{QStringLiteral("recording"), QFileInfo(m_writer.path()).fileName()},
+                                           {QStringLiteral("identity"), m_recorder.identity()},
+                                           {QStringLiteral("rate"), m_state.nsampleSec},
+                                           {QStringLiteral("version"), QLatin1String(kVersionText)}});
+    if (!m_ledger.flush(&error))
+        m_prompts.message(error, {}, Prompts::Icon::Warning);
+}
+
+void RecordingControl::closeLedger()
+{
+    if (!m_ledger.isOpen())
+        return;
+    noteInLedger(QStringLiteral("end"), {{QStringLiteral("records"), m_writer.records()}});
+    QString error;
+    if (!m_ledger.close(&error))
+        m_prompts.message(error, {}, Prompts::Icon::Warning);
+}
+
+void RecordingControl::noteInLedger(const QString &event, const QJsonObject &fields, const QDateTime &at)
+{
+    if (m_ledger.isOpen())
+        m_ledger.add({(at.isValid() ? at : m_clock.localNow()).toUTC(), event, fields});
 }
 
 } // namespace zelvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/LedgerWriter.h"
 #include "engine/MainState.h"
 #include "engine/RecordWriter.h"
 #include "engine/StartDialogs.h"
@@ -86,6 +87,9 @@ public:
     static bool chosenExists(const QString &chosen);
 
     RecordWriter &writer() { return m_writer; }
+    // Puts `event` with `fields` into the ledger of the recording being
+    // written, at `at` (now when not given); nothing while none is.
+    void noteInLedger(const QString &event, const QJsonObject &fields = {}, const QDateTime &at = {});
     WavPair &wavPair() { return m_wav; }
 
 Q_SIGNALS:
@@ -111,8 +115,13 @@ private:
     Clock &m_clock;
     Prompts &m_prompts;
     Database *m_database = nullptr;
+    void openLedger();
+    void closeLedger();
+
     RecordWriter m_writer;
     WavPair m_wav;
+    LedgerWriter m_ledger;
+    long long m_skippedBefore = 0; // the recorder's skipped lines when the record began
 };
 
 } // namespace zelvane

@@ -44,6 +44,8 @@ public:
     bool paced() const override { return m_device->paced(); }
     bool usable() const override { return m_device->usable(); }
     void takeReadings(std::vector<TimedReading> &out) override { m_device->takeReadings(out); }
+    QString identity() const override { return m_device->identity(); }
+    long long linesSkipped() const override { return m_device->linesSkipped(); }
 
 Q_SIGNALS:
     void failed(const QString &message);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -47,6 +49,11 @@ public:
     // False while the recorder is known to be unusable (a device lost, gone
     // silent or never opened); it has said why when it found out.
     virtual bool usable() const { return true; }
+    // What the recorder is known by, the same after a replug; for the
+    // ledger beside a recording.
+    virtual QString identity() const { return QStringLiteral("simulato"); }
+    // Lines the device sent that were not readings, since it was started.
+    virtual long long linesSkipped() const { return 0; }
 };
 
 } // namespace zelvane

@@ -96,7 +96,7 @@ public:
     // What the recorder is known by, the same after a replug: "id:<id>"
     // when the device told its id, else its /dev/serial/by-id/ name, else
     // "usb:<vendor>:<product>:<serial number>", else the port's name.
-    QString identity() const;
+    QString identity() const override;
     // The name the port is opened by again after a loss.
     const QString &stableName() const { return m_stableName; }
     // Times the device came back after a loss, since StartDevice().
@@ -104,7 +104,7 @@ public:
     static constexpr int kRetryMs = 1000;
     // Counted as the port's thread reads them.
     long long linesRead() const;
-    long long linesSkipped() const;
+    long long linesSkipped() const override;
 
     // The longest line the protocol allows, line end aside. A longer one is
     // one bad line, whatever it holds, skipped to its end.

@@ -1,3 +1,4 @@
+#include "core/Ledger.h"
 #include "core/RecordingFile.h"
 #include "fakes/CliProcess.h"
 
@@ -131,6 +132,8 @@ private slots:
     void outputThatCannotBeWrittenFails_data();
     void outputThatCannotBeWrittenFails();
     void helpIsNeverAnOptionsValue();
+    void checkTellsWhatWasLost_data();
+    void checkTellsWhatWasLost();
 };
 
 void TestCli::helpAndVersion()
@@ -394,7 +397,9 @@ void TestCli::recordRunsAsLongAsAsked()
     QCOMPARE(file.left(kFieldSize), padded("prova \xe8"));
     QVERIFY2(file.mid(kFieldSize, kFieldSize).trimmed().endsWith(":100:0:20"), file.mid(kFieldSize, 40).constData());
     if (!wav) {
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});
+        // The recording and its ledger.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+                 (QStringList{QFileInfo(ledgerPathFor(path)).fileName(), QFileInfo(path).fileName()}));
         return;
     }
     const QString base = path.chopped(4);
@@ -430,7 +435,7 @@ void TestCli::recordTakesTheNextFreeNumber()
     // Unless the day changed in between, the second takes number 1.
     QVERIFY2(second.out.trimmed().endsWith(QStringLiteral("@1.txt")) || !second.out.contains(first.out.section(u'@', 0, 0)),
              qPrintable(second.out));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 6);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 8); // each with its pair and ledger
 }
 
 void TestCli::recordReplacesOnlyWhenAsked_data()
@@ -455,7 +460,10 @@ void TestCli::recordReplacesOnlyWhenAsked()
     if (replace)
         args << QStringLiteral("--replace");
     const Run run = runCli(args, dir.path());
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{title});
+    QStringList files{title};
+    if (replace)
+        files.prepend(QFileInfo(ledgerPathFor(path)).fileName());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), files);
     if (!replace) {
         QVERIFY(run.code > 0);
         QCOMPARE(run.out, QString());
@@ -556,7 +564,7 @@ void TestCli::commandHelp_data()
 {
     QTest::addColumn<QString>("command");
     for (const char *command : {"info", "record", "export-notes", "marks", "schedule", "peaks", "convert", "wavinfo",
-                                "spectrum", "wavstats", "export", "find-time", "readout", "recorders", "check-update"})
+                                "spectrum", "wavstats", "export", "find-time", "readout", "recorders", "check", "check-update"})
         QTest::newRow(command) << QString::fromLatin1(command);
 }
 
@@ -658,6 +666,76 @@ void TestCli::helpIsNeverAnOptionsValue()
         QCOMPARE(file.size(), 2 * kRecordSize);
         QCOMPARE(file.left(kFieldSize), padded(help.toLatin1()));
     }
+}
+
+// A recording of three data records (stamped 10:15:35, :40 and :45) and
+// its ledger as literal lines.
+void TestCli::checkTellsWhatWasLost_data()
+{
+    QTest::addColumn<QByteArray>("ledger"); // empty: none
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::addColumn<int>("code");
+    const QByteArray start = R"({"event":"start","identity":"id:pianta-7","rate":100,"recording":"r.txt","t":"2026-12-11T09:15:29.880Z","version":"5.6.0"})" "\n";
+    const QByteArray records =
+        R"({"event":"record","record":2,"skipped":3,"t":"2026-12-11T09:15:35.001Z"})" "\n"
+        R"({"event":"jump","lost":100,"record":3,"t":"2026-12-11T09:15:36.500Z"})" "\n"
+        R"({"event":"rate","drift_ppm":5100,"lines_per_s":100.51,"t":"2026-12-11T09:15:38.000Z"})" "\n"
+        R"({"event":"record","record":3,"skipped":0,"t":"2026-12-11T09:15:40.002Z"})" "\n"
+        R"({"event":"stall","ms":3000,"t":"2026-12-11T09:15:41.000Z"})" "\n"
+        R"({"event":"port_lost","t":"2026-12-11T09:15:42.000Z","why":"si è\tscollegato."})" "\n"
+        R"({"event":"port_back","t":"2026-12-11T09:15:43.500Z"})" "\n"
+        R"({"event":"pause","t":"2026-12-11T09:15:44.000Z"})" "\n"
+        R"({"event":"resume","t":"2026-12-11T09:15:44.500Z"})" "\n"
+        R"({"event":"rate","drift_ppm":4900,"lines_per_s":100.49,"t":"2026-12-11T09:15:44.600Z"})" "\n"
+        R"({"event":"record","record":4,"skipped":1,"t":"2026-12-11T09:15:45.003Z"})" "\n";
+    const QString totals = "readings: 1536\nrecords: 3\n";
+    QTest::newRow("losses")
+        << start + records + R"({"event":"end","records":4,"t":"2026-12-11T09:15:46.000Z"})" "\n"
+        << "ledger: whole\n" + totals
+               + "lost_readings: 100\nunknown_jumps: 0\nskipped_lines: 4\npauses: 1\nstalls: 1\nport_losses: 1\n"
+                 "reconnects: 1\ndrift_ppm: 5000\nfirst: 2026-12-11T09:15:29.880Z\nlast: 2026-12-11T09:15:45.003Z\n"
+                 "2026-12-11T09:15:36.500Z\tjump\t3\tlost=100\n"
+                 "2026-12-11T09:15:41.000Z\tstall\t\tms=3000\n"
+                 "2026-12-11T09:15:42.000Z\tport_lost\t\tsi è scollegato.\n"
+                 "2026-12-11T09:15:43.500Z\tport_back\t\t\n"
+                 "2026-12-11T09:15:44.000Z\tpause\t\t\n"
+                 "2026-12-11T09:15:44.500Z\tresume\t\t\n"
+        << QString() << 5;
+    const QByteArray clean = start
+                             + R"({"event":"record","record":2,"skipped":0,"t":"2026-12-11T09:15:35.001Z"})" "\n"
+                               R"({"event":"record","record":3,"skipped":0,"t":"2026-12-11T09:15:40.002Z"})" "\n";
+    const QString cleanTotals = "lost_readings: 0\nunknown_jumps: 0\nskipped_lines: 0\npauses: 0\nstalls: 0\n"
+                                "port_losses: 0\nreconnects: 0\ndrift_ppm: \nfirst: 2026-12-11T09:15:29.880Z\n"
+                                "last: 2026-12-11T09:15:40.002Z\n";
+    QTest::newRow("nothing lost") << clean << "ledger: whole\n" + totals + cleanTotals << QString() << 0;
+    // A power cut in the middle of a line: read up to it, and said.
+    QTest::newRow("cut short") << clean + R"({"event":"record","rec)"
+                               << "ledger: damaged at line 4\n" + totals + cleanTotals
+                               << "zelvane-cli: check: the ledger of %1 is damaged or cut short at line 4; read up to there\n"
+                               << 0;
+    QTest::newRow("no ledger")
+        << QByteArray() << "ledger: none\n" + totals
+               + "lost_readings: 0\nunknown_jumps: 0\nskipped_lines: 0\npauses: 0\nstalls: 0\nport_losses: 0\n"
+                 "reconnects: 0\ndrift_ppm: \nfirst: 2026-12-11T10:15:35\nlast: 2026-12-11T10:15:45\n"
+        << "zelvane-cli: check: %1 has no ledger; checked from its record stamps alone\n" << 0;
+}
+
+void TestCli::checkTellsWhatWasLost()
+{
+    QFETCH(QByteArray, ledger);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QFETCH(int, code);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("r.txt");
+    QVERIFY(writeFile(path, recording({false, false, false})));
+    if (!ledger.isEmpty())
+        QVERIFY(writeFile(dir.filePath("r.ledger"), ledger));
+    const Run run = runCli({"check", path});
+    QCOMPARE(run.err, err.contains("%1") ? err.arg(path) : err);
+    QCOMPARE(run.out, out);
+    QCOMPARE(run.code, code);
 }
 
 #include "tst_cli.moc"

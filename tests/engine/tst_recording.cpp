@@ -90,7 +90,13 @@ struct Rig : SessionRig
         liveSession.step();
         QCoreApplication::sendPostedEvents();
     }
-    QStringList files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+    // The recordings' ledgers aside: tests/engine/tst_ledger.cpp looks at them.
+    QStringList files() const
+    {
+        QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        names.removeIf([](const QString &name) { return name.endsWith(QLatin1String(".ledger")); });
+        return names;
+    }
 };
 
 QByteArray bytesOf(const QString &file)

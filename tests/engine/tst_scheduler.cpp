@@ -35,7 +35,13 @@ struct Rig : SessionRig
     }
     QString now() const { return clock.localNow().toString(QStringLiteral("dd HH:mm:ss.zzz")); }
     QString path(const QString &name) const { return dir.filePath(name); }
-    QStringList files() const { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); }
+    // The recordings' ledgers aside: tests/engine/tst_ledger.cpp looks at them.
+    QStringList files() const
+    {
+        QStringList names = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+        names.removeIf([](const QString &name) { return name.endsWith(QLatin1String(".ledger")); });
+        return names;
+    }
 
     // Moves the clock to the next time `t` of the day.
     void goTo(QTime t)

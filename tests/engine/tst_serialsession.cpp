@@ -2,6 +2,7 @@
 #include "engine/LiveSession.h"
 #include "engine/RecorderFailure.h"
 #include "engine/RecordingControl.h"
+#include "core/Ledger.h"
 #include "core/RecordingFile.h"
 #include "engine/TimeScale.h"
 #include "platform/SerialRecorder.h"
@@ -303,6 +304,48 @@ private Q_SLOTS:
         // Record 2 was completed by line 513 (5.13 s), record 3 by line
         // 1325 (13.25 s): 8 s between whole-second stamps, not 5.12.
         QCOMPARE(stampDateTime(second).secsTo(stampDateTime(third)), 8);
+
+        // The ledger has it all, with the records' times to the millisecond:
+        // the session starts at 10:15:31.000 and line k arrives k × 10 ms
+        // later, before its tick moves the clock.
+        const LedgerContents ledger = readLedger(ledgerPathFor(r.s.fileName));
+        QCOMPARE(ledger.damagedLine, 0);
+        QStringList events;
+        for (const LedgerEntry &e : ledger.entries)
+            events << e.event;
+        QCOMPARE(events, (QStringList{"start", "record", "port_lost", "port_back", "record", "end"}));
+        const QDateTime start(QDate(2026, 12, 11), QTime(10, 15, 31));
+        QCOMPARE(ledger.entries[1].time, start.addMSecs(5120).toUTC());
+        QCOMPARE(ledger.entries[1].fields.value("record").toInt(), 2);
+        QCOMPARE(ledger.entries[4].time, start.addMSecs(13240).toUTC());
+        QCOMPARE(ledger.entries[4].fields.value("record").toInt(), 3);
+        // The junk line every seventh: lines 3, 10, ... 510 while record 2
+        // filled (73 of them).
+        QCOMPARE(ledger.entries[1].fields.value("skipped").toInt(), 73);
+        QCOMPARE(ledger.entries[2].fields.value("why").toString(),
+                 QStringLiteral("Il registratore sulla porta %1 non invia letture da 2 secondi.").arg(r.pty.path()));
+    }
+
+    // Lines that stop for 1.5 s, too short to call the device silent: a
+    // stall of the reading path, in the ledger with its length.
+    void stallIsLedgered()
+    {
+        SerialRig r;
+        QVERIFY(r.start());
+        QVERIFY(r.ticks(1, 600, 1.0));
+        QVERIFY(r.ticks(601, 750, 0.0));
+        r.sent = 751;
+        QVERIFY(r.ticks(751, 800, 1.0));
+        QVERIFY(r.recorder.responding());
+        r.session.stopAction();
+        const LedgerContents ledger = readLedger(ledgerPathFor(r.s.fileName));
+        QStringList events;
+        for (const LedgerEntry &e : ledger.entries)
+            events << e.event;
+        QCOMPARE(events, (QStringList{"start", "record", "stall", "end"}));
+        // Line 600 came at 5.99 s, line 751 at 7.50 s.
+        QCOMPARE(ledger.entries[2].fields.value("ms").toInt(), 1510);
+        QCOMPARE(ledger.entries[2].time, QDateTime(QDate(2026, 12, 11), QTime(10, 15, 31)).addMSecs(7500).toUTC());
     }
 
     // Unplugged for good: the session goes on until Stop, which keeps every

@@ -1,0 +1,111 @@
+#include "engine/RecordingCheck.h"
+
+#include "engine/RecordingScan.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+
+namespace zelvane {
+
+namespace {
+
+QString number(double value)
+{
+    return QString::number(value, 'f', value == std::floor(value) ? 0 : 1);
+}
+
+void addLedger(const LedgerContents &ledger, RecordingCheck &check)
+{
+    double driftSum = 0;
+    int drifts = 0;
+    for (const LedgerEntry &e : ledger.entries) {
+        const QJsonObject &f = e.fields;
+        const qint64 record = qint64(f.value(QStringLiteral("record")).toDouble());
+        if (e.event == QLatin1String("start")) {
+            if (!check.first.isValid())
+                check.first = e.time;
+        } else if (e.event == QLatin1String("record")) {
+            check.skippedLines += qint64(f.value(QStringLiteral("skipped")).toDouble());
+            check.last = e.time;
+        } else if (e.event == QLatin1String("jump")) {
+            const double lost = f.value(QStringLiteral("lost")).toDouble();
+            if (lost < 0)
+                ++check.unknownJumps;
+            else
+                check.lostReadings += qint64(lost);
+            check.items << RecordingCheck::Item{e.time, e.event, record,
+                                                lost < 0 ? QStringLiteral("lost=unknown")
+                                                         : QStringLiteral("lost=%1").arg(qint64(lost))};
+        } else if (e.event == QLatin1String("stall")) {
+            ++check.stalls;
+            check.items << RecordingCheck::Item{e.time, e.event, 0,
+                                                QStringLiteral("ms=%1").arg(number(f.value(QStringLiteral("ms")).toDouble()))};
+        } else if (e.event == QLatin1String("pause") || e.event == QLatin1String("resume")) {
+            if (e.event == QLatin1String("pause"))
+                ++check.pauses;
+            check.items << RecordingCheck::Item{e.time, e.event, 0, {}};
+        } else if (e.event == QLatin1String("port_lost")) {
+            ++check.portLosses;
+            check.items << RecordingCheck::Item{e.time, e.event, 0, f.value(QStringLiteral("why")).toString()};
+        } else if (e.event == QLatin1String("port_back")) {
+            ++check.reconnects;
+            check.items << RecordingCheck::Item{e.time, e.event, 0, {}};
+        } else if (e.event == QLatin1String("rate")) {
+            driftSum += f.value(QStringLiteral("drift_ppm")).toDouble();
+            ++drifts;
+        }
+    }
+    if (drifts > 0)
+        check.driftPpm = driftSum / drifts;
+}
+
+} // namespace
+
+bool RecordingCheck::run(const QString &path, RecordingCheck &check, QString *error)
+{
+    check = {};
+    RecordingScan scan;
+    if (!scan.open(path, error))
+        return false;
+    const LedgerContents ledger = readLedger(ledgerPathFor(path));
+    if (!ledger.error.isEmpty()) {
+        *error = ledger.error;
+        return false;
+    }
+    check.hasLedger = ledger.exists;
+    check.ledgerDamagedLine = ledger.damagedLine;
+
+    RecordingRecord record;
+    QDateTime firstStamp;
+    QDateTime lastStamp;
+    for (;;) {
+        const RecordingScan::Step step = scan.next(record, error);
+        if (step == RecordingScan::Step::Failed)
+            return false;
+        if (step == RecordingScan::Step::End)
+            break;
+        // A stamp is the recording machine's local time, in no zone.
+        const QDateTime plain = stampDateTime(record);
+        const QDateTime stamp(plain.date(), plain.time(), Qt::LocalTime);
+        if (!firstStamp.isValid())
+            firstStamp = stamp;
+        lastStamp = stamp;
+        if (!check.hasLedger && scan.startsPause()) {
+            ++check.pauses;
+            check.items << Item{stamp, QStringLiteral("gap"), scan.recordNumber(),
+                                QStringLiteral("seconds=%1").arg(number(scan.pauseSeconds()))};
+        }
+    }
+    check.records = scan.dataRecords();
+    check.readings = check.records * kSamplesPerRecord;
+    if (check.hasLedger)
+        addLedger(ledger, check);
+    if (!check.first.isValid())
+        check.first = firstStamp;
+    if (!check.last.isValid())
+        check.last = lastStamp;
+    return true;
+}
+
+} // namespace zelvane

@@ -1,0 +1,123 @@
+#include "core/Ledger.h"
+#include "engine/RecordingControl.h"
+#include "fakes/SessionRig.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace zelvane;
+using namespace zelvane::test;
+
+namespace {
+QStringList eventsOf(const LedgerContents &ledger)
+{
+    QStringList events;
+    for (const LedgerEntry &e : ledger.entries)
+        events << e.event;
+    return events;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+} // namespace
+
+class TestLedger : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A ledger is read up to the first line that is not a whole entry.
+    void readsUpToTheDamage_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<int>("damagedLine");
+        const QByteArray start = R"({"event":"start","t":"2026-12-11T09:15:29.880Z"})" "\n";
+        const QByteArray pause = R"({"event":"pause","t":"2026-12-11T09:15:31.000Z","future":[1,2]})" "\n";
+        QTest::newRow("whole") << start + pause << QStringList{"start", "pause"} << 0;
+        QTest::newRow("empty") << QByteArray() << QStringList{} << 0;
+        QTest::newRow("last line cut") << start + pause.left(20) << QStringList{"start"} << 2;
+        QTest::newRow("last line without its end") << start + pause.chopped(1) << QStringList{"start"} << 2;
+        QTest::newRow("garbage between") << start + QByteArray("\x00\xff\n", 3) + pause << QStringList{"start"} << 2;
+        QTest::newRow("no time") << QByteArray(R"({"event":"start"})" "\n") + pause << QStringList{} << 1;
+        QTest::newRow("no event") << QByteArray(R"({"t":"2026-12-11T09:15:29.880Z"})" "\n") << QStringList{} << 1;
+        QTest::newRow("not an object") << QByteArray("[1,2]\n") + start << QStringList{} << 1;
+        QTest::newRow("endless line") << start + QByteArray(1 << 17, 'x') << QStringList{"start"} << 2;
+    }
+    void readsUpToTheDamage()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, events);
+        QFETCH(int, damagedLine);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("r.ledger");
+        QVERIFY(writeFile(path, bytes));
+        const LedgerContents ledger = readLedger(path);
+        QVERIFY(ledger.exists);
+        QCOMPARE(ledger.error, QString());
+        QCOMPARE(eventsOf(ledger), events);
+        QCOMPARE(ledger.damagedLine, damagedLine);
+        // Fields a later version adds are kept.
+        if (events.size() == 2)
+            QCOMPARE(ledger.entries[1].fields.value("future").toArray().size(), 2);
+    }
+
+    void missingOrNotAFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(!readLedger(dir.filePath("nessuno.ledger")).exists);
+        const QString fifo = dir.filePath("pipe.ledger");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const LedgerContents ledger = readLedger(fifo);
+        QVERIFY(ledger.exists);
+        QVERIFY2(ledger.error.contains("FIFO"), qPrintable(ledger.error));
+    }
+
+    // A session on the timed recorder: its records to the millisecond and
+    // the pause, each once, in order. (A stall of the reading path is
+    // ledgered for devices that send: tests/engine/tst_serialsession.cpp.)
+    void sessionWritesItsLedger()
+    {
+        QTemporaryDir dir;
+        SessionRig r;
+        RecordingControl control{r.s, r.recorder, r.clock, r.prompts};
+        r.session.setRecordingControl(&control);
+        RecordingRequest request;
+        request.path = dir.filePath("pianta.txt");
+        QVERIFY(r.session.IniziaCampionamento(request));
+        r.runFor(6000);
+        r.s.paused = true;
+        r.runFor(1000, 10);
+        r.s.paused = false;
+        r.runFor(5000);
+        r.session.stopAction();
+        QCOMPARE(r.prompts.shown, QStringList());
+
+        const LedgerContents ledger = readLedger(ledgerPathFor(r.s.fileName));
+        QCOMPARE(ledger.damagedLine, 0);
+        QCOMPARE(eventsOf(ledger), (QStringList{"start", "record", "pause", "resume", "record", "end"}));
+        const QList<LedgerEntry> &e = ledger.entries;
+        QCOMPARE(e[0].fields.value("identity").toString(), QStringLiteral("simulato"));
+        QCOMPARE(e[0].fields.value("rate").toDouble(), 100.0);
+        QCOMPARE(e[0].fields.value("recording").toString(), QStringLiteral("pianta_11-12-2026@0.txt"));
+        // Reading 513 completes record 2: 5.13 s after the start, to the ms.
+        QCOMPARE(e[0].time.msecsTo(e[1].time), 5130);
+        QCOMPARE(e[1].fields.value("record").toInt(), 2);
+        QCOMPARE(e[1].time.msecsTo(e[2].time), 880); // the first step after Pause, at 6.01 s
+        QCOMPARE(e[2].time.msecsTo(e[3].time), 991); // the first step after the release, at 7.001 s
+        // 600 readings before the pause; from the release on, one every 10 ms.
+        QCOMPARE(e[3].time.msecsTo(e[4].time), 4240); // reading 1025 is the 425th from 7.001 s
+        QCOMPARE(e[4].fields.value("record").toInt(), 3);
+        QCOMPARE(e[5].fields.value("records").toInt(), 3);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLedger)
+#include "tst_ledger.moc"
