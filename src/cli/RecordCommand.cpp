@@ -158,6 +158,7 @@ public:
     bool usable() const override { return m_inner.usable(); }
     QString identity() const override { return m_inner.identity(); }
     long long linesSkipped() const override { return m_inner.linesSkipped(); }
+    void takeEnvironment(std::vector<EnvironmentReading> &out) override { m_inner.takeEnvironment(out); }
     void takeReadings(std::vector<TimedReading> &out) override
     {
         if (m_left == 0 && m_onLimit) {

@@ -1,5 +1,7 @@
 #include "engine/LiveSession.h"
 
+#include <QJsonArray>
+
 #include "engine/RecordingControl.h"
 #include "engine/TimeScale.h"
 #include "core/Database.h"
@@ -353,6 +355,8 @@ void LiveSession::pausedStep()
         m_batch.clear();
         m_recorder.takeReadings(m_batch);
         m_batch.clear();
+        m_environmentBatch.clear();
+        m_recorder.takeEnvironment(m_environmentBatch);
         m_rateCheck.reset();
     }
     if (!std::exchange(m_wasPaused, true))
@@ -378,6 +382,7 @@ void LiveSession::streamStep()
     m_batch.clear();
     // A device that failed ends the session from here, through Stop.
     m_recorder.takeReadings(m_batch);
+    takeEnvironment();
     bool leave = false;
     const std::int64_t nowMs = m_clock.nowMs();
     const QDateTime now = m_clock.localNow();
@@ -507,6 +512,30 @@ void LiveSession::note(const QString &event, const QJsonObject &fields, const QD
 {
     if (m_state.recording && m_recordingControl)
         m_recordingControl->noteInLedger(event, fields, at);
+}
+
+void LiveSession::takeEnvironment()
+{
+    m_environmentBatch.clear();
+    m_recorder.takeEnvironment(m_environmentBatch);
+    if (m_environmentBatch.empty())
+        return;
+    const QDateTime now = m_clock.localNow();
+    for (const EnvironmentReading &e : m_environmentBatch) {
+        QJsonObject values;
+        QJsonArray flagged;
+        for (const auto &[name, value] : e.values) {
+            values.insert(name, value);
+            m_environment[name] = value;
+            if (!plausibleEnvironmentValue(name, value))
+                flagged.append(name);
+        }
+        QJsonObject fields{{QStringLiteral("values"), values}};
+        if (!flagged.isEmpty())
+            fields.insert(QStringLiteral("flagged"), flagged);
+        note(QStringLiteral("env"), fields, now.addMSecs(-e.ageMs));
+    }
+    Q_EMIT environmentChanged();
 }
 
 void LiveSession::recorderResponding(bool responding, const QString &why)

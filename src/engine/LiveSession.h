@@ -9,6 +9,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QTimer>
 
@@ -74,6 +75,8 @@ public:
     // numbers, and the readings they left out where the numbers tell.
     long long sequenceJumpCount() const { return m_jumps; }
     long long missedReadings() const { return m_missed; }
+    // The newest value of each quantity the device sent, by name.
+    const QMap<QString, double> &latestEnvironment() const { return m_environment; }
     // The records being filled when they came (the first few), while recording.
     const QList<std::int32_t> &jumpRecords() const { return m_jumpRecords; }
 
@@ -119,6 +122,8 @@ Q_SIGNALS:
     // At the end of a session whose device skipped sequence numbers.
     void sequenceJumps(long long jumps, long long missed, const QList<std::int32_t> &records);
     void sessionEnded();
+    // A device sent values of the plant's surroundings (latestEnvironment()).
+    void environmentChanged();
 
 private:
     bool begin(bool recordingRequested, const RecordingRequest *recording);
@@ -133,6 +138,8 @@ private:
     void endSession();
     // Into the ledger of the recording being written, if any.
     void note(const QString &event, const QJsonObject &fields = {}, const QDateTime &at = {});
+    // Environment values that arrived: into the ledger, and told.
+    void takeEnvironment();
     std::int64_t durationEnd() const;
     void schedule(std::int64_t delayMs);
 
@@ -158,6 +165,8 @@ private:
     LineRateCheck m_rateCheck;
     bool m_rateTold = false;
     std::int64_t m_lastArrivalMs = -1; // of the last reading a device sent
+    std::vector<EnvironmentReading> m_environmentBatch;
+    QMap<QString, double> m_environment;
     long long m_jumps = 0;
     long long m_missed = 0;
     QList<std::int32_t> m_jumpRecords;

@@ -46,6 +46,7 @@ public:
     void takeReadings(std::vector<TimedReading> &out) override { m_device->takeReadings(out); }
     QString identity() const override { return m_device->identity(); }
     long long linesSkipped() const override { return m_device->linesSkipped(); }
+    void takeEnvironment(std::vector<EnvironmentReading> &out) override { m_device->takeEnvironment(out); }
 
 Q_SIGNALS:
     void failed(const QString &message);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -21,6 +22,29 @@ struct TimedReading
     // went back (the device started again) and the count is unknown.
     std::int64_t missedBefore = 0;
 };
+
+// Values of the plant's surroundings that a device sent, as they arrived:
+// by name, "T" temperature in degrees Celsius, "H" relative humidity in
+// percent, "L" light in lux, or any other name the device gives.
+struct EnvironmentReading
+{
+    QList<std::pair<QString, double>> values;
+    std::int64_t ageMs = 0; // as TimedReading::ageMs
+};
+
+// Whether a value is one a sensor can give: T from -40 to 70 degrees, H from
+// 0 to 100 %, L from 0 to 200000 lux; any value of another name. Values
+// outside are kept, and flagged.
+inline bool plausibleEnvironmentValue(const QString &name, double value)
+{
+    if (name == QLatin1String("T"))
+        return value >= -40 && value <= 70;
+    if (name == QLatin1String("H"))
+        return value >= 0 && value <= 100;
+    if (name == QLatin1String("L"))
+        return value >= 0 && value <= 200000;
+    return true;
+}
 
 // The two-channel plant recorder as the program drives it. Results are never
 // examined: a recorder that fails simply leaves the buffer as it was.
@@ -54,6 +78,8 @@ public:
     virtual QString identity() const { return QStringLiteral("simulato"); }
     // Lines the device sent that were not readings, since it was started.
     virtual long long linesSkipped() const { return 0; }
+    // Appends the environment values that arrived since the last call.
+    virtual void takeEnvironment(std::vector<EnvironmentReading> &) {}
 };
 
 } // namespace zelvane

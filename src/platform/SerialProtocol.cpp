@@ -67,7 +67,68 @@ bool takeSeparator(QByteArrayView line, qsizetype &at)
         ++at;
     return at > start;
 }
+bool isLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// "NAME=VALUE", or nothing.
+std::optional<std::pair<QString, double>> parseNamedValue(QByteArrayView token)
+{
+    const qsizetype equals = token.indexOf('=');
+    if (equals < 1 || equals > 16 || !isLetter(token[0]))
+        return std::nullopt;
+    for (qsizetype i = 1; i < equals; ++i)
+        if (!isLetter(token[i]) && !isDigit(token[i]) && token[i] != '_')
+            return std::nullopt;
+    QByteArrayView number = token.sliced(equals + 1);
+    // Digits, at most one ".", a leading sign; never an exponent, inf or nan.
+    qsizetype i = (!number.isEmpty() && (number[0] == '-' || number[0] == '+')) ? 1 : 0;
+    int digits = 0;
+    int points = 0;
+    for (; i < number.size(); ++i) {
+        if (isDigit(number[i]))
+            ++digits;
+        else if (number[i] == '.' && ++points == 1)
+            continue;
+        else
+            return std::nullopt;
+    }
+    if (digits == 0 || digits > 15)
+        return std::nullopt;
+    bool ok = false;
+    const double value = number.toByteArray().toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return std::pair<QString, double>{QString::fromLatin1(token.first(equals)), value};
+}
+
 } // namespace
+
+std::optional<QList<std::pair<QString, double>>> SerialRecorder::parseEnvironmentLine(QByteArrayView line)
+{
+    if (line.size() < 2 || line[0] != 'E' || !isBlank(line[1]))
+        return std::nullopt;
+    QList<std::pair<QString, double>> values;
+    qsizetype at = 1;
+    for (;;) {
+        while (at < line.size() && (isBlank(line[at]) || line[at] == ','))
+            ++at;
+        if (at == line.size())
+            break;
+        qsizetype end = at;
+        while (end < line.size() && !isBlank(line[end]) && line[end] != ',')
+            ++end;
+        const std::optional<std::pair<QString, double>> value = parseNamedValue(line.sliced(at, end - at));
+        if (!value)
+            return std::nullopt;
+        values << *value;
+        at = end;
+    }
+    if (values.isEmpty())
+        return std::nullopt;
+    return values;
+}
 
 std::optional<SerialRecorder::Line> SerialRecorder::parseProtocolLine(QByteArrayView line)
 {
@@ -82,10 +143,21 @@ std::optional<SerialRecorder::Line> SerialRecorder::parseProtocolLine(QByteArray
     const std::optional<int> second = takeValue(line, at);
     if (!second)
         return std::nullopt;
-    // Whatever follows a separator is a further value and ignored; anything
-    // stuck to the second number makes it something else than a number.
+    // Whatever follows a separator is a further value and ignored, but for
+    // environment values; anything stuck to the second number makes it
+    // something else than a number.
     if (at < line.size() && !takeSeparator(line, at))
         return std::nullopt;
+    while (at < line.size()) {
+        qsizetype end = at;
+        while (end < line.size() && !isBlank(line[end]) && line[end] != ',')
+            ++end;
+        if (const std::optional<std::pair<QString, double>> value = parseNamedValue(line.sliced(at, end - at)))
+            result.environment << *value;
+        at = end;
+        while (at < line.size() && (isBlank(line[at]) || line[at] == ','))
+            ++at;
+    }
     result.increspature = *first / 4;
     result.marea = *second / 4;
     return result;

@@ -32,6 +32,7 @@ struct SerialRecorder::Shared
         std::int64_t arrivedMs; // on the recorder's clock
     };
     std::deque<Queued> queue;       // guarded by mutex
+    std::vector<EnvironmentReading> environment; // guarded; ageMs holds the arrival time until taken
     std::int64_t dropped = 0;       // guarded; owed to the next reading
     bool spoke = false;             // guarded; a valid line came since the start
     bool lost = false;              // guarded; the device went away
@@ -194,11 +195,17 @@ private:
             m_shared->deviceId = *id;
             return;
         }
+        if (const auto values = parseEnvironmentLine(text)) {
+            queueEnvironment(*values);
+            return;
+        }
         const std::optional<Line> line = parseProtocolLine(text);
         if (!line) {
             ++m_shared->linesSkipped;
             return;
         }
+        if (!line->environment.isEmpty())
+            queueEnvironment(line->environment);
         TimedReading r{line->increspature, line->marea, 0, 0};
         if (line->sequence && m_sequence)
             r.missedBefore = missedBetween(*m_sequence, *line->sequence, m_largestSequence);
@@ -208,6 +215,14 @@ private:
         if (line->sequence)
             m_largestSequence = r.missedBefore < 0 ? *line->sequence : std::max(m_largestSequence, *line->sequence);
         readings.push_back(r);
+    }
+
+    void queueEnvironment(const QList<std::pair<QString, double>> &values)
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        // A device that sends nothing else: a bound, as for the readings.
+        if (m_shared->environment.size() < kQueueLimit)
+            m_shared->environment.push_back({values, m_clock.nowMs()});
     }
 
     void portError(QSerialPort::SerialPortError error)
@@ -507,6 +522,17 @@ void SerialRecorder::ReadData(SampleSlots &buffer)
 void SerialRecorder::takeReadings(std::vector<TimedReading> &out)
 {
     drain(&out);
+}
+
+void SerialRecorder::takeEnvironment(std::vector<EnvironmentReading> &out)
+{
+    const std::int64_t now = m_clock.nowMs();
+    QMutexLocker lock(&m_shared->mutex);
+    for (EnvironmentReading &e : m_shared->environment) {
+        e.ageMs = std::max<std::int64_t>(0, now - e.ageMs);
+        out.push_back(std::move(e));
+    }
+    m_shared->environment.clear();
 }
 
 bool SerialRecorder::waitForFirstReading(int ms)

@@ -79,6 +79,7 @@ public:
     bool paced() const override { return true; }
     bool usable() const override { return (m_open || m_retrying) && m_failure.isEmpty(); }
     void takeReadings(std::vector<TimedReading> &out) override;
+    void takeEnvironment(std::vector<EnvironmentReading> &out) override;
 
     // Blocks for up to `ms` until a first valid line has come. For a tool that
     // must not start a session before the device speaks.
@@ -139,7 +140,14 @@ public:
         int increspature = 0;
         int marea = 0;
         std::optional<std::uint64_t> sequence;
+        // NAME=VALUE among the further values: the surroundings.
+        QList<std::pair<QString, double>> environment;
     };
+    // A line of environment values alone: "E T=21.5 H=55 L=830", names of a
+    // letter and up to 15 letters, digits or underscores, values decimal
+    // numbers with "." (blanks or commas between). Nothing when the line is
+    // not one, or any of its values is malformed.
+    static std::optional<QList<std::pair<QString, double>>> parseEnvironmentLine(QByteArrayView line);
     // One line of the protocol, without its line end: its readings and
     // sequence number, or nothing when the line does not follow the protocol.
     static std::optional<Line> parseProtocolLine(QByteArrayView line);

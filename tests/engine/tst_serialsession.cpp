@@ -11,6 +11,8 @@
 #include "fakes/Ramp.h"
 #include "fakes/ScriptedPrompts.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -327,14 +329,21 @@ private Q_SLOTS:
     }
 
     // Lines that stop for 1.5 s, too short to call the device silent: a
-    // stall of the reading path, in the ledger with its length.
+    // stall of the reading path, in the ledger with its length. The values
+    // of the surroundings that came with the lines follow them there, one
+    // out of range flagged.
     void stallIsLedgered()
     {
         SerialRig r;
+        QSignalSpy environment(&r.session, &LiveSession::environmentChanged);
         QVERIFY(r.start());
         QVERIFY(r.ticks(1, 600, 1.0));
         QVERIFY(r.ticks(601, 750, 0.0));
-        r.sent = 751;
+        // Line 751 carries them among its further values.
+        QByteArray line = patternLine(751);
+        line.insert(line.indexOf(line.contains('\r') ? '\r' : '\n'), " T=99 H=50.5");
+        QVERIFY(r.sendAndWait(line));
+        r.sent = 752;
         QVERIFY(r.ticks(751, 800, 1.0));
         QVERIFY(r.recorder.responding());
         r.session.stopAction();
@@ -342,10 +351,18 @@ private Q_SLOTS:
         QStringList events;
         for (const LedgerEntry &e : ledger.entries)
             events << e.event;
-        QCOMPARE(events, (QStringList{"start", "record", "stall", "end"}));
+        QCOMPARE(events, (QStringList{"start", "record", "env", "stall", "end"}));
+        const QDateTime start(QDate(2026, 12, 11), QTime(10, 15, 31));
+        const QJsonObject values = ledger.entries[2].fields.value("values").toObject();
+        QCOMPARE(values.value("T").toDouble(), 99.0);
+        QCOMPARE(values.value("H").toDouble(), 50.5);
+        QCOMPARE(ledger.entries[2].fields.value("flagged").toArray(), QJsonArray{"T"});
+        QCOMPARE(ledger.entries[2].time, start.addMSecs(7500).toUTC());
+        QCOMPARE(environment.count(), 1);
+        QCOMPARE(r.session.latestEnvironment().value("H"), 50.5);
         // Line 600 came at 5.99 s, line 751 at 7.50 s.
-        QCOMPARE(ledger.entries[2].fields.value("ms").toInt(), 1510);
-        QCOMPARE(ledger.entries[2].time, QDateTime(QDate(2026, 12, 11), QTime(10, 15, 31)).addMSecs(7500).toUTC());
+        QCOMPARE(ledger.entries[3].fields.value("ms").toInt(), 1510);
+        QCOMPARE(ledger.entries[3].time, start.addMSecs(7500).toUTC());
     }
 
     // Unplugged for good: the session goes on until Stop, which keeps every

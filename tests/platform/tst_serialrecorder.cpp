@@ -218,6 +218,61 @@ private Q_SLOTS:
             QCOMPARE(Pair(r.increspature, r.marea), Pair(128, 182));
     }
 
+    // Values of the surroundings, on a line of their own or among the
+    // further values of a reading's line.
+    void environmentLines_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("values"); // "name=value;..." as read, empty when no environment line
+        QTest::newRow("three") << QByteArray("E T=21.5 H=55 L=830") << "T=21.5;H=55;L=830";
+        QTest::newRow("signs and commas") << QByteArray("E T=-3.25,H=+40\r") << "T=-3.25;H=40";
+        QTest::newRow("other names") << QByteArray("E CO2=415 suolo_1=0.31") << "CO2=415;suolo_1=0.31";
+        QTest::newRow("name of 16") << QByteArray("E abcdefghijklmnop=1") << "abcdefghijklmnop=1";
+        QTest::newRow("name of 17") << QByteArray("E abcdefghijklmnopq=1") << "";
+        QTest::newRow("no values") << QByteArray("E ") << "";
+        QTest::newRow("no blank") << QByteArray("ET=3") << "";
+        QTest::newRow("not a number") << QByteArray("E T=abc") << "";
+        QTest::newRow("exponent") << QByteArray("E T=1e3") << "";
+        QTest::newRow("two points") << QByteArray("E T=1.2.3") << "";
+        QTest::newRow("empty value") << QByteArray("E T=") << "";
+        QTest::newRow("digit first") << QByteArray("E 1T=3") << "";
+        QTest::newRow("one bad among good") << QByteArray("E T=21.5 H=x") << "";
+        QTest::newRow("a reading") << QByteArray("512,730") << "";
+    }
+    void environmentLines()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, values);
+        QStringList got;
+        if (const auto parsed = SerialRecorder::parseEnvironmentLine(line))
+            for (const auto &[name, value] : *parsed)
+                got << name + "=" + QString::number(value);
+        QCOMPARE(got.join(u';'), values);
+    }
+
+    void environmentOnAReadingsLine()
+    {
+        const auto line = SerialRecorder::parseProtocolLine("17:512,730 T=21.5,H=55 x L=");
+        QVERIFY(line);
+        QCOMPARE(Pair(line->increspature, line->marea), Pair(128, 182));
+        QCOMPARE(line->environment.size(), 2);
+        QCOMPARE(line->environment[0], (std::pair<QString, double>{"T", 21.5}));
+        QCOMPARE(line->environment[1], (std::pair<QString, double>{"H", 55}));
+        // An environment line is no bad line and no reading.
+        Device d;
+        QVERIFY(d.pty.write("E T=19 L=250000\n4,8\n"));
+        QVERIFY(PtyPair::pumpUntil([&] { return d.recorder.linesRead() >= 1; }));
+        std::vector<EnvironmentReading> environment;
+        d.recorder.takeEnvironment(environment);
+        QCOMPARE(d.recorder.linesSkipped(), 0);
+        QCOMPARE(environment.size(), std::size_t(1));
+        QCOMPARE(environment[0].values.size(), 2);
+        QVERIFY(plausibleEnvironmentValue("T", 19));
+        QVERIFY(!plausibleEnvironmentValue("L", 250000));
+        QVERIFY(plausibleEnvironmentValue("H", 100));
+        QVERIFY(!plausibleEnvironmentValue("H", 100.5));
+    }
+
     // Readings beyond the queue's limit are owed once, to the next reading
     // that fits, and to no later one.
     void droppedReadingsToldOnce()

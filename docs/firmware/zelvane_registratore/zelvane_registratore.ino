@@ -16,6 +16,12 @@
 //   "I=<id>"              keeps a new id (1 to 32 printable characters, no
 //                         blanks) in EEPROM and answers "I <id>"
 //
+// With ZELVANE_AMBIENTE defined, the board also sends the plant's
+// surroundings once a second on a line of its own, "E T=<°C> L=<lux>": a
+// TMP36 temperature sensor on A2 (10 mV per degree, 500 mV at 0 °C) and a
+// light-dependent resistor from A3 to ground with 10 kOhm from A3 to 5 V
+// (a rough lux figure; calibrate against a lux meter for real work).
+//
 // The inputs take 0..5 V. A plant's signals are small and may be negative:
 // put an amplifier with an offset of 2.5 V in front (an instrumentation
 // amplifier such as the INA126 or AD623 does it), and never connect the
@@ -30,7 +36,12 @@ const int kIdAddress = 1;
 const byte kIdLongest = 32;
 const byte kLedPin = LED_BUILTIN;
 
+// #define ZELVANE_AMBIENTE
+
 unsigned long nextLine = 0;
+#ifdef ZELVANE_AMBIENTE
+unsigned long nextEnvironment = 0;
+#endif
 char command[40];
 byte commandLength = 0;
 byte gain[5] = {0, 5, 5, 5, 5};
@@ -115,6 +126,21 @@ void loop()
   if ((long)(micros() - nextLine) < 0)
     return;
   nextLine += kPeriodMicros;
+
+#ifdef ZELVANE_AMBIENTE
+  if ((long)(millis() - nextEnvironment) >= 0) {
+    nextEnvironment += 1000;
+    float celsius = (analogRead(A2) * 5.0 / 1023.0 - 0.5) * 100.0;
+    int raw = analogRead(A3);
+    // The resistor's value from the divider, then the usual LDR curve.
+    float ohms = raw > 0 ? 10000.0 * (1023.0 - raw) / raw : 1e7;
+    float lux = 500.0 / (ohms / 1000.0);
+    Serial.print("E T=");
+    Serial.print(celsius, 1);
+    Serial.print(" L=");
+    Serial.println(lux, 0);
+  }
+#endif
 
   int a0 = analogRead(A0);
   int a1 = analogRead(A1);
