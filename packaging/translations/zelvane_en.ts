@@ -421,7 +421,98 @@
     </message>
 </context>
 <context>
-    <name>zelvane::Form1</name>
+    <name>zelvane::Form2</name>
+    <message>
+        <source>Zelvane - Grafico Marea</source>
+        <translation>Zelvane - Tide Chart</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::Form5</name>
+    <message>
+        <source>delta 1-4Hz</source>
+        <translation>delta 1-4Hz</translation>
+    </message>
+    <message>
+        <source>theta 4-8Hz</source>
+        <translation>theta 4-8Hz</translation>
+    </message>
+    <message>
+        <source>alfa 8-12Hz</source>
+        <translation>alpha 8-12Hz</translation>
+    </message>
+    <message>
+        <source>beta1 12-25Hz</source>
+        <translation>beta1 12-25Hz</translation>
+    </message>
+    <message>
+        <source>beta2 25-36Hz</source>
+        <translation>beta2 25-36Hz</translation>
+    </message>
+    <message>
+        <source>gamma1 36-46Hz</source>
+        <translation>gamma1 36-46Hz</translation>
+    </message>
+    <message>
+        <source>gamma2 46-60</source>
+        <translation>gamma2 46-60</translation>
+    </message>
+    <message>
+        <source>gamma3 60-80Hz</source>
+        <translation>gamma3 60-80Hz</translation>
+    </message>
+    <message>
+        <source>Legenda Colori</source>
+        <translation>Colour Legend</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::Language</name>
+    <message>
+        <source>Impossibile salvare la scelta della lingua in %1.</source>
+        <translation>Could not save the choice of language in %1.</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::LiveSession</name>
+    <message>
+        <source>Vuoi attivare la registrazione? (lunghezza max nome file è di 45 caratteri) </source>
+        <translation>Do you want to record? (a file name may be at most 45 characters long) </translation>
+    </message>
+    <message>
+        <source>Il registratore invia %1 letture al secondo invece delle %2 impostate: i tempi della registrazione seguono le %2 impostate.</source>
+        <translation>The recorder sends %1 readings a second instead of the %2 set: the recording&apos;s times follow the %2 set.</translation>
+    </message>
+    <message>
+        <source>Salti nella numerazione delle letture del registratore: %1%2; letture non arrivate: %3.</source>
+        <translation>Jumps in the numbering of the recorder&apos;s readings: %1%2; readings that never came: %3.</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::MDIMain</name>
+    <message>
+        <source>Zelvane - Analizzatore WAV</source>
+        <translation>Zelvane - WAV Analyser</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Open (*.wav file)</source>
+        <translation>Open (*.wav file)</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>Wave Files (*.wav)|*.wav</source>
+        <translation>Wave Files (*.wav)|*.wav</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::MainWindow</name>
     <message>
         <source>Vuoi reimpostare i valori iniziali?</source>
         <translation>Do you want to restore the starting values?</translation>
@@ -771,97 +862,6 @@ Warning: %1.</translation>
     <message>
         <source>Eventi</source>
         <translation>Events</translation>
-    </message>
-</context>
-<context>
-    <name>zelvane::Form2</name>
-    <message>
-        <source>Zelvane - Grafico Marea</source>
-        <translation>Zelvane - Tide Chart</translation>
-    </message>
-</context>
-<context>
-    <name>zelvane::Form5</name>
-    <message>
-        <source>delta 1-4Hz</source>
-        <translation>delta 1-4Hz</translation>
-    </message>
-    <message>
-        <source>theta 4-8Hz</source>
-        <translation>theta 4-8Hz</translation>
-    </message>
-    <message>
-        <source>alfa 8-12Hz</source>
-        <translation>alpha 8-12Hz</translation>
-    </message>
-    <message>
-        <source>beta1 12-25Hz</source>
-        <translation>beta1 12-25Hz</translation>
-    </message>
-    <message>
-        <source>beta2 25-36Hz</source>
-        <translation>beta2 25-36Hz</translation>
-    </message>
-    <message>
-        <source>gamma1 36-46Hz</source>
-        <translation>gamma1 36-46Hz</translation>
-    </message>
-    <message>
-        <source>gamma2 46-60</source>
-        <translation>gamma2 46-60</translation>
-    </message>
-    <message>
-        <source>gamma3 60-80Hz</source>
-        <translation>gamma3 60-80Hz</translation>
-    </message>
-    <message>
-        <source>Legenda Colori</source>
-        <translation>Colour Legend</translation>
-    </message>
-</context>
-<context>
-    <name>zelvane::Language</name>
-    <message>
-        <source>Impossibile salvare la scelta della lingua in %1.</source>
-        <translation>Could not save the choice of language in %1.</translation>
-    </message>
-</context>
-<context>
-    <name>zelvane::LiveSession</name>
-    <message>
-        <source>Vuoi attivare la registrazione? (lunghezza max nome file è di 45 caratteri) </source>
-        <translation>Do you want to record? (a file name may be at most 45 characters long) </translation>
-    </message>
-    <message>
-        <source>Il registratore invia %1 letture al secondo invece delle %2 impostate: i tempi della registrazione seguono le %2 impostate.</source>
-        <translation>The recorder sends %1 readings a second instead of the %2 set: the recording&apos;s times follow the %2 set.</translation>
-    </message>
-    <message>
-        <source>Salti nella numerazione delle letture del registratore: %1%2; letture non arrivate: %3.</source>
-        <translation>Jumps in the numbering of the recorder&apos;s readings: %1%2; readings that never came: %3.</translation>
-    </message>
-</context>
-<context>
-    <name>zelvane::MDIMain</name>
-    <message>
-        <source>Zelvane - Analizzatore WAV</source>
-        <translation>Zelvane - WAV Analyser</translation>
-    </message>
-    <message>
-        <source>File</source>
-        <translation>File</translation>
-    </message>
-    <message>
-        <source>Open (*.wav file)</source>
-        <translation>Open (*.wav file)</translation>
-    </message>
-    <message>
-        <source>Exit</source>
-        <translation>Exit</translation>
-    </message>
-    <message>
-        <source>Wave Files (*.wav)|*.wav</source>
-        <translation>Wave Files (*.wav)|*.wav</translation>
     </message>
 </context>
 <context>

@@ -2,7 +2,7 @@
 #include "fakes/MarksFixtures.h"
 #include "fakes/ScriptedRecorder.h"
 #include "platform/AppPaths.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "app/ReadFileRec.h"
 #include "app/frm_markCommento.h"
 #include "app/frm_note.h"
@@ -35,14 +35,14 @@ struct Window
     FakeClock clock;
     ScriptedRecorder recorder;
     ScriptedPrompts prompts;
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<MainWindow> form;
     std::unique_ptr<Database> db; // the test's own look at the same file
 
     Window()
     {
         setProgramFolder(dir.path());
         prompts.answers.push_back(false); // no update check
-        form = std::make_unique<Form1>(recorder, clock, prompts);
+        form = std::make_unique<MainWindow>(recorder, clock, prompts);
         form->load();
         form->show();
         state().fileName = path(kTitle);
@@ -64,10 +64,10 @@ struct Window
     void trigger(const char *menu) { child<QAction>(menu)->trigger(); }
     void clickChart()
     {
-        QWidget *chart = child<QWidget>("Picture1");
+        QWidget *chart = child<QWidget>("chartView");
         QTest::mouseClick(chart, Qt::LeftButton, {}, QPoint(20, 20));
     }
-    QString flyNote() { return child<QPlainTextEdit>("tx_flynote")->toPlainText(); }
+    QString flyNote() { return child<QPlainTextEdit>("markNoteBox")->toPlainText(); }
 };
 
 template<typename W>
@@ -107,7 +107,7 @@ void TestMarksWindows::chartClickMarksAndComments()
     QCOMPARE(w.form->chartSurface().image(), before);
     QVERIFY(!w.state().markPending);
 
-    w.child<QCheckBox>("ch_mark")->setChecked(true);
+    w.child<QCheckBox>("markBox")->setChecked(true);
     w.prompts.answers = {true};
     w.clickChart();
     QVERIFY(w.state().markPending);
@@ -122,7 +122,7 @@ void TestMarksWindows::chartClickMarksAndComments()
     }
     QCOMPARE(w.prompts.shown.last(), QStringLiteral("Vuoi inserire anche un commento?"));
     QVERIFY(w.state().paused);
-    QCOMPARE(w.child<QPushButton>("cmd_pausa")->palette().color(QPalette::Button), QColor(255, 255, 0));
+    QCOMPARE(w.child<QPushButton>("pauseButton")->palette().color(QPalette::Button), QColor(255, 255, 0));
 
     auto *window = w.form->findChild<frm_markCommento *>();
     QVERIFY(window && window->isVisible());
@@ -149,7 +149,7 @@ void TestMarksWindows::commentWindowSavesAndDeletes()
     Window w;
     w.db->insertMark(kTitle, 12);
     w.state().displayedRecord = 12;
-    w.child<QCheckBox>("ch_mark")->setChecked(true);
+    w.child<QCheckBox>("markBox")->setChecked(true);
     w.clickChart(); // existing mark: straight to the window
     auto *window = w.form->findChild<frm_markCommento *>();
     QVERIFY(window);
@@ -190,7 +190,7 @@ void TestMarksWindows::listMarksWindow()
     w.db->insertMark(kTitle, 4);
     w.db->updateMarkNote(kTitle, 30, QStringLiteral("trenta"));
     w.db->updateMarkNote(kTitle, 4, QStringLiteral("quattro\nrighe"));
-    w.click("cmd_listaMark");
+    w.click("markListButton");
     auto *window = w.form->findChild<frm_markCommento *>();
     QVERIFY(window);
     QVERIFY(!window->cmd_salva->isEnabled());
@@ -202,7 +202,7 @@ void TestMarksWindows::listMarksWindow()
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     w.state().fileName.clear();
-    w.click("cmd_listaMark");
+    w.click("markListButton");
     QCOMPARE(w.prompts.shown.last(), QStringLiteral("Per vedere i mark devi prima aprire un file"));
 }
 
@@ -211,22 +211,22 @@ void TestMarksWindows::markStepsMoveThePlaybackOnly()
     Window w;
     // While the live chart runs there is no playback to move.
     Q_EMIT w.form->session().runningChanged(true);
-    QVERIFY(!w.child<QPushButton>("cmd_mark_indietro")->isEnabled());
-    QVERIFY(!w.child<QPushButton>("cmd_mark_avanti")->isEnabled());
+    QVERIFY(!w.child<QPushButton>("previousMarkButton")->isEnabled());
+    QVERIFY(!w.child<QPushButton>("nextMarkButton")->isEnabled());
     Q_EMIT w.form->session().runningChanged(false);
     // A schedule waiting for its start leaves them to the review.
     Q_EMIT w.form->recordingControl().recIndicatorChanged(true);
-    QVERIFY(w.child<QPushButton>("cmd_mark_indietro")->isEnabled());
-    QVERIFY(w.child<QPushButton>("cmd_mark_avanti")->isEnabled());
+    QVERIFY(w.child<QPushButton>("previousMarkButton")->isEnabled());
+    QVERIFY(w.child<QPushButton>("nextMarkButton")->isEnabled());
 
     w.db->insertMark(kTitle, 5);
     w.db->insertMark(kTitle, 90);
     w.state().displayedRecord = 40;
     const std::int32_t written = w.form->recordingControl().writer().recordNumber();
-    w.click("cmd_mark_indietro");
+    w.click("previousMarkButton");
     QCOMPARE(w.form->playback().recordNumber(), 5);
-    QCOMPARE(w.child<QLineEdit>("tx_recordN")->text(), QStringLiteral("5"));
-    w.click("cmd_mark_avanti");
+    QCOMPARE(w.child<QLineEdit>("recordNumberBox")->text(), QStringLiteral("5"));
+    w.click("nextMarkButton");
     QCOMPARE(w.form->playback().recordNumber(), 90);
     QCOMPARE(w.form->recordingControl().writer().recordNumber(), written);
 }
@@ -234,13 +234,13 @@ void TestMarksWindows::markStepsMoveThePlaybackOnly()
 void TestMarksWindows::showNoteBoxDuringSession()
 {
     Window w;
-    auto *box = w.child<QCheckBox>("show_note");
-    auto *note = w.child<QPlainTextEdit>("tx_flynote");
+    auto *box = w.child<QCheckBox>("showMarkNotesBox");
+    auto *note = w.child<QPlainTextEdit>("markNoteBox");
     QVERIFY(box->isChecked());
 
     w.db->insertMark(kTitle, 3);
     w.db->updateMarkNote(kTitle, 3, QStringLiteral("apice mosso"));
-    w.child<QLabel>("lb_tempoT")->setText(QStringLiteral("10:00:05"));
+    w.child<QLabel>("readingTimeLabel")->setText(QStringLiteral("10:00:05"));
     w.state().displayedRecord = 3;
     // A live session that does not record: the current file is only the
     // last one played, and its notes are not this screen's.
@@ -277,7 +277,7 @@ void TestMarksWindows::notesWindow()
     w.state().fileInfoText = QStringLiteral("Nome del file:x.txt\r\ndata e ora creazione file: 11/12/2026\r\ncommento: c");
     w.db->insertKnobs(kTitle, 1, 2, 3, 4);
     w.db->updateNote(kTitle, QStringLiteral("già \"scritta\"\ndue righe"));
-    w.click("cmd_note");
+    w.click("notesButton");
     auto *window = w.form->findChild<frm_note *>();
     QVERIFY(window && window->isVisible());
     QCOMPARE(window->windowTitle(), QStringLiteral("Zelvane - Note su registrazione"));
@@ -296,7 +296,7 @@ void TestMarksWindows::notesWindow()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!w.form->findChild<frm_note *>());
     w.state().fileName.clear();
-    w.click("cmd_note");
+    w.click("notesButton");
     QCOMPARE(w.prompts.shown.last(), QStringLiteral("Per inserire le note devi prima aprire un file"));
     QVERIFY(!w.form->findChild<frm_note *>());
 }
@@ -309,7 +309,7 @@ void TestMarksWindows::knobWindowSavesKnobValues()
     QCOMPARE(knobs->tx_Gmanop1->text(), QStringLiteral("7"));
     knobs->tx_Gmanop1->setText(QStringLiteral("3")); // typed over: the knob counts
     knobs->DialR2->setValue(11);
-    w.click("cmd_ferma"); // Stop releases the connection; Salva opens a new one
+    w.click("stopButton"); // Stop releases the connection; Salva opens a new one
     QTest::mouseClick(button<QPushButton>(knobs, "cmd_salva"), Qt::LeftButton);
     QCOMPARE(w.prompts.shown.last(), QStringLiteral("Regolazioni salvate"));
     std::optional<RegInfoRow> row = w.db->findRegInfo(kTitle);
@@ -336,7 +336,7 @@ void TestMarksWindows::viewerListsRecording()
                          + dataRecordBytes(100, 128, "11/12/2026-10:15:35")
                          + dataRecordBytes(100, 128, "11/12/2026-10:15:40")
                          + dataRecordBytes(100, 128, "11/12/2026-10:15:45"));
-    w.trigger("iLeggiFile");
+    w.trigger("viewRecordingAction");
     auto *viewer = w.form->findChild<ReadFileRec *>();
     QVERIFY(viewer && viewer->isVisible());
     QCOMPARE(viewer->windowTitle(), QStringLiteral("Lettura file di registrazione"));
@@ -372,7 +372,7 @@ void TestMarksWindows::viewerNumberColumnFitsSevenDigits()
         QVERIFY(f.open(QIODevice::ReadWrite));
         QVERIFY(f.resize(10001LL * 2052));
     }
-    w.trigger("iLeggiFile");
+    w.trigger("viewRecordingAction");
     auto *viewer = w.form->findChild<ReadFileRec *>();
     QVERIFY(viewer);
     w.prompts.answers = {true, QVariant::fromValue(choiceOf(path))};
@@ -387,7 +387,7 @@ void TestMarksWindows::exportOfMissingRecording()
 {
     Window w;
     w.prompts.answers = {QVariant::fromValue(choiceOf(w.path(QStringLiteral("manca.txt"))))};
-    w.trigger("iEsporta");
+    w.trigger("exportNotesAction");
     QVERIFY(w.prompts.shown.last().contains(QStringLiteral("non esiste")));
     QVERIFY(!QFileInfo::exists(w.path(QStringLiteral("manca.txt"))));
     QCOMPARE(w.prompts.unexpected, 0);
@@ -400,7 +400,7 @@ void TestMarksWindows::openCommentWindowGivesWayToTheNewMark()
     Window w;
     w.db->insertMark(kTitle, 12);
     w.db->insertMark(kTitle, 30);
-    w.child<QCheckBox>("ch_mark")->setChecked(true);
+    w.child<QCheckBox>("markBox")->setChecked(true);
     w.state().displayedRecord = 12;
     w.clickChart(); // existing mark: straight to the window
     w.state().displayedRecord = 30;
@@ -427,7 +427,7 @@ void TestMarksWindows::exportLeavesTheCurrentRecording()
     file.close();
     w.prompts.answers = {QVariant::fromValue(choiceOf(other)),
                          QVariant::fromValue(choiceOf(w.path(QStringLiteral("note.txt"))))};
-    w.trigger("iEsporta");
+    w.trigger("exportNotesAction");
     QCOMPARE(w.prompts.shown.last(), QStringLiteral("Completato "));
     QCOMPARE(w.state().fileName, w.path(kTitle));
     QCOMPARE(w.state().fileTitle, kTitle);

@@ -3,7 +3,7 @@
 
 #include "engine/MarkCommands.h"
 #include "engine/RecordingBuilder.h"
-#include "fakes/Form1Rig.h"
+#include "fakes/MainWindowRig.h"
 #include "app/EventsWindow.h"
 #include "app/OverviewStrip.h"
 #include "app/OverviewWindow.h"
@@ -33,7 +33,7 @@ QByteArray recording()
 
 // The recording chosen in the file dialog that the menu entry `action` opens.
 template<typename Window>
-Window *openWindow(Form1Rig &rig, const char *action, const char *name, QString *path)
+Window *openWindow(MainWindowRig &rig, const char *action, const char *name, QString *path)
 {
     *path = rig.write(QStringLiteral("rec.txt"), recording());
     rig.prompts.answers.push_back(QVariant::fromValue(FileChoice{*path, QStringLiteral("rec.txt")}));
@@ -56,9 +56,9 @@ private Q_SLOTS:
 
 void TestOverviewWindows::stripSeeksAsTheScrollBar()
 {
-    Form1Rig rig;
+    MainWindowRig rig;
     QString path;
-    auto *window = openWindow<OverviewWindow>(rig, "iPanoramica", "frm_panoramica", &path);
+    auto *window = openWindow<OverviewWindow>(rig, "overviewAction", "frm_panoramica", &path);
     QVERIFY(window);
     QVERIFY(window->isVisible());
     QCOMPARE(window->windowTitle(), QStringLiteral("Zelvane - Panoramica"));
@@ -74,7 +74,7 @@ void TestOverviewWindows::stripSeeksAsTheScrollBar()
     QCOMPARE(rig.form->playback().recordNumber(), 5);
     QVERIFY(s.jumpPending);
     QCOMPARE(int(rig.form->playback().posInRecord()), 0);
-    QCOMPARE(rig.child<QScrollBar>(QStringLiteral("HScroll1"))->value(), 5);
+    QCOMPARE(rig.child<QScrollBar>(QStringLiteral("positionScrollBar"))->value(), 5);
     QVERIFY(s.scrollFromUser);
     // The left edge: the first data record.
     QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(0, strip->height() / 2));
@@ -84,9 +84,9 @@ void TestOverviewWindows::stripSeeksAsTheScrollBar()
 
 void TestOverviewWindows::eventsListSortSaveAndPlay()
 {
-    Form1Rig rig;
+    MainWindowRig rig;
     QString path;
-    auto *window = openWindow<EventsWindow>(rig, "iEventi", "frm_eventi", &path);
+    auto *window = openWindow<EventsWindow>(rig, "eventsAction", "frm_eventi", &path);
     QVERIFY(window);
     QCOMPARE(window->windowTitle(), QStringLiteral("Zelvane - Eventi"));
     QCOMPARE(window->recording(), path);
@@ -167,9 +167,9 @@ void TestOverviewWindows::growsWithTheRecording()
 
 void TestOverviewWindows::stripShowsMarksAsTheyAreSet()
 {
-    Form1Rig rig;
+    MainWindowRig rig;
     QString path;
-    auto *window = openWindow<OverviewWindow>(rig, "iPanoramica", "frm_panoramica", &path);
+    auto *window = openWindow<OverviewWindow>(rig, "overviewAction", "frm_panoramica", &path);
     QVERIFY(window);
     OverviewStrip *strip = window->strip();
     QVERIFY(strip->style().databaseMarks.empty());

@@ -6,7 +6,7 @@
 #include "platform/AppPaths.h"
 #include "platform/MultimediaWavePlayer.h"
 #include "app/Conv2WAV.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "app/MDIMain.h"
 #include "app/PlotFreq.h"
 #include "app/WavForm.h"
@@ -144,15 +144,15 @@ void TestWavWindows::menuEntriesOfTheMainWindow()
     ScriptedRecorder recorder;
     ScriptedPrompts prompts;
     prompts.answers.push_back(false); // no update check
-    Form1 form(recorder, clock, prompts);
+    MainWindow form(recorder, clock, prompts);
     form.load();
-    form.findChild<QAction *>("iWAV")->trigger();
+    form.findChild<QAction *>("convertToWavAction")->trigger();
     QVERIFY(form.conversionWindow()->isVisible());
-    form.findChild<QAction *>("iWAV")->trigger(); // the same window again
+    form.findChild<QAction *>("convertToWavAction")->trigger(); // the same window again
     QCOMPARE(form.findChildren<Conv2WAV *>().size(), 1);
 
     // The analyzer: cancelling the dialog opens nothing.
-    form.findChild<QAction *>("iAnalizzatore")->trigger();
+    form.findChild<QAction *>("wavAnalyzerAction")->trigger();
     QCOMPARE(prompts.filters.last(), QString("Wave Files (*.wav)|*.wav"));
     QVERIFY(form.findChildren<MDIMain *>().isEmpty());
 }

@@ -1,9 +1,9 @@
-// Form1's wiring of the test spectrum: the menu entry "Fourier (di prova)",
+// MainWindow's wiring of the test spectrum: the menu entry "Fourier (di prova)",
 // the "Fft " window's placement beside the knob window, the spectrum of each
 // record written or played, and the picture's reset at every session and
 // playback start.
 
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 
 #include "core/RecordingFile.h"
 #include "engine/Playback.h"
@@ -15,19 +15,19 @@
 
 namespace zelvane {
 
-void Form1::wireSpectrum()
+void MainWindow::wireSpectrum()
 {
     m_spectrum = new TestSpectrum(m_state, this);
-    m_frmGraph = new frm_graph(*m_spectrum, this);
-    m_frmGraph->setPlacement(this, knobWindow());
-    knobWindow()->setPlacement(this, m_frmGraph);
+    m_spectrumWindow = new frm_graph(*m_spectrum, this);
+    m_spectrumWindow->setPlacement(this, knobWindow());
+    knobWindow()->setPlacement(this, m_spectrumWindow);
 
-    connect(iFourier, &QAction::triggered, this, [this] {
-        m_frmGraph->show();
-        m_frmGraph->raise();
-        m_frmGraph->activateWindow();
+    connect(spectrumAction, &QAction::triggered, this, [this] {
+        m_spectrumWindow->show();
+        m_spectrumWindow->raise();
+        m_spectrumWindow->activateWindow();
     });
-    connect(&m_recordingControl, &RecordingControl::recordCompleted, this, &Form1::showRecordedSpectrum);
+    connect(&m_recordingControl, &RecordingControl::recordCompleted, this, &MainWindow::showRecordedSpectrum);
     connect(&m_session, &LiveSession::runningChanged, this, [this](bool running) {
         if (running)
             m_spectrum->resetPicture();
@@ -38,7 +38,7 @@ void Form1::wireSpectrum()
     connect(&m_playback, &Playback::spectrumRecordRead, m_spectrum, &TestSpectrum::ShowRecordSpectrum);
 }
 
-void Form1::showRecordedSpectrum()
+void MainWindow::showRecordedSpectrum()
 {
     if (!m_state.fourierEnabled)
         return;

@@ -3,7 +3,7 @@
 #include "fakes/ScriptedRecorder.h"
 #include "platform/AppPaths.h"
 #include "engine/Scheduler.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "app/frm_regolazioni.h"
 
 #include <QDir>
@@ -28,16 +28,16 @@ struct Window
     FakeClock clock{QDateTime(QDate(2026, 12, 11), QTime(15, 0, 29))};
     ScriptedRecorder recorder;
     ScriptedPrompts prompts;
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<MainWindow> form;
 
     Window()
     {
         setProgramFolder(dir.path());
         prompts.answers.push_back(false); // no update check
-        form = std::make_unique<Form1>(recorder, clock, prompts);
+        form = std::make_unique<MainWindow>(recorder, clock, prompts);
         form->load();
         form->show();
-        child<QToolButton>("cmd_Scheduler")->click();
+        child<QToolButton>("schedulerButton")->click();
         prompts.shown.clear();
     }
     template<typename T>
@@ -59,8 +59,8 @@ struct Window
     }
     void fill(const QStringList &six)
     {
-        const char *names[] = {"tx_oreInizio", "tx_minInizio", "tx_oreDurata", "tx_MinDurata",
-                               "tx_IntervalloSchedulazione", "tx_IntervalloSchedulazioneMinuti"};
+        const char *names[] = {"startHourBox", "startMinuteBox", "cycleHoursBox", "cycleMinutesBox",
+                               "intervalHoursBox", "intervalMinutesBox"};
         for (int i = 0; i < 6; ++i)
             type(names[i], six[i]);
     }
@@ -68,7 +68,7 @@ struct Window
 
 } // namespace
 
-class TestForm1Scheduler : public QObject
+class TestMainWindowScheduler : public QObject
 {
     Q_OBJECT
 
@@ -76,8 +76,8 @@ private Q_SLOTS:
     void boxesTakeTwoDigitsOnly()
     {
         Window w;
-        w.type("tx_oreInizio", "1a-4 7");
-        QCOMPARE(w.box("tx_oreInizio")->text(), QStringLiteral("14"));
+        w.type("startHourBox", "1a-4 7");
+        QCOMPARE(w.box("startHourBox")->text(), QStringLiteral("14"));
     }
 
     void validationMessages_data()
@@ -88,12 +88,12 @@ private Q_SLOTS:
         QTest::newRow("no start minute") << QStringList{"14", "", "01", "00", "24", "00"}
                                          << "Inserire ora e minuti inizio" << QString();
         QTest::newRow("start hour 25") << QStringList{"25", "00", "01", "00", "24", "00"}
-                                       << "Le ore vanno da 0 a 23" << "tx_oreInizio";
+                                       << "Le ore vanno da 0 a 23" << "startHourBox";
         QTest::newRow("duration minutes 60") << QStringList{"14", "30", "01", "60", "24", "00"}
-                                             << "I minuti vanno da 0 a 59" << "tx_MinDurata";
+                                             << "I minuti vanno da 0 a 59" << "cycleMinutesBox";
         QTest::newRow("interval 30 hours") << QStringList{"14", "30", "01", "00", "30", "00"}
                                            << "Le ore schedulazione vanno fino ad un massimo di 24 ore"
-                                           << "tx_IntervalloSchedulazione";
+                                           << "intervalHoursBox";
         QTest::newRow("interval under duration")
             << QStringList{"14", "30", "02", "00", "01", "59"}
             << "L'intervallo di schedulazione non può essere inferiore alla durata del ciclo!!" << QString();
@@ -105,11 +105,11 @@ private Q_SLOTS:
         QFETCH(QString, resetBox);
         Window w;
         w.fill(boxes);
-        w.child<QPushButton>("cmd_Start_Sched")->click();
+        w.child<QPushButton>("schedulerStartButton")->click();
         QCOMPARE(w.prompts.shown, QStringList{message});
         if (!resetBox.isEmpty())
             QCOMPARE(w.box(resetBox.toLatin1())->text(), QStringLiteral("00"));
-        QVERIFY(w.child<QPushButton>("cmd_Start_Sched")->isEnabled());
+        QVERIFY(w.child<QPushButton>("schedulerStartButton")->isEnabled());
         QVERIFY(w.prompts.filters.isEmpty());
     }
 
@@ -118,35 +118,35 @@ private Q_SLOTS:
         Window w;
         w.fill({"16", "00", "01", "30", "24", "00"});
         w.prompts.answers.push_back(QVariant::fromValue(FileChoice{QDir(w.dir.path()).filePath("serra.txt"), "serra.txt"}));
-        w.child<QPushButton>("cmd_Start_Sched")->click();
+        w.child<QPushButton>("schedulerStartButton")->click();
         QVERIFY(w.prompts.shown.isEmpty());
-        QCOMPARE(w.box("tx_SchedOraInizio")->text(), QStringLiteral("16:00:00"));
-        QCOMPARE(w.box("tx_SchedOreCiclo")->text(), QStringLiteral("01:30:00"));
+        QCOMPARE(w.box("scheduledStartBox")->text(), QStringLiteral("16:00:00"));
+        QCOMPARE(w.box("scheduledCycleBox")->text(), QStringLiteral("01:30:00"));
         QCOMPARE(w.form->scheduler().phase(), Scheduler::Phase::Waiting);
-        QVERIFY(!w.child<QPushButton>("cmd_Start_Sched")->isEnabled());
-        QCOMPARE(w.child<QPushButton>("cmdStop")->text(), QStringLiteral("REC on"));
+        QVERIFY(!w.child<QPushButton>("schedulerStartButton")->isEnabled());
+        QCOMPARE(w.child<QPushButton>("recLamp")->text(), QStringLiteral("REC on"));
         QVERIFY(w.form->knobWindow()->isVisible());
         // Review goes on beside the wait.
-        const char *reviewing[] = {"cmd_RePlay"};
+        const char *reviewing[] = {"replayButton"};
         for (const char *name : reviewing)
             QVERIFY2(w.child<QPushButton>(name)->isEnabled(), name);
 
         // The main window's Start is refused while the scheduler waits.
-        w.child<QPushButton>("cmd_point")->click();
+        w.child<QPushButton>("startButton")->click();
         QCOMPARE(w.prompts.shown, QStringList{kSchedulerBusyText});
         QVERIFY(!w.form->session().isRunning());
 
-        w.child<QPushButton>("Command4")->click();
+        w.child<QPushButton>("schedulerStopButton")->click();
         QCOMPARE(w.form->scheduler().phase(), Scheduler::Phase::Idle);
-        QVERIFY(w.child<QPushButton>("cmd_Start_Sched")->isEnabled());
+        QVERIFY(w.child<QPushButton>("schedulerStartButton")->isEnabled());
         for (const char *name : reviewing)
             QVERIFY2(w.child<QPushButton>(name)->isEnabled(), name);
-        QCOMPARE(w.child<QPushButton>("cmdStop")->text(), QStringLiteral("REC off"));
+        QCOMPARE(w.child<QPushButton>("recLamp")->text(), QStringLiteral("REC off"));
         QVERIFY(QDir(w.dir.path()).entryList({"serra*"}, QDir::Files).isEmpty());
         QVERIFY(w.form->state().durationEnabled);
         QCOMPARE(w.form->state().durationMinutes, 90.0);
     }
 };
 
-QTEST_MAIN(TestForm1Scheduler)
-#include "tst_form1scheduler.moc"
+QTEST_MAIN(TestMainWindowScheduler)
+#include "tst_mainwindowscheduler.moc"

@@ -2,36 +2,36 @@
 
 #include "platform/MultimediaWavePlayer.h"
 #include "app/Conv2WAV.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "app/MDIMain.h"
 
 #include <QAction>
 
 namespace zelvane {
 
-Conv2WAV *Form1::conversionWindow()
+Conv2WAV *MainWindow::conversionWindow()
 {
-    if (!m_conv2WAV)
-        m_conv2WAV = new Conv2WAV(m_prompts, waitWindow(), this);
-    return m_conv2WAV;
+    if (!m_conversionWindow)
+        m_conversionWindow = new Conv2WAV(m_prompts, waitWindow(), this);
+    return m_conversionWindow;
 }
 
-MDIMain *Form1::analyzerWindow()
+MDIMain *MainWindow::analyzerWindow()
 {
-    if (!m_mdiMain)
-        m_mdiMain = new MDIMain(m_prompts, [] { return std::make_unique<MultimediaWavePlayer>(); }, this);
-    return m_mdiMain;
+    if (!m_analyzerWindow)
+        m_analyzerWindow = new MDIMain(m_prompts, [] { return std::make_unique<MultimediaWavePlayer>(); }, this);
+    return m_analyzerWindow;
 }
 
-void Form1::wireWav()
+void MainWindow::wireWav()
 {
-    connect(iWAV, &QAction::triggered, this, [this] {
+    connect(convertToWavAction, &QAction::triggered, this, [this] {
         Conv2WAV *w = conversionWindow();
         w->show();
         w->raise();
         w->activateWindow();
     });
-    connect(iAnalizzatore, &QAction::triggered, this, [this] {
+    connect(wavAnalyzerAction, &QAction::triggered, this, [this] {
         const FileChoice choice = m_prompts.openFile(tr("Wave Files (*.wav)|*.wav"));
         if (choice.cancelled())
             return;

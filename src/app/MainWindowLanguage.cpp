@@ -1,6 +1,6 @@
 // The main window's language: the menu "Strumenti › Lingua", kept in the
 // settings file and used from the next start.
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 
 #include "platform/AppPaths.h"
 #include "platform/Language.h"
@@ -11,13 +11,13 @@
 
 namespace zelvane {
 
-void Form1::wireLanguage()
+void MainWindow::wireLanguage()
 {
     const QString settings = programFile(kSettingsFileName);
     const QString saved = readLanguageSetting(settings);
     auto *group = new QActionGroup(this);
     const std::pair<QAction *, QString> entries[] = {
-        {iLinguaSistema, QString()}, {iLinguaItaliano, QStringLiteral("it")}, {iLinguaInglese, QStringLiteral("en")}};
+        {systemLanguageAction, QString()}, {italianAction, QStringLiteral("it")}, {englishAction, QStringLiteral("en")}};
     for (const auto &[action, code] : entries) {
         action->setCheckable(true);
         action->setChecked(parseLanguage(code) == parseLanguage(saved));

@@ -1,4 +1,4 @@
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 
 #include "core/ColoursFile.h"
 #include "engine/TimeScale.h"
@@ -52,23 +52,23 @@ void showText(QLineEdit *box, const QString &text)
 }
 } // namespace
 
-Form1::Form1(Recorder &recorder, Clock &clock, Prompts &prompts, QWidget *parent)
+MainWindow::MainWindow(Recorder &recorder, Clock &clock, Prompts &prompts, QWidget *parent)
     : QMainWindow(parent)
     , m_recorder(recorder)
     , m_clock(clock)
     , m_prompts(prompts)
-    , m_picture1(QSize(px(12800), px(3000)), kChartWidth, kChartHeight, kChartGreen)
-    , m_picture2(QSize(px(14000), px(3800)), kFrameWidth, kFrameHeight, Qt::black)
-    , m_tidePicture1(QSize(px(12800), px(3000)), kChartWidth, kChartHeight, kChartGreen)
-    , m_tidePicture2(QSize(px(14000), px(3800)), kFrameWidth, kFrameHeight, Qt::black)
+    , m_chartPicture(QSize(px(12800), px(3000)), kChartWidth, kChartHeight, kChartGreen)
+    , m_framePicture(QSize(px(14000), px(3800)), kFrameWidth, kFrameHeight, Qt::black)
+    , m_tideChartPicture(QSize(px(12800), px(3000)), kChartWidth, kChartHeight, kChartGreen)
+    , m_tideFramePicture(QSize(px(14000), px(3800)), kFrameWidth, kFrameHeight, Qt::black)
     , m_trace(m_state)
-    , m_chart(m_trace, ChartSurfaces{&m_picture1, &m_picture2, &m_tidePicture1, &m_tidePicture2})
+    , m_chart(m_trace, ChartSurfaces{&m_chartPicture, &m_framePicture, &m_tideChartPicture, &m_tideFramePicture})
     , m_session(m_state, recorder, clock, m_trace)
     , m_recordingControl(m_state, recorder, clock, prompts)
     , m_database(programFile(QStringLiteral("zelvane.mdb")))
     , m_playback(m_state, clock, prompts, m_trace, m_session)
 {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("MainWindow"));
     setWindowIcon(programIcon());
     // The form was designed for an 8-point font; its captions fit at that size.
     QFont f = font();
@@ -82,7 +82,7 @@ Form1::Form1(Recorder &recorder, Clock &clock, Prompts &prompts, QWidget *parent
     buildControlFrames(central);
     buildSchedulerFrame(central);
 
-    m_form2 = new Form2(m_tidePicture1, m_tidePicture2, this);
+    m_tideChartWindow = new Form2(m_tideChartPicture, m_tideFramePicture, this);
 
     wireEngines();
     wireControls();
@@ -102,9 +102,9 @@ Form1::Form1(Recorder &recorder, Clock &clock, Prompts &prompts, QWidget *parent
     setFixedSize(px(kWidthTwips), px(kHeightTwips));
 }
 
-Form1::~Form1() = default;
+MainWindow::~MainWindow() = default;
 
-frm_regolazioni *Form1::knobWindow()
+frm_regolazioni *MainWindow::knobWindow()
 {
     if (!m_knobWindow) {
         m_knobWindow = new frm_regolazioni(this);
@@ -114,88 +114,88 @@ frm_regolazioni *Form1::knobWindow()
     return m_knobWindow;
 }
 
-frm_wait *Form1::waitWindow()
+frm_wait *MainWindow::waitWindow()
 {
     if (!m_waitWindow)
         m_waitWindow = new frm_wait(this);
     return m_waitWindow;
 }
 
-void Form1::wireEngines()
+void MainWindow::wireEngines()
 {
     m_session.setRecordingControl(&m_recordingControl);
     m_session.setDatabase(&m_database);
     m_recordingControl.setDatabase(&m_database);
 
-    connect(&m_recordingControl, &RecordingControl::recIndicatorChanged, this, &Form1::showRecIndicator);
+    connect(&m_recordingControl, &RecordingControl::recIndicatorChanged, this, &MainWindow::showRecIndicator);
     showRecIndicator(false);
     connect(&m_recordingControl, &RecordingControl::recordNumberChanged, this,
-            [this](int n) { tx_recordN->setText(QString::number(n)); });
+            [this](int n) { recordNumberBox->setText(QString::number(n)); });
     connect(&m_recordingControl, &RecordingControl::captionChanged, this, &QWidget::setWindowTitle);
     connect(&m_recordingControl, &RecordingControl::knobWindowRequested, this, [this] { knobWindow()->show(); });
 
-    connect(&m_session, &LiveSession::runningChanged, this, &Form1::showRunning);
-    connect(&m_session, &LiveSession::pauseChanged, this, &Form1::showPaused);
-    connect(&m_session, &LiveSession::settingsChanged, this, &Form1::refreshBoxes);
-    connect(&m_session, &LiveSession::startTimeChanged, lbinizio, &QLabel::setText);
-    connect(&m_session, &LiveSession::readingTimeChanged, lb_tempoT, &QLabel::setText);
-    connect(&m_session, &LiveSession::elapsedChanged, lb_tempoTrascorso, &QLabel::setText);
-    connect(&m_session, &LiveSession::elapsedVisibleChanged, lb_tempoTrascorso, &QWidget::setVisible);
-    connect(&m_session, &LiveSession::lampsChanged, this, &Form1::refreshLamps);
+    connect(&m_session, &LiveSession::runningChanged, this, &MainWindow::showRunning);
+    connect(&m_session, &LiveSession::pauseChanged, this, &MainWindow::showPaused);
+    connect(&m_session, &LiveSession::settingsChanged, this, &MainWindow::refreshBoxes);
+    connect(&m_session, &LiveSession::startTimeChanged, startTimeLabel, &QLabel::setText);
+    connect(&m_session, &LiveSession::readingTimeChanged, readingTimeLabel, &QLabel::setText);
+    connect(&m_session, &LiveSession::elapsedChanged, elapsedLabel, &QLabel::setText);
+    connect(&m_session, &LiveSession::elapsedVisibleChanged, elapsedLabel, &QWidget::setVisible);
+    connect(&m_session, &LiveSession::lampsChanged, this, &MainWindow::refreshLamps);
     connect(&m_session, &LiveSession::chartChanged, this, [this] {
         refreshCaptions();
         repaintCharts();
     });
 }
 
-void Form1::wireControls()
+void MainWindow::wireControls()
 {
-    connect(iDefault, &QAction::triggered, this, &Form1::resetDefaults);
-    connect(iColoreIncrespatura, &QAction::triggered, this, [this] { chooseTraceColour(0); });
-    connect(iColoreMarea, &QAction::triggered, this, [this] { chooseTraceColour(1); });
-    connect(iInfo, &QAction::triggered, this, &Form1::showAbout);
-    connect(iRegolazioni, &QAction::triggered, this, [this] {
+    connect(resetDefaultsAction, &QAction::triggered, this, &MainWindow::resetDefaults);
+    connect(rippleColourAction, &QAction::triggered, this, [this] { chooseTraceColour(0); });
+    connect(tideColourAction, &QAction::triggered, this, [this] { chooseTraceColour(1); });
+    connect(aboutAction, &QAction::triggered, this, &MainWindow::showAbout);
+    connect(knobsAction, &QAction::triggered, this, [this] {
         knobWindow()->show();
         knobWindow()->raise();
     });
-    connect(iFine, &QAction::triggered, this, [this] {
+    connect(quitAction, &QAction::triggered, this, [this] {
         endProgram();
         close();
     });
 
-    connect(cmd_point, &QPushButton::clicked, this, [this] { startClicked(m_session, m_scheduler, m_state, m_prompts); });
-    connect(cmd_ferma, &QPushButton::clicked, &m_session, &LiveSession::stopAction);
+    connect(startButton, &QPushButton::clicked, this, [this] { startClicked(m_session, m_scheduler, m_state, m_prompts); });
+    connect(stopButton, &QPushButton::clicked, &m_session, &LiveSession::stopAction);
     // Every Stop button runs the one Stop action.
-    connect(Command2, &QPushButton::clicked, &m_session, &LiveSession::stopAction);
-    connect(Command3, &QToolButton::clicked, this, &Form1::toggleTideChart);
-    connect(cmd_Scheduler, &QToolButton::clicked, this, &Form1::toggleScheduler);
-    connect(m_form2, &Form2::closedByUser, this, [this] {
+    connect(playbackStopButton, &QPushButton::clicked, &m_session, &LiveSession::stopAction);
+    connect(tideChartButton, &QToolButton::clicked, this, &MainWindow::toggleTideChart);
+    connect(schedulerButton, &QToolButton::clicked, this, &MainWindow::toggleScheduler);
+    connect(m_tideChartWindow, &Form2::closedByUser, this, [this] {
         if (m_state.separateTideChart)
             m_trace.toggleTideChart();
     });
 
     for (int i = 0; i < 2; ++i)
-        connect(ch_channel[i], &QCheckBox::toggled, this, [this, i](bool on) { m_state.channelEnabled[i] = on; });
-    connect(ch_trigger, &QCheckBox::toggled, this, [this](bool on) { m_state.triggerEnabled = on; });
-    connect(lst_trigger, &QListWidget::currentRowChanged, this, [this](int row) {
-        const QListWidgetItem *item = row >= 0 ? lst_trigger->item(row) : nullptr;
+        connect(channelBoxes[i], &QCheckBox::toggled, this, [this, i](bool on) { m_state.channelEnabled[i] = on; });
+    connect(triggerBox, &QCheckBox::toggled, this, [this](bool on) { m_state.triggerEnabled = on; });
+    connect(triggerSquaresList, &QListWidget::currentRowChanged, this, [this](int row) {
+        const QListWidgetItem *item = row >= 0 ? triggerSquaresList->item(row) : nullptr;
         m_state.triggerSquares = item ? item->text().toInt() : 0;
     });
 
     // Only the user's typing reaches the state; the boxes written from the
     // state (refreshBoxes) raise no textEdited, so nothing echoes back.
-    connect(tx_Xzoom, &QLineEdit::textEdited, this, [this](const QString &t) { m_state.xZoom = parseNumber(t); });
-    connect(txt_velocita, &QLineEdit::textEdited, this,
+    connect(zoomBox, &QLineEdit::textEdited, this, [this](const QString &t) { m_state.xZoom = parseNumber(t); });
+    connect(speedBox, &QLineEdit::textEdited, this,
             [this](const QString &t) { m_state.playbackSpeed = parseNumber(t); });
 }
 
-void Form1::load()
+void MainWindow::load()
 {
     setWindowTitle(programTitle());
     if (m_prompts.askYesNo(kUpdateQuestion, programTitle(), Prompts::Icon::Information, true)) {
         GetUpdate();
     }
-    tx_SchedOraInizio->setText(m_clock.localNow().toString(QStringLiteral("HH:mm:ss")));
+    scheduledStartBox->setText(m_clock.localNow().toString(QStringLiteral("HH:mm:ss")));
     m_state.idxIncrespature = 2;
     m_state.idxMarea = 3;
     applyDefaults(m_state);
@@ -203,8 +203,8 @@ void Form1::load()
         m_recorder.SetGain(channel, 5);
 
     setHeightTwips(kHeightTwips);
-    m_picture1.setScale(kChartWidth, kChartHeight);
-    m_picture2.setScale(kFrameWidth, kFrameHeight);
+    m_chartPicture.setScale(kChartWidth, kChartHeight);
+    m_framePicture.setScale(kFrameWidth, kFrameHeight);
 
     m_recorder.StartDevice();
 
@@ -213,9 +213,9 @@ void Form1::load()
     m_state.paused = false;
     m_state.scrollFromUser = true;
 
-    lst_trigger->clear();
-    lst_trigger->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
-    lst_trigger->setCurrentRow(2);
+    triggerSquaresList->clear();
+    triggerSquaresList->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
+    triggerSquaresList->setCurrentRow(2);
 
     QString error;
     if (!m_database.CheckDatabaseSchema(&error)) {
@@ -236,12 +236,12 @@ void Form1::load()
     repaintCharts();
 }
 
-void Form1::setHeightTwips(int heightTwips)
+void MainWindow::setHeightTwips(int heightTwips)
 {
     setFixedSize(px(kWidthTwips), px(heightTwips));
 }
 
-void Form1::resetDefaults()
+void MainWindow::resetDefaults()
 {
     if (!m_prompts.askYesNo(tr("Vuoi reimpostare i valori iniziali?")))
         return;
@@ -252,7 +252,7 @@ void Form1::resetDefaults()
     repaintCharts();
 }
 
-void Form1::chooseTraceColour(int channel)
+void MainWindow::chooseTraceColour(int channel)
 {
     std::uint32_t &colour = channel == 0 ? m_state.colourIncrespature : m_state.colourMarea;
     const std::optional<std::uint32_t> chosen = m_prompts.chooseColour(colour);
@@ -267,36 +267,36 @@ void Form1::chooseTraceColour(int channel)
         m_prompts.message(error, {}, Prompts::Icon::Warning);
 }
 
-void Form1::showAbout()
+void MainWindow::showAbout()
 {
     auto *about = new frmAbout(this);
     about->setAttribute(Qt::WA_DeleteOnClose);
     about->open();
 }
 
-void Form1::toggleScheduler()
+void MainWindow::toggleScheduler()
 {
     const int heightTwips = twips(height());
     setHeightTwips(heightTwips > kSchedulerHiddenTwips ? kSchedulerHiddenTwips : kSchedulerShownTwips);
 }
 
-void Form1::toggleTideChart()
+void MainWindow::toggleTideChart()
 {
     const bool shown = m_trace.toggleTideChart();
     m_chart.drawPending();
     if (shown)
-        m_form2->showBelow(*this);
+        m_tideChartWindow->showBelow(*this);
     else
-        m_form2->hide();
+        m_tideChartWindow->hide();
 }
 
-void Form1::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     endProgram();
     event->accept();
 }
 
-void Form1::endProgram()
+void MainWindow::endProgram()
 {
     if (m_ended)
         return;
@@ -315,73 +315,73 @@ void Form1::endProgram()
     // winds the loop down.
     m_state.sessionStopped = true;
     m_playback.abandon();
-    m_form2->hide();
+    m_tideChartWindow->hide();
     QCoreApplication::quit();
 }
 
-void Form1::showRunning(bool running)
+void MainWindow::showRunning(bool running)
 {
-    cmd_point->setEnabled(!running);
-    for (QWidget *w : std::initializer_list<QWidget *>{cmd_leggiFile, cmd_back, cmd_next, cmd_trigger})
+    startButton->setEnabled(!running);
+    for (QWidget *w : std::initializer_list<QWidget *>{playButton, backButton, forwardButton, peakSearchButton})
         w->setEnabled(!running);
     if (running) {
         // The range keeps its minimum of 1; nothing here is a user's seek.
-        const QSignalBlocker quiet(HScroll1);
-        HScroll1->setRange(1, 1);
-        HScroll1->setEnabled(false);
-        tx_recordN->setText(QStringLiteral("0"));
+        const QSignalBlocker quiet(positionScrollBar);
+        positionScrollBar->setRange(1, 1);
+        positionScrollBar->setEnabled(false);
+        recordNumberBox->setText(QStringLiteral("0"));
     }
 }
 
-void Form1::showRecIndicator(bool on)
+void MainWindow::showRecIndicator(bool on)
 {
-    cmdStop->setText(on ? tr("REC on") : tr("REC off"));
+    recLamp->setText(on ? tr("REC on") : tr("REC off"));
     // The indicator is never enabled, and a disabled button's face is drawn
     // washed out from its palette: a style sheet keeps the colour plain.
-    cmdStop->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: black; "
+    recLamp->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: black; "
                                           "border: 1px solid rgb(128, 128, 128); }")
                                .arg(on ? QStringLiteral("rgb(255, 0, 0)") : QStringLiteral("rgb(255, 255, 0)")));
 }
 
-void Form1::showPaused(bool paused)
+void MainWindow::showPaused(bool paused)
 {
-    setBackColour(cmd_pausa, paused ? kPausedYellow : QColor());
+    setBackColour(pauseButton, paused ? kPausedYellow : QColor());
 }
 
-void Form1::refreshBoxes()
+void MainWindow::refreshBoxes()
 {
-    showNumber(tx_Xzoom, m_state.xZoom);
-    showNumber(txt_velocita, m_state.playbackSpeed);
+    showNumber(zoomBox, m_state.xZoom);
+    showNumber(speedBox, m_state.playbackSpeed);
     refreshCaptions();
 }
 
-void Form1::refreshCaptions()
+void MainWindow::refreshCaptions()
 {
-    showText(tx_secondi_grafico, m_state.captionScreen);
-    showText(tx_sec_quadretto_griglia, m_state.captionSquare);
-    showNumber(tx_secondi_quad_freq, m_state.secondsPerSquare);
+    showText(secondsPerScreenCaption, m_state.captionScreen);
+    showText(secondsPerSquareCaption, m_state.captionSquare);
+    showNumber(secondsPerSquareBox, m_state.secondsPerSquare);
 }
 
-void Form1::refreshLamps()
+void MainWindow::refreshLamps()
 {
     for (int i = 0; i < 5; ++i) {
-        setBackColour(lbl_alert[i], m_state.alertLit[i] ? kLampOn : kLampOff);
-        setBackColour(lbl_alertPerm[i], m_state.alertPermLit[i] ? kLampOn : kLampOff);
+        setBackColour(alertLamps[i], m_state.alertLit[i] ? kLampOn : kLampOff);
+        setBackColour(heldAlertLamps[i], m_state.alertPermLit[i] ? kLampOn : kLampOff);
     }
 }
 
-void Form1::refreshChannelColours()
+void MainWindow::refreshChannelColours()
 {
-    setBackColour(ch_channel[0], colourFromValue(m_state.colourIncrespature));
-    setBackColour(ch_channel[1], colourFromValue(m_state.colourMarea));
+    setBackColour(channelBoxes[0], colourFromValue(m_state.colourIncrespature));
+    setBackColour(channelBoxes[1], colourFromValue(m_state.colourMarea));
 }
 
-void Form1::repaintCharts()
+void MainWindow::repaintCharts()
 {
     m_chart.drawPending();
-    Picture2->scheduleRepaint();
-    Picture1->scheduleRepaint();
-    m_form2->scheduleRepaint();
+    chartFrame->scheduleRepaint();
+    chartView->scheduleRepaint();
+    m_tideChartWindow->scheduleRepaint();
 }
 
 } // namespace zelvane

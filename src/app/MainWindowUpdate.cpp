@@ -1,8 +1,8 @@
-// Form1's wiring of the update check: the start-up question's Yes (in load),
+// MainWindow's wiring of the update check: the start-up question's Yes (in load),
 // the two "Controlla aggiornamenti" entries of the menu "File", the
 // please-wait window, and the end of the program when a newer version exists.
 
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "engine/Scheduler.h"
 
 #include "platform/NetworkUpdateSource.h"
@@ -14,19 +14,19 @@
 
 namespace zelvane {
 
-void Form1::wireUpdate()
+void MainWindow::wireUpdate()
 {
     useUpdateSource(std::make_unique<NetworkUpdateSource>([](const QUrl &page) { QDesktopServices::openUrl(page); }));
-    connect(iAggiornamentiAuto, &QAction::triggered, this, &Form1::GetUpdate);
-    connect(iAggiornamentiManuale, &QAction::triggered, this, [this] { m_updateCheck->openDownloadPage(); });
+    connect(checkUpdatesAction, &QAction::triggered, this, &MainWindow::GetUpdate);
+    connect(downloadPageAction, &QAction::triggered, this, [this] { m_updateCheck->openDownloadPage(); });
 }
 
-void Form1::GetUpdate()
+void MainWindow::GetUpdate()
 {
     m_updateCheck->GetUpdate();
 }
 
-void Form1::useUpdateSource(std::unique_ptr<UpdateSource> source)
+void MainWindow::useUpdateSource(std::unique_ptr<UpdateSource> source)
 {
     // The check holds the source; a new source gets a new check.
     delete m_updateCheck;
@@ -44,7 +44,7 @@ void Form1::useUpdateSource(std::unique_ptr<UpdateSource> source)
     });
 }
 
-void Form1::endForNewerVersion()
+void MainWindow::endForNewerVersion()
 {
     // Whatever runs is ended as Stop ends it, so the recording keeps every
     // whole record and the WAV pair its sizes; then the program ends.

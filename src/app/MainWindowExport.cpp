@@ -1,11 +1,11 @@
-// Form1's research exports (the entries "Esporta CSV..." and "Esporta
+// MainWindow's research exports (the entries "Esporta CSV..." and "Esporta
 // EDF+..." of the menu "File") and the box "Vai a" of the frame "Lettura
 // registrazione".
 
 #include "engine/ExportJob.h"
 #include "engine/NotesExport.h"
 #include "core/Numbers.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 
 #include <QAction>
 #include <QDir>
@@ -16,16 +16,16 @@
 
 namespace zelvane {
 
-void Form1::wireExport()
+void MainWindow::wireExport()
 {
-    connect(iEsportaCsv, &QAction::triggered, this, [this] { exportRecording(false); });
-    connect(iEsportaEdf, &QAction::triggered, this, [this] { exportRecording(true); });
-    const auto goTo = [this] { m_playback.goToTime(tx_vaiA->text()); };
-    connect(cmd_vaiA, &QPushButton::clicked, this, goTo);
-    connect(tx_vaiA, &QLineEdit::returnPressed, this, goTo);
+    connect(exportCsvAction, &QAction::triggered, this, [this] { exportRecording(false); });
+    connect(exportEdfAction, &QAction::triggered, this, [this] { exportRecording(true); });
+    const auto goTo = [this] { m_playback.goToTime(goToBox->text()); };
+    connect(goToButton, &QPushButton::clicked, this, goTo);
+    connect(goToBox, &QLineEdit::returnPressed, this, goTo);
 }
 
-void Form1::exportRecording(bool edf, const QString &recordingPath, const std::vector<ExportEvent> &events)
+void MainWindow::exportRecording(bool edf, const QString &recordingPath, const std::vector<ExportEvent> &events)
 {
     if (m_exportJob) {
         m_prompts.message(tr("Un'esportazione è già in corso: attendere che finisca."));
@@ -71,13 +71,13 @@ void Form1::exportRecording(bool edf, const QString &recordingPath, const std::v
         return;
     }
     m_exportJob = job;
-    iEsportaCsv->setEnabled(false);
-    iEsportaEdf->setEnabled(false);
+    exportCsvAction->setEnabled(false);
+    exportEdfAction->setEnabled(false);
 
     // Not modal: a modal progress window would run a loop of its own.
     auto *progress = new QProgressDialog(tr("Esportazione di %1 in corso...").arg(title),
                                          tr("Annulla"), 0, 100, this);
-    progress->setObjectName(QStringLiteral("frm_esportazione"));
+    progress->setObjectName(QStringLiteral("exportProgress"));
     progress->setWindowTitle(QStringLiteral("Zelvane"));
     progress->setWindowModality(Qt::NonModal);
     progress->setAutoClose(false);
@@ -89,8 +89,8 @@ void Form1::exportRecording(bool edf, const QString &recordingPath, const std::v
     const auto done = [this, job, progress] {
         progress->deleteLater();
         job->deleteLater();
-        iEsportaCsv->setEnabled(true);
-        iEsportaEdf->setEnabled(true);
+        exportCsvAction->setEnabled(true);
+        exportEdfAction->setEnabled(true);
     };
     connect(progress, &QProgressDialog::canceled, job, [job, done] {
         job->cancel();

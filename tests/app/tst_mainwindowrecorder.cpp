@@ -4,7 +4,7 @@
 #include "platform/AppPaths.h"
 #include "platform/ChosenRecorder.h"
 #include "platform/SerialRecorder.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "app/frmRegistratore.h"
 
 #include <QAction>
@@ -52,18 +52,18 @@ struct Harness
     FakeClock clock;
     ChosenRecorder recorder{clock};
     ScriptedPrompts prompts;
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<MainWindow> form;
 
     Harness()
     {
         setProgramFolder(dir.path());
         prompts.answers.push_back(false); // no update check
-        form = std::make_unique<Form1>(recorder, clock, prompts);
+        form = std::make_unique<MainWindow>(recorder, clock, prompts);
         form->load();
     }
     frmRegistratore *openDialog()
     {
-        form->findChild<QAction *>("iRegistratore")->trigger();
+        form->findChild<QAction *>("recorderAction")->trigger();
         return form->findChild<frmRegistratore *>();
     }
     static QStringList items(QComboBox *box)
@@ -89,7 +89,7 @@ struct Harness
 
 } // namespace
 
-class TestForm1Recorder : public QObject
+class TestMainWindowRecorder : public QObject
 {
     Q_OBJECT
 
@@ -114,7 +114,7 @@ private Q_SLOTS:
     {
         Harness h;
         StreamingDevice device;
-        auto *label = h.form->findChild<QLabel *>("lb_registratore");
+        auto *label = h.form->findChild<QLabel *>("recorderLabel");
         QCOMPARE(label->text(), QStringLiteral("Registratore: Simulato"));
 
         frmRegistratore *dialog = h.openDialog();
@@ -162,7 +162,7 @@ private Q_SLOTS:
         QVERIFY(h.recorder.serial()->hasReading());
 
         h.prompts.answers.push_back(false); // no recording
-        h.form->findChild<QPushButton *>("cmd_point")->click();
+        h.form->findChild<QPushButton *>("startButton")->click();
         QVERIFY(h.form->session().isRunning());
         for (int t = 0; t < 50; ++t) {
             h.clock.advance(10);
@@ -172,7 +172,7 @@ private Q_SLOTS:
         QCOMPARE(h.form->state().sampleBuffer[3], 50);
 
         // Changing the recorder waits for the session to end.
-        h.form->findChild<QAction *>("iRegistratore")->trigger();
+        h.form->findChild<QAction *>("recorderAction")->trigger();
         QVERIFY(!h.form->findChild<frmRegistratore *>());
         QCOMPARE(h.prompts.shown.last(), QStringLiteral("Ferma la sessione prima di cambiare registratore."));
 
@@ -182,8 +182,8 @@ private Q_SLOTS:
         QCOMPARE(h.prompts.shown.last(),
                  QStringLiteral("Il registratore sulla porta %1 si è scollegato. La sessione è stata fermata.")
                      .arg(device.pty.path()));
-        QVERIFY(h.form->findChild<QPushButton *>("cmd_point")->isEnabled());
-        auto *name = h.form->findChild<QLabel *>("lb_registratore");
+        QVERIFY(h.form->findChild<QPushButton *>("startButton")->isEnabled());
+        auto *name = h.form->findChild<QLabel *>("recorderLabel");
         QVERIFY(name->text().endsWith(QStringLiteral("(non risponde)")));
         // The whole name is seen, "(non risponde)" and all.
         QVERIFY2(name->width() >= name->sizeHint().width(),
@@ -191,5 +191,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestForm1Recorder)
-#include "tst_form1recorder.moc"
+QTEST_MAIN(TestMainWindowRecorder)
+#include "tst_mainwindowrecorder.moc"

@@ -7,7 +7,7 @@
 #include "platform/NetworkUpdateSource.h"
 #include "core/SpectrumMath.h"
 #include "render/TestSpectrum.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "app/frm_graph.h"
 #include "app/frm_regolazioni.h"
 #include "app/frm_wait.h"
@@ -52,7 +52,7 @@ struct Rig
     ScriptedPrompts prompts;
     LoopbackHttpServer server;
     QList<QUrl> opened;
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<MainWindow> form;
 
     explicit Rig(bool checkAtStart, std::initializer_list<QVariant> answers = {})
     {
@@ -60,14 +60,14 @@ struct Rig
         prompts.answers.push_back(checkAtStart);
         for (const QVariant &a : answers)
             prompts.answers.push_back(a);
-        form = std::make_unique<Form1>(recorder, clock, prompts);
+        form = std::make_unique<MainWindow>(recorder, clock, prompts);
         form->useUpdateSource(std::make_unique<BrowserlessSource>(opened));
         form->updateCheck().setHost(server.base());
     }
     // Readings every 10 ms for `ms` milliseconds of the fake clock.
     void record(int ms)
     {
-        form->findChild<QPushButton *>(QStringLiteral("cmd_point"))->click();
+        form->findChild<QPushButton *>(QStringLiteral("startButton"))->click();
         QVERIFY(form->state().recording);
         for (int t = 0; t < ms; t += 10) {
             clock.advance(10);
@@ -89,7 +89,7 @@ int sine26(long long k)
 
 } // namespace
 
-class TestForm1Update : public QObject
+class TestMainWindowUpdate : public QObject
 {
     Q_OBJECT
 
@@ -122,7 +122,7 @@ private Q_SLOTS:
         rig.form->show();
         rig.record(6000); // one whole record and part of the next
 
-        rig.trigger("iAggiornamentiAuto");
+        rig.trigger("checkUpdatesAction");
         QTRY_VERIFY(!rig.form->updateCheck().isRunning());
         QCOMPARE(rig.prompts.shown.last(), UpdateCheck::newerVersionText(QString::fromLatin1(version(1))));
         QCOMPARE(rig.opened, QList<QUrl>{rig.server.base().resolved(QUrl("/zelvane/"))});
@@ -141,7 +141,7 @@ private Q_SLOTS:
     {
         Rig rig(false);
         rig.form->load();
-        rig.trigger("iAggiornamentiManuale");
+        rig.trigger("downloadPageAction");
         QCOMPARE(rig.opened, QList<QUrl>{rig.server.base().resolved(QUrl("/zelvane/"))});
         QVERIFY(rig.server.paths.isEmpty());
         QVERIFY(!rig.form->updateCheck().isRunning());
@@ -156,7 +156,7 @@ private Q_SLOTS:
         frm_regolazioni *knobs = rig.form->knobWindow();
         knobs->show();
 
-        rig.trigger("iFourier");
+        rig.trigger("spectrumAction");
         frm_graph *graph = rig.form->spectrumWindow();
         QVERIFY(graph->isVisible());
         QCOMPARE(graph->windowTitle(), QStringLiteral("Fft "));
@@ -227,5 +227,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestForm1Update)
-#include "tst_form1update.moc"
+QTEST_MAIN(TestMainWindowUpdate)
+#include "tst_mainwindowupdate.moc"

@@ -1,11 +1,11 @@
-// Form1's wiring of the frames "Lettura registrazione ", " Frequenza",
+// MainWindow's wiring of the frames "Lettura registrazione ", " Frequenza",
 // "Velocità " and "Picchi increspature": clicks go to the playback engine and
 // the time-scale steps, what they signal comes back into the widgets.
 
 #include "engine/StartDialogs.h"
 #include "engine/TimeScale.h"
 #include "app/ChartView.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "app/Form2.h"
 #include "app/frm_regolazioni.h"
 #include "app/frm_wait.h"
@@ -52,44 +52,44 @@ private:
 };
 } // namespace
 
-void Form1::wirePlayback()
+void MainWindow::wirePlayback()
 {
     Playback &p = m_playback;
     p.setDatabase(&m_database);
 
-    connect(cmd_leggiFile, &QPushButton::clicked, this, [this] { playClicked(m_playback, m_session, m_state, m_prompts); });
-    connect(cmd_RePlay, &QPushButton::clicked, &p, &Playback::replayClicked);
-    connect(cmd_pausa, &QPushButton::clicked, &p, &Playback::pauseClicked);
-    new FrameClick(Picture2, Picture1, [&p] { p.pauseClicked(); });
-    connect(cmd_next, &QPushButton::clicked, &p, &Playback::nextClicked);
-    connect(cmd_back, &QPushButton::clicked, &p, &Playback::backClicked);
-    connect(HScroll1, &QScrollBar::valueChanged, &p, &Playback::scrollChanged);
-    connect(cmd_trigger, &QPushButton::clicked, &p, &Playback::searchClicked);
+    connect(playButton, &QPushButton::clicked, this, [this] { playClicked(m_playback, m_session, m_state, m_prompts); });
+    connect(replayButton, &QPushButton::clicked, &p, &Playback::replayClicked);
+    connect(pauseButton, &QPushButton::clicked, &p, &Playback::pauseClicked);
+    new FrameClick(chartFrame, chartView, [&p] { p.pauseClicked(); });
+    connect(forwardButton, &QPushButton::clicked, &p, &Playback::nextClicked);
+    connect(backButton, &QPushButton::clicked, &p, &Playback::backClicked);
+    connect(positionScrollBar, &QScrollBar::valueChanged, &p, &Playback::scrollChanged);
+    connect(peakSearchButton, &QPushButton::clicked, &p, &Playback::searchClicked);
 
     connect(&p, &Playback::captionChanged, this, &QWidget::setWindowTitle);
     connect(&p, &Playback::tideChartRequested, this, [this](bool show) {
         if (show)
-            m_form2->showBelow(*this);
+            m_tideChartWindow->showBelow(*this);
         else
-            m_form2->hide();
+            m_tideChartWindow->hide();
     });
-    connect(&p, &Playback::elapsedVisibleChanged, lb_tempoTrascorso, &QWidget::setVisible);
-    connect(&p, &Playback::elapsedChanged, lb_tempoTrascorso, &QLabel::setText);
-    connect(&p, &Playback::startTimeChanged, lbinizio, &QLabel::setText);
-    connect(&p, &Playback::recordTimeChanged, lb_tempoT, &QLabel::setText);
+    connect(&p, &Playback::elapsedVisibleChanged, elapsedLabel, &QWidget::setVisible);
+    connect(&p, &Playback::elapsedChanged, elapsedLabel, &QLabel::setText);
+    connect(&p, &Playback::startTimeChanged, startTimeLabel, &QLabel::setText);
+    connect(&p, &Playback::recordTimeChanged, readingTimeLabel, &QLabel::setText);
     connect(&p, &Playback::recordNumberChanged, this,
-            [this](std::int32_t n) { tx_recordN->setText(QString::number(n)); });
-    connect(&p, &Playback::scrollEnabled, HScroll1, &QWidget::setEnabled);
-    connect(&p, &Playback::scrollMoved, this, &Form1::showScrollPosition);
-    connect(&p, &Playback::startEnabledChanged, cmd_point, &QWidget::setEnabled);
-    connect(&p, &Playback::pauseChanged, this, &Form1::showPaused);
-    connect(&p, &Playback::settingsChanged, this, &Form1::refreshBoxes);
-    connect(&p, &Playback::lampsChanged, this, &Form1::refreshLamps);
+            [this](std::int32_t n) { recordNumberBox->setText(QString::number(n)); });
+    connect(&p, &Playback::scrollEnabled, positionScrollBar, &QWidget::setEnabled);
+    connect(&p, &Playback::scrollMoved, this, &MainWindow::showScrollPosition);
+    connect(&p, &Playback::startEnabledChanged, startButton, &QWidget::setEnabled);
+    connect(&p, &Playback::pauseChanged, this, &MainWindow::showPaused);
+    connect(&p, &Playback::settingsChanged, this, &MainWindow::refreshBoxes);
+    connect(&p, &Playback::lampsChanged, this, &MainWindow::refreshLamps);
     connect(&p, &Playback::chartChanged, this, [this] {
         refreshCaptions();
         repaintCharts();
     });
-    connect(&p, &Playback::flyNoteCleared, tx_flynote, &QPlainTextEdit::clear);
+    connect(&p, &Playback::flyNoteCleared, markNoteBox, &QPlainTextEdit::clear);
     connect(&p, &Playback::knobSettingsLoaded, this, [this](const Playback::Knobs &knobs, bool found) {
         frm_regolazioni *window = knobWindow();
         window->setKnobs(knobs);
@@ -106,7 +106,7 @@ void Form1::wirePlayback()
     wireTimeScale();
 }
 
-void Form1::wireTimeScale()
+void MainWindow::wireTimeScale()
 {
     const auto onClick = [this](QPushButton *button, void (*action)(MainState &)) {
         connect(button, &QPushButton::clicked, this, [this, action] {
@@ -114,21 +114,21 @@ void Form1::wireTimeScale()
             refreshBoxes();
         });
     };
-    onClick(cmd_freq_meno, &freqMinus);
-    onClick(cmd_freq_piu, &freqPlus);
-    onClick(cmd_Xzoom_indietro, &zoomOut);
-    onClick(cmd_Xzoom_avanti, &zoomIn);
-    onClick(cmd_vle_piu, &speedSlower);
-    onClick(cmd_vel_meno, &speedFaster);
+    onClick(fewerSecondsButton, &freqMinus);
+    onClick(moreSecondsButton, &freqPlus);
+    onClick(zoomOutButton, &zoomOut);
+    onClick(zoomInButton, &zoomIn);
+    onClick(speedSlowerButton, &speedSlower);
+    onClick(speedFasterButton, &speedFaster);
 }
 
-void Form1::showScrollPosition(std::int32_t maximum, std::int32_t value)
+void MainWindow::showScrollPosition(std::int32_t maximum, std::int32_t value)
 {
     // The engine moves the bar; only what the user does afterwards is a seek.
     {
-        const QSignalBlocker quiet(HScroll1);
-        HScroll1->setRange(1, std::max(1, maximum));
-        HScroll1->setValue(value);
+        const QSignalBlocker quiet(positionScrollBar);
+        positionScrollBar->setRange(1, std::max(1, maximum));
+        positionScrollBar->setValue(value);
     }
     m_state.scrollFromUser = true;
 }

@@ -1,10 +1,10 @@
 // The research exports of the menu "File" and the box "Vai a" of the main
 // window, driven through their widgets offscreen.
 
-#include "fakes/Form1Rig.h"
+#include "fakes/MainWindowRig.h"
 #include "core/Database.h"
 #include "platform/AppPaths.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "engine/Scheduler.h"
 
 #include <QAction>
@@ -43,7 +43,7 @@ const QList<QByteArray> kMidnight = {"11/12/2026-23:59:30", "11/12/2026-23:59:35
                                      "11/12/2026-23:59:45", "11/12/2026-23:59:50", "11/12/2026-23:59:55",
                                      "12/12/2026-00:00:00", "12/12/2026-00:00:05"};
 
-struct Harness : Form1Rig
+struct Harness : MainWindowRig
 {
     QAction *fileEntry(const QString &text) const
     {
@@ -58,7 +58,7 @@ struct Harness : Form1Rig
 
 } // namespace
 
-class TestForm1Export : public QObject
+class TestMainWindowExport : public QObject
 {
     Q_OBJECT
 
@@ -70,7 +70,7 @@ private slots:
     void goToStartsAnIdlePlayback();
 };
 
-void TestForm1Export::exportsFromTheFileMenu()
+void TestMainWindowExport::exportsFromTheFileMenu()
 {
     Harness h;
     const QString rec = h.write(QStringLiteral("notte.txt"), recording(kMidnight));
@@ -98,7 +98,7 @@ void TestForm1Export::exportsFromTheFileMenu()
         h.prompts.answers.push_back(QVariant::fromValue(FileChoice{run.out, QFileInfo(run.out).fileName()}));
         run.entry->trigger();
         QVERIFY(!csv->isEnabled()); // one export at a time
-        QVERIFY(h.form->findChild<QProgressDialog *>(QStringLiteral("frm_esportazione")));
+        QVERIFY(h.form->findChild<QProgressDialog *>(QStringLiteral("exportProgress")));
         QTRY_COMPARE(h.prompts.shown.size(), 1);
         QCOMPARE(h.prompts.shown.first(),
                  QStringLiteral("Esportazione completata: %1\n8 record, 4096 letture per canale.").arg(run.out));
@@ -108,10 +108,10 @@ void TestForm1Export::exportsFromTheFileMenu()
         QVERIFY2(out.readAll().contains(run.expected), qPrintable(run.out));
     }
     QCOMPARE(h.prompts.unexpected, 0);
-    QTRY_VERIFY(!h.form->findChild<QProgressDialog *>(QStringLiteral("frm_esportazione")));
+    QTRY_VERIFY(!h.form->findChild<QProgressDialog *>(QStringLiteral("exportProgress")));
 }
 
-void TestForm1Export::refusedExportSaysWhy()
+void TestMainWindowExport::refusedExportSaysWhy()
 {
     Harness h;
     const QByteArray bytes = recording(kMidnight);
@@ -123,14 +123,14 @@ void TestForm1Export::refusedExportSaysWhy()
     QCOMPARE(h.prompts.shown.size(), 1);
     QVERIFY2(h.prompts.shown.first().contains(QStringLiteral("è la registrazione stessa")),
              qPrintable(h.prompts.shown.first()));
-    QVERIFY(!h.form->findChild<QProgressDialog *>(QStringLiteral("frm_esportazione")));
+    QVERIFY(!h.form->findChild<QProgressDialog *>(QStringLiteral("exportProgress")));
     QVERIFY(h.fileEntry(QStringLiteral("Esporta CSV..."))->isEnabled());
     QFile f(rec);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), bytes);
 }
 
-void TestForm1Export::goToADateAndTime_data()
+void TestMainWindowExport::goToADateAndTime_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("record"); // 0: no jump
@@ -146,7 +146,7 @@ void TestForm1Export::goToADateAndTime_data()
                                    "10:15:30";
 }
 
-void TestForm1Export::goToADateAndTime()
+void TestMainWindowExport::goToADateAndTime()
 {
     QFETCH(QString, typed);
     QFETCH(int, record);
@@ -154,13 +154,13 @@ void TestForm1Export::goToADateAndTime()
     Harness h;
     const QString rec = h.write(QStringLiteral("notte.txt"), recording(kMidnight));
     h.prompts.answers.push_back(QVariant::fromValue(FileChoice{rec, QStringLiteral("notte.txt")}));
-    h.child(QStringLiteral("cmd_leggiFile"))->click();
+    h.child(QStringLiteral("playButton"))->click();
     QVERIFY(h.form->playback().isPlaying());
     const int before = h.form->playback().recordNumber();
     h.prompts.shown.clear();
 
-    h.child<QLineEdit>(QStringLiteral("tx_vaiA"))->setText(typed);
-    h.child(QStringLiteral("cmd_vaiA"))->click();
+    h.child<QLineEdit>(QStringLiteral("goToBox"))->setText(typed);
+    h.child(QStringLiteral("goToButton"))->click();
     if (record == 0) {
         QCOMPARE(h.prompts.shown, QStringList{message});
         QCOMPARE(h.form->playback().recordNumber(), before);
@@ -169,32 +169,32 @@ void TestForm1Export::goToADateAndTime()
     QVERIFY(h.prompts.shown.isEmpty());
     QCOMPARE(h.form->playback().recordNumber(), record);
     QVERIFY(h.form->state().jumpPending);
-    QCOMPARE(h.child<QScrollBar>(QStringLiteral("HScroll1"))->value(), record);
-    QCOMPARE(h.child<QLineEdit>(QStringLiteral("tx_recordN"))->text(), QString::number(record));
+    QCOMPARE(h.child<QScrollBar>(QStringLiteral("positionScrollBar"))->value(), record);
+    QCOMPARE(h.child<QLineEdit>(QStringLiteral("recordNumberBox"))->text(), QString::number(record));
     // The next pass draws from there.
     h.clock.advance(10);
     h.form->playback().step();
     QCOMPARE(h.form->playback().recordNumber(), record + 1);
 }
 
-void TestForm1Export::goToStartsAnIdlePlayback()
+void TestMainWindowExport::goToStartsAnIdlePlayback()
 {
     Harness h;
     h.form->state().fileName = h.write(QStringLiteral("notte.txt"), recording(kMidnight));
     h.form->state().fileTitle = QStringLiteral("notte.txt");
     QVERIFY(!h.form->playback().isPlaying());
-    h.child<QLineEdit>(QStringLiteral("tx_vaiA"))->setText(QStringLiteral("11/12/2026 23:59:50"));
+    h.child<QLineEdit>(QStringLiteral("goToBox"))->setText(QStringLiteral("11/12/2026 23:59:50"));
     // Also while the scheduler waits for its start, as Play.
     QVERIFY(h.form->scheduler().prepareStart({"23", "58", "00", "01", "24", "00"}));
     QVERIFY(h.form->scheduler().start(h.dir.filePath("serra.txt")));
     QCOMPARE(h.form->scheduler().phase(), Scheduler::Phase::Waiting);
     h.prompts.shown.clear();
-    QTest::keyClick(h.child<QLineEdit>(QStringLiteral("tx_vaiA")), Qt::Key_Return);
+    QTest::keyClick(h.child<QLineEdit>(QStringLiteral("goToBox")), Qt::Key_Return);
     QCOMPARE(h.prompts.shown, QStringList{});
     QVERIFY(h.form->playback().isPlaying());
     QCOMPARE(h.form->playback().recordNumber(), 6);
-    QCOMPARE(h.child<QScrollBar>(QStringLiteral("HScroll1"))->value(), 6);
+    QCOMPARE(h.child<QScrollBar>(QStringLiteral("positionScrollBar"))->value(), 6);
 }
 
-QTEST_MAIN(TestForm1Export)
-#include "tst_form1export.moc"
+QTEST_MAIN(TestMainWindowExport)
+#include "tst_mainwindowexport.moc"

@@ -1,4 +1,4 @@
-// Form1's overview strip and events list (menu "Strumenti"): each in a
+// MainWindow's overview strip and events list (menu "Strumenti"): each in a
 // window of its own, since the fixed layout of the main window has no row
 // free under the chart's scroll bar. Both act on playback as the scroll bar
 // does.
@@ -6,7 +6,7 @@
 #include "engine/MarkCommands.h"
 #include "platform/Colours.h"
 #include "app/EventsWindow.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "app/OverviewStrip.h"
 #include "app/OverviewWindow.h"
 
@@ -16,10 +16,10 @@
 
 namespace zelvane {
 
-void Form1::wireOverview()
+void MainWindow::wireOverview()
 {
-    connect(iPanoramica, &QAction::triggered, this, &Form1::openOverview);
-    connect(iEventi, &QAction::triggered, this, &Form1::openEvents);
+    connect(overviewAction, &QAction::triggered, this, &MainWindow::openOverview);
+    connect(eventsAction, &QAction::triggered, this, &MainWindow::openEvents);
     // The record the playback reads next, one past the one on screen.
     connect(&m_playback, &Playback::scrollMoved, this, [this](std::int32_t, std::int32_t value) {
         if (m_overviewWindow && m_overviewWindow->path() == m_state.fileName)
@@ -33,7 +33,7 @@ void Form1::wireOverview()
     });
 }
 
-QString Form1::chooseRecordingForTool()
+QString MainWindow::chooseRecordingForTool()
 {
     if (!m_state.fileName.isEmpty())
         return m_state.fileName;
@@ -45,7 +45,7 @@ QString Form1::chooseRecordingForTool()
     return choice.fileName;
 }
 
-void Form1::openOverview()
+void MainWindow::openOverview()
 {
     const QString path = chooseRecordingForTool();
     if (path.isEmpty())
@@ -57,7 +57,7 @@ void Form1::openOverview()
         m_overviewWindow->move(main.left(), main.top() + main.height());
         m_overviewWindow->resize(std::max(main.width(), 900), m_overviewWindow->height());
         m_overviewWindow->setAttribute(Qt::WA_DeleteOnClose);
-        connect(m_overviewWindow->strip(), &OverviewStrip::seekRequested, this, &Form1::seekTo);
+        connect(m_overviewWindow->strip(), &OverviewStrip::seekRequested, this, &MainWindow::seekTo);
         connect(m_overviewWindow, &OverviewWindow::readFailed, this,
                 [this](const QString &reason) { m_prompts.message(reason, {}, Prompts::Icon::Warning); });
     }
@@ -74,7 +74,7 @@ void Form1::openOverview()
     m_overviewWindow->raise();
 }
 
-void Form1::showOverviewMarks(const QString &title)
+void MainWindow::showOverviewMarks(const QString &title)
 {
     if (!m_overviewWindow)
         return;
@@ -90,7 +90,7 @@ void Form1::showOverviewMarks(const QString &title)
     strip->update();
 }
 
-void Form1::openEvents()
+void MainWindow::openEvents()
 {
     const QString path = chooseRecordingForTool();
     if (path.isEmpty())
@@ -98,7 +98,7 @@ void Form1::openEvents()
     if (!m_eventsWindow) {
         m_eventsWindow = new EventsWindow(m_prompts, double(m_state.fullScaleVolt), this);
         m_eventsWindow->setAttribute(Qt::WA_DeleteOnClose);
-        connect(m_eventsWindow, &EventsWindow::playFrom, this, &Form1::playFrom);
+        connect(m_eventsWindow, &EventsWindow::playFrom, this, &MainWindow::playFrom);
         connect(m_eventsWindow, &EventsWindow::exportEdf, this,
                 [this](const QString &recording, const std::vector<ExportEvent> &events) {
                     exportRecording(true, recording, events);
@@ -109,15 +109,15 @@ void Form1::openEvents()
     m_eventsWindow->raise();
 }
 
-void Form1::seekTo(qint64 record)
+void MainWindow::seekTo(qint64 record)
 {
-    // As a move of HScroll1 by the user: the bar shows it, the playback
+    // As a move of positionScrollBar by the user: the bar shows it, the playback
     // takes it by the scroll bar's rule.
-    showScrollPosition(std::max<std::int32_t>(HScroll1->maximum(), std::int32_t(record)), std::int32_t(record));
+    showScrollPosition(std::max<std::int32_t>(positionScrollBar->maximum(), std::int32_t(record)), std::int32_t(record));
     m_playback.scrollChanged(int(record));
 }
 
-void Form1::playFrom(const QString &path, qint64 record)
+void MainWindow::playFrom(const QString &path, qint64 record)
 {
     if (!m_playback.isPlaying() || m_state.fileName != path) {
         m_state.fileName = path;

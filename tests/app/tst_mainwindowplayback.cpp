@@ -1,12 +1,12 @@
 // The playback, time-scale and peak frames of the main window, driven
 // through their widgets offscreen on the fake clock.
 
-#include "fakes/Form1Rig.h"
+#include "fakes/MainWindowRig.h"
 #include "platform/AppPaths.h"
 #include "engine/RecordingBytes.h"
 #include "core/Database.h"
 #include "render/TestSpectrum.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "engine/Scheduler.h"
 #include "app/frm_regolazioni.h"
 #include "app/frm_wait.h"
@@ -31,12 +31,12 @@ namespace {
 const QColor kLampOrange(255, 128, 0);
 const QColor kLampWhite(255, 255, 255);
 
-struct Harness : Form1Rig
+struct Harness : MainWindowRig
 {
     void play(const QString &title, const QByteArray &bytes)
     {
         prompts.answers.push_back(QVariant::fromValue(FileChoice{write(title, bytes), title}));
-        child(QStringLiteral("cmd_leggiFile"))->click();
+        child(QStringLiteral("playButton"))->click();
     }
 
     void runPlayback(int steps = 100000)
@@ -55,7 +55,7 @@ struct Harness : Form1Rig
 
 } // namespace
 
-class TestForm1Playback : public QObject
+class TestMainWindowPlayback : public QObject
 {
     Q_OBJECT
 
@@ -68,7 +68,7 @@ private Q_SLOTS:
     void playAndReplayBesideAWaitingSchedule();
 };
 
-void TestForm1Playback::playShowsTheRecordingAndEnds()
+void TestMainWindowPlayback::playShowsTheRecordingAndEnds()
 {
     Harness h;
     QByteArray bytes = headerBytes("serra");
@@ -77,13 +77,13 @@ void TestForm1Playback::playShowsTheRecordingAndEnds()
     h.form->state().playbackSpeed = 0;
     h.play(QStringLiteral("serra 1.txt"), bytes);
 
-    Form1 &form = *h.form;
+    MainWindow &form = *h.form;
     QVERIFY(form.playback().isPlaying());
     QVERIFY(form.windowTitle().endsWith(QStringLiteral("piante  [serra 1.txt]")));
-    QCOMPARE(h.child<QLabel>(QStringLiteral("lbinizio"))->text(), QStringLiteral("10:15:30"));
-    QVERIFY(h.child<QLabel>(QStringLiteral("lb_tempoTrascorso"))->isHidden());
-    QVERIFY(!h.child(QStringLiteral("cmd_point"))->isEnabled());
-    auto *scroll = h.child<QScrollBar>(QStringLiteral("HScroll1"));
+    QCOMPARE(h.child<QLabel>(QStringLiteral("startTimeLabel"))->text(), QStringLiteral("10:15:30"));
+    QVERIFY(h.child<QLabel>(QStringLiteral("elapsedLabel"))->isHidden());
+    QVERIFY(!h.child(QStringLiteral("startButton"))->isEnabled());
+    auto *scroll = h.child<QScrollBar>(QStringLiteral("positionScrollBar"));
     QVERIFY(scroll->isEnabled());
     QCOMPARE(scroll->minimum(), 1);
     QCOMPARE(scroll->maximum(), 4);
@@ -92,55 +92,55 @@ void TestForm1Playback::playShowsTheRecordingAndEnds()
     QVERIFY(!form.knobWindow()->isVisible());
 
     form.playback().step();
-    QCOMPARE(h.child<QLineEdit>(QStringLiteral("tx_recordN"))->text(), QStringLiteral("5"));
-    QCOMPARE(h.child<QLabel>(QStringLiteral("lb_tempoT"))->text(), QStringLiteral("10:15:46"));
+    QCOMPARE(h.child<QLineEdit>(QStringLiteral("recordNumberBox"))->text(), QStringLiteral("5"));
+    QCOMPARE(h.child<QLabel>(QStringLiteral("readingTimeLabel"))->text(), QStringLiteral("10:15:46"));
     h.runPlayback();
     QCOMPARE(h.prompts.shown.mid(1), QStringList{QStringLiteral("Fine della lettura")}); // after the update question
     QCOMPARE(scroll->maximum(), 5);
     QCOMPARE(scroll->value(), 5);
-    QVERIFY(h.child(QStringLiteral("cmd_point"))->isEnabled());
+    QVERIFY(h.child(QStringLiteral("startButton"))->isEnabled());
 
     // Pause and a click on the chart frame toggle the same flag.
-    h.child(QStringLiteral("cmd_pausa"))->click();
+    h.child(QStringLiteral("pauseButton"))->click();
     QVERIFY(form.state().paused);
-    QCOMPARE(h.child(QStringLiteral("cmd_pausa"))->palette().color(QPalette::Button), QColor(255, 255, 0));
-    QTest::mouseClick(h.child<QWidget>(QStringLiteral("Picture2")), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(h.child(QStringLiteral("pauseButton"))->palette().color(QPalette::Button), QColor(255, 255, 0));
+    QTest::mouseClick(h.child<QWidget>(QStringLiteral("chartFrame")), Qt::LeftButton, {}, QPoint(5, 5));
     QVERIFY(!form.state().paused);
 
     // A seek by the user moves the next record to read.
     scroll->setValue(2);
     QCOMPARE(form.playback().recordNumber(), 2);
-    QCOMPARE(h.child<QLineEdit>(QStringLiteral("tx_recordN"))->text(), QStringLiteral("2"));
+    QCOMPARE(h.child<QLineEdit>(QStringLiteral("recordNumberBox"))->text(), QStringLiteral("2"));
 }
 
-void TestForm1Playback::liveSessionLeavesScrollMinimumAndLamps()
+void TestMainWindowPlayback::liveSessionLeavesScrollMinimumAndLamps()
 {
     Harness h;
-    Form1 &form = *h.form;
+    MainWindow &form = *h.form;
     h.form->state().playbackSpeed = 0;
     // A playback lights every lamp; a live session's start leaves them lit.
     h.play(QStringLiteral("picchi.txt"),
            headerBytes() + dataBytes([](int p) { return p % 2 ? 250 : 5; }, [](int) { return 128; }));
     h.runPlayback();
     for (int i = 0; i < 5; ++i)
-        QCOMPARE(h.lamp(QStringLiteral("lbl_alert"), i), kLampOrange);
+        QCOMPARE(h.lamp(QStringLiteral("alertLamp"), i), kLampOrange);
 
     h.recorder.source = [](long long) { return std::pair<int, int>{128, 128}; };
     h.prompts.answers.push_back(false); // no recording
-    h.child(QStringLiteral("cmd_point"))->click();
+    h.child(QStringLiteral("startButton"))->click();
     QVERIFY(form.session().isRunning());
     for (int t = 0; t < 200; t += 10) {
         h.clock.advance(10);
         form.session().step();
     }
-    auto *scroll = h.child<QScrollBar>(QStringLiteral("HScroll1"));
+    auto *scroll = h.child<QScrollBar>(QStringLiteral("positionScrollBar"));
     QVERIFY(!scroll->isEnabled());
     QCOMPARE(scroll->minimum(), 1);
     for (int i = 0; i < 5; ++i) {
-        QCOMPARE(h.lamp(QStringLiteral("lbl_alert"), i), kLampOrange);
-        QCOMPARE(h.lamp(QStringLiteral("lbl_alertPerm"), i), kLampOrange);
+        QCOMPARE(h.lamp(QStringLiteral("alertLamp"), i), kLampOrange);
+        QCOMPARE(h.lamp(QStringLiteral("heldAlertLamp"), i), kLampOrange);
     }
-    h.child(QStringLiteral("cmd_ferma"))->click();
+    h.child(QStringLiteral("stopButton"))->click();
     form.session().step();
     QCOMPARE(scroll->minimum(), 1);
 
@@ -148,40 +148,40 @@ void TestForm1Playback::liveSessionLeavesScrollMinimumAndLamps()
     h.form->state().playbackSpeed = 1000;
     h.play(QStringLiteral("piatto.txt"), headerBytes() + flatRecord());
     for (int i = 0; i < 5; ++i)
-        QCOMPARE(h.lamp(QStringLiteral("lbl_alertPerm"), i), kLampWhite);
+        QCOMPARE(h.lamp(QStringLiteral("heldAlertLamp"), i), kLampWhite);
 }
 
-void TestForm1Playback::timeScaleButtonsRewriteCaptions()
+void TestMainWindowPlayback::timeScaleButtonsRewriteCaptions()
 {
     Harness h;
-    h.child(QStringLiteral("cmd_Xzoom_avanti"))->click();
-    h.child(QStringLiteral("cmd_Xzoom_avanti"))->click();
-    QCOMPARE(h.child<QLineEdit>(QStringLiteral("tx_Xzoom"))->text(), QStringLiteral("4"));
-    QCOMPARE(h.child<QLineEdit>(QStringLiteral("tx_secondi_grafico"))->text(), QStringLiteral("80 Secondi per grafico"));
-    QCOMPARE(h.child<QLineEdit>(QStringLiteral("tx_sec_quadretto_griglia"))->text(),
+    h.child(QStringLiteral("zoomInButton"))->click();
+    h.child(QStringLiteral("zoomInButton"))->click();
+    QCOMPARE(h.child<QLineEdit>(QStringLiteral("zoomBox"))->text(), QStringLiteral("4"));
+    QCOMPARE(h.child<QLineEdit>(QStringLiteral("secondsPerScreenCaption"))->text(), QStringLiteral("80 Secondi per grafico"));
+    QCOMPARE(h.child<QLineEdit>(QStringLiteral("secondsPerSquareCaption"))->text(),
              QStringLiteral("4 Secondi per quadretto"));
-    QCOMPARE(h.child<QLineEdit>(QStringLiteral("tx_secondi_quad_freq"))->text(), QStringLiteral("4"));
+    QCOMPARE(h.child<QLineEdit>(QStringLiteral("secondsPerSquareBox"))->text(), QStringLiteral("4"));
 
     for (int i = 0; i < 4; ++i)
-        h.child(QStringLiteral("cmd_freq_meno"))->click(); // 20 -> 1 s per screen
+        h.child(QStringLiteral("fewerSecondsButton"))->click(); // 20 -> 1 s per screen
     for (int i = 0; i < 3; ++i)
-        h.child(QStringLiteral("cmd_Xzoom_avanti"))->click(); // zoom 6, 8, 10
-    h.child(QStringLiteral("cmd_Xzoom_indietro"))->click();  // back to 8
-    QCOMPARE(h.child<QLineEdit>(QStringLiteral("tx_secondi_grafico"))->text(), QStringLiteral("8 Secondi per grafico"));
-    QCOMPARE(h.child<QLineEdit>(QStringLiteral("tx_sec_quadretto_griglia"))->text(),
+        h.child(QStringLiteral("zoomInButton"))->click(); // zoom 6, 8, 10
+    h.child(QStringLiteral("zoomOutButton"))->click();  // back to 8
+    QCOMPARE(h.child<QLineEdit>(QStringLiteral("secondsPerScreenCaption"))->text(), QStringLiteral("8 Secondi per grafico"));
+    QCOMPARE(h.child<QLineEdit>(QStringLiteral("secondsPerSquareCaption"))->text(),
              QStringLiteral("0.4 Secondi per quadretto"));
 
-    h.child(QStringLiteral("cmd_vle_piu"))->click(); // "-": 4 -> 5
-    QCOMPARE(h.child<QLineEdit>(QStringLiteral("txt_velocita"))->text(), QStringLiteral("5"));
-    h.child(QStringLiteral("cmd_vel_meno"))->click();
-    h.child(QStringLiteral("cmd_vel_meno"))->click(); // "+": 5 -> 3
-    QCOMPARE(h.child<QLineEdit>(QStringLiteral("txt_velocita"))->text(), QStringLiteral("3"));
+    h.child(QStringLiteral("speedSlowerButton"))->click(); // "-": 4 -> 5
+    QCOMPARE(h.child<QLineEdit>(QStringLiteral("speedBox"))->text(), QStringLiteral("5"));
+    h.child(QStringLiteral("speedFasterButton"))->click();
+    h.child(QStringLiteral("speedFasterButton"))->click(); // "+": 5 -> 3
+    QCOMPARE(h.child<QLineEdit>(QStringLiteral("speedBox"))->text(), QStringLiteral("3"));
 }
 
-void TestForm1Playback::searchShowsWaitWindowForFourSquares()
+void TestMainWindowPlayback::searchShowsWaitWindowForFourSquares()
 {
     Harness h;
-    Form1 &form = *h.form;
+    MainWindow &form = *h.form;
     form.state().playbackSpeed = 1000;
     QByteArray bytes = headerBytes();
     for (int n = 0; n < 5; ++n)
@@ -190,20 +190,20 @@ void TestForm1Playback::searchShowsWaitWindowForFourSquares()
     h.play(QStringLiteral("cerca.txt"), bytes);
     form.playback().step();
 
-    h.child<QListWidget>(QStringLiteral("lst_trigger"))->setCurrentRow(3); // "4"
-    h.child(QStringLiteral("cmd_trigger"))->click();
+    h.child<QListWidget>(QStringLiteral("triggerSquaresList"))->setCurrentRow(3); // "4"
+    h.child(QStringLiteral("peakSearchButton"))->click();
     QVERIFY(form.waitWindow()->isVisible());
     while (form.playback().isSearching())
         form.playback().searchStep();
     QVERIFY(!form.waitWindow()->isVisible());
-    QCOMPARE(h.child<QLineEdit>(QStringLiteral("tx_recordN"))->text(), QStringLiteral("7"));
+    QCOMPARE(h.child<QLineEdit>(QStringLiteral("recordNumberBox"))->text(), QStringLiteral("7"));
     QVERIFY(!form.state().paused);
 }
 
-QTEST_MAIN(TestForm1Playback)
-#include "tst_form1playback.moc"
+QTEST_MAIN(TestMainWindowPlayback)
+#include "tst_mainwindowplayback.moc"
 
-void TestForm1Playback::playbackFeedsMarkNotesAndSpectrum()
+void TestMainWindowPlayback::playbackFeedsMarkNotesAndSpectrum()
 {
     Harness h;
     QByteArray bytes = headerBytes("serra");
@@ -214,7 +214,7 @@ void TestForm1Playback::playbackFeedsMarkNotesAndSpectrum()
     QVERIFY(db.insertMark(QStringLiteral("serra 2.txt"), 1));
     QVERIFY(db.updateMarkNote(QStringLiteral("serra 2.txt"), 1, QStringLiteral("foglia mossa")));
     db.release();
-    h.child<QCheckBox>(QStringLiteral("show_note"))->setChecked(true);
+    h.child<QCheckBox>(QStringLiteral("showMarkNotesBox"))->setChecked(true);
     h.form->state().playbackSpeed = 0;
     h.play(QStringLiteral("serra 2.txt"), bytes);
 
@@ -226,14 +226,14 @@ void TestForm1Playback::playbackFeedsMarkNotesAndSpectrum()
     // The first screen shows the comment of its mark, headed by the time of
     // the record just read; each record played to its end feeds the spectrum.
     h.form->playback().step();
-    QCOMPARE(h.child<QPlainTextEdit>(QStringLiteral("tx_flynote"))->toPlainText(),
+    QCOMPARE(h.child<QPlainTextEdit>(QStringLiteral("markNoteBox"))->toPlainText(),
              QStringLiteral("n° Record 1 alle 10:15:35\nfoglia mossa"));
     h.runPlayback();
     QCOMPARE(spectrum.spectrumSamples(1, 1), toFixed(200));
     QCOMPARE(spectrum.spectrumSamples(1, 2), toFixed(128));
 }
 
-void TestForm1Playback::playAndReplayBesideAWaitingSchedule()
+void TestMainWindowPlayback::playAndReplayBesideAWaitingSchedule()
 {
     Harness h;
     QVERIFY(h.form->scheduler().prepareStart({"23", "58", "00", "01", "24", "00"}));
@@ -242,12 +242,12 @@ void TestForm1Playback::playAndReplayBesideAWaitingSchedule()
     h.play(QStringLiteral("serra 3.txt"), headerBytes("serra") + flatRecord());
     QVERIFY(h.form->playback().isPlaying());
     // The main Stop ends the playback and leaves the schedule waiting.
-    h.child(QStringLiteral("cmd_ferma"))->click();
+    h.child(QStringLiteral("stopButton"))->click();
     h.form->playback().step();
     QVERIFY(!h.form->playback().isPlaying());
     QCOMPARE(h.form->scheduler().phase(), Scheduler::Phase::Waiting);
     h.prompts.shown.clear();
-    h.child(QStringLiteral("cmd_RePlay"))->click();
+    h.child(QStringLiteral("replayButton"))->click();
     QCOMPARE(h.prompts.shown, QStringList{});
     QVERIFY(h.form->playback().isPlaying());
     QCOMPARE(h.form->scheduler().phase(), Scheduler::Phase::Waiting);

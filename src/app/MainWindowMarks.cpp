@@ -8,7 +8,7 @@
 #include "core/PeakSearch.h"
 #include "engine/Playback.h"
 #include "app/ChartView.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "app/ReadFileRec.h"
 #include "app/TextBoxes.h"
 #include "app/frm_markCommento.h"
@@ -26,43 +26,43 @@
 
 namespace zelvane {
 
-void Form1::wireMarks()
+void MainWindow::wireMarks()
 {
     m_marks = new MarkCommands(m_state, m_database, m_prompts, m_trace, this);
     // A click on the chart is the chart's own: it never reaches the frame
     // around it, whose click means Pause.
-    Picture1->installEventFilter(this);
+    chartView->installEventFilter(this);
 
-    connect(m_marks, &MarkCommands::chartChanged, this, &Form1::repaintCharts);
+    connect(m_marks, &MarkCommands::chartChanged, this, &MainWindow::repaintCharts);
     connect(m_marks, &MarkCommands::pauseRequested, this, [this] { showPaused(true); });
-    connect(m_marks, &MarkCommands::commentWindowRequested, this, &Form1::openMarkWindow);
+    connect(m_marks, &MarkCommands::commentWindowRequested, this, &MainWindow::openMarkWindow);
     connect(m_marks, &MarkCommands::markFound, &m_playback, &Playback::showMarkRecord);
     // The overview strip shows the marks as they are set and deleted.
     connect(m_marks, &MarkCommands::marksChanged, this, [this](const QString &title) { showOverviewMarks(title); });
-    connect(m_marks, &MarkCommands::flyNoteChanged, this, [this](const QString &t) { setBoxText(tx_flynote, t); });
-    connect(m_marks, &MarkCommands::flyNoteVisibleChanged, tx_flynote, &QWidget::setVisible);
+    connect(m_marks, &MarkCommands::flyNoteChanged, this, [this](const QString &t) { setBoxText(markNoteBox, t); });
+    connect(m_marks, &MarkCommands::flyNoteVisibleChanged, markNoteBox, &QWidget::setVisible);
 
-    connect(cmd_mark_indietro, &QPushButton::clicked, m_marks, &MarkCommands::previousMarkClicked);
-    connect(cmd_mark_avanti, &QPushButton::clicked, m_marks, &MarkCommands::nextMarkClicked);
+    connect(previousMarkButton, &QPushButton::clicked, m_marks, &MarkCommands::previousMarkClicked);
+    connect(nextMarkButton, &QPushButton::clicked, m_marks, &MarkCommands::nextMarkClicked);
     // Stepping to a mark moves the playback: while the live chart runs there
     // is none to move, and the two buttons rest.
     connect(&m_session, &LiveSession::runningChanged, this, [this](bool running) {
-        cmd_mark_indietro->setEnabled(!running);
-        cmd_mark_avanti->setEnabled(!running);
+        previousMarkButton->setEnabled(!running);
+        nextMarkButton->setEnabled(!running);
     });
-    connect(cmd_listaMark, &QPushButton::clicked, m_marks, &MarkCommands::listMarksClicked);
-    connect(cmd_note, &QPushButton::clicked, this, &Form1::openNoteWindow);
-    connect(show_note, &QCheckBox::clicked, this, [this](bool ticked) {
+    connect(markListButton, &QPushButton::clicked, m_marks, &MarkCommands::listMarksClicked);
+    connect(notesButton, &QPushButton::clicked, this, &MainWindow::openNoteWindow);
+    connect(showMarkNotesBox, &QCheckBox::clicked, this, [this](bool ticked) {
         if (!m_marks->showNoteToggled(ticked) && ticked) {
-            const QSignalBlocker quiet(show_note);
-            show_note->setChecked(false);
+            const QSignalBlocker quiet(showMarkNotesBox);
+            showMarkNotesBox->setChecked(false);
         }
     });
-    connect(iEliminaMark, &QAction::triggered, m_marks, &MarkCommands::deleteAllMarksClicked);
-    connect(iEsporta, &QAction::triggered, this, [this] {
+    connect(deleteAllMarksAction, &QAction::triggered, m_marks, &MarkCommands::deleteAllMarksClicked);
+    connect(exportNotesAction, &QAction::triggered, this, [this] {
         exportNotesAndMarks(m_database, m_prompts, [this] { m_session.stopAction(); });
     });
-    connect(iLeggiFile, &QAction::triggered, this, &Form1::openViewer);
+    connect(viewRecordingAction, &QAction::triggered, this, &MainWindow::openViewer);
 
     // The live session starts a new screen at each wrap of the chart;
     // playback tells when a screen's first record has been read.
@@ -75,46 +75,46 @@ void Form1::wireMarks()
     });
     connect(&m_session, &LiveSession::runningChanged, this, [this](bool running) {
         if (running)
-            setBoxText(tx_flynote, kShowNoteIntro);
+            setBoxText(markNoteBox, kShowNoteIntro);
     });
     // The note is headed by the time of the record just read, which the
     // time label only shows at the engine's next refresh.
     connect(&m_playback, &Playback::screenShown, this, [this](std::int32_t shown) {
         const QString time = stampTimeText(m_playback.record());
-        ShowMarkNote(shown, time.isEmpty() ? lb_tempoT->text() : time);
+        ShowMarkNote(shown, time.isEmpty() ? readingTimeLabel->text() : time);
     });
 }
 
-void Form1::wireKnobWindow(frm_regolazioni *window)
+void MainWindow::wireKnobWindow(frm_regolazioni *window)
 {
     connect(window, &frm_regolazioni::saveRequested, this, [this, window] {
         RecordingNotes(m_database, m_prompts).saveKnobs(m_state, window->knobs());
     });
 }
 
-void Form1::ShowMarkNote(qint32 displayedRecord, const QString &timeText)
+void MainWindow::ShowMarkNote(qint32 displayedRecord, const QString &timeText)
 {
-    if (!show_note->isChecked())
+    if (!showMarkNotesBox->isChecked())
         return;
-    m_marks->ShowMarkNote(displayedRecord, timeText.isEmpty() ? lb_tempoT->text() : timeText);
+    m_marks->ShowMarkNote(displayedRecord, timeText.isEmpty() ? readingTimeLabel->text() : timeText);
 }
 
-bool Form1::eventFilter(QObject *watched, QEvent *event)
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Picture1) {
+    if (watched == chartView) {
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
             return true;
         if (event->type() == QEvent::MouseButtonRelease) {
             const auto *mouse = static_cast<QMouseEvent *>(event);
-            if (Picture1->rect().contains(mouse->position().toPoint()))
-                m_marks->chartClicked(ch_mark->isChecked());
+            if (chartView->rect().contains(mouse->position().toPoint()))
+                m_marks->chartClicked(markBox->isChecked());
             return true;
         }
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-void Form1::openMarkWindow(bool listOnly, const QString &title, qint32 record)
+void MainWindow::openMarkWindow(bool listOnly, const QString &title, qint32 record)
 {
     // A window left open for another mark would save onto that one.
     if (m_markWindow
@@ -126,7 +126,7 @@ void Form1::openMarkWindow(bool listOnly, const QString &title, qint32 record)
     if (!m_markWindow) {
         m_markWindow = new frm_markCommento(MarkComment(m_database, m_prompts, title, record), listOnly, this);
         connect(m_markWindow, &frm_markCommento::markDeleted, this, [this, title](const QString &t) {
-            setBoxText(tx_flynote, t);
+            setBoxText(markNoteBox, t);
             showOverviewMarks(title);
         });
     } else if (listOnly) {
@@ -138,7 +138,7 @@ void Form1::openMarkWindow(bool listOnly, const QString &title, qint32 record)
     m_markWindow->activateWindow();
 }
 
-void Form1::openNoteWindow()
+void MainWindow::openNoteWindow()
 {
     if (!m_marks->hasCurrentRecording()) {
         m_prompts.message(kOpenFileForNotes);
@@ -152,7 +152,7 @@ void Form1::openNoteWindow()
     m_noteWindow->activateWindow();
 }
 
-void Form1::openViewer()
+void MainWindow::openViewer()
 {
     if (!m_viewer)
         m_viewer = new ReadFileRec(m_prompts, [this] { return double(m_state.fullScaleVolt); }, this);

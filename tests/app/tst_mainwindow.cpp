@@ -5,7 +5,7 @@
 #include "fakes/ScriptedRecorder.h"
 #include "platform/AppPaths.h"
 #include "platform/Colours.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "app/Form2.h"
 
 #include <QAction>
@@ -63,17 +63,17 @@ struct Harness
     FakeClock clock;
     ScriptedRecorder recorder;
     LoggingPrompts prompts{recorder.calls};
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<MainWindow> form;
 
     Harness() { setProgramFolder(dir.path()); }
 
     // Answers No to the update question, then queues the given answers.
-    Form1 &load(std::initializer_list<QVariant> answers = {})
+    MainWindow &load(std::initializer_list<QVariant> answers = {})
     {
         prompts.answers.push_back(false);
         for (const QVariant &a : answers)
             prompts.answers.push_back(a);
-        form = std::make_unique<Form1>(recorder, clock, prompts);
+        form = std::make_unique<MainWindow>(recorder, clock, prompts);
         form->load();
         return *form;
     }
@@ -123,7 +123,7 @@ QColor backColour(const QWidget *w)
 
 } // namespace
 
-class TestForm1 : public QObject
+class TestMainWindow : public QObject
 {
     Q_OBJECT
 
@@ -151,10 +151,10 @@ private Q_SLOTS:
     void infoShowsTheAboutBox();
 };
 
-void TestForm1::loadAsksFirstThenSetsGainsThenStarts()
+void TestMainWindow::loadAsksFirstThenSetsGainsThenStarts()
 {
     Harness h;
-    Form1 &form = h.load();
+    MainWindow &form = h.load();
 
     QCOMPARE(h.recorder.calls, QStringList({QStringLiteral("ask ") + kUpdateQuestion, "SetGain 1 5", "SetGain 2 5",
                                             "SetGain 3 5", "SetGain 4 5", "StartDevice"}));
@@ -170,37 +170,37 @@ void TestForm1::loadAsksFirstThenSetsGainsThenStarts()
     QVERIFY(QFile::exists(h.path("zelvane.mdb")));
 }
 
-void TestForm1::defaultsAreShown_data()
+void TestMainWindow::defaultsAreShown_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("text");
-    QTest::newRow("zoom") << "tx_Xzoom" << "1";
-    QTest::newRow("speed") << "txt_velocita" << "4";
-    QTest::newRow("seconds per square") << "tx_secondi_quad_freq" << "1";
-    QTest::newRow("screen caption") << "tx_secondi_grafico" << "20 Secondi per grafico";
-    QTest::newRow("square caption") << "tx_sec_quadretto_griglia" << "1 Secondi per quadretto";
-    QTest::newRow("record") << "tx_recordN" << "0";
-    QTest::newRow("chart frame tooltip") << "Picture2" << "premi click per andare in Pausa";
-    QTest::newRow("start time") << "lbinizio" << "00:00:00";
-    QTest::newRow("reading time") << "lb_tempoT" << "00:00:00";
-    QTest::newRow("elapsed") << "lb_tempoTrascorso" << "00:00:00";
-    QTest::newRow("rec indicator") << "cmdStop" << "REC off";
-    QTest::newRow("scheduler start time") << "tx_SchedOraInizio" << "10:15:31";
-    QTest::newRow("scheduler interval") << "tx_IntervalloSchedulazione" << "24";
+    QTest::newRow("zoom") << "zoomBox" << "1";
+    QTest::newRow("speed") << "speedBox" << "4";
+    QTest::newRow("seconds per square") << "secondsPerSquareBox" << "1";
+    QTest::newRow("screen caption") << "secondsPerScreenCaption" << "20 Secondi per grafico";
+    QTest::newRow("square caption") << "secondsPerSquareCaption" << "1 Secondi per quadretto";
+    QTest::newRow("record") << "recordNumberBox" << "0";
+    QTest::newRow("chart frame tooltip") << "chartFrame" << "premi click per andare in Pausa";
+    QTest::newRow("start time") << "startTimeLabel" << "00:00:00";
+    QTest::newRow("reading time") << "readingTimeLabel" << "00:00:00";
+    QTest::newRow("elapsed") << "elapsedLabel" << "00:00:00";
+    QTest::newRow("rec indicator") << "recLamp" << "REC off";
+    QTest::newRow("scheduler start time") << "scheduledStartBox" << "10:15:31";
+    QTest::newRow("scheduler interval") << "intervalHoursBox" << "24";
 }
 
-void TestForm1::frequencyBoxesShowTheirWidestNumbers_data()
+void TestMainWindow::frequencyBoxesShowTheirWidestNumbers_data()
 {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("text");
     // 0.1 s a screen at zoom 0.5, and 400 s at zoom 1000, a square each.
-    QTest::newRow("least seconds per square") << "tx_secondi_quad_freq" << "0.0025";
-    QTest::newRow("most seconds per square") << "tx_secondi_quad_freq" << "20000";
-    QTest::newRow("widest zoom") << "tx_Xzoom" << "0.5";
-    QTest::newRow("largest zoom") << "tx_Xzoom" << "1000";
+    QTest::newRow("least seconds per square") << "secondsPerSquareBox" << "0.0025";
+    QTest::newRow("most seconds per square") << "secondsPerSquareBox" << "20000";
+    QTest::newRow("widest zoom") << "zoomBox" << "0.5";
+    QTest::newRow("largest zoom") << "zoomBox" << "1000";
 }
 
-void TestForm1::frequencyBoxesShowTheirWidestNumbers()
+void TestMainWindow::frequencyBoxesShowTheirWidestNumbers()
 {
     QFETCH(QString, box);
     QFETCH(QString, text);
@@ -215,7 +215,7 @@ void TestForm1::frequencyBoxesShowTheirWidestNumbers()
              qPrintable(QStringLiteral("%1 px in %2").arg(edit->fontMetrics().horizontalAdvance(text)).arg(room)));
 }
 
-void TestForm1::defaultsAreShown()
+void TestMainWindow::defaultsAreShown()
 {
     QFETCH(QString, control);
     QFETCH(QString, text);
@@ -235,10 +235,10 @@ void TestForm1::defaultsAreShown()
     QCOMPARE(shown, text);
 }
 
-void TestForm1::gridIsDrawnAtLoad()
+void TestMainWindow::gridIsDrawnAtLoad()
 {
     Harness h;
-    Form1 &form = h.load();
+    MainWindow &form = h.load();
     const QImage &chart = form.chartSurface().image();
     QCOMPARE(chart.size(), QSize(853, 200)); // 12800 x 3000 twips
 
@@ -253,7 +253,7 @@ void TestForm1::gridIsDrawnAtLoad()
     QCOMPARE(countColour(chart, QColor(255, 255, 0)), 0);
 }
 
-void TestForm1::coloursFileAtLoad_data()
+void TestMainWindow::coloursFileAtLoad_data()
 {
     QTest::addColumn<QByteArray>("content"); // null: no file
     QTest::addColumn<uint>("increspature");
@@ -264,7 +264,7 @@ void TestForm1::coloursFileAtLoad_data()
     QTest::newRow("one line") << QByteArray("255 colore increspatura") << 65535u << 16777215u;
 }
 
-void TestForm1::coloursFileAtLoad()
+void TestMainWindow::coloursFileAtLoad()
 {
     QFETCH(QByteArray, content);
     QFETCH(uint, increspature);
@@ -276,19 +276,19 @@ void TestForm1::coloursFileAtLoad()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);
     }
-    Form1 &form = h.load();
+    MainWindow &form = h.load();
 
     QCOMPARE(form.state().colourIncrespature, increspature);
     QCOMPARE(form.state().colourMarea, marea);
-    QCOMPARE(backColour(h.child<QCheckBox>("ch_channel0")), colourFromValue(increspature));
-    QCOMPARE(backColour(h.child<QCheckBox>("ch_channel1")), colourFromValue(marea));
+    QCOMPARE(backColour(h.child<QCheckBox>("channelBox0")), colourFromValue(increspature));
+    QCOMPARE(backColour(h.child<QCheckBox>("channelBox1")), colourFromValue(marea));
     // Reading never writes: a missing file stays missing, a bad one as it was.
     QCOMPARE(QFile::exists(file), !content.isNull());
     if (!content.isNull())
         QCOMPARE(readAll(file), content);
 }
 
-void TestForm1::resetToDefaults_data()
+void TestMainWindow::resetToDefaults_data()
 {
     QTest::addColumn<bool>("yes");
     QTest::addColumn<QString>("zoomText");
@@ -299,7 +299,7 @@ void TestForm1::resetToDefaults_data()
     QTest::newRow("no") << false << "5" << 5.0 << (kTitle + " [prova.txt]") << "200 Secondi per grafico";
 }
 
-void TestForm1::resetToDefaults()
+void TestMainWindow::resetToDefaults()
 {
     QFETCH(bool, yes);
     QFETCH(QString, zoomText);
@@ -307,8 +307,8 @@ void TestForm1::resetToDefaults()
     QFETCH(QString, title);
     QFETCH(QString, caption);
     Harness h;
-    Form1 &form = h.load({yes});
-    auto *box = h.child<QLineEdit>("tx_Xzoom");
+    MainWindow &form = h.load({yes});
+    auto *box = h.child<QLineEdit>("zoomBox");
     box->selectAll();
     QTest::keyClicks(box, "5");
     form.setWindowTitle(kTitle + " [prova.txt]");
@@ -316,17 +316,17 @@ void TestForm1::resetToDefaults()
     captionUpdate(form.state());
     Q_EMIT form.session().settingsChanged();
 
-    h.child<QAction>("iDefault")->trigger();
+    h.child<QAction>("resetDefaultsAction")->trigger();
 
     QCOMPARE(h.prompts.shown.last(), QStringLiteral("Vuoi reimpostare i valori iniziali?"));
     QCOMPARE(box->text(), zoomText);
     QCOMPARE(form.state().xZoom, zoom);
     QCOMPARE(form.windowTitle(), title);
-    QCOMPARE(h.child<QLineEdit>("tx_secondi_grafico")->text(), caption);
+    QCOMPARE(h.child<QLineEdit>("secondsPerScreenCaption")->text(), caption);
     QCOMPARE(form.state().secondsPerScreen, yes ? 20.0 : 40.0);
 }
 
-void TestForm1::traceColour_data()
+void TestMainWindow::traceColour_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QColor>("chosen"); // invalid: cancelled
@@ -334,15 +334,15 @@ void TestForm1::traceColour_data()
     QTest::addColumn<uint>("increspature");
     QTest::addColumn<uint>("marea");
     QTest::newRow("increspatura")
-        << "iColoreIncrespatura" << QColor(255, 0, 0)
+        << "rippleColourAction" << QColor(255, 0, 0)
         << QByteArray("255 colore increspatura\r\n16777215 colore marea\r\n") << 255u << 16777215u;
-    QTest::newRow("marea") << "iColoreMarea" << QColor(0, 0, 255)
+    QTest::newRow("marea") << "tideColourAction" << QColor(0, 0, 255)
                            << QByteArray("65535 colore increspatura\r\n16711680 colore marea\r\n") << 65535u
                            << 16711680u;
-    QTest::newRow("cancelled") << "iColoreMarea" << QColor() << QByteArray() << 65535u << 16777215u;
+    QTest::newRow("cancelled") << "tideColourAction" << QColor() << QByteArray() << 65535u << 16777215u;
 }
 
-void TestForm1::traceColour()
+void TestMainWindow::traceColour()
 {
     QFETCH(QString, action);
     QFETCH(QColor, chosen);
@@ -350,89 +350,89 @@ void TestForm1::traceColour()
     QFETCH(uint, increspature);
     QFETCH(uint, marea);
     Harness h;
-    Form1 &form = h.load({chosen});
+    MainWindow &form = h.load({chosen});
 
     form.findChild<QAction *>(action)->trigger();
 
     QCOMPARE(form.state().colourIncrespature, increspature);
     QCOMPARE(form.state().colourMarea, marea);
-    QCOMPARE(backColour(h.child<QCheckBox>("ch_channel0")), colourFromValue(increspature));
-    QCOMPARE(backColour(h.child<QCheckBox>("ch_channel1")), colourFromValue(marea));
+    QCOMPARE(backColour(h.child<QCheckBox>("channelBox0")), colourFromValue(increspature));
+    QCOMPARE(backColour(h.child<QCheckBox>("channelBox1")), colourFromValue(marea));
     const QString path = h.path(kColoursFileName);
     QCOMPARE(QFile::exists(path), !file.isNull());
     if (!file.isNull())
         QCOMPARE(readAll(path), file);
 }
 
-void TestForm1::typedNumbersReachTheState_data()
+void TestMainWindow::typedNumbersReachTheState_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<double>("value");
-    QTest::newRow("zoom") << "tx_Xzoom" << "2.5" << 2.5;
-    QTest::newRow("zoom half typed") << "tx_Xzoom" << "1." << 1.0;
-    QTest::newRow("zoom not a number") << "tx_Xzoom" << "abc" << 0.0;
-    QTest::newRow("speed") << "txt_velocita" << "7" << 7.0;
-    QTest::newRow("speed emptied") << "txt_velocita" << "" << 0.0;
+    QTest::newRow("zoom") << "zoomBox" << "2.5" << 2.5;
+    QTest::newRow("zoom half typed") << "zoomBox" << "1." << 1.0;
+    QTest::newRow("zoom not a number") << "zoomBox" << "abc" << 0.0;
+    QTest::newRow("speed") << "speedBox" << "7" << 7.0;
+    QTest::newRow("speed emptied") << "speedBox" << "" << 0.0;
 }
 
-void TestForm1::typedNumbersReachTheState()
+void TestMainWindow::typedNumbersReachTheState()
 {
     QFETCH(QString, control);
     QFETCH(QString, typed);
     QFETCH(double, value);
     Harness h;
-    Form1 &form = h.load();
+    MainWindow &form = h.load();
     auto *box = form.findChild<QLineEdit *>(control);
     box->selectAll();
     QTest::keyClick(box, Qt::Key_Backspace);
     QTest::keyClicks(box, typed);
 
-    const double stored = control == "tx_Xzoom" ? form.state().xZoom : form.state().playbackSpeed;
+    const double stored = control == "zoomBox" ? form.state().xZoom : form.state().playbackSpeed;
     QCOMPARE(stored, value);
     // The engine's refresh leaves what the user is typing alone.
     Q_EMIT form.session().settingsChanged();
     QCOMPARE(box->text(), typed);
 }
 
-void TestForm1::liveSessionDrawsAndStopRestoresStart()
+void TestMainWindow::liveSessionDrawsAndStopRestoresStart()
 {
     Harness h;
-    Form1 &form = h.load({false}); // no recording
-    auto *start = h.child<QPushButton>("cmd_point");
-    h.child<QCheckBox>("ch_channel1")->setChecked(false); // marea not drawn
+    MainWindow &form = h.load({false}); // no recording
+    auto *start = h.child<QPushButton>("startButton");
+    h.child<QCheckBox>("channelBox1")->setChecked(false); // marea not drawn
 
     start->click();
     QVERIFY(form.session().isRunning());
     QVERIFY(!start->isEnabled());
-    for (const char *name : {"cmd_leggiFile", "cmd_back", "cmd_next", "cmd_trigger"})
+    for (const char *name : {"playButton", "backButton", "forwardButton", "peakSearchButton"})
         QVERIFY2(!h.child<QPushButton>(name)->isEnabled(), name);
-    QVERIFY(!h.child<QScrollBar>("HScroll1")->isEnabled());
-    QCOMPARE(h.child<QLineEdit>("txt_velocita")->text(), QStringLiteral("20"));
-    QCOMPARE(h.child<QLabel>("lbinizio")->text(), QStringLiteral("10:15:31"));
+    QVERIFY(!h.child<QScrollBar>("positionScrollBar")->isEnabled());
+    QCOMPARE(h.child<QLineEdit>("speedBox")->text(), QStringLiteral("20"));
+    QCOMPARE(h.child<QLabel>("startTimeLabel")->text(), QStringLiteral("10:15:31"));
 
     h.runFor(3000);
 
     const QImage &chart = form.chartSurface().image();
     QVERIFY2(countColour(chart, QColor(255, 255, 0)) > 200, "increspature trace");
     QCOMPARE(countColour(chart, QColor(255, 255, 255)), 0);
-    QCOMPARE(h.child<QLabel>("lb_tempoT")->text(), QStringLiteral("10:15:34"));
+    QCOMPARE(h.child<QLabel>("readingTimeLabel")->text(), QStringLiteral("10:15:34"));
     // The ramp of readings passes through every height: every lamp is lit.
     for (int i = 0; i < 5; ++i) {
-        QCOMPARE(backColour(h.child<QLabel>(qPrintable(QStringLiteral("lbl_alert%1").arg(i)))), kLampOrange);
-        QCOMPARE(backColour(h.child<QLabel>(qPrintable(QStringLiteral("lbl_alertPerm%1").arg(i)))), kLampOrange);
+        QCOMPARE(backColour(h.child<QLabel>(qPrintable(QStringLiteral("alertLamp%1").arg(i)))), kLampOrange);
+        QCOMPARE(backColour(h.child<QLabel>(qPrintable(QStringLiteral("heldAlertLamp%1").arg(i)))), kLampOrange);
     }
 
-    h.child<QPushButton>("cmd_ferma")->click();
+    h.child<QPushButton>("stopButton")->click();
     form.session().step();
     QVERIFY(!form.session().isRunning());
     QVERIFY(start->isEnabled());
-    for (const char *name : {"cmd_leggiFile", "cmd_back", "cmd_next", "cmd_trigger"})
+    for (const char *name : {"playButton", "backButton", "forwardButton", "peakSearchButton"})
         QVERIFY2(h.child<QPushButton>(name)->isEnabled(), name);
     QCOMPARE(h.prompts.unexpected, 0);
 }
 
-void TestForm1::damagedDatabaseIsReportedAndKept()
+void TestMainWindow::damagedDatabaseIsReportedAndKept()
 {
     Harness h;
     const QByteArray junk("this is not a database, keep me\r\n");
@@ -441,22 +441,22 @@ void TestForm1::damagedDatabaseIsReportedAndKept()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(junk);
     }
-    Form1 &form = h.load({false});
+    MainWindow &form = h.load({false});
 
     QCOMPARE(h.prompts.shown.size(), 2); // the update question, then the error
     QVERIFY(!h.prompts.shown.at(1).isEmpty());
     QCOMPARE(readAll(h.path("zelvane.mdb")), junk);
 
     // The window goes on without the database.
-    h.child<QPushButton>("cmd_point")->click();
+    h.child<QPushButton>("startButton")->click();
     h.runFor(100);
-    h.child<QPushButton>("cmd_ferma")->click();
+    h.child<QPushButton>("stopButton")->click();
     form.session().step();
     QVERIFY(!form.session().isRunning());
     QCOMPARE(readAll(h.path("zelvane.mdb")), junk);
 }
 
-void TestForm1::recordingStartShowsFileInfo_data()
+void TestMainWindow::recordingStartShowsFileInfo_data()
 {
     QTest::addColumn<QVariant>("answer"); // what the comment box gives
     QTest::addColumn<QString>("commentLine");
@@ -467,13 +467,13 @@ void TestForm1::recordingStartShowsFileInfo_data()
     QTest::newRow("cancelled") << QVariant(QString()) << "commento: ";
 }
 
-void TestForm1::recordingStartShowsFileInfo()
+void TestMainWindow::recordingStartShowsFileInfo()
 {
     QFETCH(QVariant, answer);
     QFETCH(QString, commentLine);
     Harness h;
-    Form1 &form = h.load({true, QVariant::fromValue(FileChoice{h.path("prova.txt"), "prova.txt"}), answer, false});
-    h.child<QPushButton>("cmd_point")->click();
+    MainWindow &form = h.load({true, QVariant::fromValue(FileChoice{h.path("prova.txt"), "prova.txt"}), answer, false});
+    h.child<QPushButton>("startButton")->click();
     QVERIFY(form.state().recording);
 
     QCOMPARE(form.windowTitle(),
@@ -484,20 +484,20 @@ void TestForm1::recordingStartShowsFileInfo()
     QCOMPARE(h.prompts.unexpected, 0);
 }
 
-void TestForm1::fineEndsARunningRecordingCleanly()
+void TestMainWindow::fineEndsARunningRecordingCleanly()
 {
     Harness h;
     const QString chosen = h.path("prova.txt");
-    Form1 &form = h.load({true, QVariant::fromValue(FileChoice{chosen, "prova.txt"}), QStringLiteral("commento"),
+    MainWindow &form = h.load({true, QVariant::fromValue(FileChoice{chosen, "prova.txt"}), QStringLiteral("commento"),
                           true});
-    h.child<QPushButton>("cmd_point")->click();
+    h.child<QPushButton>("startButton")->click();
     QVERIFY(form.state().recording);
-    QCOMPARE(h.child<QPushButton>("cmdStop")->text(), QStringLiteral("REC on"));
+    QCOMPARE(h.child<QPushButton>("recLamp")->text(), QStringLiteral("REC on"));
     QCOMPARE(form.windowTitle(), kTitle + " [prova_11-12-2026@0.txt]");
     h.runFor(6000); // 600 readings: one whole record and part of the next
 
     h.recorder.calls.clear();
-    h.child<QAction>("iFine")->trigger();
+    h.child<QAction>("quitAction")->trigger();
 
     QCOMPARE(h.recorder.calls.value(0), QStringLiteral("StopDevice"));
     QVERIFY(h.recorder.calls.contains("LEDoff"));
@@ -511,17 +511,17 @@ void TestForm1::fineEndsARunningRecordingCleanly()
     QCOMPARE(qFromLittleEndian<quint32>(wav.constData() + 4), quint32(wav.size() - 8));
 }
 
-void TestForm1::tideChartAndSchedulerFrame()
+void TestMainWindow::tideChartAndSchedulerFrame()
 {
     Harness h;
-    Form1 &form = h.load({false});
+    MainWindow &form = h.load({false});
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    auto *command3 = h.child<QToolButton>("Command3");
+    auto *command3 = h.child<QToolButton>("tideChartButton");
     QCOMPARE(command3->toolTip(), QStringLiteral("Visualizza marea su grafico separato"));
 
     command3->click();
-    Form2 *tide = form.form2();
+    Form2 *tide = form.tideChartWindow();
     QVERIFY(tide->isVisible());
     QVERIFY(form.state().separateTideChart);
     QCOMPARE(tide->windowTitle(), QStringLiteral("Zelvane - Grafico Marea"));
@@ -532,7 +532,7 @@ void TestForm1::tideChartAndSchedulerFrame()
     QVERIFY(countColour(form.tideChartSurface().image(), kGrid) > 0);
 
     // The marea trace now goes to the tide chart only.
-    h.child<QPushButton>("cmd_point")->click();
+    h.child<QPushButton>("startButton")->click();
     h.runFor(1000);
     QVERIFY(countColour(form.tideChartSurface().image(), QColor(255, 255, 255)) > 0);
     QCOMPARE(countColour(form.chartSurface().image(), QColor(255, 255, 255)), 0);
@@ -541,8 +541,8 @@ void TestForm1::tideChartAndSchedulerFrame()
     tide->close();
     QVERIFY(!form.state().separateTideChart);
 
-    auto *frame = h.child<QGroupBox>("fr_Schedulatore");
-    auto *scheduler = h.child<QToolButton>("cmd_Scheduler");
+    auto *frame = h.child<QGroupBox>("schedulerFrame");
+    auto *scheduler = h.child<QToolButton>("schedulerButton");
     QCOMPARE(scheduler->toolTip(), QStringLiteral("mostra Schedulazione"));
     const int visibleHeight = form.centralWidget()->height();
     QVERIFY(frame->geometry().top() >= visibleHeight);
@@ -554,11 +554,11 @@ void TestForm1::tideChartAndSchedulerFrame()
     QTRY_VERIFY(frame->geometry().top() >= form.centralWidget()->height());
 }
 
-void TestForm1::infoShowsTheAboutBox()
+void TestMainWindow::infoShowsTheAboutBox()
 {
     Harness h;
-    Form1 &form = h.load();
-    h.child<QAction>("iInfo")->trigger();
+    MainWindow &form = h.load();
+    h.child<QAction>("aboutAction")->trigger();
 
     QPointer<QDialog> about = form.findChild<QDialog *>("frmAbout");
     QVERIFY(about);
@@ -575,5 +575,5 @@ void TestForm1::infoShowsTheAboutBox()
     QVERIFY(!about->isVisible());
 }
 
-QTEST_MAIN(TestForm1)
-#include "tst_form1.moc"
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -7,7 +7,7 @@
 #include "fakes/ScriptedPrompts.h"
 #include "fakes/ScriptedRecorder.h"
 #include "platform/AppPaths.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -17,19 +17,19 @@
 
 namespace zelvane::test {
 
-struct Form1Rig
+struct MainWindowRig
 {
     QTemporaryDir dir;
     FakeClock clock;
     ScriptedRecorder recorder;
     ScriptedPrompts prompts;
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<MainWindow> form;
 
-    Form1Rig()
+    MainWindowRig()
     {
         setProgramFolder(dir.path());
         prompts.answers.push_back(false); // no update check
-        form = std::make_unique<Form1>(recorder, clock, prompts);
+        form = std::make_unique<MainWindow>(recorder, clock, prompts);
         form->load();
     }
 

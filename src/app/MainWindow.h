@@ -58,16 +58,16 @@ inline const QString kUpdateQuestion = QStringLiteral(QT_TRANSLATE_NOOP("zelvane
 
 // The main window: owner of the shared state, the chart surfaces and the
 // engines. It forwards clicks to the engines and shows what they signal;
-// the layout lives in Form1Layout.cpp, the wiring and commands in Form1.cpp.
-class Form1 : public QMainWindow
+// the layout lives in MainWindowLayout.cpp, the wiring and commands in MainWindow.cpp.
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
     // The ports are the program's real recorder, clock and dialogs, or a
     // test's fakes; they must outlive the window.
-    Form1(Recorder &recorder, Clock &clock, Prompts &prompts, QWidget *parent = nullptr);
-    ~Form1() override;
+    MainWindow(Recorder &recorder, Clock &clock, Prompts &prompts, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // The start-up: title, update question, defaults, recorder, grid, peak
     // list, database and colours. Called once, right after construction.
@@ -77,40 +77,40 @@ public:
     LiveSession &session() { return m_session; }
     RecordingControl &recordingControl() { return m_recordingControl; }
     Playback &playback() { return m_playback; }
-    const ImageChartSurface &chartSurface() const { return m_picture1; }
-    const ImageChartSurface &tideChartSurface() const { return m_tidePicture1; }
-    Form2 *form2() const { return m_form2; }
+    const ImageChartSurface &chartSurface() const { return m_chartPicture; }
+    const ImageChartSurface &tideChartSurface() const { return m_tideChartPicture; }
+    Form2 *tideChartWindow() const { return m_tideChartWindow; }
     // The knob window and the please-wait window: one of each for the
     // program's life, made on first use.
     frm_regolazioni *knobWindow();
     frm_wait *waitWindow();
     Scheduler &scheduler() { return *m_scheduler; }
 
-    // Form1Marks.cpp
+    // MainWindowMarks.cpp
     // The comment of the mark on the chart screen now shown, looked up once
-    // per screen while show_note is ticked. The live session and the
-    // playback call it at each new screen; `timeText` defaults to lb_tempoT.
+    // per screen while showMarkNotesBox is ticked. The live session and the
+    // playback call it at each new screen; `timeText` defaults to readingTimeLabel.
     void ShowMarkNote(qint32 displayedRecord, const QString &timeText = {});
     MarkCommands &markCommands() { return *m_marks; }
-    // The WAV conversion window and the WAV analyzer (Form1Wav.cpp): one of
+    // The WAV conversion window and the WAV analyzer (MainWindowWav.cpp): one of
     // each, made on first use.
     Conv2WAV *conversionWindow();
     MDIMain *analyzerWindow();
 
-    // Form1Update.cpp: the update check, on the network source unless a
+    // MainWindowUpdate.cpp: the update check, on the network source unless a
     // test gives another one.
     UpdateCheck &updateCheck() const { return *m_updateCheck; }
     void GetUpdate();
     void useUpdateSource(std::unique_ptr<UpdateSource> source);
-    // Form1Spectrum.cpp: the test spectrum and its "Fft " window.
+    // MainWindowSpectrum.cpp: the test spectrum and its "Fft " window.
     TestSpectrum &spectrum() { return *m_spectrum; }
-    frm_graph *spectrumWindow() const { return m_frmGraph; }
+    frm_graph *spectrumWindow() const { return m_spectrumWindow; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // Form1Layout.cpp
+    // MainWindowLayout.cpp
     void buildMenus();
     void buildChartFrame(QWidget *central);
     void buildControlFrames(QWidget *central);
@@ -119,12 +119,12 @@ private:
     void buildTimeScaleFrames(QWidget *central);
     void buildSchedulerFrame(QWidget *central);
 
-    // Form1Playback.cpp: playback, time scale and peak frames
+    // MainWindowPlayback.cpp: playback, time scale and peak frames
     void wirePlayback();
     void wireTimeScale();
     void showScrollPosition(std::int32_t maximum, std::int32_t value);
 
-    // Form1.cpp
+    // MainWindow.cpp
     void wireEngines();
     void wireControls();
     void setHeightTwips(int heightTwips);
@@ -134,7 +134,7 @@ private:
     void toggleScheduler();
     void toggleTideChart();
     void endProgram();
-    // Form1Wav.cpp
+    // MainWindowWav.cpp
     void wireWav();
     void showRunning(bool running);
     void showRecIndicator(bool on);
@@ -145,36 +145,36 @@ private:
     void refreshChannelColours();
     void repaintCharts();
 
-    // Form1Recorder.cpp
+    // MainWindowRecorder.cpp
     void wireRecorder();
     void showRecorderInUse();
     void chooseRecorder();
     void applyRecorderChoice(const RecorderChoice &choice);
-    // Form1Marks.cpp
+    // MainWindowMarks.cpp
     void wireMarks();
     void wireKnobWindow(frm_regolazioni *window);
     void openMarkWindow(bool listOnly, const QString &title, qint32 record);
     void openNoteWindow();
     void openViewer();
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // Form1Scheduler.cpp
+    // MainWindowScheduler.cpp
     void wireScheduler();
     void startScheduler();
-    // Form1Update.cpp
+    // MainWindowUpdate.cpp
     void wireUpdate();
     void endForNewerVersion();
-    // Form1Spectrum.cpp
+    // MainWindowSpectrum.cpp
     void wireSpectrum();
 
-    // Form1Language.cpp
+    // MainWindowLanguage.cpp
     void wireLanguage();
-    // Form1Export.cpp
+    // MainWindowExport.cpp
     void wireExport();
     // With a recording given, no dialog asks for one; events go into EDF+.
     void exportRecording(bool edf, const QString &recordingPath = {}, const std::vector<ExportEvent> &events = {});
     QPointer<ExportJob> m_exportJob;
 
-    // Form1Overview.cpp: the overview strip and the events, each in a window
+    // MainWindowOverview.cpp: the overview strip and the events, each in a window
     // of its own from the menu "Strumenti".
     void wireOverview();
     QString chooseRecordingForTool();
@@ -187,8 +187,8 @@ private:
     void playFrom(const QString &path, qint64 record);
     QPointer<OverviewWindow> m_overviewWindow;
     QPointer<EventsWindow> m_eventsWindow;
-    QAction *iPanoramica = nullptr;
-    QAction *iEventi = nullptr;
+    QAction *overviewAction = nullptr;
+    QAction *eventsAction = nullptr;
     void showRecordedSpectrum();
 
     Recorder &m_recorder;
@@ -196,10 +196,12 @@ private:
     Prompts &m_prompts;
 
     MainState m_state;
-    ImageChartSurface m_picture1;      // Picture1 of Form1
-    ImageChartSurface m_picture2;      // Picture2 of Form1
-    ImageChartSurface m_tidePicture1;  // Picture1 of Form2
-    ImageChartSurface m_tidePicture2;  // Picture2 of Form2
+    // The chart and the black frame around it, here and in the separate
+    // tide chart window.
+    ImageChartSurface m_chartPicture;
+    ImageChartSurface m_framePicture;
+    ImageChartSurface m_tideChartPicture;
+    ImageChartSurface m_tideFramePicture;
     ChartTrace m_trace;                // what the engines plot
     LiveChart m_chart;                 // draws it on the pictures
     LiveSession m_session;
@@ -208,7 +210,7 @@ private:
     Playback m_playback;
     bool m_ended = false;
 
-    Form2 *m_form2 = nullptr;
+    Form2 *m_tideChartWindow = nullptr;
     frm_regolazioni *m_knobWindow = nullptr;
     frm_wait *m_waitWindow = nullptr;
     MarkCommands *m_marks = nullptr; // a child of the window
@@ -216,104 +218,104 @@ private:
     QPointer<frm_note> m_noteWindow;
     QPointer<ReadFileRec> m_viewer;
     Scheduler *m_scheduler = nullptr;
-    Conv2WAV *m_conv2WAV = nullptr;
-    MDIMain *m_mdiMain = nullptr;
+    Conv2WAV *m_conversionWindow = nullptr;
+    MDIMain *m_analyzerWindow = nullptr;
 
     std::unique_ptr<UpdateSource> m_updateSource;
     UpdateCheck *m_updateCheck = nullptr;
     TestSpectrum *m_spectrum = nullptr;
-    frm_graph *m_frmGraph = nullptr;
+    frm_graph *m_spectrumWindow = nullptr;
 
     // Menus.
-    QAction *iDefault = nullptr;
-    QAction *iAggiornamentiAuto = nullptr;
-    QAction *iAggiornamentiManuale = nullptr;
-    QAction *iFourier = nullptr;
-    QAction *iRegolazioni = nullptr;
-    QAction *iLeggiFile = nullptr;
-    QAction *iEliminaMark = nullptr;
-    QAction *iEsporta = nullptr;
-    QAction *iWAV = nullptr;
-    QAction *iColoreIncrespatura = nullptr;
-    QAction *iColoreMarea = nullptr;
-    QAction *iAnalizzatore = nullptr;
-    QAction *iInfo = nullptr;
-    QAction *iFine = nullptr;
-    QAction *iRegistratore = nullptr;
-    QAction *iLinguaSistema = nullptr;
-    QAction *iLinguaItaliano = nullptr;
-    QAction *iLinguaInglese = nullptr;
-    QAction *iEsportaCsv = nullptr;
-    QAction *iEsportaEdf = nullptr;
-    QLabel *lb_registratore = nullptr; // the recorder in use, beside the menus
+    QAction *resetDefaultsAction = nullptr;
+    QAction *checkUpdatesAction = nullptr;
+    QAction *downloadPageAction = nullptr;
+    QAction *spectrumAction = nullptr;
+    QAction *knobsAction = nullptr;
+    QAction *viewRecordingAction = nullptr;
+    QAction *deleteAllMarksAction = nullptr;
+    QAction *exportNotesAction = nullptr;
+    QAction *convertToWavAction = nullptr;
+    QAction *rippleColourAction = nullptr;
+    QAction *tideColourAction = nullptr;
+    QAction *wavAnalyzerAction = nullptr;
+    QAction *aboutAction = nullptr;
+    QAction *quitAction = nullptr;
+    QAction *recorderAction = nullptr;
+    QAction *systemLanguageAction = nullptr;
+    QAction *italianAction = nullptr;
+    QAction *englishAction = nullptr;
+    QAction *exportCsvAction = nullptr;
+    QAction *exportEdfAction = nullptr;
+    QLabel *recorderLabel = nullptr; // the recorder in use, beside the menus
 
     // The chart frame.
-    ChartView *Picture2 = nullptr;
-    ChartView *Picture1 = nullptr;
-    QLineEdit *tx_secondi_grafico = nullptr;
-    QLineEdit *tx_sec_quadretto_griglia = nullptr;
-    QToolButton *Command3 = nullptr;
-    QToolButton *cmd_Scheduler = nullptr;
-    QScrollBar *HScroll1 = nullptr;
+    ChartView *chartFrame = nullptr;
+    ChartView *chartView = nullptr;
+    QLineEdit *secondsPerScreenCaption = nullptr;
+    QLineEdit *secondsPerSquareCaption = nullptr;
+    QToolButton *tideChartButton = nullptr;
+    QToolButton *schedulerButton = nullptr;
+    QScrollBar *positionScrollBar = nullptr;
 
     // Acquisition.
-    std::array<QCheckBox *, 2> ch_channel{};
-    QLineEdit *tx_recordN = nullptr;
-    QLabel *lbinizio = nullptr;
-    QLabel *lb_tempoT = nullptr;
-    QLabel *lb_tempoTrascorso = nullptr;
-    QPushButton *cmd_point = nullptr;
-    QPushButton *cmd_ferma = nullptr;
-    QPushButton *cmdStop = nullptr;
+    std::array<QCheckBox *, 2> channelBoxes{};
+    QLineEdit *recordNumberBox = nullptr;
+    QLabel *startTimeLabel = nullptr;
+    QLabel *readingTimeLabel = nullptr;
+    QLabel *elapsedLabel = nullptr;
+    QPushButton *startButton = nullptr;
+    QPushButton *stopButton = nullptr;
+    QPushButton *recLamp = nullptr;
 
     // Playback, marks and notes.
-    QPushButton *cmd_leggiFile = nullptr;
-    QPushButton *cmd_pausa = nullptr;
-    QPushButton *Command2 = nullptr;
-    QPushButton *cmd_RePlay = nullptr;
-    QPushButton *cmd_back = nullptr;
-    QPushButton *cmd_next = nullptr;
-    QCheckBox *ch_mark = nullptr;
-    QPushButton *cmd_mark_indietro = nullptr;
-    QPushButton *cmd_mark_avanti = nullptr;
-    QPushButton *cmd_vaiA = nullptr;
-    QLineEdit *tx_vaiA = nullptr;
-    QPushButton *cmd_note = nullptr;
-    QPushButton *cmd_listaMark = nullptr;
-    QCheckBox *show_note = nullptr;
-    QPlainTextEdit *tx_flynote = nullptr;
+    QPushButton *playButton = nullptr;
+    QPushButton *pauseButton = nullptr;
+    QPushButton *playbackStopButton = nullptr;
+    QPushButton *replayButton = nullptr;
+    QPushButton *backButton = nullptr;
+    QPushButton *forwardButton = nullptr;
+    QCheckBox *markBox = nullptr;
+    QPushButton *previousMarkButton = nullptr;
+    QPushButton *nextMarkButton = nullptr;
+    QPushButton *goToButton = nullptr;
+    QLineEdit *goToBox = nullptr;
+    QPushButton *notesButton = nullptr;
+    QPushButton *markListButton = nullptr;
+    QCheckBox *showMarkNotesBox = nullptr;
+    QPlainTextEdit *markNoteBox = nullptr;
 
     // Peaks.
-    QCheckBox *ch_trigger = nullptr;
-    QListWidget *lst_trigger = nullptr;
-    QLabel *Label9 = nullptr;
-    QPushButton *cmd_trigger = nullptr;
-    std::array<QLabel *, 5> lbl_alert{};
-    std::array<QLabel *, 5> lbl_alertPerm{};
+    QCheckBox *triggerBox = nullptr;
+    QListWidget *triggerSquaresList = nullptr;
+    QLabel *peakSearchLabel = nullptr;
+    QPushButton *peakSearchButton = nullptr;
+    std::array<QLabel *, 5> alertLamps{};
+    std::array<QLabel *, 5> heldAlertLamps{};
 
     // Time scale and speed.
-    QPushButton *cmd_freq_meno = nullptr;
-    QPushButton *cmd_freq_piu = nullptr;
-    QPushButton *cmd_Xzoom_indietro = nullptr;
-    QPushButton *cmd_Xzoom_avanti = nullptr;
-    QLineEdit *tx_Xzoom = nullptr;
-    QLineEdit *tx_secondi_quad_freq = nullptr;
-    QPushButton *cmd_vle_piu = nullptr;
-    QPushButton *cmd_vel_meno = nullptr;
-    QLineEdit *txt_velocita = nullptr;
+    QPushButton *fewerSecondsButton = nullptr;
+    QPushButton *moreSecondsButton = nullptr;
+    QPushButton *zoomOutButton = nullptr;
+    QPushButton *zoomInButton = nullptr;
+    QLineEdit *zoomBox = nullptr;
+    QLineEdit *secondsPerSquareBox = nullptr;
+    QPushButton *speedSlowerButton = nullptr;
+    QPushButton *speedFasterButton = nullptr;
+    QLineEdit *speedBox = nullptr;
 
     // Scheduler.
-    QGroupBox *fr_Schedulatore = nullptr;
-    QLineEdit *tx_oreInizio = nullptr;
-    QLineEdit *tx_minInizio = nullptr;
-    QLineEdit *tx_oreDurata = nullptr;
-    QLineEdit *tx_MinDurata = nullptr;
-    QLineEdit *tx_IntervalloSchedulazione = nullptr;
-    QLineEdit *tx_IntervalloSchedulazioneMinuti = nullptr;
-    QLineEdit *tx_SchedOraInizio = nullptr;
-    QLineEdit *tx_SchedOreCiclo = nullptr;
-    QPushButton *cmd_Start_Sched = nullptr;
-    QPushButton *Command4 = nullptr;
+    QGroupBox *schedulerFrame = nullptr;
+    QLineEdit *startHourBox = nullptr;
+    QLineEdit *startMinuteBox = nullptr;
+    QLineEdit *cycleHoursBox = nullptr;
+    QLineEdit *cycleMinutesBox = nullptr;
+    QLineEdit *intervalHoursBox = nullptr;
+    QLineEdit *intervalMinutesBox = nullptr;
+    QLineEdit *scheduledStartBox = nullptr;
+    QLineEdit *scheduledCycleBox = nullptr;
+    QPushButton *schedulerStartButton = nullptr;
+    QPushButton *schedulerStopButton = nullptr;
 };
 
 } // namespace zelvane

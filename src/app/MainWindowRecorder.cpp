@@ -1,7 +1,7 @@
 // The main window's recorder: the menu "Strumenti › Registratore...", the
 // recorder in use shown beside the menus, a failing device ending the
 // session, and what the session finds about the device's lines.
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 
 #include "engine/RecorderFailure.h"
 #include "platform/AppPaths.h"
@@ -26,12 +26,12 @@ ChosenRecorder *choosable(Recorder &recorder)
 }
 } // namespace
 
-void Form1::wireRecorder()
+void MainWindow::wireRecorder()
 {
-    lb_registratore = new QLabel(menuBar());
-    lb_registratore->setObjectName(QStringLiteral("lb_registratore"));
-    lb_registratore->setContentsMargins(0, 0, 8, 0);
-    menuBar()->setCornerWidget(lb_registratore, Qt::TopRightCorner);
+    recorderLabel = new QLabel(menuBar());
+    recorderLabel->setObjectName(QStringLiteral("recorderLabel"));
+    recorderLabel->setContentsMargins(0, 0, 8, 0);
+    menuBar()->setCornerWidget(recorderLabel, Qt::TopRightCorner);
 
     // What the reading path found is told after the step that found it, so
     // the session goes on drawing behind the message.
@@ -50,19 +50,19 @@ void Form1::wireRecorder()
 
     ChosenRecorder *chosen = choosable(m_recorder);
     if (!chosen) {
-        iRegistratore->setEnabled(false);
-        lb_registratore->hide();
+        recorderAction->setEnabled(false);
+        recorderLabel->hide();
         return;
     }
-    connect(iRegistratore, &QAction::triggered, this, &Form1::chooseRecorder);
+    connect(recorderAction, &QAction::triggered, this, &MainWindow::chooseRecorder);
     // The label first, so it already tells the state behind the message.
-    connect(chosen, &ChosenRecorder::choiceChanged, this, &Form1::showRecorderInUse);
-    connect(chosen, &ChosenRecorder::failed, this, &Form1::showRecorderInUse);
+    connect(chosen, &ChosenRecorder::choiceChanged, this, &MainWindow::showRecorderInUse);
+    connect(chosen, &ChosenRecorder::failed, this, &MainWindow::showRecorderInUse);
     endSessionOnRecorderFailure(*chosen, m_session, m_prompts);
     showRecorderInUse();
 }
 
-void Form1::showRecorderInUse()
+void MainWindow::showRecorderInUse()
 {
     const ChosenRecorder *chosen = choosable(m_recorder);
     if (!chosen)
@@ -70,16 +70,16 @@ void Form1::showRecorderInUse()
     QString text = tr("Registratore: %1").arg(chosen->choice().displayName());
     if (!chosen->failure().isEmpty())
         text += tr(" (non risponde)");
-    lb_registratore->setText(text);
-    lb_registratore->setToolTip(chosen->failure());
+    recorderLabel->setText(text);
+    recorderLabel->setToolTip(chosen->failure());
     // The menu bar places its corner widget only when laid out: a longer
     // name would be cut at the width of the old one.
-    lb_registratore->adjustSize();
+    recorderLabel->adjustSize();
     QEvent relayout(QEvent::LayoutRequest);
     QCoreApplication::sendEvent(menuBar(), &relayout);
 }
 
-void Form1::chooseRecorder()
+void MainWindow::chooseRecorder()
 {
     ChosenRecorder *chosen = choosable(m_recorder);
     if (!chosen)
@@ -90,11 +90,11 @@ void Form1::chooseRecorder()
     }
     auto *dialog = new frmRegistratore(serialPortNames(), chosen->choice(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &frmRegistratore::chosen, this, &Form1::applyRecorderChoice);
+    connect(dialog, &frmRegistratore::chosen, this, &MainWindow::applyRecorderChoice);
     dialog->open();
 }
 
-void Form1::applyRecorderChoice(const RecorderChoice &choice)
+void MainWindow::applyRecorderChoice(const RecorderChoice &choice)
 {
     ChosenRecorder *chosen = choosable(m_recorder);
     if (!chosen || m_session.isRunning())
