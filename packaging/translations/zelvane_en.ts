@@ -421,7 +421,7 @@
     </message>
 </context>
 <context>
-    <name>zelvane::Form2</name>
+    <name>zelvane::TideChartWindow</name>
     <message>
         <source>Zelvane - Grafico Marea</source>
         <translation>Zelvane - Tide Chart</translation>

@@ -7,7 +7,7 @@
 #include "core/Numbers.h"
 #include "app/BackColour.h"
 #include "app/ChartView.h"
-#include "app/Form2.h"
+#include "app/TideChartWindow.h"
 #include "app/Glyphs.h"
 #include "app/Twips.h"
 #include "app/frmAbout.h"
@@ -82,7 +82,7 @@ MainWindow::MainWindow(Recorder &recorder, Clock &clock, Prompts &prompts, QWidg
     buildControlFrames(central);
     buildSchedulerFrame(central);
 
-    m_tideChartWindow = new Form2(m_tideChartPicture, m_tideFramePicture, this);
+    m_tideChartWindow = new TideChartWindow(m_tideChartPicture, m_tideFramePicture, this);
 
     wireEngines();
     wireControls();
@@ -169,7 +169,7 @@ void MainWindow::wireControls()
     connect(playbackStopButton, &QPushButton::clicked, &m_session, &LiveSession::stopAction);
     connect(tideChartButton, &QToolButton::clicked, this, &MainWindow::toggleTideChart);
     connect(schedulerButton, &QToolButton::clicked, this, &MainWindow::toggleScheduler);
-    connect(m_tideChartWindow, &Form2::closedByUser, this, [this] {
+    connect(m_tideChartWindow, &TideChartWindow::closedByUser, this, [this] {
         if (m_state.separateTideChart)
             m_trace.toggleTideChart();
     });

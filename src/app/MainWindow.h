@@ -34,7 +34,7 @@ namespace zelvane {
 
 class ChartView;
 class Conv2WAV;
-class Form2;
+class TideChartWindow;
 class MarkCommands;
 class ReadFileRec;
 class frm_markCommento;
@@ -79,7 +79,7 @@ public:
     Playback &playback() { return m_playback; }
     const ImageChartSurface &chartSurface() const { return m_chartPicture; }
     const ImageChartSurface &tideChartSurface() const { return m_tideChartPicture; }
-    Form2 *tideChartWindow() const { return m_tideChartWindow; }
+    TideChartWindow *tideChartWindow() const { return m_tideChartWindow; }
     // The knob window and the please-wait window: one of each for the
     // program's life, made on first use.
     frm_regolazioni *knobWindow();
@@ -210,7 +210,7 @@ private:
     Playback m_playback;
     bool m_ended = false;
 
-    Form2 *m_tideChartWindow = nullptr;
+    TideChartWindow *m_tideChartWindow = nullptr;
     frm_regolazioni *m_knobWindow = nullptr;
     frm_wait *m_waitWindow = nullptr;
     MarkCommands *m_marks = nullptr; // a child of the window

@@ -6,7 +6,7 @@
 #include "engine/TimeScale.h"
 #include "app/ChartView.h"
 #include "app/MainWindow.h"
-#include "app/Form2.h"
+#include "app/TideChartWindow.h"
 #include "app/frm_regolazioni.h"
 #include "app/frm_wait.h"
 

@@ -23,7 +23,7 @@ struct ChartStroke
         Line, // a segment of a trace, or the red line of a mark
     };
     Kind kind = Kind::Line;
-    // On the separate tide chart (Picture1 and Picture2 of Form2).
+    // On the separate tide chart and its frame.
     bool tide = false;
     double x1 = 0;
     double y1 = 0;

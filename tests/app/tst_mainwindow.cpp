@@ -6,7 +6,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Colours.h"
 #include "app/MainWindow.h"
-#include "app/Form2.h"
+#include "app/TideChartWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -521,7 +521,7 @@ void TestMainWindow::tideChartAndSchedulerFrame()
     QCOMPARE(command3->toolTip(), QStringLiteral("Visualizza marea su grafico separato"));
 
     command3->click();
-    Form2 *tide = form.tideChartWindow();
+    TideChartWindow *tide = form.tideChartWindow();
     QVERIFY(tide->isVisible());
     QVERIFY(form.state().separateTideChart);
     QCOMPARE(tide->windowTitle(), QStringLiteral("Zelvane - Grafico Marea"));

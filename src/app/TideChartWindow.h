@@ -11,12 +11,12 @@ class ChartView;
 // The tide chart "Zelvane - Grafico Marea": the marea trace on a chart of its
 // own, shown below the main window while the separate tide chart is on. The
 // main window owns the surfaces; this window only shows them.
-class Form2 : public QWidget
+class TideChartWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    Form2(const ImageChartSurface &picture1, const ImageChartSurface &picture2, QWidget *parent = nullptr);
+    TideChartWindow(const ImageChartSurface &chart, const ImageChartSurface &frame, QWidget *parent = nullptr);
 
     // Shows the window with its top at the main window's bottom edge.
     void showBelow(const QWidget &mainWindow);
@@ -30,8 +30,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    ChartView *Picture2;
-    ChartView *Picture1;
+    ChartView *chartFrame;
+    ChartView *chartView;
 };
 
 } // namespace zelvane

@@ -1,4 +1,4 @@
-#include "app/Form2.h"
+#include "app/TideChartWindow.h"
 
 #include "app/ChartView.h"
 #include "app/Glyphs.h"
@@ -8,24 +8,24 @@
 
 namespace zelvane {
 
-Form2::Form2(const ImageChartSurface &picture1, const ImageChartSurface &picture2, QWidget *parent)
+TideChartWindow::TideChartWindow(const ImageChartSurface &chart, const ImageChartSurface &frame, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
-    setObjectName(QStringLiteral("Form2"));
+    setObjectName(QStringLiteral("TideChartWindow"));
     setWindowTitle(tr("Zelvane - Grafico Marea"));
     setWindowIcon(programIcon());
 
-    Picture2 = new ChartView(picture2, this);
-    Picture2->setObjectName(QStringLiteral("Picture2"));
-    Picture2->move(0, 0);
-    Picture1 = new ChartView(picture1, Picture2);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->move(0, px(249));
+    chartFrame = new ChartView(frame, this);
+    chartFrame->setObjectName(QStringLiteral("chartFrame"));
+    chartFrame->move(0, 0);
+    chartView = new ChartView(chart, chartFrame);
+    chartView->setObjectName(QStringLiteral("chartView"));
+    chartView->move(0, px(249));
 
-    setFixedSize(Picture2->size());
+    setFixedSize(chartFrame->size());
 }
 
-void Form2::showBelow(const QWidget &mainWindow)
+void TideChartWindow::showBelow(const QWidget &mainWindow)
 {
     const QRect main = mainWindow.frameGeometry();
     // move() places the frame's top-left corner, so the two frames touch.
@@ -34,13 +34,13 @@ void Form2::showBelow(const QWidget &mainWindow)
     scheduleRepaint();
 }
 
-void Form2::scheduleRepaint()
+void TideChartWindow::scheduleRepaint()
 {
-    Picture2->scheduleRepaint();
-    Picture1->scheduleRepaint();
+    chartFrame->scheduleRepaint();
+    chartView->scheduleRepaint();
 }
 
-void Form2::closeEvent(QCloseEvent *event)
+void TideChartWindow::closeEvent(QCloseEvent *event)
 {
     // Closing it by hand means the same as switching the tide chart off;
     // otherwise the trace would go on into a window nobody sees.
