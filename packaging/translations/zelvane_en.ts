@@ -1921,7 +1921,7 @@ Ports the system does not list (pseudo-terminals such as
     </message>
 </context>
 <context>
-    <name>zelvane::frm_regolazioni</name>
+    <name>zelvane::KnobsWindow</name>
     <message>
         <source>Regolazione manopole</source>
         <translation>Knob settings</translation>

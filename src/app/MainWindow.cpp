@@ -11,7 +11,7 @@
 #include "app/Glyphs.h"
 #include "app/Twips.h"
 #include "app/frmAbout.h"
-#include "app/frm_regolazioni.h"
+#include "app/KnobsWindow.h"
 #include "app/frm_wait.h"
 
 #include <QCheckBox>
@@ -104,10 +104,10 @@ MainWindow::MainWindow(Recorder &recorder, Clock &clock, Prompts &prompts, QWidg
 
 MainWindow::~MainWindow() = default;
 
-frm_regolazioni *MainWindow::knobWindow()
+KnobsWindow *MainWindow::knobWindow()
 {
     if (!m_knobWindow) {
-        m_knobWindow = new frm_regolazioni(this);
+        m_knobWindow = new KnobsWindow(this);
         m_knobWindow->setPlacement(this);
         wireKnobWindow(m_knobWindow);
     }

@@ -41,7 +41,7 @@ class frm_markCommento;
 class frm_note;
 class Scheduler;
 class MDIMain;
-class frm_regolazioni;
+class KnobsWindow;
 class frm_wait;
 struct RecorderChoice;
 class frm_graph;
@@ -82,7 +82,7 @@ public:
     TideChartWindow *tideChartWindow() const { return m_tideChartWindow; }
     // The knob window and the please-wait window: one of each for the
     // program's life, made on first use.
-    frm_regolazioni *knobWindow();
+    KnobsWindow *knobWindow();
     frm_wait *waitWindow();
     Scheduler &scheduler() { return *m_scheduler; }
 
@@ -152,7 +152,7 @@ private:
     void applyRecorderChoice(const RecorderChoice &choice);
     // MainWindowMarks.cpp
     void wireMarks();
-    void wireKnobWindow(frm_regolazioni *window);
+    void wireKnobWindow(KnobsWindow *window);
     void openMarkWindow(bool listOnly, const QString &title, qint32 record);
     void openNoteWindow();
     void openViewer();
@@ -211,7 +211,7 @@ private:
     bool m_ended = false;
 
     TideChartWindow *m_tideChartWindow = nullptr;
-    frm_regolazioni *m_knobWindow = nullptr;
+    KnobsWindow *m_knobWindow = nullptr;
     frm_wait *m_waitWindow = nullptr;
     MarkCommands *m_marks = nullptr; // a child of the window
     QPointer<frm_markCommento> m_markWindow;

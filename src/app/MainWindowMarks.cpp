@@ -13,7 +13,7 @@
 #include "app/TextBoxes.h"
 #include "app/frm_markCommento.h"
 #include "app/frm_note.h"
-#include "app/frm_regolazioni.h"
+#include "app/KnobsWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -85,9 +85,9 @@ void MainWindow::wireMarks()
     });
 }
 
-void MainWindow::wireKnobWindow(frm_regolazioni *window)
+void MainWindow::wireKnobWindow(KnobsWindow *window)
 {
-    connect(window, &frm_regolazioni::saveRequested, this, [this, window] {
+    connect(window, &KnobsWindow::saveRequested, this, [this, window] {
         RecordingNotes(m_database, m_prompts).saveKnobs(m_state, window->knobs());
     });
 }

@@ -7,7 +7,7 @@
 #include "app/ChartView.h"
 #include "app/MainWindow.h"
 #include "app/TideChartWindow.h"
-#include "app/frm_regolazioni.h"
+#include "app/KnobsWindow.h"
 #include "app/frm_wait.h"
 
 #include <QLabel>
@@ -91,7 +91,7 @@ void MainWindow::wirePlayback()
     });
     connect(&p, &Playback::flyNoteCleared, markNoteBox, &QPlainTextEdit::clear);
     connect(&p, &Playback::knobSettingsLoaded, this, [this](const Playback::Knobs &knobs, bool found) {
-        frm_regolazioni *window = knobWindow();
+        KnobsWindow *window = knobWindow();
         window->setKnobs(knobs);
         if (found)
             window->show();

@@ -3,7 +3,7 @@
 #include "app/MainWindow.h"
 
 #include "engine/Scheduler.h"
-#include "app/frm_regolazioni.h"
+#include "app/KnobsWindow.h"
 
 #include <QLineEdit>
 #include <QPushButton>

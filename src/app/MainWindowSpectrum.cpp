@@ -9,7 +9,7 @@
 #include "engine/Playback.h"
 #include "render/TestSpectrum.h"
 #include "app/frm_graph.h"
-#include "app/frm_regolazioni.h"
+#include "app/KnobsWindow.h"
 
 #include <QAction>
 

@@ -4,7 +4,7 @@
 #include "render/TestSpectrum.h"
 #include "app/BackColour.h"
 #include "app/ChartView.h"
-#include "app/frm_regolazioni.h"
+#include "app/KnobsWindow.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -63,7 +63,7 @@ frm_graph::frm_graph(TestSpectrum &spectrum, QWidget *parent)
     setFixedSize(Picture4->size());
 }
 
-void frm_graph::setPlacement(QWidget *mainWindow, frm_regolazioni *knobWindow)
+void frm_graph::setPlacement(QWidget *mainWindow, KnobsWindow *knobWindow)
 {
     m_mainWindow = mainWindow;
     m_knobWindow = knobWindow;

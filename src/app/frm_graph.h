@@ -10,7 +10,7 @@ namespace zelvane {
 class ChartView;
 class Form5;
 class TestSpectrum;
-class frm_regolazioni;
+class KnobsWindow;
 
 // "Fft ": the test spectrum's bars in a small tool window. Its picture keeps
 // the last spectrum while the window is hidden; "Esci" only hides it.
@@ -23,7 +23,7 @@ public:
 
     // Each time the window becomes active it goes below `mainWindow`, and a
     // visible knob window goes to its right at the same height.
-    void setPlacement(QWidget *mainWindow, frm_regolazioni *knobWindow);
+    void setPlacement(QWidget *mainWindow, KnobsWindow *knobWindow);
     void placeBelowMainWindow();
 
     Form5 *legend();
@@ -39,7 +39,7 @@ protected:
 
 private:
     QPointer<QWidget> m_mainWindow;
-    QPointer<frm_regolazioni> m_knobWindow;
+    QPointer<KnobsWindow> m_knobWindow;
     Form5 *m_legend = nullptr;
 };
 

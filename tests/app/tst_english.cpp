@@ -15,7 +15,7 @@
 #include "app/frmAbout.h"
 #include "app/frmRegistratore.h"
 #include "app/frm_graph.h"
-#include "app/frm_regolazioni.h"
+#include "app/KnobsWindow.h"
 #include "app/frm_wait.h"
 
 #include <QAbstractButton>
@@ -170,7 +170,7 @@ private Q_SLOTS:
         frm_wait wait;
         std::vector<std::unique_ptr<QWidget>> windows;
         windows.emplace_back(new frmAbout);
-        windows.emplace_back(new frm_regolazioni);
+        windows.emplace_back(new KnobsWindow);
         windows.emplace_back(new ReadFileRec(h.prompts, [] { return 6.0; }));
         windows.emplace_back(new Form5);
         windows.emplace_back(new frmRegistratore({}, RecorderChoice::simulated()));

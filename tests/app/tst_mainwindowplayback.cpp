@@ -8,7 +8,7 @@
 #include "render/TestSpectrum.h"
 #include "app/MainWindow.h"
 #include "engine/Scheduler.h"
-#include "app/frm_regolazioni.h"
+#include "app/KnobsWindow.h"
 #include "app/frm_wait.h"
 
 #include <QCheckBox>
@@ -88,7 +88,7 @@ void TestMainWindowPlayback::playShowsTheRecordingAndEnds()
     QCOMPARE(scroll->minimum(), 1);
     QCOMPARE(scroll->maximum(), 4);
     // No knob settings saved for it: the knobs read 0 and their window stays shut.
-    QCOMPARE(form.knobWindow()->knobs(), (frm_regolazioni::Knobs{0, 0, 0, 0}));
+    QCOMPARE(form.knobWindow()->knobs(), (KnobsWindow::Knobs{0, 0, 0, 0}));
     QVERIFY(!form.knobWindow()->isVisible());
 
     form.playback().step();

@@ -4,7 +4,7 @@
 #include "platform/AppPaths.h"
 #include "engine/Scheduler.h"
 #include "app/MainWindow.h"
-#include "app/frm_regolazioni.h"
+#include "app/KnobsWindow.h"
 
 #include <QDir>
 #include <QLineEdit>

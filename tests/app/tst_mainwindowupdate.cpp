@@ -9,7 +9,7 @@
 #include "render/TestSpectrum.h"
 #include "app/MainWindow.h"
 #include "app/frm_graph.h"
-#include "app/frm_regolazioni.h"
+#include "app/KnobsWindow.h"
 #include "app/frm_wait.h"
 #include "engine/UpdateCheck.h"
 
@@ -153,7 +153,7 @@ private Q_SLOTS:
         rig.form->load();
         rig.form->show();
         QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
-        frm_regolazioni *knobs = rig.form->knobWindow();
+        KnobsWindow *knobs = rig.form->knobWindow();
         knobs->show();
 
         rig.trigger("spectrumAction");

@@ -6,7 +6,7 @@
 #include "app/ReadFileRec.h"
 #include "app/frm_markCommento.h"
 #include "app/frm_note.h"
-#include "app/frm_regolazioni.h"
+#include "app/KnobsWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -304,13 +304,13 @@ void TestMarksWindows::notesWindow()
 void TestMarksWindows::knobWindowSavesKnobValues()
 {
     Window w;
-    frm_regolazioni *knobs = w.form->knobWindow();
-    knobs->DialG1->setValue(7);
-    QCOMPARE(knobs->tx_Gmanop1->text(), QStringLiteral("7"));
-    knobs->tx_Gmanop1->setText(QStringLiteral("3")); // typed over: the knob counts
-    knobs->DialR2->setValue(11);
+    KnobsWindow *knobs = w.form->knobWindow();
+    knobs->g1Knob->setValue(7);
+    QCOMPARE(knobs->g1Box->text(), QStringLiteral("7"));
+    knobs->g1Box->setText(QStringLiteral("3")); // typed over: the knob counts
+    knobs->r2Knob->setValue(11);
     w.click("stopButton"); // Stop releases the connection; Salva opens a new one
-    QTest::mouseClick(button<QPushButton>(knobs, "cmd_salva"), Qt::LeftButton);
+    QTest::mouseClick(button<QPushButton>(knobs, "saveButton"), Qt::LeftButton);
     QCOMPARE(w.prompts.shown.last(), QStringLiteral("Regolazioni salvate"));
     std::optional<RegInfoRow> row = w.db->findRegInfo(kTitle);
     QVERIFY(row);
@@ -323,7 +323,7 @@ void TestMarksWindows::knobWindowSavesKnobValues()
     w.state().fileTitle.clear();
     const int shown = w.prompts.shown.size();
     w.prompts.answers = {QVariant::fromValue(FileChoice{})};
-    QTest::mouseClick(button<QPushButton>(knobs, "cmd_salva"), Qt::LeftButton);
+    QTest::mouseClick(button<QPushButton>(knobs, "saveButton"), Qt::LeftButton);
     QCOMPARE(w.prompts.shown.size(), shown);
     QCOMPARE(w.prompts.unexpected, 0);
 }

@@ -14,7 +14,7 @@ namespace zelvane {
 // the knobs keep their last values, set by the user or by a playback.
 // "Salva" is announced with saveRequested(); storing the values is the
 // caller's business.
-class frm_regolazioni : public QWidget
+class KnobsWindow : public QWidget
 {
     Q_OBJECT
 
@@ -22,7 +22,7 @@ public:
     // Knob order everywhere: G1, G2, R1, R2 (the RegInfo columns mG1, mG2, mR1, mR2).
     using Knobs = std::array<int, 4>;
 
-    explicit frm_regolazioni(QWidget *parent = nullptr);
+    explicit KnobsWindow(QWidget *parent = nullptr);
 
     Knobs knobs() const;
     // Sets the four knobs; their boxes follow through the value-change event.
@@ -33,14 +33,14 @@ public:
     void setPlacement(QWidget *mainWindow, QWidget *besideWindow = nullptr);
     void placeBelowMainWindow();
 
-    QDial *DialG1 = nullptr;
-    QDial *DialG2 = nullptr;
-    QDial *DialR1 = nullptr;
-    QDial *DialR2 = nullptr;
-    QLineEdit *tx_Gmanop1 = nullptr;
-    QLineEdit *tx_Gmanop2 = nullptr;
-    QLineEdit *tx_Rmanop1 = nullptr;
-    QLineEdit *tx_Rmanop2 = nullptr;
+    QDial *g1Knob = nullptr;
+    QDial *g2Knob = nullptr;
+    QDial *r1Knob = nullptr;
+    QDial *r2Knob = nullptr;
+    QLineEdit *g1Box = nullptr;
+    QLineEdit *g2Box = nullptr;
+    QLineEdit *r1Box = nullptr;
+    QLineEdit *r2Box = nullptr;
 
 Q_SIGNALS:
     void saveRequested();

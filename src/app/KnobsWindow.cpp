@@ -1,4 +1,4 @@
-#include "app/frm_regolazioni.h"
+#include "app/KnobsWindow.h"
 
 #include "platform/Colours.h"
 
@@ -20,31 +20,31 @@ constexpr std::uint32_t kBoxTextDarkBlue = 0x00800000;
 
 } // namespace
 
-frm_regolazioni::frm_regolazioni(QWidget *parent)
+KnobsWindow::KnobsWindow(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                           | Qt::MSWindowsFixedSizeDialogHint)
 {
-    setObjectName(QStringLiteral("frm_regolazioni"));
+    setObjectName(QStringLiteral("KnobsWindow"));
     setWindowTitle(tr("Regolazione manopole"));
 
     auto *save = new QPushButton(tr("Salva"), this);
-    save->setObjectName(QStringLiteral("cmd_salva"));
+    save->setObjectName(QStringLiteral("saveButton"));
     save->setGeometry(16, 8, 80, 26);
-    connect(save, &QPushButton::clicked, this, &frm_regolazioni::saveRequested);
+    connect(save, &QPushButton::clicked, this, &KnobsWindow::saveRequested);
     auto *quit = new QPushButton(tr("Esci"), this);
-    quit->setObjectName(QStringLiteral("cmd_esci"));
+    quit->setObjectName(QStringLiteral("exitButton"));
     quit->setGeometry(104, 8, 80, 26);
     connect(quit, &QPushButton::clicked, this, &QWidget::hide);
 
-    DialG1 = makeKnob("DialG1", kYellow, &tx_Gmanop1, "tx_Gmanop1", kYellow, 16, 44);
-    DialR1 = makeKnob("DialR1", kRed, &tx_Rmanop1, "tx_Rmanop1", kRed, 136, 44);
-    DialG2 = makeKnob("DialG2", kYellow, &tx_Gmanop2, "tx_Gmanop2", kYellow, 16, 172);
-    DialR2 = makeKnob("DialR2", kRed, &tx_Rmanop2, "tx_Rmanop2", kRed, 136, 172);
+    g1Knob = makeKnob("g1Knob", kYellow, &g1Box, "g1Box", kYellow, 16, 44);
+    r1Knob = makeKnob("r1Knob", kRed, &r1Box, "r1Box", kRed, 136, 44);
+    g2Knob = makeKnob("g2Knob", kYellow, &g2Box, "g2Box", kYellow, 16, 172);
+    r2Knob = makeKnob("r2Knob", kRed, &r2Box, "r2Box", kRed, 136, 172);
 
     setFixedSize(248, 300);
 }
 
-QDial *frm_regolazioni::makeKnob(const char *name, std::uint32_t dialColour, QLineEdit **box, const char *boxName,
+QDial *KnobsWindow::makeKnob(const char *name, std::uint32_t dialColour, QLineEdit **box, const char *boxName,
                                  std::uint32_t boxColour, int left, int top)
 {
     auto *dial = new QDial(this);
@@ -84,32 +84,32 @@ QDial *frm_regolazioni::makeKnob(const char *name, std::uint32_t dialColour, QLi
     return dial;
 }
 
-frm_regolazioni::Knobs frm_regolazioni::knobs() const
+KnobsWindow::Knobs KnobsWindow::knobs() const
 {
-    return {DialG1->value(), DialG2->value(), DialR1->value(), DialR2->value()};
+    return {g1Knob->value(), g2Knob->value(), r1Knob->value(), r2Knob->value()};
 }
 
-void frm_regolazioni::setKnobs(const Knobs &values)
+void KnobsWindow::setKnobs(const Knobs &values)
 {
-    DialG1->setValue(values[0]);
-    DialG2->setValue(values[1]);
-    DialR1->setValue(values[2]);
-    DialR2->setValue(values[3]);
+    g1Knob->setValue(values[0]);
+    g2Knob->setValue(values[1]);
+    r1Knob->setValue(values[2]);
+    r2Knob->setValue(values[3]);
     // A value equal to the knob's own raises no change event, yet the box
     // must show it even if it was typed over.
-    tx_Gmanop1->setText(QString::number(DialG1->value()));
-    tx_Gmanop2->setText(QString::number(DialG2->value()));
-    tx_Rmanop1->setText(QString::number(DialR1->value()));
-    tx_Rmanop2->setText(QString::number(DialR2->value()));
+    g1Box->setText(QString::number(g1Knob->value()));
+    g2Box->setText(QString::number(g2Knob->value()));
+    r1Box->setText(QString::number(r1Knob->value()));
+    r2Box->setText(QString::number(r2Knob->value()));
 }
 
-void frm_regolazioni::setPlacement(QWidget *mainWindow, QWidget *besideWindow)
+void KnobsWindow::setPlacement(QWidget *mainWindow, QWidget *besideWindow)
 {
     m_mainWindow = mainWindow;
     m_besideWindow = besideWindow;
 }
 
-void frm_regolazioni::placeBelowMainWindow()
+void KnobsWindow::placeBelowMainWindow()
 {
     if (!m_mainWindow)
         return;
@@ -120,7 +120,7 @@ void frm_regolazioni::placeBelowMainWindow()
     move(left, main.top() + main.height());
 }
 
-bool frm_regolazioni::event(QEvent *event)
+bool KnobsWindow::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate)
         placeBelowMainWindow();
