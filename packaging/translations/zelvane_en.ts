@@ -421,13 +421,6 @@
     </message>
 </context>
 <context>
-    <name>zelvane::TideChartWindow</name>
-    <message>
-        <source>Zelvane - Grafico Marea</source>
-        <translation>Zelvane - Tide Chart</translation>
-    </message>
-</context>
-<context>
     <name>zelvane::Form5</name>
     <message>
         <source>delta 1-4Hz</source>
@@ -464,6 +457,21 @@
     <message>
         <source>Legenda Colori</source>
         <translation>Colour Legend</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::KnobsWindow</name>
+    <message>
+        <source>Regolazione manopole</source>
+        <translation>Knob settings</translation>
+    </message>
+    <message>
+        <source>Salva</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Esci</source>
+        <translation>Close</translation>
     </message>
 </context>
 <context>
@@ -1125,6 +1133,47 @@ Warning: %1.</translation>
     </message>
 </context>
 <context>
+    <name>zelvane::RecorderWindow</name>
+    <message>
+        <source>Simulato</source>
+        <translation>Simulated</translation>
+    </message>
+    <message>
+        <source>Registratore</source>
+        <translation>Recorder</translation>
+    </message>
+    <message>
+        <source>Il registratore invia righe di testo con due numeri da 0 a 1023,
+per esempio 512,730: il primo è l&apos;increspatura, il secondo la marea.
+Le porte che il sistema non elenca (per esempio gli pseudo-terminali
+/dev/pts/...) si possono scrivere nella casella.</source>
+        <translation>The recorder sends lines of text with two numbers from 0 to 1023,
+for example 512,730: the first is the ripple, the second the tide.
+Ports the system does not list (pseudo-terminals such as
+/dev/pts/...) can be typed into the box.</translation>
+    </message>
+    <message>
+        <source>Annulla</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Porta:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>Velocità (baud):</source>
+        <translation>Speed (baud):</translation>
+    </message>
+    <message>
+        <source>Scegli una porta o &quot;Simulato&quot;.</source>
+        <translation>Choose a port or &quot;Simulated&quot;.</translation>
+    </message>
+    <message>
+        <source>La velocità va da 50 a 4000000 baud.</source>
+        <translation>The speed goes from 50 to 4000000 baud.</translation>
+    </message>
+</context>
+<context>
     <name>zelvane::RecordingControl</name>
     <message>
         <source>%1 esiste già.
@@ -1511,6 +1560,13 @@ Whole records kept in %2: %3 (header included).%4</translation>
     </message>
 </context>
 <context>
+    <name>zelvane::TideChartWindow</name>
+    <message>
+        <source>Zelvane - Grafico Marea</source>
+        <translation>Zelvane - Tide Chart</translation>
+    </message>
+</context>
+<context>
     <name>zelvane::TimeScale</name>
     <message>
         <source> Secondi per grafico</source>
@@ -1823,47 +1879,6 @@ Whole records kept in %2: %3 (header included).%4</translation>
     </message>
 </context>
 <context>
-    <name>zelvane::frmRegistratore</name>
-    <message>
-        <source>Simulato</source>
-        <translation>Simulated</translation>
-    </message>
-    <message>
-        <source>Registratore</source>
-        <translation>Recorder</translation>
-    </message>
-    <message>
-        <source>Il registratore invia righe di testo con due numeri da 0 a 1023,
-per esempio 512,730: il primo è l&apos;increspatura, il secondo la marea.
-Le porte che il sistema non elenca (per esempio gli pseudo-terminali
-/dev/pts/...) si possono scrivere nella casella.</source>
-        <translation>The recorder sends lines of text with two numbers from 0 to 1023,
-for example 512,730: the first is the ripple, the second the tide.
-Ports the system does not list (pseudo-terminals such as
-/dev/pts/...) can be typed into the box.</translation>
-    </message>
-    <message>
-        <source>Annulla</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Porta:</source>
-        <translation>Port:</translation>
-    </message>
-    <message>
-        <source>Velocità (baud):</source>
-        <translation>Speed (baud):</translation>
-    </message>
-    <message>
-        <source>Scegli una porta o &quot;Simulato&quot;.</source>
-        <translation>Choose a port or &quot;Simulated&quot;.</translation>
-    </message>
-    <message>
-        <source>La velocità va da 50 a 4000000 baud.</source>
-        <translation>The speed goes from 50 to 4000000 baud.</translation>
-    </message>
-</context>
-<context>
     <name>zelvane::frm_graph</name>
     <message>
         <source>Fft </source>
@@ -1910,21 +1925,6 @@ Ports the system does not list (pseudo-terminals such as
     <message>
         <source>Zelvane - Note su registrazione</source>
         <translation>Zelvane - Notes on the recording</translation>
-    </message>
-    <message>
-        <source>Salva</source>
-        <translation>Save</translation>
-    </message>
-    <message>
-        <source>Esci</source>
-        <translation>Close</translation>
-    </message>
-</context>
-<context>
-    <name>zelvane::KnobsWindow</name>
-    <message>
-        <source>Regolazione manopole</source>
-        <translation>Knob settings</translation>
     </message>
     <message>
         <source>Salva</source>

@@ -7,7 +7,7 @@
 #include "platform/AppPaths.h"
 #include "platform/ChosenRecorder.h"
 #include "platform/SerialRecorder.h"
-#include "app/frmRegistratore.h"
+#include "app/RecorderWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -88,9 +88,9 @@ void MainWindow::chooseRecorder()
         m_prompts.message(tr("Ferma la sessione prima di cambiare registratore."));
         return;
     }
-    auto *dialog = new frmRegistratore(serialPortNames(), chosen->choice(), this);
+    auto *dialog = new RecorderWindow(serialPortNames(), chosen->choice(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &frmRegistratore::chosen, this, &MainWindow::applyRecorderChoice);
+    connect(dialog, &RecorderWindow::chosen, this, &MainWindow::applyRecorderChoice);
     dialog->open();
 }
 

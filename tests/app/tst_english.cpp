@@ -13,7 +13,7 @@
 #include "app/Translations.h"
 #include "app/WavForm.h"
 #include "app/frmAbout.h"
-#include "app/frmRegistratore.h"
+#include "app/RecorderWindow.h"
 #include "app/frm_graph.h"
 #include "app/KnobsWindow.h"
 #include "app/frm_wait.h"
@@ -173,7 +173,7 @@ private Q_SLOTS:
         windows.emplace_back(new KnobsWindow);
         windows.emplace_back(new ReadFileRec(h.prompts, [] { return 6.0; }));
         windows.emplace_back(new Form5);
-        windows.emplace_back(new frmRegistratore({}, RecorderChoice::simulated()));
+        windows.emplace_back(new RecorderWindow({}, RecorderChoice::simulated()));
         windows.emplace_back(new PlotFreq);
         windows.emplace_back(new Conv2WAV(h.prompts, &wait));
         windows.emplace_back(new WavForm(h.prompts, std::make_unique<FakeWavePlayer>(clock)));

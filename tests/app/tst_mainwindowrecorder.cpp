@@ -5,7 +5,7 @@
 #include "platform/ChosenRecorder.h"
 #include "platform/SerialRecorder.h"
 #include "app/MainWindow.h"
-#include "app/frmRegistratore.h"
+#include "app/RecorderWindow.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -61,10 +61,10 @@ struct Harness
         form = std::make_unique<MainWindow>(recorder, clock, prompts);
         form->load();
     }
-    frmRegistratore *openDialog()
+    RecorderWindow *openDialog()
     {
         form->findChild<QAction *>("recorderAction")->trigger();
-        return form->findChild<frmRegistratore *>();
+        return form->findChild<RecorderWindow *>();
     }
     static QStringList items(QComboBox *box)
     {
@@ -73,17 +73,17 @@ struct Harness
             all << box->itemText(i);
         return all;
     }
-    static void press(frmRegistratore *dialog, QDialogButtonBox::StandardButton which)
+    static void press(RecorderWindow *dialog, QDialogButtonBox::StandardButton which)
     {
         dialog->findChild<QDialogButtonBox *>()->button(which)->click();
     }
     void choose(const QString &port, const QString &baud)
     {
-        frmRegistratore *dialog = openDialog();
-        dialog->findChild<QComboBox *>("cbo_porta")->setCurrentText(port);
-        dialog->findChild<QLineEdit *>("tx_baud")->setText(baud);
+        RecorderWindow *dialog = openDialog();
+        dialog->findChild<QComboBox *>("portBox")->setCurrentText(port);
+        dialog->findChild<QLineEdit *>("baudBox")->setText(baud);
         press(dialog, QDialogButtonBox::Ok);
-        PtyPair::pumpUntil([this] { return !form->findChild<frmRegistratore *>(); });
+        PtyPair::pumpUntil([this] { return !form->findChild<RecorderWindow *>(); });
     }
 };
 
@@ -117,23 +117,23 @@ private Q_SLOTS:
         auto *label = h.form->findChild<QLabel *>("recorderLabel");
         QCOMPARE(label->text(), QStringLiteral("Registratore: Simulato"));
 
-        frmRegistratore *dialog = h.openDialog();
+        RecorderWindow *dialog = h.openDialog();
         QVERIFY(dialog && dialog->isVisible());
-        auto *ports = dialog->findChild<QComboBox *>("cbo_porta");
+        auto *ports = dialog->findChild<QComboBox *>("portBox");
         QCOMPARE(Harness::items(ports), QStringList{"Simulato"} + serialPortNames());
         QCOMPARE(ports->currentText(), QStringLiteral("Simulato"));
-        QVERIFY(!dialog->findChild<QLineEdit *>("tx_baud")->isEnabled());
+        QVERIFY(!dialog->findChild<QLineEdit *>("baudBox")->isEnabled());
 
         // The system lists no pseudo-terminal: its path is typed in. A rate
         // that cannot be keeps the window open.
         ports->setCurrentText(device.pty.path());
-        dialog->findChild<QLineEdit *>("tx_baud")->setText("0");
+        dialog->findChild<QLineEdit *>("baudBox")->setText("0");
         Harness::press(dialog, QDialogButtonBox::Ok);
         QVERIFY(dialog->isVisible());
-        QVERIFY(dialog->findChild<QLabel *>("lbl_errore")->isVisible());
+        QVERIFY(dialog->findChild<QLabel *>("errorLabel")->isVisible());
         QCOMPARE(h.recorder.choice(), RecorderChoice::simulated());
 
-        dialog->findChild<QLineEdit *>("tx_baud")->setText("57600");
+        dialog->findChild<QLineEdit *>("baudBox")->setText("57600");
         Harness::press(dialog, QDialogButtonBox::Ok);
         const RecorderChoice expected = RecorderChoice::serial(device.pty.path(), 57600);
         QCOMPARE(h.recorder.choice(), expected);
@@ -143,12 +143,12 @@ private Q_SLOTS:
         QCOMPARE(readRecorderSetting(programFile(kSettingsFileName), &warning), expected);
 
         // Once chosen, the pseudo-terminal is listed as a port.
-        QTRY_VERIFY(!h.form->findChild<frmRegistratore *>());
+        QTRY_VERIFY(!h.form->findChild<RecorderWindow *>());
         dialog = h.openDialog();
-        ports = dialog->findChild<QComboBox *>("cbo_porta");
+        ports = dialog->findChild<QComboBox *>("portBox");
         QVERIFY(Harness::items(ports).contains(device.pty.path()));
         QCOMPARE(ports->currentText(), device.pty.path());
-        QCOMPARE(dialog->findChild<QLineEdit *>("tx_baud")->text(), QStringLiteral("57600"));
+        QCOMPARE(dialog->findChild<QLineEdit *>("baudBox")->text(), QStringLiteral("57600"));
         Harness::press(dialog, QDialogButtonBox::Cancel);
         QCOMPARE(h.recorder.choice(), expected);
         QCOMPARE(h.prompts.shown.size(), 1); // the update question alone
@@ -173,7 +173,7 @@ private Q_SLOTS:
 
         // Changing the recorder waits for the session to end.
         h.form->findChild<QAction *>("recorderAction")->trigger();
-        QVERIFY(!h.form->findChild<frmRegistratore *>());
+        QVERIFY(!h.form->findChild<RecorderWindow *>());
         QCOMPARE(h.prompts.shown.last(), QStringLiteral("Ferma la sessione prima di cambiare registratore."));
 
         device.stop();

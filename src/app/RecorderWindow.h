@@ -15,12 +15,12 @@ namespace zelvane {
 // ports the system does not list), with its baud rate. OK hands the choice
 // out through chosen(); a port or rate that cannot be right keeps the window
 // open with the reason.
-class frmRegistratore : public QDialog
+class RecorderWindow : public QDialog
 {
     Q_OBJECT
 
 public:
-    frmRegistratore(const QStringList &ports, const RecorderChoice &current, QWidget *parent = nullptr);
+    RecorderWindow(const QStringList &ports, const RecorderChoice &current, QWidget *parent = nullptr);
 
     // The choice as the window shows it now, or nothing.
     std::optional<RecorderChoice> choice() const;
@@ -33,9 +33,9 @@ Q_SIGNALS:
 private:
     void showSimulated();
 
-    QComboBox *cbo_porta = nullptr;
-    QLineEdit *tx_baud = nullptr;
-    QLabel *lbl_errore = nullptr;
+    QComboBox *portBox = nullptr;
+    QLineEdit *baudBox = nullptr;
+    QLabel *errorLabel = nullptr;
 };
 
 } // namespace zelvane
