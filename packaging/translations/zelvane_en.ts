@@ -421,45 +421,6 @@
     </message>
 </context>
 <context>
-    <name>zelvane::Form5</name>
-    <message>
-        <source>delta 1-4Hz</source>
-        <translation>delta 1-4Hz</translation>
-    </message>
-    <message>
-        <source>theta 4-8Hz</source>
-        <translation>theta 4-8Hz</translation>
-    </message>
-    <message>
-        <source>alfa 8-12Hz</source>
-        <translation>alpha 8-12Hz</translation>
-    </message>
-    <message>
-        <source>beta1 12-25Hz</source>
-        <translation>beta1 12-25Hz</translation>
-    </message>
-    <message>
-        <source>beta2 25-36Hz</source>
-        <translation>beta2 25-36Hz</translation>
-    </message>
-    <message>
-        <source>gamma1 36-46Hz</source>
-        <translation>gamma1 36-46Hz</translation>
-    </message>
-    <message>
-        <source>gamma2 46-60</source>
-        <translation>gamma2 46-60</translation>
-    </message>
-    <message>
-        <source>gamma3 60-80Hz</source>
-        <translation>gamma3 60-80Hz</translation>
-    </message>
-    <message>
-        <source>Legenda Colori</source>
-        <translation>Colour Legend</translation>
-    </message>
-</context>
-<context>
     <name>zelvane::KnobsWindow</name>
     <message>
         <source>Regolazione manopole</source>
@@ -1427,6 +1388,60 @@ Whole records kept in %2: %3 (header included).%4</translation>
     </message>
 </context>
 <context>
+    <name>zelvane::SpectrumLegendWindow</name>
+    <message>
+        <source>delta 1-4Hz</source>
+        <translation>delta 1-4Hz</translation>
+    </message>
+    <message>
+        <source>theta 4-8Hz</source>
+        <translation>theta 4-8Hz</translation>
+    </message>
+    <message>
+        <source>alfa 8-12Hz</source>
+        <translation>alpha 8-12Hz</translation>
+    </message>
+    <message>
+        <source>beta1 12-25Hz</source>
+        <translation>beta1 12-25Hz</translation>
+    </message>
+    <message>
+        <source>beta2 25-36Hz</source>
+        <translation>beta2 25-36Hz</translation>
+    </message>
+    <message>
+        <source>gamma1 36-46Hz</source>
+        <translation>gamma1 36-46Hz</translation>
+    </message>
+    <message>
+        <source>gamma2 46-60</source>
+        <translation>gamma2 46-60</translation>
+    </message>
+    <message>
+        <source>gamma3 60-80Hz</source>
+        <translation>gamma3 60-80Hz</translation>
+    </message>
+    <message>
+        <source>Legenda Colori</source>
+        <translation>Colour Legend</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::SpectrumWindow</name>
+    <message>
+        <source>Fft </source>
+        <translation>FFT </translation>
+    </message>
+    <message>
+        <source>Colori</source>
+        <translation>Colours</translation>
+    </message>
+    <message>
+        <source>Esci</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>zelvane::StagedFiles</name>
     <message>
         <source>Impossibile creare il file %1: %2</source>
@@ -1876,21 +1891,6 @@ Whole records kept in %2: %3 (header included).%4</translation>
     <message>
         <source>OK</source>
         <translation>OK</translation>
-    </message>
-</context>
-<context>
-    <name>zelvane::frm_graph</name>
-    <message>
-        <source>Fft </source>
-        <translation>FFT </translation>
-    </message>
-    <message>
-        <source>Colori</source>
-        <translation>Colours</translation>
-    </message>
-    <message>
-        <source>Esci</source>
-        <translation>Close</translation>
     </message>
 </context>
 <context>

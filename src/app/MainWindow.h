@@ -44,7 +44,7 @@ class MDIMain;
 class KnobsWindow;
 class frm_wait;
 struct RecorderChoice;
-class frm_graph;
+class SpectrumWindow;
 class ExportJob;
 class TestSpectrum;
 class UpdateCheck;
@@ -104,7 +104,7 @@ public:
     void useUpdateSource(std::unique_ptr<UpdateSource> source);
     // MainWindowSpectrum.cpp: the test spectrum and its "Fft " window.
     TestSpectrum &spectrum() { return *m_spectrum; }
-    frm_graph *spectrumWindow() const { return m_spectrumWindow; }
+    SpectrumWindow *spectrumWindow() const { return m_spectrumWindow; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -224,7 +224,7 @@ private:
     std::unique_ptr<UpdateSource> m_updateSource;
     UpdateCheck *m_updateCheck = nullptr;
     TestSpectrum *m_spectrum = nullptr;
-    frm_graph *m_spectrumWindow = nullptr;
+    SpectrumWindow *m_spectrumWindow = nullptr;
 
     // Menus.
     QAction *resetDefaultsAction = nullptr;

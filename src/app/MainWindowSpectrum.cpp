@@ -8,7 +8,7 @@
 #include "core/RecordingFile.h"
 #include "engine/Playback.h"
 #include "render/TestSpectrum.h"
-#include "app/frm_graph.h"
+#include "app/SpectrumWindow.h"
 #include "app/KnobsWindow.h"
 
 #include <QAction>
@@ -18,7 +18,7 @@ namespace zelvane {
 void MainWindow::wireSpectrum()
 {
     m_spectrum = new TestSpectrum(m_state, this);
-    m_spectrumWindow = new frm_graph(*m_spectrum, this);
+    m_spectrumWindow = new SpectrumWindow(*m_spectrum, this);
     m_spectrumWindow->setPlacement(this, knobWindow());
     knobWindow()->setPlacement(this, m_spectrumWindow);
 

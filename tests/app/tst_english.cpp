@@ -14,7 +14,7 @@
 #include "app/WavForm.h"
 #include "app/frmAbout.h"
 #include "app/RecorderWindow.h"
-#include "app/frm_graph.h"
+#include "app/SpectrumWindow.h"
 #include "app/KnobsWindow.h"
 #include "app/frm_wait.h"
 
@@ -172,7 +172,7 @@ private Q_SLOTS:
         windows.emplace_back(new frmAbout);
         windows.emplace_back(new KnobsWindow);
         windows.emplace_back(new ReadFileRec(h.prompts, [] { return 6.0; }));
-        windows.emplace_back(new Form5);
+        windows.emplace_back(new SpectrumLegendWindow);
         windows.emplace_back(new RecorderWindow({}, RecorderChoice::simulated()));
         windows.emplace_back(new PlotFreq);
         windows.emplace_back(new Conv2WAV(h.prompts, &wait));

@@ -8,7 +8,7 @@
 #include "core/SpectrumMath.h"
 #include "render/TestSpectrum.h"
 #include "app/MainWindow.h"
-#include "app/frm_graph.h"
+#include "app/SpectrumWindow.h"
 #include "app/KnobsWindow.h"
 #include "app/frm_wait.h"
 #include "engine/UpdateCheck.h"
@@ -157,7 +157,7 @@ private Q_SLOTS:
         knobs->show();
 
         rig.trigger("spectrumAction");
-        frm_graph *graph = rig.form->spectrumWindow();
+        SpectrumWindow *graph = rig.form->spectrumWindow();
         QVERIFY(graph->isVisible());
         QCOMPARE(graph->windowTitle(), QStringLiteral("Fft "));
         QVERIFY(graph->windowFlags().testFlag(Qt::Tool));
@@ -168,12 +168,12 @@ private Q_SLOTS:
                                       main.top() + main.height()));
 
         for (int i = 0; i < 5; ++i)
-            graph->cmdavanti->click();
+            graph->widerButton->click();
         QCOMPARE(rig.form->spectrum().spectrumBarWidth(), 4);
-        graph->cmdindietro->click();
+        graph->narrowerButton->click();
         QCOMPARE(rig.form->spectrum().spectrumBarWidth(), 3);
 
-        graph->cmd_colori_legenda->click();
+        graph->legendButton->click();
         QWidget *legend = graph->legend();
         QVERIFY(legend->isVisible());
         QCOMPARE(legend->windowTitle(), QStringLiteral("Legenda Colori"));
@@ -184,7 +184,7 @@ private Q_SLOTS:
                                     QColor(128, 0, 128),   QColor(0, 0, 255)};
         int lastTop = -1;
         for (int i = 0; i < 8; ++i) {
-            auto *label = legend->findChild<QLabel *>(QStringLiteral("Label1_%1").arg(i));
+            auto *label = legend->findChild<QLabel *>(QStringLiteral("bandLabel%1").arg(i));
             QVERIFY(label);
             QCOMPARE(label->text(), names[i]);
             QCOMPARE(label->palette().color(QPalette::Window), colours[i]);
@@ -192,7 +192,7 @@ private Q_SLOTS:
             lastTop = label->y();
         }
 
-        graph->cmd_exit->click();
+        graph->exitButton->click();
         QVERIFY(!graph->isVisible());
     }
 

@@ -97,8 +97,8 @@ Reference reference(const std::vector<int> &samples)
 
 QColor pixel(const TestSpectrum &s, double x, double y)
 {
-    const QPointF p = s.picture4().toPixel(x, y);
-    return s.picture4().image().pixelColor(int(p.x()), std::min(int(p.y()), s.picture4().image().height() - 1));
+    const QPointF p = s.picture().toPixel(x, y);
+    return s.picture().image().pixelColor(int(p.x()), std::min(int(p.y()), s.picture().image().height() - 1));
 }
 
 } // namespace
@@ -274,7 +274,7 @@ private Q_SLOTS:
         TestSpectrum spectrum(state);
         spectrum.ShowRecordSpectrum(recordOf(sine26, sine26), true);
         spectrum.resetPicture();
-        QCOMPARE(spectrum.picture4().scaleWidth(), 1024.0);
+        QCOMPARE(spectrum.picture().scaleWidth(), 1024.0);
         QCOMPARE(pixel(spectrum, 11 * 27, 5.1), QColor(0x80, 0x80, 0x80));
     }
 

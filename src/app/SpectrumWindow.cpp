@@ -1,4 +1,4 @@
-#include "app/frm_graph.h"
+#include "app/SpectrumWindow.h"
 
 #include "render/SpectrumBands.h"
 #include "render/TestSpectrum.h"
@@ -30,46 +30,46 @@ QPushButton *smallButton(const QString &text, const char *name, int width, QWidg
 
 } // namespace
 
-frm_graph::frm_graph(TestSpectrum &spectrum, QWidget *parent)
+SpectrumWindow::SpectrumWindow(TestSpectrum &spectrum, QWidget *parent)
     : QWidget(parent, kToolWindow)
 {
-    setObjectName(QStringLiteral("frm_graph"));
+    setObjectName(QStringLiteral("SpectrumWindow"));
     setWindowTitle(tr("Fft "));
 
-    Picture4 = new ChartView(spectrum.picture4(), this);
-    Picture4->setObjectName(QStringLiteral("Picture4"));
-    Picture4->move(0, 0);
+    spectrumView = new ChartView(spectrum.picture(), this);
+    spectrumView->setObjectName(QStringLiteral("spectrumView"));
+    spectrumView->move(0, 0);
 
-    cmdindietro = smallButton(QStringLiteral("-"), "cmdindietro", 22, this);
-    cmdavanti = smallButton(QStringLiteral("+"), "cmdavanti", 22, this);
-    cmd_colori_legenda = smallButton(tr("Colori"), "cmd_colori_legenda", 44, this);
-    cmd_exit = smallButton(tr("Esci"), "cmd_exit", 36, this);
-    int right = Picture4->width() - 4;
-    for (QPushButton *b : {cmd_exit, cmd_colori_legenda, cmdavanti, cmdindietro}) {
+    narrowerButton = smallButton(QStringLiteral("-"), "narrowerButton", 22, this);
+    widerButton = smallButton(QStringLiteral("+"), "widerButton", 22, this);
+    legendButton = smallButton(tr("Colori"), "legendButton", 44, this);
+    exitButton = smallButton(tr("Esci"), "exitButton", 36, this);
+    int right = spectrumView->width() - 4;
+    for (QPushButton *b : {exitButton, legendButton, widerButton, narrowerButton}) {
         right -= b->width();
         b->move(right, 4);
         right -= 2;
     }
 
-    connect(cmdavanti, &QPushButton::clicked, &spectrum, &TestSpectrum::widenBars);
-    connect(cmdindietro, &QPushButton::clicked, &spectrum, &TestSpectrum::narrowBars);
-    connect(cmd_colori_legenda, &QPushButton::clicked, this, [this] {
+    connect(widerButton, &QPushButton::clicked, &spectrum, &TestSpectrum::widenBars);
+    connect(narrowerButton, &QPushButton::clicked, &spectrum, &TestSpectrum::narrowBars);
+    connect(legendButton, &QPushButton::clicked, this, [this] {
         legend()->show();
         legend()->raise();
     });
-    connect(cmd_exit, &QPushButton::clicked, this, &QWidget::hide);
-    connect(&spectrum, &TestSpectrum::pictureChanged, Picture4, &ChartView::scheduleRepaint);
+    connect(exitButton, &QPushButton::clicked, this, &QWidget::hide);
+    connect(&spectrum, &TestSpectrum::pictureChanged, spectrumView, &ChartView::scheduleRepaint);
 
-    setFixedSize(Picture4->size());
+    setFixedSize(spectrumView->size());
 }
 
-void frm_graph::setPlacement(QWidget *mainWindow, KnobsWindow *knobWindow)
+void SpectrumWindow::setPlacement(QWidget *mainWindow, KnobsWindow *knobWindow)
 {
     m_mainWindow = mainWindow;
     m_knobWindow = knobWindow;
 }
 
-void frm_graph::placeBelowMainWindow()
+void SpectrumWindow::placeBelowMainWindow()
 {
     if (!m_mainWindow)
         return;
@@ -80,24 +80,24 @@ void frm_graph::placeBelowMainWindow()
         m_knobWindow->placeBelowMainWindow();
 }
 
-Form5 *frm_graph::legend()
+SpectrumLegendWindow *SpectrumWindow::legend()
 {
     if (!m_legend)
-        m_legend = new Form5(this);
+        m_legend = new SpectrumLegendWindow(this);
     return m_legend;
 }
 
-bool frm_graph::event(QEvent *event)
+bool SpectrumWindow::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate)
         placeBelowMainWindow();
     return QWidget::event(event);
 }
 
-Form5::Form5(QWidget *parent)
+SpectrumLegendWindow::SpectrumLegendWindow(QWidget *parent)
     : QWidget(parent, kToolWindow)
 {
-    setObjectName(QStringLiteral("Form5"));
+    setObjectName(QStringLiteral("SpectrumLegendWindow"));
     setWindowTitle(tr("Legenda Colori"));
     constexpr int kLabelWidth = 150;
     constexpr int kLabelHeight = 22;
@@ -105,7 +105,7 @@ Form5::Form5(QWidget *parent)
     for (std::size_t i = 0; i < bandColourTable.size(); ++i) {
         const SpectrumBand &band = bandColourTable[i];
         auto *label = new QLabel(tr(band.legend), this);
-        label->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        label->setObjectName(QStringLiteral("bandLabel%1").arg(i));
         label->setAlignment(Qt::AlignCenter);
         const QColor back = paletteColour(band.colourNumber);
         setBackColour(label, back);
