@@ -904,6 +904,33 @@ Warning: %1.</translation>
     </message>
 </context>
 <context>
+    <name>zelvane::MarkCommentWindow</name>
+    <message>
+        <source>Commento su mark</source>
+        <translation>Comment on mark</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>Lista tutti i mark</source>
+        <translation>List all marks</translation>
+    </message>
+    <message>
+        <source>Elimina</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Salva</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Esci</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>zelvane::MultimediaWavePlayer</name>
     <message>
         <source>Impossibile aprire il file %1</source>
@@ -1891,33 +1918,6 @@ Whole records kept in %2: %3 (header included).%4</translation>
     <message>
         <source>OK</source>
         <translation>OK</translation>
-    </message>
-</context>
-<context>
-    <name>zelvane::frm_markCommento</name>
-    <message>
-        <source>Commento su mark</source>
-        <translation>Comment on mark</translation>
-    </message>
-    <message>
-        <source>Clear</source>
-        <translation>Clear</translation>
-    </message>
-    <message>
-        <source>Lista tutti i mark</source>
-        <translation>List all marks</translation>
-    </message>
-    <message>
-        <source>Elimina</source>
-        <translation>Delete</translation>
-    </message>
-    <message>
-        <source>Salva</source>
-        <translation>Save</translation>
-    </message>
-    <message>
-        <source>Esci</source>
-        <translation>Close</translation>
     </message>
 </context>
 <context>

@@ -37,7 +37,7 @@ class Conv2WAV;
 class TideChartWindow;
 class MarkCommands;
 class ReadFileRec;
-class frm_markCommento;
+class MarkCommentWindow;
 class frm_note;
 class Scheduler;
 class MDIMain;
@@ -214,7 +214,7 @@ private:
     KnobsWindow *m_knobWindow = nullptr;
     frm_wait *m_waitWindow = nullptr;
     MarkCommands *m_marks = nullptr; // a child of the window
-    QPointer<frm_markCommento> m_markWindow;
+    QPointer<MarkCommentWindow> m_markWindow;
     QPointer<frm_note> m_noteWindow;
     QPointer<ReadFileRec> m_viewer;
     Scheduler *m_scheduler = nullptr;

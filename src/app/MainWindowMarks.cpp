@@ -1,6 +1,6 @@
 // The main window's marks, notes, knob saving, export and viewer: the chart
 // click and its red line, the mark buttons, the note display beside the
-// chart, and the windows frm_markCommento, frm_note and ReadFileRec.
+// chart, and the windows MarkCommentWindow, frm_note and ReadFileRec.
 
 #include "engine/MarkCommands.h"
 #include "engine/NotesExport.h"
@@ -11,7 +11,7 @@
 #include "app/MainWindow.h"
 #include "app/ReadFileRec.h"
 #include "app/TextBoxes.h"
-#include "app/frm_markCommento.h"
+#include "app/MarkCommentWindow.h"
 #include "app/frm_note.h"
 #include "app/KnobsWindow.h"
 
@@ -124,14 +124,14 @@ void MainWindow::openMarkWindow(bool listOnly, const QString &title, qint32 reco
         m_markWindow = nullptr;
     }
     if (!m_markWindow) {
-        m_markWindow = new frm_markCommento(MarkComment(m_database, m_prompts, title, record), listOnly, this);
-        connect(m_markWindow, &frm_markCommento::markDeleted, this, [this, title](const QString &t) {
+        m_markWindow = new MarkCommentWindow(MarkComment(m_database, m_prompts, title, record), listOnly, this);
+        connect(m_markWindow, &MarkCommentWindow::markDeleted, this, [this, title](const QString &t) {
             setBoxText(markNoteBox, t);
             showOverviewMarks(title);
         });
     } else if (listOnly) {
-        m_markWindow->cmd_salva->setEnabled(false);
-        m_markWindow->cmd_elimina->setEnabled(false);
+        m_markWindow->saveButton->setEnabled(false);
+        m_markWindow->deleteButton->setEnabled(false);
     }
     m_markWindow->show();
     m_markWindow->raise();

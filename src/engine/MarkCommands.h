@@ -65,7 +65,7 @@ public Q_SLOTS:
 Q_SIGNALS:
     void chartChanged();                     // the red line was queued
     void pauseRequested();                   // paused is set: colour the Pause button
-    // Open frm_markCommento for the mark of `record` in the recording `title`.
+    // Open the comment window for the mark of `record` in the recording `title`.
     void commentWindowRequested(bool listOnly, const QString &title, qint32 record);
     // "< Mark" / " Mark >" found the mark of `record`: the playback goes there.
     void markFound(qint32 record);

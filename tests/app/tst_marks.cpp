@@ -4,7 +4,7 @@
 #include "platform/AppPaths.h"
 #include "app/MainWindow.h"
 #include "app/ReadFileRec.h"
-#include "app/frm_markCommento.h"
+#include "app/MarkCommentWindow.h"
 #include "app/frm_note.h"
 #include "app/KnobsWindow.h"
 
@@ -124,13 +124,13 @@ void TestMarksWindows::chartClickMarksAndComments()
     QVERIFY(w.state().paused);
     QCOMPARE(w.child<QPushButton>("pauseButton")->palette().color(QPalette::Button), QColor(255, 255, 0));
 
-    auto *window = w.form->findChild<frm_markCommento *>();
+    auto *window = w.form->findChild<MarkCommentWindow *>();
     QVERIFY(window && window->isVisible());
     QCOMPARE(window->windowTitle(), QStringLiteral("Commento su mark"));
-    QCOMPARE(window->tx_markCommento->toPlainText(),
+    QCOMPARE(window->commentBox->toPlainText(),
              QStringLiteral("n° record=40\nè stato inserito un mark, ma senza nessun commento. Inserire un commento..."));
-    const QStringList captions = {window->cmd_clear->text(), window->cmd_lista->text(), window->cmd_elimina->text(),
-                                  window->cmd_salva->text(), window->cmd_esci->text()};
+    const QStringList captions = {window->clearButton->text(), window->listButton->text(), window->deleteButton->text(),
+                                  window->saveButton->text(), window->exitButton->text()};
     QCOMPARE(captions, QStringList({"Clear", "Lista tutti i mark", "Elimina", "Salva", "Esci"}));
     QCOMPARE(w.db->listMarks(kTitle).size(), 1u);
 
@@ -141,7 +141,7 @@ void TestMarksWindows::chartClickMarksAndComments()
     QCOMPARE(w.prompts.shown.size(), asked);
     QVERIFY(w.state().paused);
     QCOMPARE(w.db->listMarks(kTitle).size(), 1u);
-    QCOMPARE(w.form->findChildren<frm_markCommento *>().size(), 1);
+    QCOMPARE(w.form->findChildren<MarkCommentWindow *>().size(), 1);
 }
 
 void TestMarksWindows::commentWindowSavesAndDeletes()
@@ -151,19 +151,19 @@ void TestMarksWindows::commentWindowSavesAndDeletes()
     w.state().displayedRecord = 12;
     w.child<QCheckBox>("markBox")->setChecked(true);
     w.clickChart(); // existing mark: straight to the window
-    auto *window = w.form->findChild<frm_markCommento *>();
+    auto *window = w.form->findChild<MarkCommentWindow *>();
     QVERIFY(window);
 
     // The window keeps to its mark when the playback moves on.
     w.state().displayedRecord = 13;
     const QString comment = QStringLiteral("n° record=12\nè \"piegata\"\nall'alba");
-    window->tx_markCommento->setPlainText(comment);
-    QTest::mouseClick(window->cmd_salva, Qt::LeftButton);
+    window->commentBox->setPlainText(comment);
+    QTest::mouseClick(window->saveButton, Qt::LeftButton);
     QCOMPARE(w.prompts.shown.last(), QStringLiteral("Note salvate"));
     QCOMPARE(w.db->findMark(kTitle, 12).front().markNote.value_or(QString()), comment);
 
     w.prompts.answers = {true};
-    QTest::mouseClick(window->cmd_elimina, Qt::LeftButton);
+    QTest::mouseClick(window->deleteButton, Qt::LeftButton);
     QCOMPARE(w.flyNote(), QStringLiteral("Mark su record n°12 è stato elinimanato"));
     QVERIFY(w.db->listMarks(kTitle).empty());
 
@@ -171,16 +171,16 @@ void TestMarksWindows::commentWindowSavesAndDeletes()
     w.db->insertMark(kTitle, 12);
     w.db->release();
     writeBytes(w.path(QStringLiteral("zelvane.mdb")), QByteArray(4096, 'x'));
-    window->tx_markCommento->setPlainText(QStringLiteral("da non perdere"));
-    QTest::mouseClick(window->cmd_salva, Qt::LeftButton);
+    window->commentBox->setPlainText(QStringLiteral("da non perdere"));
+    QTest::mouseClick(window->saveButton, Qt::LeftButton);
     QVERIFY(w.prompts.shown.last().startsWith(QStringLiteral("Il commento non è stato salvato: ")));
-    QCOMPARE(window->tx_markCommento->toPlainText(), QStringLiteral("da non perdere"));
+    QCOMPARE(window->commentBox->toPlainText(), QStringLiteral("da non perdere"));
 
-    QTest::mouseClick(window->cmd_clear, Qt::LeftButton);
-    QVERIFY(window->tx_markCommento->toPlainText().isEmpty());
-    QTest::mouseClick(window->cmd_esci, Qt::LeftButton);
+    QTest::mouseClick(window->clearButton, Qt::LeftButton);
+    QVERIFY(window->commentBox->toPlainText().isEmpty());
+    QTest::mouseClick(window->exitButton, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!w.form->findChild<frm_markCommento *>());
+    QVERIFY(!w.form->findChild<MarkCommentWindow *>());
 }
 
 void TestMarksWindows::listMarksWindow()
@@ -191,12 +191,12 @@ void TestMarksWindows::listMarksWindow()
     w.db->updateMarkNote(kTitle, 30, QStringLiteral("trenta"));
     w.db->updateMarkNote(kTitle, 4, QStringLiteral("quattro\nrighe"));
     w.click("markListButton");
-    auto *window = w.form->findChild<frm_markCommento *>();
+    auto *window = w.form->findChild<MarkCommentWindow *>();
     QVERIFY(window);
-    QVERIFY(!window->cmd_salva->isEnabled());
-    QVERIFY(!window->cmd_elimina->isEnabled());
-    QTest::mouseClick(window->cmd_lista, Qt::LeftButton);
-    QCOMPARE(window->tx_markCommento->toPlainText(),
+    QVERIFY(!window->saveButton->isEnabled());
+    QVERIFY(!window->deleteButton->isEnabled());
+    QTest::mouseClick(window->listButton, Qt::LeftButton);
+    QCOMPARE(window->commentBox->toPlainText(),
              QStringLiteral("n° record=4\nquattro\nrighe\n\nn° record=30\ntrenta\n"));
 
     window->close();
@@ -406,8 +406,8 @@ void TestMarksWindows::openCommentWindowGivesWayToTheNewMark()
     w.state().displayedRecord = 30;
     w.state().paused = false;
     w.clickChart();
-    QList<frm_markCommento *> shown;
-    for (frm_markCommento *window : w.form->findChildren<frm_markCommento *>())
+    QList<MarkCommentWindow *> shown;
+    for (MarkCommentWindow *window : w.form->findChildren<MarkCommentWindow *>())
         if (window->isVisible())
             shown << window;
     QCOMPARE(shown.size(), 1);

@@ -12,21 +12,21 @@ namespace zelvane {
 // "Commento su mark": the comment of the mark on one chart screen. Modeless;
 // closing it discards it, so the next opening starts with every button
 // enabled. Opened from "Lista mark", it cannot save or delete.
-class frm_markCommento : public QWidget
+class MarkCommentWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    frm_markCommento(MarkComment comment, bool listOnly, QWidget *parent = nullptr);
+    MarkCommentWindow(MarkComment comment, bool listOnly, QWidget *parent = nullptr);
 
     const MarkComment &comment() const { return m_comment; }
 
-    QPlainTextEdit *tx_markCommento = nullptr;
-    QPushButton *cmd_clear = nullptr;
-    QPushButton *cmd_lista = nullptr;
-    QPushButton *cmd_elimina = nullptr;
-    QPushButton *cmd_salva = nullptr;
-    QPushButton *cmd_esci = nullptr;
+    QPlainTextEdit *commentBox = nullptr;
+    QPushButton *clearButton = nullptr;
+    QPushButton *listButton = nullptr;
+    QPushButton *deleteButton = nullptr;
+    QPushButton *saveButton = nullptr;
+    QPushButton *exitButton = nullptr;
 
 Q_SIGNALS:
     // A mark was deleted: the text for the main window's note box.
