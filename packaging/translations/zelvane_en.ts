@@ -957,6 +957,21 @@ Warning: %1.</translation>
     </message>
 </context>
 <context>
+    <name>zelvane::NotesWindow</name>
+    <message>
+        <source>Zelvane - Note su registrazione</source>
+        <translation>Zelvane - Notes on the recording</translation>
+    </message>
+    <message>
+        <source>Salva</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Esci</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>zelvane::OverviewStrip</name>
     <message>
         <source>clic: vai a quel punto della registrazione; rotella: ingrandisci o riduci</source>
@@ -1918,21 +1933,6 @@ Whole records kept in %2: %3 (header included).%4</translation>
     <message>
         <source>OK</source>
         <translation>OK</translation>
-    </message>
-</context>
-<context>
-    <name>zelvane::frm_note</name>
-    <message>
-        <source>Zelvane - Note su registrazione</source>
-        <translation>Zelvane - Notes on the recording</translation>
-    </message>
-    <message>
-        <source>Salva</source>
-        <translation>Save</translation>
-    </message>
-    <message>
-        <source>Esci</source>
-        <translation>Close</translation>
     </message>
 </context>
 <context>

@@ -38,7 +38,7 @@ class TideChartWindow;
 class MarkCommands;
 class ReadFileRec;
 class MarkCommentWindow;
-class frm_note;
+class NotesWindow;
 class Scheduler;
 class MDIMain;
 class KnobsWindow;
@@ -215,7 +215,7 @@ private:
     frm_wait *m_waitWindow = nullptr;
     MarkCommands *m_marks = nullptr; // a child of the window
     QPointer<MarkCommentWindow> m_markWindow;
-    QPointer<frm_note> m_noteWindow;
+    QPointer<NotesWindow> m_noteWindow;
     QPointer<ReadFileRec> m_viewer;
     Scheduler *m_scheduler = nullptr;
     Conv2WAV *m_conversionWindow = nullptr;

@@ -1,6 +1,6 @@
 // The main window's marks, notes, knob saving, export and viewer: the chart
 // click and its red line, the mark buttons, the note display beside the
-// chart, and the windows MarkCommentWindow, frm_note and ReadFileRec.
+// chart, and the windows MarkCommentWindow, NotesWindow and ReadFileRec.
 
 #include "engine/MarkCommands.h"
 #include "engine/NotesExport.h"
@@ -12,7 +12,7 @@
 #include "app/ReadFileRec.h"
 #include "app/TextBoxes.h"
 #include "app/MarkCommentWindow.h"
-#include "app/frm_note.h"
+#include "app/NotesWindow.h"
 #include "app/KnobsWindow.h"
 
 #include <QAction>
@@ -145,7 +145,7 @@ void MainWindow::openNoteWindow()
         return;
     }
     if (!m_noteWindow)
-        m_noteWindow = new frm_note(RecordingNotes(m_database, m_prompts), m_state.fileTitle, m_state.fileInfoText,
+        m_noteWindow = new NotesWindow(RecordingNotes(m_database, m_prompts), m_state.fileTitle, m_state.fileInfoText,
                                     this);
     m_noteWindow->show();
     m_noteWindow->raise();

@@ -5,7 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/ReadFileRec.h"
 #include "app/MarkCommentWindow.h"
-#include "app/frm_note.h"
+#include "app/NotesWindow.h"
 #include "app/KnobsWindow.h"
 
 #include <QAction>
@@ -278,27 +278,27 @@ void TestMarksWindows::notesWindow()
     w.db->insertKnobs(kTitle, 1, 2, 3, 4);
     w.db->updateNote(kTitle, QStringLiteral("già \"scritta\"\ndue righe"));
     w.click("notesButton");
-    auto *window = w.form->findChild<frm_note *>();
+    auto *window = w.form->findChild<NotesWindow *>();
     QVERIFY(window && window->isVisible());
     QCOMPARE(window->windowTitle(), QStringLiteral("Zelvane - Note su registrazione"));
-    QCOMPARE(window->lb_FileInfo->text(),
+    QCOMPARE(window->fileInfoLabel->text(),
              QStringLiteral("Nome del file:x.txt\ndata e ora creazione file: 11/12/2026\ncommento: c"));
-    QCOMPARE(window->tx_note->toPlainText(), QStringLiteral("già \"scritta\"\ndue righe"));
+    QCOMPARE(window->noteBox->toPlainText(), QStringLiteral("già \"scritta\"\ndue righe"));
 
-    window->tx_note->setPlainText(QStringLiteral("nuova\nnota"));
-    QTest::mouseClick(window->cmd_salva, Qt::LeftButton);
+    window->noteBox->setPlainText(QStringLiteral("nuova\nnota"));
+    QTest::mouseClick(window->saveButton, Qt::LeftButton);
     QCOMPARE(w.prompts.shown.last(), QStringLiteral("Note salvate"));
     const std::optional<RegInfoRow> row = w.db->findRegInfo(kTitle);
     QCOMPARE(row->regNote.value_or(QString()), QStringLiteral("nuova\nnota"));
     QCOMPARE(row->mR2, std::optional<int>(4));
 
-    QTest::mouseClick(window->cmd_esci, Qt::LeftButton);
+    QTest::mouseClick(window->exitButton, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!w.form->findChild<frm_note *>());
+    QVERIFY(!w.form->findChild<NotesWindow *>());
     w.state().fileName.clear();
     w.click("notesButton");
     QCOMPARE(w.prompts.shown.last(), QStringLiteral("Per inserire le note devi prima aprire un file"));
-    QVERIFY(!w.form->findChild<frm_note *>());
+    QVERIFY(!w.form->findChild<NotesWindow *>());
 }
 
 void TestMarksWindows::knobWindowSavesKnobValues()

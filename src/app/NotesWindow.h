@@ -13,17 +13,17 @@ namespace zelvane {
 // "Zelvane - Note su registrazione": the free note on the current recording.
 // Modeless; made anew at each opening, reading the note once, and discarded
 // by "Esci".
-class frm_note : public QWidget
+class NotesWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    frm_note(RecordingNotes notes, QString title, const QString &fileInfo, QWidget *parent = nullptr);
+    NotesWindow(RecordingNotes notes, QString title, const QString &fileInfo, QWidget *parent = nullptr);
 
-    QLabel *lb_FileInfo = nullptr;
-    QPlainTextEdit *tx_note = nullptr;
-    QPushButton *cmd_salva = nullptr;
-    QPushButton *cmd_esci = nullptr;
+    QLabel *fileInfoLabel = nullptr;
+    QPlainTextEdit *noteBox = nullptr;
+    QPushButton *saveButton = nullptr;
+    QPushButton *exitButton = nullptr;
 
 private:
     RecordingNotes m_notes;
