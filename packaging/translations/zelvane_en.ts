@@ -1650,6 +1650,13 @@ Whole records kept in %2: %3 (header included).%4</translation>
     </message>
 </context>
 <context>
+    <name>zelvane::WaitWindow</name>
+    <message>
+        <source>  attendere elaborazione in corso.....</source>
+        <translation>  please wait, working.....</translation>
+    </message>
+</context>
+<context>
     <name>zelvane::WavFile</name>
     <message>
         <source>Impossibile scrivere il file %1: %2</source>
@@ -1933,13 +1940,6 @@ Whole records kept in %2: %3 (header included).%4</translation>
     <message>
         <source>OK</source>
         <translation>OK</translation>
-    </message>
-</context>
-<context>
-    <name>zelvane::frm_wait</name>
-    <message>
-        <source>  attendere elaborazione in corso.....</source>
-        <translation>  please wait, working.....</translation>
     </message>
 </context>
 </TS>

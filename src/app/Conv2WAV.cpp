@@ -2,7 +2,7 @@
 
 #include "app/Glyphs.h"
 #include "app/Twips.h"
-#include "app/frm_wait.h"
+#include "app/WaitWindow.h"
 
 #include <QGroupBox>
 #include <QProgressBar>
@@ -33,7 +33,7 @@ QGroupBox *group(QWidget *parent, const QString &caption, const char *name, QRec
 
 } // namespace
 
-Conv2WAV::Conv2WAV(Prompts &prompts, frm_wait *waitWindow, QWidget *parent)
+Conv2WAV::Conv2WAV(Prompts &prompts, WaitWindow *waitWindow, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_prompts(prompts)
     , m_wait(waitWindow)

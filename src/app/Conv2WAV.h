@@ -12,7 +12,7 @@ class QRadioButton;
 
 namespace zelvane {
 
-class frm_wait;
+class WaitWindow;
 
 // The conversion window: one button converts a recording chosen in the file
 // dialog into its WAV pair; the option groups show the fixed format and
@@ -22,7 +22,7 @@ class Conv2WAV : public QWidget
     Q_OBJECT
 
 public:
-    Conv2WAV(Prompts &prompts, frm_wait *waitWindow, QWidget *parent = nullptr);
+    Conv2WAV(Prompts &prompts, WaitWindow *waitWindow, QWidget *parent = nullptr);
 
     ConversionEngine &engine() { return m_engine; }
     QPushButton *startButton() const { return cmd_startWAV; }
@@ -34,7 +34,7 @@ private:
     void conversionEnded();
 
     Prompts &m_prompts;
-    frm_wait *m_wait;
+    WaitWindow *m_wait;
     ConversionEngine m_engine;
     QPushButton *cmd_startWAV = nullptr;
     QPushButton *cmdExit = nullptr;

@@ -12,7 +12,7 @@
 #include "app/Twips.h"
 #include "app/frmAbout.h"
 #include "app/KnobsWindow.h"
-#include "app/frm_wait.h"
+#include "app/WaitWindow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -114,10 +114,10 @@ KnobsWindow *MainWindow::knobWindow()
     return m_knobWindow;
 }
 
-frm_wait *MainWindow::waitWindow()
+WaitWindow *MainWindow::waitWindow()
 {
     if (!m_waitWindow)
-        m_waitWindow = new frm_wait(this);
+        m_waitWindow = new WaitWindow(this);
     return m_waitWindow;
 }
 

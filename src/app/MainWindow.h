@@ -42,7 +42,7 @@ class NotesWindow;
 class Scheduler;
 class MDIMain;
 class KnobsWindow;
-class frm_wait;
+class WaitWindow;
 struct RecorderChoice;
 class SpectrumWindow;
 class ExportJob;
@@ -83,7 +83,7 @@ public:
     // The knob window and the please-wait window: one of each for the
     // program's life, made on first use.
     KnobsWindow *knobWindow();
-    frm_wait *waitWindow();
+    WaitWindow *waitWindow();
     Scheduler &scheduler() { return *m_scheduler; }
 
     // MainWindowMarks.cpp
@@ -212,7 +212,7 @@ private:
 
     TideChartWindow *m_tideChartWindow = nullptr;
     KnobsWindow *m_knobWindow = nullptr;
-    frm_wait *m_waitWindow = nullptr;
+    WaitWindow *m_waitWindow = nullptr;
     MarkCommands *m_marks = nullptr; // a child of the window
     QPointer<MarkCommentWindow> m_markWindow;
     QPointer<NotesWindow> m_noteWindow;

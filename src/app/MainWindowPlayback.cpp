@@ -8,7 +8,7 @@
 #include "app/MainWindow.h"
 #include "app/TideChartWindow.h"
 #include "app/KnobsWindow.h"
-#include "app/frm_wait.h"
+#include "app/WaitWindow.h"
 
 #include <QLabel>
 #include <QLineEdit>

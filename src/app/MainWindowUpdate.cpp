@@ -7,7 +7,7 @@
 
 #include "platform/NetworkUpdateSource.h"
 #include "engine/UpdateCheck.h"
-#include "app/frm_wait.h"
+#include "app/WaitWindow.h"
 
 #include <QAction>
 #include <QDesktopServices>

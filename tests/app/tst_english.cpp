@@ -16,7 +16,7 @@
 #include "app/RecorderWindow.h"
 #include "app/SpectrumWindow.h"
 #include "app/KnobsWindow.h"
-#include "app/frm_wait.h"
+#include "app/WaitWindow.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QVERIFY(italian.contains(QStringLiteral("Strumenti")));
         MainWindowRig h;
         FakeClock clock;
-        frm_wait wait;
+        WaitWindow wait;
         std::vector<std::unique_ptr<QWidget>> windows;
         windows.emplace_back(new frmAbout);
         windows.emplace_back(new KnobsWindow);

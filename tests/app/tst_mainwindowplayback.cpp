@@ -9,7 +9,7 @@
 #include "app/MainWindow.h"
 #include "engine/Scheduler.h"
 #include "app/KnobsWindow.h"
-#include "app/frm_wait.h"
+#include "app/WaitWindow.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -10,7 +10,7 @@
 #include "app/MainWindow.h"
 #include "app/SpectrumWindow.h"
 #include "app/KnobsWindow.h"
-#include "app/frm_wait.h"
+#include "app/WaitWindow.h"
 #include "engine/UpdateCheck.h"
 
 #include "Version.h"

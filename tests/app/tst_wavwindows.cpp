@@ -10,7 +10,7 @@
 #include "app/MDIMain.h"
 #include "app/PlotFreq.h"
 #include "app/WavForm.h"
-#include "app/frm_wait.h"
+#include "app/WaitWindow.h"
 #include "render/WaveDrawing.h"
 
 #include <QAction>
@@ -104,7 +104,7 @@ void TestWavWindows::conversionWindow()
 {
     QTemporaryDir dir;
     ScriptedPrompts prompts;
-    frm_wait wait;
+    WaitWindow wait;
     Conv2WAV window(prompts, &wait);
     window.show();
     QCOMPARE(window.windowTitle(), QString("Zelvane - conversione registrazione in file WAV"));

@@ -10,14 +10,14 @@ namespace zelvane {
 // centred on the screen and shown without blocking while a long operation
 // runs. Long operations show it, set their own caption if they have one, and
 // hide it when they end; one instance serves every operation of the program.
-class frm_wait : public QWidget
+class WaitWindow : public QWidget
 {
     Q_OBJECT
 
 public:
     static inline const QString kDefaultCaption = QStringLiteral("Zelvane");
 
-    explicit frm_wait(QWidget *parent = nullptr);
+    explicit WaitWindow(QWidget *parent = nullptr);
 
     // Shows the window centred on the screen with `caption`, without taking
     // the focus from the window the user works in.

@@ -1,4 +1,4 @@
-#include "app/frm_wait.h"
+#include "app/WaitWindow.h"
 
 #include "platform/Colours.h"
 
@@ -8,10 +8,10 @@
 
 namespace zelvane {
 
-frm_wait::frm_wait(QWidget *parent)
+WaitWindow::WaitWindow(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
 {
-    setObjectName(QStringLiteral("frm_wait"));
+    setObjectName(QStringLiteral("WaitWindow"));
     setWindowTitle(kDefaultCaption);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAutoFillBackground(true);
@@ -20,7 +20,7 @@ frm_wait::frm_wait(QWidget *parent)
     setPalette(back);
 
     m_label = new QLabel(tr("  attendere elaborazione in corso....."), this);
-    m_label->setObjectName(QStringLiteral("Label1"));
+    m_label->setObjectName(QStringLiteral("label"));
     QFont font = m_label->font();
     font.setPointSize(18);
     m_label->setFont(font);
@@ -32,7 +32,7 @@ frm_wait::frm_wait(QWidget *parent)
     setFixedSize(m_label->width() + 36, m_label->height() + 32);
 }
 
-void frm_wait::showWaiting(const QString &caption)
+void WaitWindow::showWaiting(const QString &caption)
 {
     setWindowTitle(caption);
     if (const QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen()) {
@@ -43,7 +43,7 @@ void frm_wait::showWaiting(const QString &caption)
     raise();
 }
 
-void frm_wait::hideWaiting()
+void WaitWindow::hideWaiting()
 {
     hide();
 }
