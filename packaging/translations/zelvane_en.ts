@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_GB" sourcelanguage="it_IT">
 <context>
+    <name>zelvane::AboutWindow</name>
+    <message>
+        <source>Informazioni su Zelvane</source>
+        <translation>About Zelvane</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>zelvane::ColoursFile</name>
     <message>
         <source>Impossibile salvare i colori: </source>
@@ -1929,17 +1940,6 @@ Whole records kept in %2: %3 (header included).%4</translation>
     <message>
         <source>Right</source>
         <translation>Right</translation>
-    </message>
-</context>
-<context>
-    <name>zelvane::frmAbout</name>
-    <message>
-        <source>Informazioni su Zelvane</source>
-        <translation>About Zelvane</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
     </message>
 </context>
 </TS>

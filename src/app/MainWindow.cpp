@@ -10,7 +10,7 @@
 #include "app/TideChartWindow.h"
 #include "app/Glyphs.h"
 #include "app/Twips.h"
-#include "app/frmAbout.h"
+#include "app/AboutWindow.h"
 #include "app/KnobsWindow.h"
 #include "app/WaitWindow.h"
 
@@ -269,7 +269,7 @@ void MainWindow::chooseTraceColour(int channel)
 
 void MainWindow::showAbout()
 {
-    auto *about = new frmAbout(this);
+    auto *about = new AboutWindow(this);
     about->setAttribute(Qt::WA_DeleteOnClose);
     about->open();
 }

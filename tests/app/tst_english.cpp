@@ -12,7 +12,7 @@
 #include "app/ReadFileRec.h"
 #include "app/Translations.h"
 #include "app/WavForm.h"
-#include "app/frmAbout.h"
+#include "app/AboutWindow.h"
 #include "app/RecorderWindow.h"
 #include "app/SpectrumWindow.h"
 #include "app/KnobsWindow.h"
@@ -169,7 +169,7 @@ private Q_SLOTS:
         FakeClock clock;
         WaitWindow wait;
         std::vector<std::unique_ptr<QWidget>> windows;
-        windows.emplace_back(new frmAbout);
+        windows.emplace_back(new AboutWindow);
         windows.emplace_back(new KnobsWindow);
         windows.emplace_back(new ReadFileRec(h.prompts, [] { return 6.0; }));
         windows.emplace_back(new SpectrumLegendWindow);

@@ -560,14 +560,14 @@ void TestMainWindow::infoShowsTheAboutBox()
     MainWindow &form = h.load();
     h.child<QAction>("aboutAction")->trigger();
 
-    QPointer<QDialog> about = form.findChild<QDialog *>("frmAbout");
+    QPointer<QDialog> about = form.findChild<QDialog *>("AboutWindow");
     QVERIFY(about);
     QVERIFY(about->isVisible());
     QCOMPARE(about->windowTitle(), QStringLiteral("Informazioni su Zelvane"));
-    auto *title = about->findChild<QLabel *>("lblTitle");
+    auto *title = about->findChild<QLabel *>("titleLabel");
     QCOMPARE(title->text(), kTitle);
     QVERIFY(title->font().bold());
-    auto *ok = about->findChild<QPushButton *>("cmdOK");
+    auto *ok = about->findChild<QPushButton *>("okButton");
     QCOMPARE(ok->text(), QStringLiteral("OK"));
     QVERIFY(ok->isDefault());
 

@@ -1,4 +1,4 @@
-#include "app/frmAbout.h"
+#include "app/AboutWindow.h"
 
 #include "engine/RecordingControl.h"
 #include "app/Glyphs.h"
@@ -8,26 +8,26 @@
 
 namespace zelvane {
 
-frmAbout::frmAbout(QWidget *parent)
+AboutWindow::AboutWindow(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                           | Qt::MSWindowsFixedSizeDialogHint)
 {
-    setObjectName(QStringLiteral("frmAbout"));
+    setObjectName(QStringLiteral("AboutWindow"));
     setWindowTitle(tr("Informazioni su Zelvane"));
     setWindowIcon(programIcon());
 
     auto *icon = new QLabel(this);
-    icon->setObjectName(QStringLiteral("picIcon"));
+    icon->setObjectName(QStringLiteral("iconView"));
     icon->setPixmap(programIcon().pixmap(32, 32));
     icon->setGeometry(16, 16, 32, 32);
 
     auto *picture = new QLabel(this);
-    picture->setObjectName(QStringLiteral("picPicture"));
+    picture->setObjectName(QStringLiteral("pictureView"));
     picture->setPixmap(programPicture(160, 80));
     picture->setGeometry(16, 64, 160, 80);
 
     auto *title = new QLabel(programTitle(), this);
-    title->setObjectName(QStringLiteral("lblTitle"));
+    title->setObjectName(QStringLiteral("titleLabel"));
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
@@ -36,7 +36,7 @@ frmAbout::frmAbout(QWidget *parent)
     title->setGeometry(192, 16, 240, 96);
 
     auto *ok = new QPushButton(tr("OK"), this);
-    ok->setObjectName(QStringLiteral("cmdOK"));
+    ok->setObjectName(QStringLiteral("okButton"));
     ok->setDefault(true);
     ok->setAutoDefault(true);
     ok->setGeometry(340, 120, 92, 28);

@@ -5,12 +5,12 @@
 namespace zelvane {
 
 // "Informazioni su Zelvane": the program's picture and title, and "OK".
-class frmAbout : public QDialog
+class AboutWindow : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit frmAbout(QWidget *parent = nullptr);
+    explicit AboutWindow(QWidget *parent = nullptr);
 };
 
 } // namespace zelvane
