@@ -20,7 +20,30 @@
     </message>
 </context>
 <context>
-    <name>zelvane::Conv2WAV</name>
+    <name>zelvane::Conversion</name>
+    <message>
+        <source>Impossibile scrivere il file %1: oltre 4 GB non è un file WAV</source>
+        <translation>Could not write the file %1: beyond 4 GB it is no longer a WAV file</translation>
+    </message>
+    <message>
+        <source>Impossibile aprire il file %1: non è un file normale</source>
+        <translation>Could not open the file %1: it is not a regular file</translation>
+    </message>
+    <message>
+        <source>Nessuna conversione in corso</source>
+        <translation>No conversion is running</translation>
+    </message>
+    <message>
+        <source>Impossibile leggere il record %1 del file %2</source>
+        <translation>Could not read record %1 of the file %2</translation>
+    </message>
+    <message>
+        <source>Impossibile convertire il file %1: la registrazione è ancora in corso. Convertirla dopo averla fermata.</source>
+        <translation>Could not convert the file %1: it is still being recorded. Convert it once the recording has stopped.</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::ConvertWindow</name>
     <message>
         <source>Zelvane - conversione registrazione in file WAV</source>
         <translation>Zelvane - convert a recording to WAV files</translation>
@@ -60,29 +83,6 @@
     <message>
         <source>Zelvane - attendere elaborazione in corso</source>
         <translation>Zelvane - please wait, working</translation>
-    </message>
-</context>
-<context>
-    <name>zelvane::Conversion</name>
-    <message>
-        <source>Impossibile scrivere il file %1: oltre 4 GB non è un file WAV</source>
-        <translation>Could not write the file %1: beyond 4 GB it is no longer a WAV file</translation>
-    </message>
-    <message>
-        <source>Impossibile aprire il file %1: non è un file normale</source>
-        <translation>Could not open the file %1: it is not a regular file</translation>
-    </message>
-    <message>
-        <source>Nessuna conversione in corso</source>
-        <translation>No conversion is running</translation>
-    </message>
-    <message>
-        <source>Impossibile leggere il record %1 del file %2</source>
-        <translation>Could not read record %1 of the file %2</translation>
-    </message>
-    <message>
-        <source>Impossibile convertire il file %1: la registrazione è ancora in corso. Convertirla dopo averla fermata.</source>
-        <translation>Could not convert the file %1: it is still being recorded. Convert it once the recording has stopped.</translation>
     </message>
 </context>
 <context>

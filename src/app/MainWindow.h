@@ -33,7 +33,7 @@ class QToolButton;
 namespace zelvane {
 
 class ChartView;
-class Conv2WAV;
+class ConvertWindow;
 class TideChartWindow;
 class MarkCommands;
 class ReadFileRec;
@@ -94,7 +94,7 @@ public:
     MarkCommands &markCommands() { return *m_marks; }
     // The WAV conversion window and the WAV analyzer (MainWindowWav.cpp): one of
     // each, made on first use.
-    Conv2WAV *conversionWindow();
+    ConvertWindow *conversionWindow();
     MDIMain *analyzerWindow();
 
     // MainWindowUpdate.cpp: the update check, on the network source unless a
@@ -218,7 +218,7 @@ private:
     QPointer<NotesWindow> m_noteWindow;
     QPointer<ReadFileRec> m_viewer;
     Scheduler *m_scheduler = nullptr;
-    Conv2WAV *m_conversionWindow = nullptr;
+    ConvertWindow *m_conversionWindow = nullptr;
     MDIMain *m_analyzerWindow = nullptr;
 
     std::unique_ptr<UpdateSource> m_updateSource;

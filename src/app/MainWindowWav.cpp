@@ -1,7 +1,7 @@
 // The main window's WAV entries: the conversion window and the analyzer.
 
 #include "platform/MultimediaWavePlayer.h"
-#include "app/Conv2WAV.h"
+#include "app/ConvertWindow.h"
 #include "app/MainWindow.h"
 #include "app/MDIMain.h"
 
@@ -9,10 +9,10 @@
 
 namespace zelvane {
 
-Conv2WAV *MainWindow::conversionWindow()
+ConvertWindow *MainWindow::conversionWindow()
 {
     if (!m_conversionWindow)
-        m_conversionWindow = new Conv2WAV(m_prompts, waitWindow(), this);
+        m_conversionWindow = new ConvertWindow(m_prompts, waitWindow(), this);
     return m_conversionWindow;
 }
 
@@ -26,7 +26,7 @@ MDIMain *MainWindow::analyzerWindow()
 void MainWindow::wireWav()
 {
     connect(convertToWavAction, &QAction::triggered, this, [this] {
-        Conv2WAV *w = conversionWindow();
+        ConvertWindow *w = conversionWindow();
         w->show();
         w->raise();
         w->activateWindow();

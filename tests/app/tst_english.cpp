@@ -6,7 +6,7 @@
 #include "platform/Language.h"
 #include "fakes/FakeWavePlayer.h"
 #include "platform/RecorderChoice.h"
-#include "app/Conv2WAV.h"
+#include "app/ConvertWindow.h"
 #include "app/MDIMain.h"
 #include "app/PlotFreq.h"
 #include "app/ReadFileRec.h"
@@ -175,7 +175,7 @@ private Q_SLOTS:
         windows.emplace_back(new SpectrumLegendWindow);
         windows.emplace_back(new RecorderWindow({}, RecorderChoice::simulated()));
         windows.emplace_back(new PlotFreq);
-        windows.emplace_back(new Conv2WAV(h.prompts, &wait));
+        windows.emplace_back(new ConvertWindow(h.prompts, &wait));
         windows.emplace_back(new WavForm(h.prompts, std::make_unique<FakeWavePlayer>(clock)));
         windows.emplace_back(new MDIMain(h.prompts, [&clock] { return std::make_unique<FakeWavePlayer>(clock); }));
         QStringList texts = shownTexts(h.form.get()) + shownTexts(&wait);

@@ -5,7 +5,7 @@
 #include "fakes/WavBytes.h"
 #include "platform/AppPaths.h"
 #include "platform/MultimediaWavePlayer.h"
-#include "app/Conv2WAV.h"
+#include "app/ConvertWindow.h"
 #include "app/MainWindow.h"
 #include "app/MDIMain.h"
 #include "app/PlotFreq.h"
@@ -105,12 +105,12 @@ void TestWavWindows::conversionWindow()
     QTemporaryDir dir;
     ScriptedPrompts prompts;
     WaitWindow wait;
-    Conv2WAV window(prompts, &wait);
+    ConvertWindow window(prompts, &wait);
     window.show();
     QCOMPARE(window.windowTitle(), QString("Zelvane - conversione registrazione in file WAV"));
-    for (const char *name : {"Frame1", "Frame2", "Frame3"})
+    for (const char *name : {"rateFrame", "channelsFrame", "bitsFrame"})
         QVERIFY(!window.findChild<QGroupBox *>(name)->isEnabled());
-    for (const char *name : {"freq5", "canali1", "bit1"})
+    for (const char *name : {"rate8000", "mono", "bits8"})
         QVERIFY(window.findChild<QRadioButton *>(name)->isChecked());
 
     // Cancelling converts nothing and leaves the button enabled.
@@ -128,7 +128,7 @@ void TestWavWindows::conversionWindow()
     QVERIFY(!window.startButton()->isEnabled());
     QVERIFY(wait.isVisible());
     QCOMPARE(wait.windowTitle(), QString("Zelvane - attendere elaborazione in corso"));
-    screenshot("-conv2wav");
+    screenshot("-convertwindow");
     QVERIFY(!finished.isEmpty() || finished.wait(5000));
     QVERIFY(!wait.isVisible());
     QVERIFY(window.startButton()->isEnabled());
@@ -149,7 +149,7 @@ void TestWavWindows::menuEntriesOfTheMainWindow()
     form.findChild<QAction *>("convertToWavAction")->trigger();
     QVERIFY(form.conversionWindow()->isVisible());
     form.findChild<QAction *>("convertToWavAction")->trigger(); // the same window again
-    QCOMPARE(form.findChildren<Conv2WAV *>().size(), 1);
+    QCOMPARE(form.findChildren<ConvertWindow *>().size(), 1);
 
     // The analyzer: cancelling the dialog opens nothing.
     form.findChild<QAction *>("wavAnalyzerAction")->trigger();

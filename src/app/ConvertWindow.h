@@ -17,15 +17,15 @@ class WaitWindow;
 // The conversion window: one button converts a recording chosen in the file
 // dialog into its WAV pair; the option groups show the fixed format and
 // cannot be changed. Not modal; the main window stays usable.
-class Conv2WAV : public QWidget
+class ConvertWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    Conv2WAV(Prompts &prompts, WaitWindow *waitWindow, QWidget *parent = nullptr);
+    ConvertWindow(Prompts &prompts, WaitWindow *waitWindow, QWidget *parent = nullptr);
 
     ConversionEngine &engine() { return m_engine; }
-    QPushButton *startButton() const { return cmd_startWAV; }
+    QPushButton *startButton() const { return m_convertButton; }
 
 public slots:
     void startConversion();
@@ -36,16 +36,16 @@ private:
     Prompts &m_prompts;
     WaitWindow *m_wait;
     ConversionEngine m_engine;
-    QPushButton *cmd_startWAV = nullptr;
-    QPushButton *cmdExit = nullptr;
-    QGroupBox *Frame1 = nullptr;
-    QGroupBox *Frame2 = nullptr;
-    QGroupBox *Frame3 = nullptr;
-    QRadioButton *freq5 = nullptr;
-    QRadioButton *canali1 = nullptr;
-    QRadioButton *canali2 = nullptr;
-    QRadioButton *bit1 = nullptr;
-    QRadioButton *bit2 = nullptr;
+    QPushButton *m_convertButton = nullptr;
+    QPushButton *m_exitButton = nullptr;
+    QGroupBox *m_rateFrame = nullptr;
+    QGroupBox *m_channelsFrame = nullptr;
+    QGroupBox *m_bitsFrame = nullptr;
+    QRadioButton *m_rate8000 = nullptr;
+    QRadioButton *m_mono = nullptr;
+    QRadioButton *m_stereo = nullptr;
+    QRadioButton *m_bits8 = nullptr;
+    QRadioButton *m_bits16 = nullptr;
     QProgressBar *m_progress = nullptr;
 };
 

@@ -1,4 +1,4 @@
-#include "app/Conv2WAV.h"
+#include "app/ConvertWindow.h"
 
 #include "app/Glyphs.h"
 #include "app/Twips.h"
@@ -33,40 +33,40 @@ QGroupBox *group(QWidget *parent, const QString &caption, const char *name, QRec
 
 } // namespace
 
-Conv2WAV::Conv2WAV(Prompts &prompts, WaitWindow *waitWindow, QWidget *parent)
+ConvertWindow::ConvertWindow(Prompts &prompts, WaitWindow *waitWindow, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_prompts(prompts)
     , m_wait(waitWindow)
     , m_engine(prompts)
 {
-    setObjectName(QStringLiteral("Conv2WAV"));
+    setObjectName(QStringLiteral("ConvertWindow"));
     setWindowTitle(tr("Zelvane - conversione registrazione in file WAV"));
     setWindowIcon(programIcon());
 
-    Frame1 = group(this, tr("Hz"), "Frame1", twipsRect(240, 240, 1700, 1800));
-    option(Frame1, QStringLiteral("48000"), "freq1", 0);
-    option(Frame1, QStringLiteral("44100"), "freq2", 1);
-    option(Frame1, QStringLiteral("22050"), "freq3", 2);
-    option(Frame1, QStringLiteral("11025"), "freq4", 3);
-    freq5 = option(Frame1, QStringLiteral("8000"), "freq5", 4);
-    freq5->setChecked(true);
+    m_rateFrame = group(this, tr("Hz"), "rateFrame", twipsRect(240, 240, 1700, 1800));
+    option(m_rateFrame, QStringLiteral("48000"), "rate48000", 0);
+    option(m_rateFrame, QStringLiteral("44100"), "rate44100", 1);
+    option(m_rateFrame, QStringLiteral("22050"), "rate22050", 2);
+    option(m_rateFrame, QStringLiteral("11025"), "rate11025", 3);
+    m_rate8000 = option(m_rateFrame, QStringLiteral("8000"), "rate8000", 4);
+    m_rate8000->setChecked(true);
 
-    Frame2 = group(this, tr("Channel"), "Frame2", twipsRect(2160, 240, 1700, 900));
-    canali1 = option(Frame2, tr("Mono"), "canali1", 0);
-    canali2 = option(Frame2, tr("Stereo"), "canali2", 1);
-    canali1->setChecked(true);
+    m_channelsFrame = group(this, tr("Channel"), "channelsFrame", twipsRect(2160, 240, 1700, 900));
+    m_mono = option(m_channelsFrame, tr("Mono"), "mono", 0);
+    m_stereo = option(m_channelsFrame, tr("Stereo"), "stereo", 1);
+    m_mono->setChecked(true);
 
-    Frame3 = group(this, tr("Bits"), "Frame3", twipsRect(2160, 1140, 1700, 900));
-    bit1 = option(Frame3, QStringLiteral("8"), "bit1", 0);
-    bit2 = option(Frame3, QStringLiteral("16"), "bit2", 1);
-    bit1->setChecked(true);
+    m_bitsFrame = group(this, tr("Bits"), "bitsFrame", twipsRect(2160, 1140, 1700, 900));
+    m_bits8 = option(m_bitsFrame, QStringLiteral("8"), "bits8", 0);
+    m_bits16 = option(m_bitsFrame, QStringLiteral("16"), "bits16", 1);
+    m_bits8->setChecked(true);
 
-    cmd_startWAV = new QPushButton(tr("Converti registrazione in file WAV"), this);
-    cmd_startWAV->setObjectName(QStringLiteral("cmd_startWAV"));
-    cmd_startWAV->setGeometry(twipsRect(4140, 360, 3900, 600));
-    cmdExit = new QPushButton(tr("Esci"), this);
-    cmdExit->setObjectName(QStringLiteral("cmdExit"));
-    cmdExit->setGeometry(twipsRect(4140, 1440, 3900, 600));
+    m_convertButton = new QPushButton(tr("Converti registrazione in file WAV"), this);
+    m_convertButton->setObjectName(QStringLiteral("convertButton"));
+    m_convertButton->setGeometry(twipsRect(4140, 360, 3900, 600));
+    m_exitButton = new QPushButton(tr("Esci"), this);
+    m_exitButton->setObjectName(QStringLiteral("exitButton"));
+    m_exitButton->setGeometry(twipsRect(4140, 1440, 3900, 600));
 
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("progress"));
@@ -75,23 +75,23 @@ Conv2WAV::Conv2WAV(Prompts &prompts, WaitWindow *waitWindow, QWidget *parent)
 
     setFixedSize(px(8340), px(2760));
 
-    connect(cmd_startWAV, &QPushButton::clicked, this, &Conv2WAV::startConversion);
-    connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_convertButton, &QPushButton::clicked, this, &ConvertWindow::startConversion);
+    connect(m_exitButton, &QPushButton::clicked, this, &QWidget::close);
     connect(&m_engine, &ConversionEngine::progress, this, [this](qint64 done, qint64 total) {
         m_progress->setRange(0, int(std::max<qint64>(total, 1)));
         m_progress->setValue(int(total > 0 ? done : 1));
     });
-    connect(&m_engine, &ConversionEngine::finished, this, &Conv2WAV::conversionEnded);
+    connect(&m_engine, &ConversionEngine::finished, this, &ConvertWindow::conversionEnded);
 }
 
-void Conv2WAV::startConversion()
+void ConvertWindow::startConversion()
 {
     if (m_engine.isRunning())
         return;
-    cmd_startWAV->setEnabled(false);
+    m_convertButton->setEnabled(false);
     const FileChoice choice = m_prompts.openFile(tr("Text files (*.TXT)|*.txt"));
     if (choice.fileName.trimmed().isEmpty()) {
-        cmd_startWAV->setEnabled(true);
+        m_convertButton->setEnabled(true);
         return;
     }
     if (m_wait)
@@ -102,13 +102,13 @@ void Conv2WAV::startConversion()
     m_engine.start(choice.fileName);
 }
 
-void Conv2WAV::conversionEnded()
+void ConvertWindow::conversionEnded()
 {
     unsetCursor();
     m_progress->setVisible(false);
     if (m_wait)
         m_wait->hideWaiting();
-    cmd_startWAV->setEnabled(true);
+    m_convertButton->setEnabled(true);
 }
 
 } // namespace zelvane
