@@ -1087,25 +1087,6 @@ Warning: %1.</translation>
     </message>
 </context>
 <context>
-    <name>zelvane::ReadFileRec</name>
-    <message>
-        <source>Lettura file di registrazione</source>
-        <translation>Reading a recording file</translation>
-    </message>
-    <message>
-        <source>Leggi file</source>
-        <translation>Read file</translation>
-    </message>
-    <message>
-        <source>Esci</source>
-        <translation>Close</translation>
-    </message>
-    <message>
-        <source>Impossibile leggere %1: %2</source>
-        <translation>Could not read %1: %2</translation>
-    </message>
-</context>
-<context>
     <name>zelvane::RecordWriter</name>
     <message>
         <source>Impossibile creare il file %1: %2</source>
@@ -1377,6 +1358,25 @@ Whole records kept in %2: %3 (header included).%4</translation>
     <message>
         <source>Tempo</source>
         <translation>Time</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::RecordingViewerWindow</name>
+    <message>
+        <source>Lettura file di registrazione</source>
+        <translation>Reading a recording file</translation>
+    </message>
+    <message>
+        <source>Leggi file</source>
+        <translation>Read file</translation>
+    </message>
+    <message>
+        <source>Esci</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Impossibile leggere %1: %2</source>
+        <translation>Could not read %1: %2</translation>
     </message>
 </context>
 <context>

@@ -36,7 +36,7 @@ class ChartView;
 class ConvertWindow;
 class TideChartWindow;
 class MarkCommands;
-class ReadFileRec;
+class RecordingViewerWindow;
 class MarkCommentWindow;
 class NotesWindow;
 class Scheduler;
@@ -216,7 +216,7 @@ private:
     MarkCommands *m_marks = nullptr; // a child of the window
     QPointer<MarkCommentWindow> m_markWindow;
     QPointer<NotesWindow> m_noteWindow;
-    QPointer<ReadFileRec> m_viewer;
+    QPointer<RecordingViewerWindow> m_viewer;
     Scheduler *m_scheduler = nullptr;
     ConvertWindow *m_conversionWindow = nullptr;
     MDIMain *m_analyzerWindow = nullptr;

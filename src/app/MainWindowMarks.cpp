@@ -1,6 +1,6 @@
 // The main window's marks, notes, knob saving, export and viewer: the chart
 // click and its red line, the mark buttons, the note display beside the
-// chart, and the windows MarkCommentWindow, NotesWindow and ReadFileRec.
+// chart, and the windows MarkCommentWindow, NotesWindow and RecordingViewerWindow.
 
 #include "engine/MarkCommands.h"
 #include "engine/NotesExport.h"
@@ -9,7 +9,7 @@
 #include "engine/Playback.h"
 #include "app/ChartView.h"
 #include "app/MainWindow.h"
-#include "app/ReadFileRec.h"
+#include "app/RecordingViewerWindow.h"
 #include "app/TextBoxes.h"
 #include "app/MarkCommentWindow.h"
 #include "app/NotesWindow.h"
@@ -155,7 +155,7 @@ void MainWindow::openNoteWindow()
 void MainWindow::openViewer()
 {
     if (!m_viewer)
-        m_viewer = new ReadFileRec(m_prompts, [this] { return double(m_state.fullScaleVolt); }, this);
+        m_viewer = new RecordingViewerWindow(m_prompts, [this] { return double(m_state.fullScaleVolt); }, this);
     m_viewer->show();
     m_viewer->raise();
     m_viewer->activateWindow();

@@ -9,7 +9,7 @@
 #include "app/ConvertWindow.h"
 #include "app/MDIMain.h"
 #include "app/PlotFreq.h"
-#include "app/ReadFileRec.h"
+#include "app/RecordingViewerWindow.h"
 #include "app/Translations.h"
 #include "app/WavForm.h"
 #include "app/AboutWindow.h"
@@ -171,7 +171,7 @@ private Q_SLOTS:
         std::vector<std::unique_ptr<QWidget>> windows;
         windows.emplace_back(new AboutWindow);
         windows.emplace_back(new KnobsWindow);
-        windows.emplace_back(new ReadFileRec(h.prompts, [] { return 6.0; }));
+        windows.emplace_back(new RecordingViewerWindow(h.prompts, [] { return 6.0; }));
         windows.emplace_back(new SpectrumLegendWindow);
         windows.emplace_back(new RecorderWindow({}, RecorderChoice::simulated()));
         windows.emplace_back(new PlotFreq);

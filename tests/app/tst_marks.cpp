@@ -3,7 +3,7 @@
 #include "fakes/ScriptedRecorder.h"
 #include "platform/AppPaths.h"
 #include "app/MainWindow.h"
-#include "app/ReadFileRec.h"
+#include "app/RecordingViewerWindow.h"
 #include "app/MarkCommentWindow.h"
 #include "app/NotesWindow.h"
 #include "app/KnobsWindow.h"
@@ -337,26 +337,26 @@ void TestMarksWindows::viewerListsRecording()
                          + dataRecordBytes(100, 128, "11/12/2026-10:15:40")
                          + dataRecordBytes(100, 128, "11/12/2026-10:15:45"));
     w.trigger("viewRecordingAction");
-    auto *viewer = w.form->findChild<ReadFileRec *>();
+    auto *viewer = w.form->findChild<RecordingViewerWindow *>();
     QVERIFY(viewer && viewer->isVisible());
     QCOMPARE(viewer->windowTitle(), QStringLiteral("Lettura file di registrazione"));
 
     w.prompts.answers = {true, QVariant::fromValue(choiceOf(path))};
-    QTest::mouseClick(viewer->cmd_leggi, Qt::LeftButton);
+    QTest::mouseClick(viewer->readButton, Qt::LeftButton);
     QVERIFY(w.prompts.shown.contains(kViewerWarning));
-    QCOMPARE(viewer->ListView1->model()->rowCount(), 300);
-    QVERIFY(viewer->tx_testo->toPlainText().startsWith(QStringLiteral("11/12/2026 10:15:30:100:0:20    ")));
-    QCOMPARE(viewer->tx_testo->toPlainText().count(u'\n'), 2);
-    const QAbstractItemModel *model = viewer->ListView1->model();
+    QCOMPARE(viewer->sampleTable->model()->rowCount(), 300);
+    QVERIFY(viewer->headerBox->toPlainText().startsWith(QStringLiteral("11/12/2026 10:15:30:100:0:20    ")));
+    QCOMPARE(viewer->headerBox->toPlainText().count(u'\n'), 2);
+    const QAbstractItemModel *model = viewer->sampleTable->model();
     QCOMPARE(model->data(model->index(299, 0)).toString(), QStringLiteral("300"));
     QCOMPARE(model->data(model->index(299, 2)).toString(), QStringLiteral("2.34375"));
 
     // No to the warning keeps the list and the header text.
-    const QString text = viewer->tx_testo->toPlainText();
+    const QString text = viewer->headerBox->toPlainText();
     w.prompts.answers = {false};
-    QTest::mouseClick(viewer->cmd_leggi, Qt::LeftButton);
-    QCOMPARE(viewer->ListView1->model()->rowCount(), 300);
-    QCOMPARE(viewer->tx_testo->toPlainText(), text);
+    QTest::mouseClick(viewer->readButton, Qt::LeftButton);
+    QCOMPARE(viewer->sampleTable->model()->rowCount(), 300);
+    QCOMPARE(viewer->headerBox->toPlainText(), text);
     QCOMPARE(w.state().fileTitle, kTitle); // the viewer's choice is its own
 }
 
@@ -373,14 +373,14 @@ void TestMarksWindows::viewerNumberColumnFitsSevenDigits()
         QVERIFY(f.resize(10001LL * 2052));
     }
     w.trigger("viewRecordingAction");
-    auto *viewer = w.form->findChild<ReadFileRec *>();
+    auto *viewer = w.form->findChild<RecordingViewerWindow *>();
     QVERIFY(viewer);
     w.prompts.answers = {true, QVariant::fromValue(choiceOf(path))};
-    QTest::mouseClick(viewer->cmd_leggi, Qt::LeftButton);
-    QCOMPARE(viewer->ListView1->model()->rowCount(), 1000000);
-    const int digits = viewer->ListView1->fontMetrics().horizontalAdvance(QStringLiteral("1000000"));
-    QVERIFY2(viewer->ListView1->columnWidth(0) >= digits + 8,
-             qPrintable(QStringLiteral("%1 < %2").arg(viewer->ListView1->columnWidth(0)).arg(digits + 8)));
+    QTest::mouseClick(viewer->readButton, Qt::LeftButton);
+    QCOMPARE(viewer->sampleTable->model()->rowCount(), 1000000);
+    const int digits = viewer->sampleTable->fontMetrics().horizontalAdvance(QStringLiteral("1000000"));
+    QVERIFY2(viewer->sampleTable->columnWidth(0) >= digits + 8,
+             qPrintable(QStringLiteral("%1 < %2").arg(viewer->sampleTable->columnWidth(0)).arg(digits + 8)));
 }
 
 void TestMarksWindows::exportOfMissingRecording()

@@ -20,21 +20,21 @@ inline const QString kViewerWarning = QStringLiteral(QT_TRANSLATE_NOOP("zelvane:
 // numbers and volts, for inspection. It has its own file choice and leaves
 // the current recording, the database and the chart alone. The list is a
 // view on the file: rows are read as they come into sight.
-class ReadFileRec : public QWidget
+class RecordingViewerWindow : public QWidget
 {
     Q_OBJECT
 
 public:
     // `fullScaleVolt` is read at each "Leggi file": the volts a reading of
     // 256 stands for.
-    ReadFileRec(Prompts &prompts, std::function<double()> fullScaleVolt, QWidget *parent = nullptr);
+    RecordingViewerWindow(Prompts &prompts, std::function<double()> fullScaleVolt, QWidget *parent = nullptr);
 
     RecordingTableModel &model() { return m_model; }
 
-    QPlainTextEdit *tx_testo = nullptr;
-    QTableView *ListView1 = nullptr;
-    QPushButton *cmd_leggi = nullptr;
-    QPushButton *cmd_esci = nullptr;
+    QPlainTextEdit *headerBox = nullptr;
+    QTableView *sampleTable = nullptr;
+    QPushButton *readButton = nullptr;
+    QPushButton *exitButton = nullptr;
 
 public Q_SLOTS:
     void readFile(); // "Leggi file"
