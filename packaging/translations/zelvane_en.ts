@@ -432,6 +432,25 @@
     </message>
 </context>
 <context>
+    <name>zelvane::FrequencyPlotWindow</name>
+    <message>
+        <source>Frequency Analyser</source>
+        <translation>Frequency Analyser</translation>
+    </message>
+    <message>
+        <source>Hz</source>
+        <translation>Hz</translation>
+    </message>
+    <message>
+        <source>Octave: %1</source>
+        <translation>Octave: %1</translation>
+    </message>
+    <message>
+        <source>Frequency Analysis</source>
+        <translation>Frequency Analysis</translation>
+    </message>
+</context>
+<context>
     <name>zelvane::KnobsWindow</name>
     <message>
         <source>Regolazione manopole</source>
@@ -1065,25 +1084,6 @@ Warning: %1.</translation>
     <message>
         <source>Nessun picco oltre %1 quadretti fino alla fine della registrazione.</source>
         <translation>No peak beyond %1 squares up to the end of the recording.</translation>
-    </message>
-</context>
-<context>
-    <name>zelvane::PlotFreq</name>
-    <message>
-        <source>Frequency Analyser</source>
-        <translation>Frequency Analyser</translation>
-    </message>
-    <message>
-        <source>Hz</source>
-        <translation>Hz</translation>
-    </message>
-    <message>
-        <source>Octave: %1</source>
-        <translation>Octave: %1</translation>
-    </message>
-    <message>
-        <source>Frequency Analysis</source>
-        <translation>Frequency Analysis</translation>
     </message>
 </context>
 <context>

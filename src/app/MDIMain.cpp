@@ -1,7 +1,7 @@
 #include "app/MDIMain.h"
 
 #include "app/Glyphs.h"
-#include "app/PlotFreq.h"
+#include "app/FrequencyPlotWindow.h"
 #include "app/Twips.h"
 #include "app/WavForm.h"
 
@@ -78,15 +78,15 @@ WavForm *MDIMain::viewer(int number) const
 
 void MDIMain::showSpectrum(const Spectrum &spectrum)
 {
-    if (!m_plotFreq) {
-        m_plotFreq = new PlotFreq;
-        QMdiSubWindow *sub = m_area->addSubWindow(m_plotFreq);
+    if (!m_frequencyPlot) {
+        m_frequencyPlot = new FrequencyPlotWindow;
+        QMdiSubWindow *sub = m_area->addSubWindow(m_frequencyPlot);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->move(0, px(300));
     }
-    m_plotFreq->showSpectrum(spectrum);
-    m_plotFreq->parentWidget()->show();
-    m_area->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(m_plotFreq->parentWidget()));
+    m_frequencyPlot->showSpectrum(spectrum);
+    m_frequencyPlot->parentWidget()->show();
+    m_area->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(m_frequencyPlot->parentWidget()));
 }
 
 } // namespace zelvane

@@ -2,7 +2,7 @@
 
 #include "platform/Prompts.h"
 #include "platform/WavePlayer.h"
-#include "app/PlotFreq.h"
+#include "app/FrequencyPlotWindow.h"
 #include "app/WavForm.h"
 
 #include <QMainWindow>
@@ -33,7 +33,7 @@ public:
     WavForm *OpenWavViewer(const QString &path);
     int viewerCount() const { return m_viewerCount; }
     WavForm *viewer(int number) const; // null once closed
-    PlotFreq *plotFreq() const { return m_plotFreq; }
+    FrequencyPlotWindow *frequencyPlot() const { return m_frequencyPlot; }
     QMdiArea *area() const { return m_area; }
 
 protected:
@@ -48,7 +48,7 @@ private:
     QMdiArea *m_area = nullptr;
     int m_viewerCount = 0;
     std::vector<QPointer<WavForm>> m_viewers; // index = number - 1
-    QPointer<PlotFreq> m_plotFreq;
+    QPointer<FrequencyPlotWindow> m_frequencyPlot;
 };
 
 } // namespace zelvane

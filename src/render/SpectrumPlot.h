@@ -6,7 +6,7 @@
 
 namespace zelvane {
 
-// The plot surface of the frequency analyser (Picture2 of PlotFreq), in twips.
+// The plot surface of the frequency analyser, in twips.
 inline constexpr int kPlotWidth = 29500;
 inline constexpr int kPlotHeight = 4960;
 inline constexpr int kPlotTwipsPerPixel = 15;

@@ -8,7 +8,7 @@
 #include "platform/RecorderChoice.h"
 #include "app/ConvertWindow.h"
 #include "app/MDIMain.h"
-#include "app/PlotFreq.h"
+#include "app/FrequencyPlotWindow.h"
 #include "app/RecordingViewerWindow.h"
 #include "app/Translations.h"
 #include "app/WavForm.h"
@@ -174,7 +174,7 @@ private Q_SLOTS:
         windows.emplace_back(new RecordingViewerWindow(h.prompts, [] { return 6.0; }));
         windows.emplace_back(new SpectrumLegendWindow);
         windows.emplace_back(new RecorderWindow({}, RecorderChoice::simulated()));
-        windows.emplace_back(new PlotFreq);
+        windows.emplace_back(new FrequencyPlotWindow);
         windows.emplace_back(new ConvertWindow(h.prompts, &wait));
         windows.emplace_back(new WavForm(h.prompts, std::make_unique<FakeWavePlayer>(clock)));
         windows.emplace_back(new MDIMain(h.prompts, [&clock] { return std::make_unique<FakeWavePlayer>(clock); }));

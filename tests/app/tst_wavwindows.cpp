@@ -8,7 +8,7 @@
 #include "app/ConvertWindow.h"
 #include "app/MainWindow.h"
 #include "app/MDIMain.h"
-#include "app/PlotFreq.h"
+#include "app/FrequencyPlotWindow.h"
 #include "app/WavForm.h"
 #include "app/WaitWindow.h"
 #include "render/WaveDrawing.h"
@@ -257,12 +257,12 @@ void TestWavWindows::analyzeShowsTheSpectrumAndReadout()
     WavForm *form = a.frame.OpenWavViewer(path);
     QTest::mouseClick(button(form, "Command5"), Qt::LeftButton);
     QCOMPARE(a.prompts.shown, QStringList{"make a selection before Analyzing!"});
-    QVERIFY(!a.frame.plotFreq());
+    QVERIFY(!a.frame.frequencyPlot());
 
     QTest::mouseClick(form->picture(0), Qt::LeftButton, {}, QPoint(2, 20)); // from the start to the end
     QCOMPARE(text(form, "Label19"), QString("32768"));
     QTest::mouseClick(button(form, "Command5"), Qt::LeftButton);
-    PlotFreq *plot = a.frame.plotFreq();
+    FrequencyPlotWindow *plot = a.frame.frequencyPlot();
     QVERIFY(plot);
     QCOMPARE(plot->windowTitle(),
              "Frequency Analysis for first 32768 Samples of " + text(form, "Label16_3") + " Seconds Selected.");
@@ -274,17 +274,17 @@ void TestWavWindows::analyzeShowsTheSpectrumAndReadout()
     QMouseEvent move(QEvent::MouseMove, QPointF(1060, 100), canvas->mapToGlobal(QPointF(1060, 100)), Qt::NoButton,
                      Qt::NoButton, {});
     QApplication::sendEvent(canvas, &move);
-    QCOMPARE(text(plot, "Label2"), QString("440"));
-    QCOMPARE(text(plot, "Label3"), QString("(A)"));
-    QCOMPARE(text(plot, "Label4"), QString("Octave: 4"));
-    QCOMPARE(plot->findChild<QLabel *>("Label2")->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    QCOMPARE(text(plot, "frequencyLabel"), QString("440"));
+    QCOMPARE(text(plot, "noteLabel"), QString("(A)"));
+    QCOMPARE(text(plot, "octaveLabel"), QString("Octave: 4"));
+    QCOMPARE(plot->findChild<QLabel *>("frequencyLabel")->palette().color(QPalette::WindowText), QColor(0, 0, 255));
     a.frame.resize(1600, 1000);
     screenshot("-spectrum");
 
     // The right channel is silent: a second analysis replaces the plot.
     form->findChild<QRadioButton *>("Option2")->setChecked(true);
     QTest::mouseClick(button(form, "Command5"), Qt::LeftButton);
-    QCOMPARE(a.frame.plotFreq(), plot);
+    QCOMPARE(a.frame.frequencyPlot(), plot);
 }
 
 void TestWavWindows::playsWithTheRealPlayerAndEnds()
