@@ -488,29 +488,6 @@
     </message>
 </context>
 <context>
-    <name>zelvane::MDIMain</name>
-    <message>
-        <source>Zelvane - Analizzatore WAV</source>
-        <translation>Zelvane - WAV Analyser</translation>
-    </message>
-    <message>
-        <source>File</source>
-        <translation>File</translation>
-    </message>
-    <message>
-        <source>Open (*.wav file)</source>
-        <translation>Open (*.wav file)</translation>
-    </message>
-    <message>
-        <source>Exit</source>
-        <translation>Exit</translation>
-    </message>
-    <message>
-        <source>Wave Files (*.wav)|*.wav</source>
-        <translation>Wave Files (*.wav)|*.wav</translation>
-    </message>
-</context>
-<context>
     <name>zelvane::MainWindow</name>
     <message>
         <source>Vuoi reimpostare i valori iniziali?</source>
@@ -1665,6 +1642,29 @@ Whole records kept in %2: %3 (header included).%4</translation>
     <message>
         <source>  attendere elaborazione in corso.....</source>
         <translation>  please wait, working.....</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::WavAnalyzerWindow</name>
+    <message>
+        <source>Zelvane - Analizzatore WAV</source>
+        <translation>Zelvane - WAV Analyser</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Open (*.wav file)</source>
+        <translation>Open (*.wav file)</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>Wave Files (*.wav)|*.wav</source>
+        <translation>Wave Files (*.wav)|*.wav</translation>
     </message>
 </context>
 <context>

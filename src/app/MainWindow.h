@@ -40,7 +40,7 @@ class RecordingViewerWindow;
 class MarkCommentWindow;
 class NotesWindow;
 class Scheduler;
-class MDIMain;
+class WavAnalyzerWindow;
 class KnobsWindow;
 class WaitWindow;
 struct RecorderChoice;
@@ -95,7 +95,7 @@ public:
     // The WAV conversion window and the WAV analyzer (MainWindowWav.cpp): one of
     // each, made on first use.
     ConvertWindow *conversionWindow();
-    MDIMain *analyzerWindow();
+    WavAnalyzerWindow *analyzerWindow();
 
     // MainWindowUpdate.cpp: the update check, on the network source unless a
     // test gives another one.
@@ -219,7 +219,7 @@ private:
     QPointer<RecordingViewerWindow> m_viewer;
     Scheduler *m_scheduler = nullptr;
     ConvertWindow *m_conversionWindow = nullptr;
-    MDIMain *m_analyzerWindow = nullptr;
+    WavAnalyzerWindow *m_analyzerWindow = nullptr;
 
     std::unique_ptr<UpdateSource> m_updateSource;
     UpdateCheck *m_updateCheck = nullptr;

@@ -3,7 +3,7 @@
 #include "platform/MultimediaWavePlayer.h"
 #include "app/ConvertWindow.h"
 #include "app/MainWindow.h"
-#include "app/MDIMain.h"
+#include "app/WavAnalyzerWindow.h"
 
 #include <QAction>
 
@@ -16,10 +16,10 @@ ConvertWindow *MainWindow::conversionWindow()
     return m_conversionWindow;
 }
 
-MDIMain *MainWindow::analyzerWindow()
+WavAnalyzerWindow *MainWindow::analyzerWindow()
 {
     if (!m_analyzerWindow)
-        m_analyzerWindow = new MDIMain(m_prompts, [] { return std::make_unique<MultimediaWavePlayer>(); }, this);
+        m_analyzerWindow = new WavAnalyzerWindow(m_prompts, [] { return std::make_unique<MultimediaWavePlayer>(); }, this);
     return m_analyzerWindow;
 }
 
@@ -36,7 +36,7 @@ void MainWindow::wireWav()
         if (choice.cancelled())
             return;
         setCursor(Qt::WaitCursor);
-        analyzerWindow()->OpenWavViewer(choice.fileName);
+        analyzerWindow()->openViewer(choice.fileName);
         unsetCursor();
     });
 }

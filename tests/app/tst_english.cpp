@@ -7,7 +7,7 @@
 #include "fakes/FakeWavePlayer.h"
 #include "platform/RecorderChoice.h"
 #include "app/ConvertWindow.h"
-#include "app/MDIMain.h"
+#include "app/WavAnalyzerWindow.h"
 #include "app/FrequencyPlotWindow.h"
 #include "app/RecordingViewerWindow.h"
 #include "app/Translations.h"
@@ -177,7 +177,7 @@ private Q_SLOTS:
         windows.emplace_back(new FrequencyPlotWindow);
         windows.emplace_back(new ConvertWindow(h.prompts, &wait));
         windows.emplace_back(new WavForm(h.prompts, std::make_unique<FakeWavePlayer>(clock)));
-        windows.emplace_back(new MDIMain(h.prompts, [&clock] { return std::make_unique<FakeWavePlayer>(clock); }));
+        windows.emplace_back(new WavAnalyzerWindow(h.prompts, [&clock] { return std::make_unique<FakeWavePlayer>(clock); }));
         QStringList texts = shownTexts(h.form.get()) + shownTexts(&wait);
         for (const auto &w : windows)
             texts << shownTexts(w.get());

@@ -7,7 +7,7 @@
 #include "platform/MultimediaWavePlayer.h"
 #include "app/ConvertWindow.h"
 #include "app/MainWindow.h"
-#include "app/MDIMain.h"
+#include "app/WavAnalyzerWindow.h"
 #include "app/FrequencyPlotWindow.h"
 #include "app/WavForm.h"
 #include "app/WaitWindow.h"
@@ -69,7 +69,7 @@ struct Analyzer
     FakeClock clock;
     ScriptedPrompts prompts;
     QList<FakeWavePlayer *> players;
-    MDIMain frame{prompts, [this] {
+    WavAnalyzerWindow frame{prompts, [this] {
                       auto p = std::make_unique<FakeWavePlayer>(clock);
                       players << p.get();
                       return p;
@@ -154,14 +154,14 @@ void TestWavWindows::menuEntriesOfTheMainWindow()
     // The analyzer: cancelling the dialog opens nothing.
     form.findChild<QAction *>("wavAnalyzerAction")->trigger();
     QCOMPARE(prompts.filters.last(), QString("Wave Files (*.wav)|*.wav"));
-    QVERIFY(form.findChildren<MDIMain *>().isEmpty());
+    QVERIFY(form.findChildren<WavAnalyzerWindow *>().isEmpty());
 }
 
 void TestWavWindows::viewerShowsAStereoFile()
 {
     Analyzer a;
     const QString path = a.write("stereo.wav", stereoSine(8000, 16384));
-    WavForm *form = a.frame.OpenWavViewer(path);
+    WavForm *form = a.frame.openViewer(path);
     QVERIFY(a.frame.isVisible());
     QCOMPARE(form->windowTitle(), "Waveform View - (" + path + ")");
     QCOMPARE(text(form, "Label1"), "File: " + path);
@@ -218,8 +218,8 @@ void TestWavWindows::sameFileTwiceGivesTwoViewers()
 {
     Analyzer a;
     const QString path = a.write("mono.wav", simpleWav(1, 8000, 8, QByteArray(8001, char(128))));
-    WavForm *first = a.frame.OpenWavViewer(path);
-    WavForm *second = a.frame.OpenWavViewer(path);
+    WavForm *first = a.frame.openViewer(path);
+    WavForm *second = a.frame.openViewer(path);
     QCOMPARE(a.frame.viewerCount(), 2);
     QCOMPARE(first->viewer().viewerNumber(), 1);
     QCOMPARE(second->viewer().viewerNumber(), 2);
@@ -230,10 +230,10 @@ void TestWavWindows::sameFileTwiceGivesTwoViewers()
     QVERIFY(!second->picture(1)->isVisible());
 
     // Exit closes the frame with its viewers; numbers keep growing.
-    a.frame.findChild<QAction *>("mnuExit")->trigger();
+    a.frame.findChild<QAction *>("exitAction")->trigger();
     QTRY_VERIFY(!a.frame.viewer(1) && !a.frame.viewer(2));
     QVERIFY(!a.frame.isVisible());
-    a.frame.OpenWavViewer(path);
+    a.frame.openViewer(path);
     QCOMPARE(a.frame.viewerCount(), 3);
     QVERIFY(a.frame.isVisible());
 }
@@ -242,7 +242,7 @@ void TestWavWindows::notAWavLeavesAnEmptyViewer()
 {
     Analyzer a;
     const QString path = a.write("notes.wav", "this is a text file");
-    WavForm *form = a.frame.OpenWavViewer(path);
+    WavForm *form = a.frame.openViewer(path);
     QCOMPARE(a.prompts.shown, QStringList{"Error!!"});
     QVERIFY(text(form, "Label1").isEmpty());
     QVERIFY(text(form, "Label6_0").isEmpty());
@@ -254,7 +254,7 @@ void TestWavWindows::analyzeShowsTheSpectrumAndReadout()
     Analyzer a;
     // 440 Hz at 28160 per second: bin 512 of 32768 frames.
     const QString path = a.write("sine.wav", stereoSine(28160, 40000));
-    WavForm *form = a.frame.OpenWavViewer(path);
+    WavForm *form = a.frame.openViewer(path);
     QTest::mouseClick(button(form, "Command5"), Qt::LeftButton);
     QCOMPARE(a.prompts.shown, QStringList{"make a selection before Analyzing!"});
     QVERIFY(!a.frame.frequencyPlot());

@@ -18,19 +18,19 @@ namespace zelvane {
 
 // The WAV analyzer's frame: any number of waveform viewers, one per opened
 // file, and the one frequency analyser.
-class MDIMain : public QMainWindow
+class WavAnalyzerWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
     using PlayerFactory = std::function<std::unique_ptr<WavePlayer>()>;
 
-    MDIMain(Prompts &prompts, PlayerFactory players, QWidget *parent = nullptr);
+    WavAnalyzerWindow(Prompts &prompts, PlayerFactory players, QWidget *parent = nullptr);
 
     // The open dialog; cancelling does nothing.
     void openFile();
-    // OpenWavViewer: a new viewer numbered viewerCount + 1, loaded with `path`.
-    WavForm *OpenWavViewer(const QString &path);
+    // openViewer: a new viewer numbered viewerCount + 1, loaded with `path`.
+    WavForm *openViewer(const QString &path);
     int viewerCount() const { return m_viewerCount; }
     WavForm *viewer(int number) const; // null once closed
     FrequencyPlotWindow *frequencyPlot() const { return m_frequencyPlot; }

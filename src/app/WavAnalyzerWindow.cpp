@@ -1,4 +1,4 @@
-#include "app/MDIMain.h"
+#include "app/WavAnalyzerWindow.h"
 
 #include "app/Glyphs.h"
 #include "app/FrequencyPlotWindow.h"
@@ -12,12 +12,12 @@
 
 namespace zelvane {
 
-MDIMain::MDIMain(Prompts &prompts, PlayerFactory players, QWidget *parent)
+WavAnalyzerWindow::WavAnalyzerWindow(Prompts &prompts, PlayerFactory players, QWidget *parent)
     : QMainWindow(parent, Qt::Window)
     , m_prompts(prompts)
     , m_players(std::move(players))
 {
-    setObjectName(QStringLiteral("MDIMain"));
+    setObjectName(QStringLiteral("WavAnalyzerWindow"));
     setWindowTitle(tr("Zelvane - Analizzatore WAV"));
     setWindowIcon(programIcon());
     m_area = new QMdiArea(this);
@@ -27,36 +27,36 @@ MDIMain::MDIMain(Prompts &prompts, PlayerFactory players, QWidget *parent)
 
     QMenu *file = menuBar()->addMenu(tr("File"));
     QAction *open = file->addAction(tr("Open (*.wav file)"));
-    open->setObjectName(QStringLiteral("mnuOpen"));
+    open->setObjectName(QStringLiteral("openAction"));
     file->addSeparator();
     QAction *exit = file->addAction(tr("Exit"));
-    exit->setObjectName(QStringLiteral("mnuExit"));
-    connect(open, &QAction::triggered, this, &MDIMain::openFile);
+    exit->setObjectName(QStringLiteral("exitAction"));
+    connect(open, &QAction::triggered, this, &WavAnalyzerWindow::openFile);
     connect(exit, &QAction::triggered, this, &QWidget::close);
 }
 
-void MDIMain::closeEvent(QCloseEvent *event)
+void WavAnalyzerWindow::closeEvent(QCloseEvent *event)
 {
     m_area->closeAllSubWindows();
     event->accept();
 }
 
-void MDIMain::openFile()
+void WavAnalyzerWindow::openFile()
 {
     const FileChoice choice = m_prompts.openFile(tr("Wave Files (*.wav)|*.wav"));
     if (choice.cancelled())
         return;
     setCursor(Qt::WaitCursor);
-    OpenWavViewer(choice.fileName);
+    openViewer(choice.fileName);
     unsetCursor();
 }
 
-WavForm *MDIMain::OpenWavViewer(const QString &path)
+WavForm *WavAnalyzerWindow::openViewer(const QString &path)
 {
     ++m_viewerCount;
     auto *form = new WavForm(m_prompts, m_players());
     m_viewers.emplace_back(form);
-    connect(form, &WavForm::spectrumReady, this, &MDIMain::showSpectrum);
+    connect(form, &WavForm::spectrumReady, this, &WavAnalyzerWindow::showSpectrum);
     QMdiSubWindow *sub = m_area->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     const int cascade = 300 * ((m_viewerCount - 1) % 5);
@@ -69,14 +69,14 @@ WavForm *MDIMain::OpenWavViewer(const QString &path)
     return form;
 }
 
-WavForm *MDIMain::viewer(int number) const
+WavForm *WavAnalyzerWindow::viewer(int number) const
 {
     if (number < 1 || number > int(m_viewers.size()))
         return nullptr;
     return m_viewers[size_t(number - 1)];
 }
 
-void MDIMain::showSpectrum(const Spectrum &spectrum)
+void WavAnalyzerWindow::showSpectrum(const Spectrum &spectrum)
 {
     if (!m_frequencyPlot) {
         m_frequencyPlot = new FrequencyPlotWindow;
