@@ -1691,7 +1691,124 @@ Whole records kept in %2: %3 (header included).%4</translation>
     </message>
 </context>
 <context>
-    <name>zelvane::WavForm</name>
+    <name>zelvane::WavReader</name>
+    <message>
+        <source>Stereo</source>
+        <translation>Stereo</translation>
+    </message>
+    <message>
+        <source>Mono</source>
+        <translation>Mono</translation>
+    </message>
+    <message>
+        <source>%1 bits</source>
+        <translation>%1 bits</translation>
+    </message>
+    <message>
+        <source>Length: %1 seconds</source>
+        <translation>Length: %1 seconds</translation>
+    </message>
+    <message>
+        <source>%1: non è un file normale</source>
+        <translation>%1: not a regular file</translation>
+    </message>
+    <message>
+        <source>non è un file RIFF/WAVE</source>
+        <translation>not a RIFF/WAVE file</translation>
+    </message>
+    <message>
+        <source>il numero di canali non è né 1 né 2</source>
+        <translation>the channel count is neither 1 nor 2</translation>
+    </message>
+    <message>
+        <source>i bit per campione non sono né 8 né 16</source>
+        <translation>the bits per sample are neither 8 nor 16</translation>
+    </message>
+    <message>
+        <source>frequenza di campionamento o allineamento dei blocchi inutilizzabili</source>
+        <translation>sample rate or block alignment unusable</translation>
+    </message>
+    <message>
+        <source>manca il blocco dei dati</source>
+        <translation>no data chunk</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::WavViewer</name>
+    <message>
+        <source>Impossibile riprodurre la selezione: %1</source>
+        <translation>Could not play the selection: %1</translation>
+    </message>
+    <message>
+        <source>Waveform Viewer</source>
+        <translation>Waveform Viewer</translation>
+    </message>
+    <message>
+        <source>Waveform View - (%1)</source>
+        <translation>Waveform View - (%1)</translation>
+    </message>
+    <message>
+        <source>Impossibile aprire il file %1</source>
+        <translation>Could not open the file %1</translation>
+    </message>
+    <message>
+        <source>Error!!</source>
+        <translation>Error!!</translation>
+    </message>
+    <message>
+        <source>File: </source>
+        <translation>File: </translation>
+    </message>
+    <message>
+        <source>Size: %1 Bytes</source>
+        <translation>Size: %1 Bytes</translation>
+    </message>
+    <message>
+        <source>Last modified: </source>
+        <translation>Last modified: </translation>
+    </message>
+    <message>
+        <source>Error!</source>
+        <translation>Error!</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Impossibile rileggere il file: %1</source>
+        <translation>Could not read the file again: %1</translation>
+    </message>
+    <message>
+        <source>No Zoom Selection Made</source>
+        <translation>No Zoom Selection Made</translation>
+    </message>
+    <message>
+        <source>Nessuna uscita audio disponibile: la selezione scorre senza suono.</source>
+        <translation>No audio output available: the selection runs without sound.</translation>
+    </message>
+    <message>
+        <source>make a selection before Analyzing!</source>
+        <translation>make a selection before Analyzing!</translation>
+    </message>
+    <message>
+        <source> Seconds</source>
+        <translation> Seconds</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::WaveDrawing</name>
+    <message>
+        <source>Left</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Right</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::WaveformWindow</name>
     <message>
         <source>Waveform Viewer</source>
         <translation>Waveform Viewer</translation>
@@ -1823,123 +1940,6 @@ Whole records kept in %2: %3 (header included).%4</translation>
     <message>
         <source>Selezione</source>
         <translation>Selection</translation>
-    </message>
-</context>
-<context>
-    <name>zelvane::WavReader</name>
-    <message>
-        <source>Stereo</source>
-        <translation>Stereo</translation>
-    </message>
-    <message>
-        <source>Mono</source>
-        <translation>Mono</translation>
-    </message>
-    <message>
-        <source>%1 bits</source>
-        <translation>%1 bits</translation>
-    </message>
-    <message>
-        <source>Length: %1 seconds</source>
-        <translation>Length: %1 seconds</translation>
-    </message>
-    <message>
-        <source>%1: non è un file normale</source>
-        <translation>%1: not a regular file</translation>
-    </message>
-    <message>
-        <source>non è un file RIFF/WAVE</source>
-        <translation>not a RIFF/WAVE file</translation>
-    </message>
-    <message>
-        <source>il numero di canali non è né 1 né 2</source>
-        <translation>the channel count is neither 1 nor 2</translation>
-    </message>
-    <message>
-        <source>i bit per campione non sono né 8 né 16</source>
-        <translation>the bits per sample are neither 8 nor 16</translation>
-    </message>
-    <message>
-        <source>frequenza di campionamento o allineamento dei blocchi inutilizzabili</source>
-        <translation>sample rate or block alignment unusable</translation>
-    </message>
-    <message>
-        <source>manca il blocco dei dati</source>
-        <translation>no data chunk</translation>
-    </message>
-</context>
-<context>
-    <name>zelvane::WavViewer</name>
-    <message>
-        <source>Impossibile riprodurre la selezione: %1</source>
-        <translation>Could not play the selection: %1</translation>
-    </message>
-    <message>
-        <source>Waveform Viewer</source>
-        <translation>Waveform Viewer</translation>
-    </message>
-    <message>
-        <source>Waveform View - (%1)</source>
-        <translation>Waveform View - (%1)</translation>
-    </message>
-    <message>
-        <source>Impossibile aprire il file %1</source>
-        <translation>Could not open the file %1</translation>
-    </message>
-    <message>
-        <source>Error!!</source>
-        <translation>Error!!</translation>
-    </message>
-    <message>
-        <source>File: </source>
-        <translation>File: </translation>
-    </message>
-    <message>
-        <source>Size: %1 Bytes</source>
-        <translation>Size: %1 Bytes</translation>
-    </message>
-    <message>
-        <source>Last modified: </source>
-        <translation>Last modified: </translation>
-    </message>
-    <message>
-        <source>Error!</source>
-        <translation>Error!</translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation>Error</translation>
-    </message>
-    <message>
-        <source>Impossibile rileggere il file: %1</source>
-        <translation>Could not read the file again: %1</translation>
-    </message>
-    <message>
-        <source>No Zoom Selection Made</source>
-        <translation>No Zoom Selection Made</translation>
-    </message>
-    <message>
-        <source>Nessuna uscita audio disponibile: la selezione scorre senza suono.</source>
-        <translation>No audio output available: the selection runs without sound.</translation>
-    </message>
-    <message>
-        <source>make a selection before Analyzing!</source>
-        <translation>make a selection before Analyzing!</translation>
-    </message>
-    <message>
-        <source> Seconds</source>
-        <translation> Seconds</translation>
-    </message>
-</context>
-<context>
-    <name>zelvane::WaveDrawing</name>
-    <message>
-        <source>Left</source>
-        <translation>Left</translation>
-    </message>
-    <message>
-        <source>Right</source>
-        <translation>Right</translation>
     </message>
 </context>
 </TS>

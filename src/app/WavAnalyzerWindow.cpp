@@ -3,7 +3,7 @@
 #include "app/Glyphs.h"
 #include "app/FrequencyPlotWindow.h"
 #include "app/Twips.h"
-#include "app/WavForm.h"
+#include "app/WaveformWindow.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -51,12 +51,12 @@ void WavAnalyzerWindow::openFile()
     unsetCursor();
 }
 
-WavForm *WavAnalyzerWindow::openViewer(const QString &path)
+WaveformWindow *WavAnalyzerWindow::openViewer(const QString &path)
 {
     ++m_viewerCount;
-    auto *form = new WavForm(m_prompts, m_players());
+    auto *form = new WaveformWindow(m_prompts, m_players());
     m_viewers.emplace_back(form);
-    connect(form, &WavForm::spectrumReady, this, &WavAnalyzerWindow::showSpectrum);
+    connect(form, &WaveformWindow::spectrumReady, this, &WavAnalyzerWindow::showSpectrum);
     QMdiSubWindow *sub = m_area->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     const int cascade = 300 * ((m_viewerCount - 1) % 5);
@@ -65,11 +65,11 @@ WavForm *WavAnalyzerWindow::openViewer(const QString &path)
         showMaximized();
     sub->show();
     form->setFocus();
-    form->LoadFileData(path, m_viewerCount);
+    form->loadFile(path, m_viewerCount);
     return form;
 }
 
-WavForm *WavAnalyzerWindow::viewer(int number) const
+WaveformWindow *WavAnalyzerWindow::viewer(int number) const
 {
     if (number < 1 || number > int(m_viewers.size()))
         return nullptr;

@@ -3,7 +3,7 @@
 #include "platform/Prompts.h"
 #include "platform/WavePlayer.h"
 #include "app/FrequencyPlotWindow.h"
-#include "app/WavForm.h"
+#include "app/WaveformWindow.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -30,9 +30,9 @@ public:
     // The open dialog; cancelling does nothing.
     void openFile();
     // openViewer: a new viewer numbered viewerCount + 1, loaded with `path`.
-    WavForm *openViewer(const QString &path);
+    WaveformWindow *openViewer(const QString &path);
     int viewerCount() const { return m_viewerCount; }
-    WavForm *viewer(int number) const; // null once closed
+    WaveformWindow *viewer(int number) const; // null once closed
     FrequencyPlotWindow *frequencyPlot() const { return m_frequencyPlot; }
     QMdiArea *area() const { return m_area; }
 
@@ -47,7 +47,7 @@ private:
     PlayerFactory m_players;
     QMdiArea *m_area = nullptr;
     int m_viewerCount = 0;
-    std::vector<QPointer<WavForm>> m_viewers; // index = number - 1
+    std::vector<QPointer<WaveformWindow>> m_viewers; // index = number - 1
     QPointer<FrequencyPlotWindow> m_frequencyPlot;
 };
 

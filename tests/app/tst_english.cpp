@@ -11,7 +11,7 @@
 #include "app/FrequencyPlotWindow.h"
 #include "app/RecordingViewerWindow.h"
 #include "app/Translations.h"
-#include "app/WavForm.h"
+#include "app/WaveformWindow.h"
 #include "app/AboutWindow.h"
 #include "app/RecorderWindow.h"
 #include "app/SpectrumWindow.h"
@@ -176,7 +176,7 @@ private Q_SLOTS:
         windows.emplace_back(new RecorderWindow({}, RecorderChoice::simulated()));
         windows.emplace_back(new FrequencyPlotWindow);
         windows.emplace_back(new ConvertWindow(h.prompts, &wait));
-        windows.emplace_back(new WavForm(h.prompts, std::make_unique<FakeWavePlayer>(clock)));
+        windows.emplace_back(new WaveformWindow(h.prompts, std::make_unique<FakeWavePlayer>(clock)));
         windows.emplace_back(new WavAnalyzerWindow(h.prompts, [&clock] { return std::make_unique<FakeWavePlayer>(clock); }));
         QStringList texts = shownTexts(h.form.get()) + shownTexts(&wait);
         for (const auto &w : windows)
