@@ -86,12 +86,12 @@ void TestOverviewWindows::eventsListSortSaveAndPlay()
 {
     MainWindowRig rig;
     QString path;
-    auto *window = openWindow<EventsWindow>(rig, "eventsAction", "frm_eventi", &path);
+    auto *window = openWindow<EventsWindow>(rig, "eventsAction", "EventsWindow", &path);
     QVERIFY(window);
     QCOMPARE(window->windowTitle(), QStringLiteral("Zelvane - Eventi"));
     QCOMPARE(window->recording(), path);
-    auto *soglia = window->findChild<QLineEdit *>(QStringLiteral("tx_soglia"));
-    auto *cerca = window->findChild<QPushButton *>(QStringLiteral("cmd_cerca"));
+    auto *soglia = window->findChild<QLineEdit *>(QStringLiteral("thresholdBox"));
+    auto *cerca = window->findChild<QPushButton *>(QStringLiteral("searchButton"));
 
     soglia->setText(QStringLiteral("7"));
     cerca->click();
@@ -101,7 +101,7 @@ void TestOverviewWindows::eventsListSortSaveAndPlay()
     soglia->setText(QStringLiteral("3"));
     cerca->click();
     QCOMPARE(window->model().rowCount(), 2);
-    auto *table = window->findChild<QTableView *>(QStringLiteral("lst_eventi"));
+    auto *table = window->findChild<QTableView *>(QStringLiteral("eventTable"));
     QAbstractItemModel *shown = table->model();
     QCOMPARE(shown->headerData(EventTableModel::Estremo, Qt::Horizontal).toString(), QStringLiteral("Estremo"));
     // By extreme, lowest first: the excursion down (20, -2.53125 V) comes first.
@@ -115,7 +115,7 @@ void TestOverviewWindows::eventsListSortSaveAndPlay()
     // Saved as CSV.
     const QString csv = rig.dir.filePath(QStringLiteral("eventi.csv"));
     rig.prompts.answers.push_back(QVariant::fromValue(FileChoice{csv, QStringLiteral("eventi.csv")}));
-    window->findChild<QPushButton *>(QStringLiteral("cmd_salvaCsv"))->click();
+    window->findChild<QPushButton *>(QStringLiteral("saveCsvButton"))->click();
     const QList<QByteArray> lines = readAll(csv).split('\n');
     QCOMPARE(lines.value(1), QByteArray("increspatura,11/12/2026 10:15:30.880,11/12/2026 10:15:31.380,0.5,240,2.625,+,2,101"));
 
@@ -124,7 +124,7 @@ void TestOverviewWindows::eventsListSortSaveAndPlay()
     const QString edf = rig.dir.filePath(QStringLiteral("eventi.edf"));
     rig.prompts.answers.push_back(QVariant::fromValue(FileChoice{edf, QStringLiteral("eventi.edf")}));
     const qsizetype shownBefore = rig.prompts.shown.size();
-    window->findChild<QPushButton *>(QStringLiteral("cmd_esportaEdf"))->click();
+    window->findChild<QPushButton *>(QStringLiteral("exportEdfButton"))->click();
     QTRY_COMPARE(rig.prompts.shown.size(), shownBefore + 1);
     QVERIFY2(rig.prompts.shown.last().startsWith(QStringLiteral("Esportazione completata")),
              qPrintable(rig.prompts.shown.last()));
