@@ -58,7 +58,7 @@ void TestOverviewWindows::stripSeeksAsTheScrollBar()
 {
     MainWindowRig rig;
     QString path;
-    auto *window = openWindow<OverviewWindow>(rig, "overviewAction", "frm_panoramica", &path);
+    auto *window = openWindow<OverviewWindow>(rig, "overviewAction", "OverviewWindow", &path);
     QVERIFY(window);
     QVERIFY(window->isVisible());
     QCOMPARE(window->windowTitle(), QStringLiteral("Zelvane - Panoramica"));
@@ -169,7 +169,7 @@ void TestOverviewWindows::stripShowsMarksAsTheyAreSet()
 {
     MainWindowRig rig;
     QString path;
-    auto *window = openWindow<OverviewWindow>(rig, "overviewAction", "frm_panoramica", &path);
+    auto *window = openWindow<OverviewWindow>(rig, "overviewAction", "OverviewWindow", &path);
     QVERIFY(window);
     OverviewStrip *strip = window->strip();
     QVERIFY(strip->style().databaseMarks.empty());
