@@ -150,7 +150,7 @@ int main(int argc, char **argv)
     QElapsedTimer t;
     double cpu0 = cpuSeconds();
     t.start();
-    playback.PlayRecording();
+    playback.playRecording();
     loop.exec();
     const double played = t.nsecsElapsed() / 1e9;
     std::printf("playback 1 h (704 records, %lld points) at speed 0, zoom 1: %.3f s (%s 2 s), cpu %.3f s; "
@@ -166,7 +166,7 @@ int main(int argc, char **argv)
     s.fileName = days;
     s.fileTitle = QStringLiteral("due giorni.txt");
     s.playbackSpeed = 1000; // one point, then the search takes over
-    playback.PlayRecording();
+    playback.playRecording();
     window.findChild<QListWidget *>(QStringLiteral("lst_trigger"))->setCurrentRow(3);
     QEventLoop searching;
     QObject::connect(&playback, &Playback::waitWindowChanged, &searching, [&](bool visible) {

@@ -181,7 +181,7 @@ void runAt(double rate, double minutes, const QString &folder)
     RecordingRequest request;
     request.path = path;
     request.comment = QStringLiteral("rampa");
-    if (!session.IniziaCampionamento(request)) {
+    if (!session.start(request)) {
         std::printf("ramp %5.0f/s: the recording did not start\n", rate);
         return;
     }

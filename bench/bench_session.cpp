@@ -93,7 +93,7 @@ void runAt(double rate, double seconds)
     const double cpu0 = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    session.IniziaCampionamento(std::nullopt);
+    session.start(std::nullopt);
     recorder.start(static_cast<std::size_t>(seconds * rate * 1.2) + 16);
     // Reading k (from 1) is due at the first deadline + (k - 1) periods.
     const std::int64_t period = session.period();

@@ -75,7 +75,7 @@ void recordCost(int count)
     const double compute = microsecondsPer(count, [&] { computeSpectrum(data); });
     HiddenFftPanel panel;
     const double hidden = microsecondsPer(count, [&] { panel.run(data); });
-    const double total = microsecondsPer(count, [&] { spectrum.ShowRecordSpectrum(record, true); });
+    const double total = microsecondsPer(count, [&] { spectrum.showRecordSpectrum(record, true); });
     std::printf("record spectrum: hidden panel %.1f us, bars %.1f us\n", hidden, total - compute - hidden);
     const double interval = 1e6 * kSamplesPerRecord / 100.0;
     std::printf("record spectrum: computed %.1f us, computed and drawn %.1f us per record (%s 1 ms)\n", compute,

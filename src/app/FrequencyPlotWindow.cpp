@@ -24,7 +24,7 @@ public:
         setObjectName(QStringLiteral("plot"));
         setMouseTracking(true);
         setCursor(Qt::CrossCursor);
-        setImage(DrawRuler(nullptr));
+        setImage(drawSpectrumPlot(nullptr));
     }
     void setImage(QImage image)
     {
@@ -112,7 +112,7 @@ QWidget *FrequencyPlotWindow::plot() const
 void FrequencyPlotWindow::showSpectrum(const Spectrum &spectrum)
 {
     setWindowTitle(spectrum.caption);
-    m_canvas->setImage(DrawRuler(&spectrum));
+    m_canvas->setImage(drawSpectrumPlot(&spectrum));
 }
 
 void FrequencyPlotWindow::showReadout(int x)

@@ -193,7 +193,7 @@ void MainWindow::load()
 {
     setWindowTitle(programTitle());
     if (m_prompts.askYesNo(kUpdateQuestion, programTitle(), Prompts::Icon::Information, true)) {
-        GetUpdate();
+        checkForUpdates();
     }
     scheduledStartBox->setText(m_clock.localNow().toString(QStringLiteral("HH:mm:ss")));
     m_state.idxIncrespature = 2;
@@ -218,7 +218,7 @@ void MainWindow::load()
     triggerSquaresList->setCurrentRow(2);
 
     QString error;
-    if (!m_database.CheckDatabaseSchema(&error)) {
+    if (!m_database.checkSchema(&error)) {
         // Marks and notes are then unavailable, but acquisition still works;
         // the file is left exactly as it is.
         m_prompts.message(error, {}, Prompts::Icon::Warning);

@@ -90,7 +90,7 @@ public:
     // The comment of the mark on the chart screen now shown, looked up once
     // per screen while showMarkNotesBox is ticked. The live session and the
     // playback call it at each new screen; `timeText` defaults to readingTimeLabel.
-    void ShowMarkNote(qint32 displayedRecord, const QString &timeText = {});
+    void showMarkNote(qint32 displayedRecord, const QString &timeText = {});
     MarkCommands &markCommands() { return *m_marks; }
     // The WAV conversion window and the WAV analyzer (MainWindowWav.cpp): one of
     // each, made on first use.
@@ -100,7 +100,7 @@ public:
     // MainWindowUpdate.cpp: the update check, on the network source unless a
     // test gives another one.
     UpdateCheck &updateCheck() const { return *m_updateCheck; }
-    void GetUpdate();
+    void checkForUpdates();
     void useUpdateSource(std::unique_ptr<UpdateSource> source);
     // MainWindowSpectrum.cpp: the test spectrum and its "Fft " window.
     TestSpectrum &spectrum() { return *m_spectrum; }

@@ -71,7 +71,7 @@ void MainWindow::wireMarks()
     // session starts with the box cleared of them.
     connect(&m_session, &LiveSession::chartChanged, this, [this] {
         if (m_state.recording)
-            ShowMarkNote(m_state.displayedRecord);
+            showMarkNote(m_state.displayedRecord);
     });
     connect(&m_session, &LiveSession::runningChanged, this, [this](bool running) {
         if (running)
@@ -81,7 +81,7 @@ void MainWindow::wireMarks()
     // time label only shows at the engine's next refresh.
     connect(&m_playback, &Playback::screenShown, this, [this](std::int32_t shown) {
         const QString time = stampTimeText(m_playback.record());
-        ShowMarkNote(shown, time.isEmpty() ? readingTimeLabel->text() : time);
+        showMarkNote(shown, time.isEmpty() ? readingTimeLabel->text() : time);
     });
 }
 
@@ -92,11 +92,11 @@ void MainWindow::wireKnobWindow(KnobsWindow *window)
     });
 }
 
-void MainWindow::ShowMarkNote(qint32 displayedRecord, const QString &timeText)
+void MainWindow::showMarkNote(qint32 displayedRecord, const QString &timeText)
 {
     if (!showMarkNotesBox->isChecked())
         return;
-    m_marks->ShowMarkNote(displayedRecord, timeText.isEmpty() ? readingTimeLabel->text() : timeText);
+    m_marks->showMarkNote(displayedRecord, timeText.isEmpty() ? readingTimeLabel->text() : timeText);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

@@ -122,7 +122,7 @@ void MainWindow::playFrom(const QString &path, qint64 record)
     if (!m_playback.isPlaying() || m_state.fileName != path) {
         m_state.fileName = path;
         m_state.fileTitle = QFileInfo(path).fileName();
-        m_playback.PlayRecording();
+        m_playback.playRecording();
         if (!m_playback.isPlaying())
             return;
     }

@@ -35,7 +35,7 @@ void MainWindow::wireSpectrum()
     // Playback clears the picture at its start and hands over the last
     // record, then each record played to its end.
     connect(&m_playback, &Playback::spectrumCleared, m_spectrum, &TestSpectrum::resetPicture);
-    connect(&m_playback, &Playback::spectrumRecordRead, m_spectrum, &TestSpectrum::ShowRecordSpectrum);
+    connect(&m_playback, &Playback::spectrumRecordRead, m_spectrum, &TestSpectrum::showRecordSpectrum);
 }
 
 void MainWindow::showRecordedSpectrum()
@@ -49,7 +49,7 @@ void MainWindow::showRecordedSpectrum()
     RecordingRecord record;
     if (!reader.open(m_recordingControl.writer().path()) || !reader.read(m_recordingControl.writer().recordNumber(), record))
         return;
-    m_spectrum->ShowRecordSpectrum(record, true);
+    m_spectrum->showRecordSpectrum(record, true);
 }
 
 } // namespace zelvane

@@ -17,13 +17,13 @@ namespace zelvane {
 void MainWindow::wireUpdate()
 {
     useUpdateSource(std::make_unique<NetworkUpdateSource>([](const QUrl &page) { QDesktopServices::openUrl(page); }));
-    connect(checkUpdatesAction, &QAction::triggered, this, &MainWindow::GetUpdate);
+    connect(checkUpdatesAction, &QAction::triggered, this, &MainWindow::checkForUpdates);
     connect(downloadPageAction, &QAction::triggered, this, [this] { m_updateCheck->openDownloadPage(); });
 }
 
-void MainWindow::GetUpdate()
+void MainWindow::checkForUpdates()
 {
-    m_updateCheck->GetUpdate();
+    m_updateCheck->check();
 }
 
 void MainWindow::useUpdateSource(std::unique_ptr<UpdateSource> source)

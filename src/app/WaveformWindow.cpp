@@ -277,7 +277,7 @@ void WaveformWindow::build()
 bool WaveformWindow::loadFile(const QString &path, int viewerNumber)
 {
     setCursor(Qt::WaitCursor);
-    const bool ok = m_viewer.LoadFileData(path, viewerNumber);
+    const bool ok = m_viewer.loadFile(path, viewerNumber);
     unsetCursor();
     return ok;
 }

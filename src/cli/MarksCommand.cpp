@@ -45,7 +45,7 @@ std::unique_ptr<Database> openExistingDatabase(const QString &path)
     }
     auto database = std::make_unique<Database>(path);
     QString error;
-    if (!database->ConnectDatabase(&error)) {
+    if (!database->connectDatabase(&error)) {
         printError(error);
         return nullptr;
     }

@@ -256,7 +256,7 @@ int runRecord(const QStringList &args, int &argc, char **argv)
     }
     // Through the prompts, so a session ended this way exits non-zero.
     endSessionOnRecorderFailure(device, session, prompts);
-    if (!session.IniziaCampionamento(request)) {
+    if (!session.start(request)) {
         recorder.StopDevice();
         if (prompts.failures() == 0)
             printError(QStringLiteral("record: the recording did not start"));

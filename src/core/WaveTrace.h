@@ -37,11 +37,11 @@ struct WaveTrace
 // y of a sample for the picture height H, as the viewer scales each format.
 int sampleY(int sample, int bits, bool stereo, int height);
 
-// GraphWaver: the frames from frame `first` (count of them) as they are drawn
+// readWaveTrace: the frames from frame `first` (count of them) as they are drawn
 // across the width W. With no more frames than units each frame is a point
 // at x = i·W/count joined by lines; with more, the frame at x·count/W is
 // read for each unit x, so a long file costs W reads whatever its size, and
 // each pixel column keeps the envelope of the line through those points.
-bool GraphWaver(QFile &file, const WavInfo &info, qint64 first, qint64 count, WaveTrace &trace);
+bool readWaveTrace(QFile &file, const WavInfo &info, qint64 first, qint64 count, WaveTrace &trace);
 
 } // namespace zelvane

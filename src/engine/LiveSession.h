@@ -85,7 +85,7 @@ public:
 public Q_SLOTS:
     // Starts a session, recording as `recording` asks when given; false when
     // the recording start refused (the Stop action has then run).
-    bool IniziaCampionamento(const std::optional<zelvane::RecordingRequest> &recording);
+    bool start(const std::optional<zelvane::RecordingRequest> &recording);
     // Runs the passes that are due. Called by the timer; tests call it on a fake clock.
     void step();
     // The one Stop action, shared by every Stop button. It ends a running

@@ -57,7 +57,7 @@ public Q_SLOTS:
     void deleteAllMarksClicked(); // menu "Elimina tutti i mark"
     // The note of the mark on a new chart screen, looked up once per screen.
     // `timeText` is the time of the record shown ("hh:mm:ss").
-    void ShowMarkNote(qint32 displayedRecord, const QString &timeText);
+    void showMarkNote(qint32 displayedRecord, const QString &timeText);
     // The check box "show_note" was ticked or unticked by the user; returns
     // whether it stays ticked.
     bool showNoteToggled(bool ticked);

@@ -86,7 +86,7 @@ public Q_SLOTS:
     void replayClicked(); // "RePlay": plays the current recording again
     // Plays the current recording (MainState::fileName) from the start. A
     // playback already running ends silently first.
-    void PlayRecording();
+    void playRecording();
     // Runs the passes that are due. Called by the timer; tests call it on a fake clock.
     void step();
 

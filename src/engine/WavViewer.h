@@ -65,9 +65,9 @@ public:
     WavViewer(Prompts &prompts, WavePlayer &player, QObject *parent = nullptr);
     ~WavViewer() override;
 
-    // LoadFileData; on an unusable file "Error!!" and an empty viewer.
-    bool LoadFileData(const QString &path, int viewerNumber);
-    void InitStart();
+    // loadFile; on an unusable file "Error!!" and an empty viewer.
+    bool loadFile(const QString &path, int viewerNumber);
+    void clear();
 
     const ViewerLabels &labels() const { return m_labels; }
     ViewerTexts texts() const;
@@ -92,8 +92,8 @@ public:
     void mousePress(Qt::MouseButton button, Surface surface, int x);
     void mouseMove(Qt::MouseButtons buttons, Surface surface, int x);
     void mouseRelease();
-    void ShadeArea(int x);
-    void PosChange();
+    void moveSelectionStart(int x);
+    void updateSelectionTotals();
 
     // Buttons; each returns nothing and reports through signals and prompts.
     void zoom();
@@ -126,7 +126,7 @@ private:
     bool redraw(qint64 firstFrame, qint64 count);
     void setSelectionEnd(int x);
     void hideOverlays();
-    void PreparePlay();
+    void prepareCursor();
     void onCompleted();
     void setPointer(Pointer p);
 

@@ -13,8 +13,8 @@ inline constexpr int kPlotTwipsPerPixel = 15;
 inline const QColor kPlotBackground(64, 0, 64);
 inline const QColor kPlotInk(255, 255, 255); // highlight-text colour
 
-// DrawRuler: baseline, the spectrum (unless `spectrum` is null, axis only),
+// drawSpectrumPlot: baseline, the spectrum (unless `spectrum` is null, axis only),
 // the second line and the scale marks with their labels.
-QImage DrawRuler(const Spectrum *spectrum);
+QImage drawSpectrumPlot(const Spectrum *spectrum);
 
 } // namespace zelvane

@@ -27,7 +27,7 @@ void TestSpectrum::fillSpectrumSamples(const RecordingRecord &record, bool withM
     }
 }
 
-void TestSpectrum::ShowRecordSpectrum(const RecordingRecord &record, bool withMarea)
+void TestSpectrum::showRecordSpectrum(const RecordingRecord &record, bool withMarea)
 {
     fillSpectrumSamples(record, withMarea);
     showSpectrumSamples();

@@ -41,7 +41,7 @@ public:
 
 public Q_SLOTS:
     // The spectrum of `record`: fills spectrumSamples as above, then shows it.
-    void ShowRecordSpectrum(const zelvane::RecordingRecord &record, bool withMarea);
+    void showRecordSpectrum(const zelvane::RecordingRecord &record, bool withMarea);
     // The spectrum of spectrumSamples as they are: both columns computed, the
     // bars drawn, the hidden panel fed.
     void showSpectrumSamples();

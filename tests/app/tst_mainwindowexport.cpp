@@ -76,7 +76,7 @@ void TestMainWindowExport::exportsFromTheFileMenu()
     const QString rec = h.write(QStringLiteral("notte.txt"), recording(kMidnight));
     {
         Database db(h.dir.filePath(QStringLiteral("zelvane.mdb")));
-        QVERIFY(db.ConnectDatabase());
+        QVERIFY(db.connectDatabase());
         QVERIFY(db.insertMark(QStringLiteral("notte.txt"), 4));
         QVERIFY(db.updateMarkNote(QStringLiteral("notte.txt"), 4, QStringLiteral("foglia mossa")));
         db.release();

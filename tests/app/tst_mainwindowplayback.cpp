@@ -210,7 +210,7 @@ void TestMainWindowPlayback::playbackFeedsMarkNotesAndSpectrum()
     bytes += flatRecord(128, "10:15:35");
     bytes += flatRecord(200, "10:15:40");
     Database db(programFile(QStringLiteral("zelvane.mdb")));
-    QVERIFY(db.ConnectDatabase());
+    QVERIFY(db.connectDatabase());
     QVERIFY(db.insertMark(QStringLiteral("serra 2.txt"), 1));
     QVERIFY(db.updateMarkNote(QStringLiteral("serra 2.txt"), 1, QStringLiteral("foglia mossa")));
     db.release();

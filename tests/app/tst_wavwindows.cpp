@@ -298,7 +298,7 @@ void TestWavWindows::playsWithTheRealPlayerAndEnds()
     ScriptedPrompts prompts;
     MultimediaWavePlayer player;
     WavViewer viewer(prompts, player);
-    QVERIFY(viewer.LoadFileData(path, 1));
+    QVERIFY(viewer.loadFile(path, 1));
     viewer.mousePress(Qt::LeftButton, WavViewer::Surface::Wave, 0);
     viewer.mouseMove(Qt::LeftButton, WavViewer::Surface::Wave, kWaveWidth * 3 / 10); // 300 ms
     viewer.play();
@@ -323,7 +323,7 @@ void TestWavWindows::playCursorShowsOverANarrowSelection()
     FakeWavePlayer *fake = player.get();
     WaveformWindow form(prompts, std::move(player));
     form.show();
-    QVERIFY(form.LoadFileData(path, 1));
+    QVERIFY(form.loadFile(path, 1));
     WavViewer &viewer = form.viewer();
     viewer.mousePress(Qt::LeftButton, WavViewer::Surface::Wave, 3000);
     viewer.mouseMove(Qt::LeftButton, WavViewer::Surface::Wave, 3090);

@@ -26,7 +26,7 @@ void startOnRecord2(PlayRig &p, int squares)
 {
     p.r.s.playbackSpeed = 1000;
     p.r.s.triggerSquares = squares;
-    p.play.PlayRecording();
+    p.play.playRecording();
     p.play.step();
     QCOMPARE(p.play.recordNumber(), 3);
     QCOMPARE(p.play.posInRecord(), 1);
@@ -262,7 +262,7 @@ void TestPeakSearch::searchesBeyond32767Records()
 
     p.r.s.playbackSpeed = 1000;
     p.r.s.triggerSquares = 4;
-    p.play.PlayRecording();
+    p.play.playRecording();
     p.play.scrollChanged(39990);
     p.r.clock.advance(2000);
     p.play.step();

@@ -479,7 +479,7 @@ private Q_SLOTS:
     {
         Rig r;
         // A live session runs: the scheduler does not start.
-        QVERIFY(r.session.IniziaCampionamento(std::nullopt));
+        QVERIFY(r.session.start(std::nullopt));
         QVERIFY(!r.clickStart(Rig::boxes("14", "30", "00", "01", "24", "00")));
         QCOMPARE(r.prompts.shown, QStringList{kSessionBusyText});
         QVERIFY(r.scheduler.isStartEnabled());
