@@ -57,8 +57,8 @@ double axisX(double frequency);
 // The mouse read-out at x on the spectrum plot.
 struct NoteReadout
 {
-    QString frequency; // Label2: the frequency to 3 decimals, single precision
-    QString note;      // Label3
+    QString frequency; // the frequency to 3 decimals, single precision
+    QString note;      // the nearest note's name
     int octave = 0;    // shown as "Octave: " and the number
     bool onNote = false; // blue when exactly on a note
 };

@@ -10,11 +10,11 @@
 namespace zelvane {
 
 // The waveform of a viewer as it is drawn, in twips (15 to a pixel): the
-// first channel on Picture2 with its highlighted twin Picture4, the second
-// channel (stereo only) on Picture5 with Picture7. The pictures themselves
+// first channel on the upper picture with its highlighted twin, the second
+// channel (stereo only) on the lower picture with its twin. The pictures themselves
 // are drawn in render/WaveDrawing.h.
 inline constexpr int kWaveTwipsPerPixel = 15;
-inline constexpr int kWaveWidth = 9975;       // inner width W of Picture2
+inline constexpr int kWaveWidth = 9975;       // inner width W of a waveform picture
 inline constexpr int kWaveHeightMono = 2415;  // inner height H, mono
 inline constexpr int kWaveHeightStereo = 1185; // inner height H of each picture, stereo
 

@@ -54,8 +54,8 @@ public:
     void startSweep();
     // Toggles the separate tide chart; true when it is now shown.
     bool toggleTideChart();
-    void clearAlertLamps();     // lbl_alert to white
-    void clearPermanentLamps(); // lbl_alertPerm to white
+    void clearAlertLamps();     // the peak lamps to white
+    void clearPermanentLamps(); // the held peak lamps to white
     // The red line a mark leaves across the middle of the chart.
     void markLine();
 

@@ -58,7 +58,7 @@ public Q_SLOTS:
     // The note of the mark on a new chart screen, looked up once per screen.
     // `timeText` is the time of the record shown ("hh:mm:ss").
     void showMarkNote(qint32 displayedRecord, const QString &timeText);
-    // The check box "show_note" was ticked or unticked by the user; returns
+    // The check box that shows mark comments was ticked or unticked by the user; returns
     // whether it stays ticked.
     bool showNoteToggled(bool ticked);
 
@@ -71,7 +71,7 @@ Q_SIGNALS:
     void markFound(qint32 record);
     // A mark of the recording `title` was set, or all of them deleted.
     void marksChanged(const QString &title);
-    void flyNoteChanged(const QString &text); // tx_flynote
+    void flyNoteChanged(const QString &text); // the comment shown under the chart
     void flyNoteVisibleChanged(bool visible);
 
 private:
