@@ -37,16 +37,22 @@ private Q_SLOTS:
         SessionRig r;
         r.session.start(std::nullopt);
         const int clearsAtStart = r.chart.clears;
+        const QColor ripples = colourFromValue(r.s.colourIncrespature);
         r.runFor(2000 * 10);
         QCOMPARE(r.s.sampleCount, std::int64_t(2000));
-        QCOMPARE(r.s.xPrev, 12000.0);
+        QCOMPARE(r.chart.linesIn(ripples).size(), 2000);
+        QCOMPARE(r.chart.linesIn(ripples).last().x2(), 12000.0);
         QCOMPARE(r.chart.clears, clearsAtStart);
         r.runFor(10);
         QCOMPARE(r.s.sampleCount, std::int64_t(2001));
         // The reading drawn from x = 12000 ends the sweep; the next pass wraps.
         QCOMPARE(r.chart.clears, clearsAtStart + 1);
-        QCOMPARE(r.s.xPrev, 0.0);
-        QCOMPARE(r.s.xCurrent, 6.0);
+        QVERIFY(r.chart.linesIn(ripples).isEmpty());
+        // The new sweep starts at the left edge, one step wide.
+        r.runFor(10);
+        QCOMPARE(r.chart.linesIn(ripples).size(), 1);
+        QCOMPARE(r.chart.linesIn(ripples)[0].x1(), 0.0);
+        QCOMPARE(r.chart.linesIn(ripples)[0].x2(), 6.0);
     }
 
     void firstSegmentStartsAtTheFirstReading()
@@ -95,13 +101,16 @@ private Q_SLOTS:
         QSignalSpy lamps(&r.session, &LiveSession::lampsChanged);
         r.session.start(std::nullopt);
         QCOMPARE(r.s.displayedRecord, 1);
+        const QColor ripples = colourFromValue(r.s.colourIncrespature);
+        const int clears = r.chart.clears;
         r.runFor(100 * 10);
-        QCOMPARE(r.s.xPrev, 12000.0);
+        QCOMPARE(r.chart.linesIn(ripples).last().x2(), 12000.0);
         QCOMPARE(r.s.alertLit, (std::array<bool, 5>{true, true, true, true, true}));
 
         lamps.clear();
         r.runFor(10);
-        QCOMPARE(r.s.xPrev, 0.0);
+        QCOMPARE(r.chart.clears, clears + 1);
+        QVERIFY(r.chart.linesIn(ripples).isEmpty());
         QCOMPARE(r.s.displayedRecord, 1); // nothing recorded
         QCOMPARE(r.s.alertLit, (std::array<bool, 5>{}));
         // The lamps that keep a peak stay lit until the user clears them.
@@ -221,9 +230,10 @@ private Q_SLOTS:
         r.s.channelEnabled = {false, false};
         r.session.start(std::nullopt);
         const int gridLines = r.chart.lines.size();
+        const int clears = r.chart.clears;
         r.runFor(2001 * 10);
         QCOMPARE(r.s.sampleCount, std::int64_t(2001));
-        QCOMPARE(r.s.xPrev, 0.0); // wrapped on time
+        QCOMPARE(r.chart.clears, clears + 1); // wrapped on time
         QCOMPARE(r.chart.lines.size(), gridLines);
     }
 
