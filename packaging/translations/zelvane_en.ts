@@ -1279,6 +1279,10 @@ Whole records kept in %2: %3 (header included).%4</translation>
         <source>Il record 2 del file %1 non ha una data e un&apos;ora valide: non è una registrazione o è danneggiato.</source>
         <translation>Record 2 of the file %1 has no valid date and time: it is not a recording, or it is damaged.</translation>
     </message>
+    <message>
+        <source>L&apos;intestazione del file %1 indica un numero di letture al secondo che nessun registratore dà (da un decimo a mille): non è una registrazione o è danneggiato.</source>
+        <translation>The header of the file %1 states a number of readings per second that no recorder gives (from a tenth to a thousand): it is not a recording, or it is damaged.</translation>
+    </message>
 </context>
 <context>
     <name>zelvane::RecordingNotes</name>

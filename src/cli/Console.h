@@ -9,7 +9,14 @@ inline constexpr int kExitFailure = 1; // the operation itself failed
 inline constexpr int kExitUsage = 2;   // the command line was wrong
 
 // A line on stdout in UTF-8, whatever the locale says: scripts read it.
+// A line that cannot be written (a full disk, a closed pipe) is remembered
+// for finishOutput().
 void printLine(const QString &line);
+// The exit code of a command that ended with `code`, once its output is
+// flushed: when any line of it could not be written to stdout, says so on
+// stderr and gives kExitFailure, since a script would take the missing lines
+// for an answer.
+int finishOutput(int code);
 // A reason on stderr, one line prefixed with the tool's name. Line breaks
 // inside it become spaces, so a script that reads one line gets all of it.
 void printError(const QString &reason);

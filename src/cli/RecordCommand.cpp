@@ -10,6 +10,7 @@
 #include "engine/RecorderFailure.h"
 #include "engine/RecordingControl.h"
 #include "engine/TimeScale.h"
+#include "core/RecordingFile.h"
 #include "platform/Clock.h"
 #include "platform/ChosenRecorder.h"
 
@@ -40,9 +41,6 @@ struct RecordOptions
     RecorderChoice recorder;
     double rate = 100;
 };
-
-// A timed loop cannot read faster than once a millisecond.
-constexpr double kHighestRate = 1000;
 
 // For the tool's own tests only: the session's clock runs this many times
 // faster than the real one, so a test sees minutes of recording in a
@@ -115,9 +113,9 @@ bool parseOptions(const QStringList &args, RecordOptions &options, QString *erro
     }
     if (parser.isSet(rate)) {
         options.rate = parser.value(rate).toDouble(&ok);
-        if (!ok || !std::isfinite(options.rate) || options.rate <= 0 || options.rate > kHighestRate) {
-            *error = QStringLiteral("record: --rate needs readings per second above 0 and up to %1, not '%2'")
-                         .arg(kHighestRate)
+        if (!ok || !isRecorderRate(options.rate)) {
+            *error = QStringLiteral("record: --rate needs readings per second from %1 to %2, not '%3'")
+                         .arg(fileNumber(kLowestRate), fileNumber(kHighestRate))
                          .arg(parser.value(rate));
             return false;
         }

@@ -29,7 +29,8 @@ std::vector<CommandHelp> commandHelp()
         {"record", "record --seconds S --out FILE [--wav] [--replace] [--comment TEXT] [--recorder R] [--rate N]",
          {"record S seconds and print the file's path; an existing FILE is replaced only with --replace, and "
           "never while another run records it; SIGINT/SIGTERM end the recording as Stop does",
-          "N readings a second (100 unless given): the rate the recording states and the simulated recorder keeps",
+          "N readings a second (100 unless given, 0.1 to 1000): the rate the recording states and the simulated "
+          "recorder keeps",
           "R: simulated (the default) or serial:PORT[@BAUD], a device streaming \"512,730\" lines (115200 baud "
           "unless given)"}},
         {"export-notes", "export-notes FILE OUT [--db PATH]",
@@ -107,6 +108,38 @@ bool printCommandHelp(const QString &command)
     return false;
 }
 
+// Whether the options of `command` hold --help or -h as an option of their
+// own, not as the value of one: "record --comment -h" records with the
+// comment "-h". Which options take a value is read off the synopsis, where
+// each is followed by its value's name ("--out FILE").
+bool asksForHelp(const QString &command, const QStringList &args)
+{
+    QStringList takesValue;
+    for (const CommandHelp &c : commandHelp()) {
+        if (c.name != command)
+            continue;
+        const QStringList words = c.synopsis.split(u' ', Qt::SkipEmptyParts);
+        for (qsizetype i = 0; i + 1 < words.size(); ++i) {
+            QString word = words[i];
+            while (word.startsWith(u'['))
+                word.remove(0, 1);
+            const QString &next = words[i + 1];
+            if (word.startsWith(QLatin1String("--")) && !word.endsWith(u']') && !next.startsWith(u'-')
+                && !next.startsWith(u'[') && !next.startsWith(u'|'))
+                takesValue << word;
+        }
+    }
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--help") || args[i] == QLatin1String("-h"))
+            return true;
+        if (takesValue.contains(args[i]))
+            ++i;
+    }
+    return false;
+}
+
+int runCommand(const QString &command, QStringList args, int &qtArgc, char **argv);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -130,14 +163,21 @@ int main(int argc, char **argv)
 
     if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
         printHelp();
-        return 0;
+        return finishOutput(0);
     }
-    if ((args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) && printCommandHelp(command))
-        return 0;
+    if (asksForHelp(command, args) && printCommandHelp(command))
+        return finishOutput(0);
     if (command == QLatin1String("--version")) {
         printLine(QStringLiteral("zelvane-cli %1").arg(QLatin1String(zelvane::kVersionText)));
-        return 0;
+        return finishOutput(0);
     }
+    return finishOutput(runCommand(command, args, qtArgc, argv));
+}
+
+namespace {
+
+int runCommand(const QString &command, QStringList args, int &qtArgc, char **argv)
+{
     if (command == QLatin1String("info")) {
         QCoreApplication app(qtArgc, argv);
         return runInfo(args);
@@ -197,3 +237,5 @@ int main(int argc, char **argv)
     printError(QStringLiteral("unknown command '%1'; see zelvane-cli --help").arg(command));
     return kExitUsage;
 }
+
+} // namespace

@@ -222,6 +222,11 @@ bool RecordingFileReader::readRecords(qint64 first, qint64 count, QByteArray &by
     return m_file.seek((first - 1) * kRecordSize) && m_file.read(bytes.data(), bytes.size()) == bytes.size();
 }
 
+bool isRecorderRate(double readingsPerSecond)
+{
+    return readingsPerSecond >= kLowestRate && readingsPerSecond <= kHighestRate;
+}
+
 QString notARecording(RecordingFileReader &reader, const QString &path)
 {
     const QString name = QDir::toNativeSeparators(path);
@@ -236,8 +241,13 @@ QString notARecording(RecordingFileReader &reader, const QString &path)
                               "registrazione o è danneggiato.")
             .arg(name);
     const std::optional<double> rate = header.readingsPerSecond;
-    if (!rate || !std::isfinite(*rate) || *rate <= 0 || *rate > 1e6)
+    if (!rate || !std::isfinite(*rate))
         return QCoreApplication::translate("zelvane::RecordingFile", "L'intestazione del file %1 non indica quante letture al secondo contiene.").arg(name);
+    if (!isRecorderRate(*rate))
+        return QCoreApplication::translate("zelvane::RecordingFile",
+                                           "L'intestazione del file %1 indica un numero di letture al secondo che nessun "
+                                           "registratore dà (da un decimo a mille): non è una registrazione o è danneggiato.")
+            .arg(name);
     if (reader.recordCount() >= 2 && !(reader.readField(2, fieldStamp, record) && stampDateTime(record).isValid()))
         return QCoreApplication::translate("zelvane::RecordingFile", "Il record 2 del file %1 non ha una data e un'ora valide: non è una registrazione o è "
                               "danneggiato.")

@@ -124,9 +124,18 @@ private:
     qint64 m_length = 0;
 };
 
+// The readings per second a recorder can have, and so the only rates a
+// recording may state: below a tenth a record would take over 80 minutes to
+// fill, above a thousand no serial line keeps up. Every reader refuses a
+// header outside them, and a recording is never started with one.
+inline constexpr double kLowestRate = 0.1;
+inline constexpr double kHighestRate = 1000;
+bool isRecorderRate(double readingsPerSecond);
+
 // Why the file open in `reader` is not a recording, as one line naming
 // `path`; empty when it is one. A recording starts with a header record
-// that gives its creation date and time and its readings per second, and
+// that gives its creation date and time and readings per second that a
+// recorder can have (isRecorderRate()), and
 // its first data record, when there is one, carries a date and time. Every
 // reader asks this before trusting a file.
 QString notARecording(RecordingFileReader &reader, const QString &path);

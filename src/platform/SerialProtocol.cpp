@@ -2,6 +2,7 @@
 // and an optional sequence number, as SerialRecorder.h describes it.
 #include "platform/SerialRecorder.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace zelvane {
@@ -98,18 +99,29 @@ std::optional<std::pair<int, int>> SerialRecorder::parseLine(QByteArrayView line
     return std::pair<int, int>{parsed->increspature, parsed->marea};
 }
 
-std::int64_t SerialRecorder::missedBetween(std::uint64_t previous, std::uint64_t next)
+std::int64_t SerialRecorder::missedBetween(std::uint64_t previous, std::uint64_t next, std::uint64_t largestSeen)
 {
     if (next == previous + 1)
         return 0;
-    // A counter of 8, 16 or 32 bits starts again from 0.
-    if (next == 0 && (previous == 0xFFu || previous == 0xFFFFu || previous == 0xFFFFFFFFu))
-        return 0;
-    if (next <= previous)
+    if (next > previous) {
+        const std::uint64_t missed = next - previous - 1;
+        return missed > std::uint64_t(std::numeric_limits<std::int64_t>::max()) ? std::numeric_limits<std::int64_t>::max()
+                                                                                 : std::int64_t(missed);
+    }
+    const std::uint64_t largest = std::max(largestSeen, previous);
+    std::uint64_t top = std::numeric_limits<std::uint64_t>::max();
+    for (const std::uint64_t t : {std::uint64_t(0xFF), std::uint64_t(0xFFFF), std::uint64_t(0xFFFFFFFF)}) {
+        if (largest <= t) {
+            top = t;
+            break;
+        }
+    }
+    // Numbers after `previous` up to the top, then from 0 up to `next`.
+    const std::uint64_t missed = (top - previous) + next;
+    const std::uint64_t half = top / 2 + 1;
+    if (missed >= half)
         return -1;
-    const std::uint64_t missed = next - previous - 1;
-    return missed > std::uint64_t(std::numeric_limits<std::int64_t>::max()) ? std::numeric_limits<std::int64_t>::max()
-                                                                             : std::int64_t(missed);
+    return std::int64_t(missed);
 }
 
 } // namespace zelvane

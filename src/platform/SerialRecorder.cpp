@@ -13,14 +13,8 @@
 namespace zelvane {
 
 namespace {
-// A device that sends no line end at all must not make the buffer grow
-// without bound; a line longer than this is junk.
-constexpr qsizetype kLongestLine = 256;
 // How often the silence is looked at while no session reads.
 constexpr int kWatchdogMs = 250;
-// Readings waiting for a window that does not take them: over a minute at
-// 1000 a second. Beyond it the newest are dropped and counted as missed.
-constexpr std::size_t kQueueLimit = 1 << 16;
 
 } // namespace
 
@@ -96,8 +90,9 @@ public:
         m_port->close();
         delete m_port;
         m_port = nullptr;
-        m_pending.clear();
+        m_lines.clear();
         m_sequence.reset();
+        m_largestSequence = 0;
     }
 
     void send(const QByteArray &line)
@@ -120,17 +115,10 @@ public:
 private:
     void readLines()
     {
-        m_pending += m_port->readAll();
+        const QByteArray bytes = m_port->readAll();
         const std::int64_t now = m_clock.nowMs();
         std::vector<TimedReading> readings;
-        qsizetype start = 0;
-        for (qsizetype end; (end = m_pending.indexOf('\n', start)) >= 0; start = end + 1)
-            takeLine(QByteArrayView(m_pending).sliced(start, end - start), readings);
-        m_pending.remove(0, start);
-        if (m_pending.size() > kLongestLine) {
-            m_pending.clear();
-            ++m_shared->linesSkipped;
-        }
+        m_shared->linesSkipped += m_lines.feed(bytes, [&](QByteArrayView line) { takeLine(line, readings); });
         if (readings.empty())
             return;
         m_shared->lastValidAt = now;
@@ -161,8 +149,12 @@ private:
         }
         TimedReading r{line->increspature, line->marea, 0, 0};
         if (line->sequence && m_sequence)
-            r.missedBefore = missedBetween(*m_sequence, *line->sequence);
+            r.missedBefore = missedBetween(*m_sequence, *line->sequence, m_largestSequence);
         m_sequence = line->sequence;
+        // A counter that went back (a device that restarted) starts its
+        // width over.
+        if (line->sequence)
+            m_largestSequence = r.missedBefore < 0 ? *line->sequence : std::max(m_largestSequence, *line->sequence);
         readings.push_back(r);
     }
 
@@ -194,8 +186,9 @@ private:
     SerialRecorder *m_owner;
     QSerialPort *m_port = nullptr;
     QString m_name; // as the user gave it; the port shortens it
-    QByteArray m_pending;
+    LineSplitter m_lines;
     std::optional<std::uint64_t> m_sequence;
+    std::uint64_t m_largestSequence = 0;
 };
 
 SerialRecorder::SerialRecorder(QString portName, qint32 baud, const Clock &clock, QObject *parent)

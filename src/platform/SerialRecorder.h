@@ -42,6 +42,10 @@ class SerialRecorder : public QObject, public Recorder
 public:
     static constexpr qint32 kDefaultBaud = 115200;
     static constexpr std::int64_t kSilenceMs = 2000;
+    // Readings waiting for a window that does not take them: over a minute at
+    // 1000 a second. Beyond it the newest are dropped and owed, as missed, to
+    // the next reading that fits.
+    static constexpr std::size_t kQueueLimit = 1 << 16;
     // A board that resets when its port opens (an Arduino Uno or Nano) boots
     // before it sends: its first line may take this long.
     static constexpr std::int64_t kFirstLineMs = 5000;
@@ -78,6 +82,34 @@ public:
     long long linesRead() const;
     long long linesSkipped() const;
 
+    // The longest line the protocol allows, line end aside. A longer one is
+    // one bad line, whatever it holds, skipped to its end.
+    static constexpr qsizetype kLongestLine = 4096;
+
+    // Cuts the bytes of the port, in whatever pieces they come, into lines.
+    // A line longer than kLongestLine is counted once as overlong and
+    // dropped up to its line end, so nothing of it is read as a line of its
+    // own; its bytes are never kept, so a device that sends no line end at
+    // all costs no memory.
+    class LineSplitter
+    {
+    public:
+        // Calls `line(QByteArrayView)` for each complete line, without its
+        // LF, in order; returns how many overlong lines ended or began here.
+        template <class OnLine>
+        long long feed(QByteArrayView bytes, OnLine line);
+        // Forgets a part line, as when the port closes.
+        void clear()
+        {
+            m_pending.clear();
+            m_overlong = false;
+        }
+
+    private:
+        QByteArray m_pending;
+        bool m_overlong = false; // inside a line already counted as overlong
+    };
+
     struct Line
     {
         int increspature = 0;
@@ -90,9 +122,14 @@ public:
     // The two readings of a line, or nothing.
     static std::optional<std::pair<int, int>> parseLine(QByteArrayView line);
     // Readings missing between sequence numbers `previous` and `next`: 0 in
-    // order (also where an 8, 16 or 32-bit counter wraps to 0), -1 when the
-    // number went back.
-    static std::int64_t missedBetween(std::uint64_t previous, std::uint64_t next);
+    // order, -1 when the number went back (a repeated number too). The
+    // counter is taken to be as wide as the narrowest of 8, 16, 32 or 64 bits
+    // that holds `largestSeen` (the largest number it has sent, at least
+    // `previous`): past its top it starts again from 0, so 232 then 77 on
+    // an 8-bit counter lost the 100 numbers between. A fall that would mean
+    // losing half the counter's range or more is a restart, not a wrap, so
+    // a counter that wraps at 32767 is not taken for a 16-bit one.
+    static std::int64_t missedBetween(std::uint64_t previous, std::uint64_t next, std::uint64_t largestSeen = 0);
     // What failure() says of a device that sent no valid line for `ms`.
     static QString silenceMessage(const QString &portName, std::int64_t ms);
 
@@ -124,5 +161,35 @@ private:
     std::optional<std::pair<int, int>> m_latest;
     QString m_failure;
 };
+
+template <class OnLine>
+long long SerialRecorder::LineSplitter::feed(QByteArrayView bytes, OnLine line)
+{
+    long long overlong = 0;
+    while (!bytes.isEmpty()) {
+        const qsizetype end = bytes.indexOf('\n');
+        const QByteArrayView part = end < 0 ? bytes : bytes.first(end);
+        if (!m_overlong) {
+            if (m_pending.size() + part.size() > kLongestLine) {
+                m_overlong = true;
+                m_pending.clear();
+                ++overlong;
+            } else if (end >= 0 && m_pending.isEmpty()) {
+                line(part); // the usual case: a whole line in one piece
+            } else {
+                m_pending.append(part);
+                if (end >= 0) {
+                    line(QByteArrayView(m_pending));
+                    m_pending.clear();
+                }
+            }
+        }
+        if (end < 0)
+            break;
+        m_overlong = false;
+        bytes = bytes.sliced(end + 1);
+    }
+    return overlong;
+}
 
 } // namespace zelvane

@@ -128,6 +128,9 @@ private slots:
     void everyReaderRefusesWhatIsNotARecording();
     void recordAndScheduleLoadNoGui_data();
     void recordAndScheduleLoadNoGui();
+    void outputThatCannotBeWrittenFails_data();
+    void outputThatCannotBeWrittenFails();
+    void helpIsNeverAnOptionsValue();
 };
 
 void TestCli::helpAndVersion()
@@ -277,6 +280,10 @@ void TestCli::badArguments_data()
     for (const char *seconds : {"0", "-1", "abc", "nan", "inf", "1e400"})
         QTest::newRow(qPrintable(QStringLiteral("seconds %1").arg(QLatin1String(seconds))))
             << QStringList{rec, sec, QLatin1String(seconds), out, file};
+    // Rates whose records would take days, or that no serial line keeps up with.
+    for (const char *rate : {"1e-9", "4.9e-324", "0.09", "1000.5", "0", "nan"})
+        QTest::newRow(qPrintable(QStringLiteral("rate %1").arg(QLatin1String(rate))))
+            << QStringList{rec, sec, QStringLiteral("1"), out, file, QStringLiteral("--rate"), QLatin1String(rate)};
 }
 
 void TestCli::badArguments()
@@ -509,6 +516,14 @@ void TestCli::everyReaderRefusesWhatIsNotARecording_data()
     QTest::newRow("first record without a time")
         << headerRecord("commento") + data + padded("0xx/12/2026-10:15:35")
         << "Il record 2 del file %1 non ha una data e un'ora valide: non è una registrazione o è danneggiato.";
+    // A rate no recorder has would make every time of the file absurd, and
+    // the overview's columns countless.
+    for (const char *rate : {"1e-300", "4.9e-324", "0.09", "1000.5", "1e300"})
+        QTest::newRow(qPrintable(QStringLiteral("rate %1").arg(QLatin1String(rate))))
+            << padded("commento") + padded("11/12/2026 10:15:30:" + QByteArray(rate) + ":0:20")
+                   + QByteArray(2 * kFieldSize, '\0') + data + stamp
+            << "L'intestazione del file %1 indica un numero di letture al secondo che nessun registratore dà (da un "
+               "decimo a mille): non è una registrazione o è danneggiato.";
 }
 
 // What is not a recording is refused by every reader alike, before any
@@ -526,6 +541,8 @@ void TestCli::everyReaderRefusesWhatIsNotARecording()
         {"peaks", file, "--squares", "2"},
         {"find-time", file, "11/12/2026 10:15:00"},
         {"export", file, "--format", "csv", "--out", dir.filePath("out.csv")},
+        {"events", file, "--squares", "2"},
+        {"overview", file, "--png", dir.filePath("out.png")},
     };
     for (const QStringList &args : readers) {
         const Run run = runCli(args);
@@ -595,4 +612,52 @@ void TestCli::recordAndScheduleLoadNoGui()
 }
 
 QTEST_GUILESS_MAIN(TestCli)
+// A line that cannot be written to stdout (a full disk, here /dev/full) is
+// a failure with its reason, not an answer of nothing.
+void TestCli::outputThatCannotBeWrittenFails_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::newRow("help") << QStringList{"--help"} << 1;
+    QTest::newRow("version") << QStringList{"--version"} << 1;
+    QTest::newRow("command help") << QStringList{"peaks", "--help"} << 1;
+    QTest::newRow("info") << QStringList{"info", "r.txt"} << 1;
+    QTest::newRow("peaks") << QStringList{"peaks", "r.txt", "--squares", "0"} << 1;
+    QTest::newRow("record") << QStringList{"record", "--seconds", "12.8", "--out", "nuova.txt"} << 1;
+}
+
+void TestCli::outputThatCannotBeWrittenFails()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("r.txt"), recording({false, true})));
+    const test::CliRun run = test::runTool(
+        args, {dir.path(), 20000, {}, {{QStringLiteral("ZELVANE_TEST_CLOCK_SPEED"), QString::number(kClockSpeed)}},
+               QStringLiteral("/dev/full")});
+    QCOMPARE(run.code, code);
+    QVERIFY2(run.err.startsWith("zelvane-cli: cannot write to standard output: "), qPrintable(run.err));
+    QVERIFY2(isOneLine(run.err), qPrintable(run.err));
+    if (args.first() == "record") {
+        // The recording itself is whole; only its printed path was lost.
+        const QStringList made = QDir(dir.path()).entryList({"nuova_*.txt"}, QDir::Files);
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(QFileInfo(dir.filePath(made.first())).size(), qint64(3 * kRecordSize));
+    }
+}
+
+// "-h" and "--help" after an option that takes a value are that value.
+void TestCli::helpIsNeverAnOptionsValue()
+{
+    for (const QString &help : {QStringLiteral("-h"), QStringLiteral("--help")}) {
+        QTemporaryDir dir;
+        const Run run = runCli({"record", "--comment", help, "--seconds", "5.13", "--out", "x.txt"}, dir.path());
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.code, 0);
+        const QByteArray file = readAll(run.out.trimmed());
+        QCOMPARE(file.size(), 2 * kRecordSize);
+        QCOMPARE(file.left(kFieldSize), padded(help.toLatin1()));
+    }
+}
+
 #include "tst_cli.moc"

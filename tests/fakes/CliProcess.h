@@ -28,6 +28,7 @@ struct CliSetup
     int timeoutMs = 20000;
     QStringList via;                       // a program the tool is started through, such as prlimit
     QList<QPair<QString, QString>> env;    // test-only settings of the tool
+    QString stdoutFile = {};               // where stdout goes instead of the test, such as /dev/full
 };
 
 inline CliRun runTool(const QStringList &args, const CliSetup &setup = {})
@@ -41,6 +42,8 @@ inline CliRun runTool(const QStringList &args, const CliSetup &setup = {})
     process.setProcessEnvironment(env);
     if (!setup.workDir.isEmpty())
         process.setWorkingDirectory(setup.workDir);
+    if (!setup.stdoutFile.isEmpty())
+        process.setStandardOutputFile(setup.stdoutFile);
 #ifdef ZELVANE_CLI
     const QString tool = QStringLiteral(ZELVANE_CLI);
 #else

@@ -50,16 +50,26 @@ public:
     bool isValid() const { return !m_path.isEmpty(); }
     const QString &path() const { return m_path; }
 
+    // Writes all of `bytes`. A terminal holds a few kilobytes: a longer
+    // write waits for the recorder's thread to read, for at most 2 s without
+    // progress.
     bool write(const QByteArray &bytes)
     {
         qsizetype done = 0;
+        QElapsedTimer stuck;
+        stuck.start();
         while (done < bytes.size()) {
             const ssize_t n = ::write(m_master, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
             if (n < 0 && errno == EINTR)
                 continue;
+            if (n < 0 && errno == EAGAIN && stuck.elapsed() < 2000) {
+                QThread::usleep(200);
+                continue;
+            }
             if (n <= 0)
                 return false;
             done += n;
+            stuck.restart();
         }
         return true;
     }

@@ -115,10 +115,159 @@ private Q_SLOTS:
     void endlessLineIsJunk()
     {
         Device d;
-        QVERIFY(d.send(QByteArray(300, '7'), 1));
-        QVERIFY(d.send("\n20,40\n", 3));
+        // Longer than a line may be, and no line end yet: counted once.
+        QVERIFY(d.send(QByteArray(SerialRecorder::kLongestLine + 1, '7'), 1));
+        QVERIFY(d.pty.write(QByteArray(10000, '7')));
+        QVERIFY(d.send("\n20,40\n", 2));
+        QCOMPARE(d.recorder.linesSkipped(), 1);
         QCOMPARE(d.recorder.linesRead(), 1);
         QCOMPARE(Pair(d.read()[2], d.read()[3]), Pair(5, 10));
+    }
+
+    // A long line with further values is still a line; one over the limit is
+    // one bad line, and nothing of it becomes a line of its own, however
+    // the port cuts the bytes.
+    void longLinesSplitAnywhere_data()
+    {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::addColumn<long long>("overlong");
+        QByteArray wide = "512,730";
+        for (int i = 0; i < 296; ++i)
+            wide += ",5";
+        wide += '\n'; // 600 bytes with its line end
+        QByteArray atLimit = "1,2 ";
+        atLimit += QByteArray(SerialRecorder::kLongestLine - atLimit.size(), '9');
+        QByteArray overLimit = "5,5,";
+        overLimit += QByteArray(SerialRecorder::kLongestLine + 1 - overLimit.size(), '5');
+        QTest::newRow("600 bytes") << ("3,4\n" + wide + "8,12\r\n")
+                                   << QList<QByteArray>{"3,4", wide.chopped(1), "8,12\r"} << 0LL;
+        QTest::newRow("at the limit") << (atLimit + "\n7,7\n") << QList<QByteArray>{atLimit, "7,7"} << 0LL;
+        QTest::newRow("one over the limit") << ("0,1\n" + overLimit + "\n7,7\n") << QList<QByteArray>{"0,1", "7,7"} << 1LL;
+        QTest::newRow("two overlong, back to back")
+            << (overLimit + "\n" + overLimit + overLimit + "\n2,2\n") << QList<QByteArray>{"2,2"} << 2LL;
+    }
+    void longLinesSplitAnywhere()
+    {
+        QFETCH(QByteArray, stream);
+        QFETCH(QList<QByteArray>, lines);
+        QFETCH(long long, overlong);
+        const auto run = [&](const QList<qsizetype> &cuts) {
+            SerialRecorder::LineSplitter splitter;
+            QList<QByteArray> got;
+            long long counted = 0;
+            qsizetype from = 0;
+            QList<qsizetype> all = cuts;
+            all.append(stream.size());
+            for (qsizetype to : all) {
+                counted += splitter.feed(QByteArrayView(stream).sliced(from, to - from),
+                                         [&](QByteArrayView line) { got.append(line.toByteArray()); });
+                from = to;
+            }
+            return got == lines && counted == overlong;
+        };
+        for (qsizetype cut = 0; cut <= stream.size(); ++cut)
+            QVERIFY2(run({cut}), qPrintable(QStringLiteral("cut at %1").arg(cut)));
+        // As a UART delivers it: 64 bytes at a time, and one byte at a time.
+        for (const qsizetype step : {qsizetype(64), qsizetype(1)}) {
+            QList<qsizetype> cuts;
+            for (qsizetype at = step; at < stream.size(); at += step)
+                cuts.append(at);
+            QVERIFY2(run(cuts), qPrintable(QStringLiteral("steps of %1").arg(step)));
+        }
+    }
+
+    // Two lines of 16 MB are two bad lines, and the splitter keeps none of them.
+    void hugeLinesCountOnce()
+    {
+        SerialRecorder::LineSplitter splitter;
+        const QByteArray chunk(1 << 16, '1');
+        long long overlong = 0;
+        QList<QByteArray> got;
+        const auto keep = [&](QByteArrayView line) { got.append(line.toByteArray()); };
+        for (int line = 0; line < 2; ++line) {
+            for (int i = 0; i < 256; ++i)
+                overlong += splitter.feed(chunk, keep);
+            overlong += splitter.feed("\n", keep);
+        }
+        overlong += splitter.feed("4,8\n", keep);
+        QCOMPARE(overlong, 2);
+        QCOMPARE(got, QList<QByteArray>{"4,8"});
+    }
+
+    // A device writing 600-byte lines 64 bytes at a time gives its readings,
+    // and nothing else.
+    void wideLinesThroughPort()
+    {
+        Device d;
+        QByteArray line = "512,730";
+        for (int i = 0; i < 296; ++i)
+            line += ",5";
+        line += '\n';
+        const QByteArray stream = line.repeated(5);
+        for (qsizetype at = 0; at < stream.size(); at += 64)
+            QVERIFY(d.pty.write(stream.mid(at, 64)));
+        QVERIFY(PtyPair::pumpUntil([&] { return d.recorder.linesRead() + d.recorder.linesSkipped() >= 5; }));
+        std::vector<TimedReading> readings;
+        d.recorder.takeReadings(readings);
+        QCOMPARE(d.recorder.linesSkipped(), 0);
+        QCOMPARE(int(readings.size()), 5);
+        for (const TimedReading &r : readings)
+            QCOMPARE(Pair(r.increspature, r.marea), Pair(128, 182));
+    }
+
+    // Readings beyond the queue's limit are owed once, to the next reading
+    // that fits, and to no later one.
+    void droppedReadingsToldOnce()
+    {
+        Device d;
+        const long long extra = 10;
+        const long long total = SerialRecorder::kQueueLimit + extra;
+        QVERIFY(d.pty.write(QByteArray("1,2\n").repeated(total)));
+        QVERIFY(PtyPair::pumpUntil([&] { return d.recorder.linesRead() >= total; }, 10000));
+        std::vector<TimedReading> readings;
+        d.recorder.takeReadings(readings);
+        QCOMPARE(qsizetype(readings.size()), qsizetype(SerialRecorder::kQueueLimit));
+        for (const TimedReading &r : readings)
+            QCOMPARE(r.missedBefore, 0);
+        QVERIFY(d.send("3,4\n5,6\n", total + 2));
+        readings.clear();
+        d.recorder.takeReadings(readings);
+        QCOMPARE(readings.size(), std::size_t(2));
+        QCOMPARE(readings[0].missedBefore, extra);
+        QCOMPARE(readings[1].missedBefore, 0);
+    }
+
+    // Sequence numbers: what was lost between two of them, by the width the
+    // counter has shown.
+    void sequenceGaps_data()
+    {
+        QTest::addColumn<quint64>("previous");
+        QTest::addColumn<quint64>("next");
+        QTest::addColumn<quint64>("largestSeen");
+        QTest::addColumn<qint64>("missed");
+        QTest::newRow("in order") << quint64(41) << quint64(42) << quint64(41) << qint64(0);
+        QTest::newRow("forward jump") << quint64(5) << quint64(10) << quint64(5) << qint64(4);
+        QTest::newRow("8-bit wrap") << quint64(255) << quint64(0) << quint64(255) << qint64(0);
+        QTest::newRow("16-bit wrap") << quint64(65535) << quint64(0) << quint64(65535) << qint64(0);
+        QTest::newRow("32-bit wrap") << quint64(0xFFFFFFFF) << quint64(0) << quint64(0xFFFFFFFF) << qint64(0);
+        // 233..255 and 0..76 never came.
+        QTest::newRow("8-bit wrap, 100 lost") << quint64(232) << quint64(77) << quint64(232) << qint64(100);
+        QTest::newRow("16-bit wrap, 634 lost") << quint64(65000) << quint64(99) << quint64(65000) << qint64(634);
+        QTest::newRow("8-bit fall, 10 lost") << quint64(250) << quint64(5) << quint64(250) << qint64(10);
+        QTest::newRow("same fall on a wider counter") << quint64(250) << quint64(5) << quint64(300) << qint64(-1);
+        QTest::newRow("repeated") << quint64(7) << quint64(7) << quint64(7) << qint64(-1);
+        QTest::newRow("repeated at the top") << quint64(255) << quint64(255) << quint64(255) << qint64(-1);
+        QTest::newRow("went back") << quint64(100) << quint64(50) << quint64(100) << qint64(-1);
+        QTest::newRow("wraps at 32767") << quint64(32767) << quint64(0) << quint64(32767) << qint64(-1);
+    }
+    void sequenceGaps()
+    {
+        QFETCH(quint64, previous);
+        QFETCH(quint64, next);
+        QFETCH(quint64, largestSeen);
+        QFETCH(qint64, missed);
+        QCOMPARE(SerialRecorder::missedBetween(previous, next, largestSeen), missed);
     }
 
     void commandsGoToDevice()
