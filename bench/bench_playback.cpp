@@ -15,7 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "platform/SimulatedRecorder.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -131,7 +131,7 @@ int main(int argc, char **argv)
     SystemClock clock;
     SimulatedRecorder recorder;
     SilentPrompts prompts;
-    Form1 window(recorder, clock, prompts);
+    MainWindow window(recorder, clock, prompts);
     window.load();
     window.show();
     QCoreApplication::processEvents();
@@ -167,7 +167,7 @@ int main(int argc, char **argv)
     s.fileTitle = QStringLiteral("due giorni.txt");
     s.playbackSpeed = 1000; // one point, then the search takes over
     playback.playRecording();
-    window.findChild<QListWidget *>(QStringLiteral("lst_trigger"))->setCurrentRow(3);
+    window.findChild<QListWidget *>(QStringLiteral("triggerSquaresList"))->setCurrentRow(3);
     QEventLoop searching;
     QObject::connect(&playback, &Playback::waitWindowChanged, &searching, [&](bool visible) {
         if (!visible)

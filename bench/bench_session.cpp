@@ -17,7 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/DialogPrompts.h"
 #include "platform/SimulatedRecorder.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -79,7 +79,7 @@ void runAt(double rate, double seconds)
     SystemClock clock;
     TimingRecorder recorder(clock);
     DialogPrompts prompts;
-    Form1 window(recorder, clock, prompts);
+    MainWindow window(recorder, clock, prompts);
     MainState &state = window.state();
     applyDefaults(state);
     window.show();

@@ -15,8 +15,8 @@
 #include "platform/SimulatedRecorder.h"
 #include "core/SpectrumMath.h"
 #include "render/TestSpectrum.h"
-#include "app/Form1.h"
-#include "app/frm_graph.h"
+#include "app/MainWindow.h"
+#include "app/SpectrumWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -117,11 +117,11 @@ void sessionShare(bool withSpectrum, double seconds, const QString &folder)
     SystemClock clock;
     SimulatedRecorder recorder;
     BenchPrompts prompts(QDir(folder).filePath(withSpectrum ? "with.txt" : "without.txt"));
-    Form1 window(recorder, clock, prompts);
+    MainWindow window(recorder, clock, prompts);
     window.state().fourierEnabled = withSpectrum;
     window.show();
     if (withSpectrum)
-        window.findChild<QAction *>(QStringLiteral("iFourier"))->trigger();
+        window.findChild<QAction *>(QStringLiteral("spectrumAction"))->trigger();
     QCoreApplication::processEvents();
     window.state().nsampleSec = 100;
 
