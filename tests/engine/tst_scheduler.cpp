@@ -125,7 +125,7 @@ private Q_SLOTS:
         QTest::addColumn<ScheduleBoxes>("boxes");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("reset");
-        QTest::addColumn<double>("durata"); // txt_durata afterwards; the rig starts at 0
+        QTest::addColumn<double>("durata"); // the session length in minutes afterwards; the rig starts at 0
 
         const int none = int(ScheduleBox::None);
         QTest::newRow("start hour empty") << Rig::boxes("", "30", "01", "00", "24", "00")
