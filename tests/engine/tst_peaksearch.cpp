@@ -156,9 +156,11 @@ void TestPeakSearch::findsPeakInLaterRecord()
     if (found) {
         QCOMPARE(p.play.recordNumber(), 5);
         QCOMPARE(p.play.posInRecord(), 0);
-        QCOMPARE(p.r.s.xPrev, 12100.0);
         QVERIFY(!p.r.s.paused);
+        // The found record begins a new screen at the next step.
+        const int clears = p.r.chart.clears;
         p.play.step();
+        QCOMPARE(p.r.chart.clears, clears + 1);
         QCOMPARE(p.r.s.displayedRecord, 5);
         QCOMPARE(p.screens, (QList<int>{1, 5}));
     } else {

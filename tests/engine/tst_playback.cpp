@@ -229,7 +229,10 @@ void TestPlayback::wrapStartsNextRecordAndClearsScreenLamps()
     QCOMPARE(p.r.s.alertLit, (std::array<bool, 5>{}));
     QCOMPARE(p.r.s.alertPermLit, (std::array<bool, 5>{true, true, true, true, true}));
     QCOMPARE(p.screens, (QList<int>{1, 3}));
-    QCOMPARE(p.r.s.xPrev, 1200.0);
+    // The new screen's trace starts one step in, at x 1200.
+    const QList<QLineF> trace = p.r.chart.linesIn(kYellow);
+    QVERIFY(!trace.isEmpty());
+    QCOMPARE(trace.last().x2(), 1200.0);
 }
 
 void TestPlayback::jumpsAndScrollBar()
