@@ -48,7 +48,7 @@ struct OverviewOptions
     int height = 200;
     QDateTime from; // invalid: from the first reading
     QDateTime to;   // invalid: to the last reading
-    QString databasePath;
+    QString databasePath; // when --db gives one
     bool databaseGiven = false;
 };
 
@@ -96,7 +96,7 @@ bool parseOptions(const QStringList &args, OverviewOptions &options)
         return false;
     }
     options.databaseGiven = parser.isSet(db);
-    options.databasePath = options.databaseGiven ? parser.value(db) : programFile(QStringLiteral("zelvane.mdb"));
+    options.databasePath = parser.value(db);
     return true;
 }
 
@@ -121,9 +121,11 @@ bool chooseView(const RecordingOverview &overview, const OverviewOptions &option
 // program's own exists; false with the reason printed.
 bool readDatabaseMarks(const OverviewOptions &options, std::vector<qint64> &marks)
 {
-    if (!options.databaseGiven && !QFileInfo::exists(options.databasePath))
+    // The program's folder is known once the application exists.
+    const QString path = options.databaseGiven ? options.databasePath : programFile(QStringLiteral("zelvane.mdb"));
+    if (!options.databaseGiven && !QFileInfo::exists(path))
         return true;
-    const std::unique_ptr<Database> database = openExistingDatabase(options.databasePath);
+    const std::unique_ptr<Database> database = openExistingDatabase(path);
     if (!database)
         return false;
     NotesExportContent content;
