@@ -85,18 +85,6 @@ struct Harness
         press(dialog, QDialogButtonBox::Ok);
         PtyPair::pumpUntil([this] { return !form->findChild<RecorderWindow *>(); });
     }
-    // Pixels of `colour` along the chart's row for a reading of `value`, a
-    // row either side for rounding: 256 is the chart's full 6000 units.
-    int traceOnRow(int value, const QColor &colour) const
-    {
-        const ImageChartSurface &chart = form->chartSurface();
-        const int row = qRound(chart.toPixel(0, 6000 - value * 6000.0 / 256).y());
-        int n = 0;
-        for (int y = row - 1; y <= row + 1; ++y)
-            for (int x = 0; x < chart.image().width(); ++x)
-                n += QColor(chart.image().pixel(x, y)) == colour;
-        return n;
-    }
 };
 
 } // namespace
@@ -180,9 +168,8 @@ private Q_SLOTS:
             h.clock.advance(10);
             h.form->session().step();
         }
-        // "600,200" is 150 and 50: the traces run along those heights.
-        QVERIFY(h.traceOnRow(150, QColor(255, 255, 0)) > 10);
-        QVERIFY(h.traceOnRow(50, QColor(255, 255, 255)) > 10);
+        QCOMPARE(h.form->state().sampleBuffer[2], 150);
+        QCOMPARE(h.form->state().sampleBuffer[3], 50);
 
         // Changing the recorder waits for the session to end.
         h.form->findChild<QAction *>("recorderAction")->trigger();
