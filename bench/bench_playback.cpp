@@ -15,7 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "platform/SimulatedRecorder.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -131,7 +131,7 @@ int main(int argc, char **argv)
     SystemClock clock;
     SimulatedRecorder recorder;
     SilentPrompts prompts;
-    Form1 window(recorder, clock, prompts);
+    MainWindow window(recorder, clock, prompts);
     window.load();
     window.show();
     QCoreApplication::processEvents();
@@ -150,7 +150,7 @@ int main(int argc, char **argv)
     QElapsedTimer t;
     double cpu0 = cpuSeconds();
     t.start();
-    playback.PlayRecording();
+    playback.playRecording();
     loop.exec();
     const double played = t.nsecsElapsed() / 1e9;
     std::printf("playback 1 h (704 records, %lld points) at speed 0, zoom 1: %.3f s (%s 2 s), cpu %.3f s; "
@@ -166,8 +166,8 @@ int main(int argc, char **argv)
     s.fileName = days;
     s.fileTitle = QStringLiteral("due giorni.txt");
     s.playbackSpeed = 1000; // one point, then the search takes over
-    playback.PlayRecording();
-    window.findChild<QListWidget *>(QStringLiteral("lst_trigger"))->setCurrentRow(3);
+    playback.playRecording();
+    window.findChild<QListWidget *>(QStringLiteral("triggerSquaresList"))->setCurrentRow(3);
     QEventLoop searching;
     QObject::connect(&playback, &Playback::waitWindowChanged, &searching, [&](bool visible) {
         if (!visible)

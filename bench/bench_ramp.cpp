@@ -24,7 +24,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/SerialRecorder.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -142,7 +142,7 @@ void runAt(double rate, double minutes, const QString &folder)
     SerialRecorder recorder(pty.path(), SerialRecorder::kDefaultBaud, clock);
     const QString path = QStringLiteral("%1/rampa%2.txt").arg(folder).arg(rate);
     BenchPrompts prompts(path);
-    Form1 window(recorder, clock, prompts);
+    MainWindow window(recorder, clock, prompts);
     MainState &state = window.state();
     applyDefaults(state);
     state.nsampleSec = rate;
@@ -181,7 +181,7 @@ void runAt(double rate, double minutes, const QString &folder)
     RecordingRequest request;
     request.path = path;
     request.comment = QStringLiteral("rampa");
-    if (!session.IniziaCampionamento(request)) {
+    if (!session.start(request)) {
         std::printf("ramp %5.0f/s: the recording did not start\n", rate);
         return;
     }

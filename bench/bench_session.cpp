@@ -17,7 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/DialogPrompts.h"
 #include "platform/SimulatedRecorder.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -79,7 +79,7 @@ void runAt(double rate, double seconds)
     SystemClock clock;
     TimingRecorder recorder(clock);
     DialogPrompts prompts;
-    Form1 window(recorder, clock, prompts);
+    MainWindow window(recorder, clock, prompts);
     MainState &state = window.state();
     applyDefaults(state);
     window.show();
@@ -93,7 +93,7 @@ void runAt(double rate, double seconds)
     const double cpu0 = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    session.IniziaCampionamento(std::nullopt);
+    session.start(std::nullopt);
     recorder.start(static_cast<std::size_t>(seconds * rate * 1.2) + 16);
     // Reading k (from 1) is due at the first deadline + (k - 1) periods.
     const std::int64_t period = session.period();

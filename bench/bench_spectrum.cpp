@@ -15,8 +15,8 @@
 #include "platform/SimulatedRecorder.h"
 #include "core/SpectrumMath.h"
 #include "render/TestSpectrum.h"
-#include "app/Form1.h"
-#include "app/frm_graph.h"
+#include "app/MainWindow.h"
+#include "app/SpectrumWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -75,7 +75,7 @@ void recordCost(int count)
     const double compute = microsecondsPer(count, [&] { computeSpectrum(data); });
     HiddenFftPanel panel;
     const double hidden = microsecondsPer(count, [&] { panel.run(data); });
-    const double total = microsecondsPer(count, [&] { spectrum.ShowRecordSpectrum(record, true); });
+    const double total = microsecondsPer(count, [&] { spectrum.showRecordSpectrum(record, true); });
     std::printf("record spectrum: hidden panel %.1f us, bars %.1f us\n", hidden, total - compute - hidden);
     const double interval = 1e6 * kSamplesPerRecord / 100.0;
     std::printf("record spectrum: computed %.1f us, computed and drawn %.1f us per record (%s 1 ms)\n", compute,
@@ -117,11 +117,11 @@ void sessionShare(bool withSpectrum, double seconds, const QString &folder)
     SystemClock clock;
     SimulatedRecorder recorder;
     BenchPrompts prompts(QDir(folder).filePath(withSpectrum ? "with.txt" : "without.txt"));
-    Form1 window(recorder, clock, prompts);
+    MainWindow window(recorder, clock, prompts);
     window.state().fourierEnabled = withSpectrum;
     window.show();
     if (withSpectrum)
-        window.findChild<QAction *>(QStringLiteral("iFourier"))->trigger();
+        window.findChild<QAction *>(QStringLiteral("spectrumAction"))->trigger();
     QCoreApplication::processEvents();
     window.state().nsampleSec = 100;
 

@@ -16,7 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "platform/SimulatedRecorder.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -75,7 +75,7 @@ int runWindow(int argc, char **argv)
     SimulatedRecorder recorder;
     SystemClock clock;
     TimedPrompts prompts;
-    Form1 window(recorder, clock, prompts);
+    MainWindow window(recorder, clock, prompts);
     window.load();
     window.show();
     QElapsedTimer guard;

@@ -9,7 +9,7 @@
 // read warm from the page cache, as right after a recording.
 
 #include "platform/Prompts.h"
-#include "app/ReadFileRec.h"
+#include "app/RecordingViewerWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -75,10 +75,10 @@ long residentKb()
     return 0;
 }
 
-void paint(ReadFileRec &viewer)
+void paint(RecordingViewerWindow &viewer)
 {
     QApplication::processEvents();
-    viewer.ListView1->viewport()->grab();
+    viewer.sampleTable->viewport()->grab();
 }
 
 struct Figures
@@ -93,7 +93,7 @@ struct Figures
 Figures measure(YesPrompts &prompts, const QString &path)
 {
     Figures f;
-    ReadFileRec viewer(prompts, [] { return 6.0; });
+    RecordingViewerWindow viewer(prompts, [] { return 6.0; });
     viewer.resize(900, 600);
     viewer.show();
     paint(viewer);
@@ -108,7 +108,7 @@ Figures measure(YesPrompts &prompts, const QString &path)
     f.extraKb = residentKb() - before;
 
     timer.restart();
-    viewer.ListView1->scrollToBottom();
+    viewer.sampleTable->scrollToBottom();
     paint(viewer);
     f.scrollMs = timer.nsecsElapsed() / 1e6;
     f.rows = viewer.model().rowCount();

@@ -128,7 +128,7 @@ DrawFigure openAndDraw(const QString &path)
         if (openWav(path, file, info) != WavError::None)
             fail(QStringLiteral("%1 does not open").arg(path));
         WaveTrace trace;
-        if (!GraphWaver(file, info, 0, info.frames, trace))
+        if (!readWaveTrace(file, info, 0, info.frames, trace))
             fail(QStringLiteral("%1 does not draw").arg(path));
         for (WavePicture p : {WavePicture::Plain, WavePicture::Highlight, WavePicture::RightPlain,
                               WavePicture::RightHighlight})
@@ -156,7 +156,7 @@ int main(int argc, char **argv)
     const ConversionPaths paths = wavPathsFor(recording);
     const double convert = bestMs(3, [&] {
         QString error;
-        if (!CreateRIFF(paths.increspature, paths.marea, recording, conversionFormat(), &error))
+        if (!convertToWavPair(paths.increspature, paths.marea, recording, conversionFormat(), &error))
             fail(error);
     });
     std::printf("conversion of 33750 records (%.0f MB): %.1f ms; copy: %.1f ms; ratio %.2f (target <= 3)\n",
@@ -191,7 +191,7 @@ int main(int argc, char **argv)
             f.write(s, 2);
         }
     }
-    const double axisOnly = bestMs(5, [] { DrawRuler(nullptr); });
+    const double axisOnly = bestMs(5, [] { drawSpectrumPlot(nullptr); });
     const double analysis = bestMs(5, [&] {
         QFile file;
         WavInfo info;
@@ -199,7 +199,7 @@ int main(int argc, char **argv)
         if (openWav(sine, file, info) != WavError::None || !readFrameValues(file, info, 0, 32768, false, values))
             fail(QStringLiteral("sine.wav does not read"));
         const Spectrum s = analyse(values, info.sampleRate, QStringLiteral("0.743"));
-        DrawRuler(&s);
+        drawSpectrumPlot(&s);
     });
     std::printf("analysis of 32768 frames with the plot: %.1f ms (target <= 50); the empty scale alone: %.1f ms\n",
                 analysis, axisOnly);

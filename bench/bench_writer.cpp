@@ -75,7 +75,7 @@ Measure runWriter(const QDir &dir)
     QString error;
     if (!writer.open(dir.filePath(QStringLiteral("writer.txt")), &error)
         || !writer.writeRecord(1, makeHeaderRecord({}, QStringLiteral("header")), &error)
-        || !wav.OpenWavPair(dir.filePath(QStringLiteral("writer_I.wav")), dir.filePath(QStringLiteral("writer_M.wav")),
+        || !wav.openPair(dir.filePath(QStringLiteral("writer_I.wav")), dir.filePath(QStringLiteral("writer_M.wav")),
                             &error))
         fail(error);
     state.wavRecording = true;

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // The check reads no more than the cookie store hands out; the decoder
     // itself must cope with any length.
     for (const QByteArray &cookie : {text.left(kCookieTextLimit), text}) {
-        const QString decoded = DecodeCookieText(cookie);
+        const QString decoded = decodeCookieText(cookie);
         require(decoded.size() <= cookie.size());
         for (const QString &version : versionsInCookie(decoded)) {
             const double number = versionNumber(version);

@@ -80,12 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     require(openWav(path, file, fromFile, &reason) == WavError::None);
     require(fromFile.frames == info.frames && fromFile.dataOffset == info.dataOffset);
     WaveTrace trace;
-    require(GraphWaver(file, fromFile, 0, frames, trace));
+    require(readWaveTrace(file, fromFile, 0, frames, trace));
     require(trace.framesRead == (frames <= kWaveWidth ? frames : kWaveWidth) || frames == 0);
     checkTrace(trace, fromFile);
-    require(GraphWaver(file, fromFile, frames / 3, frames, trace)); // past the end: cut to what is there
+    require(readWaveTrace(file, fromFile, frames / 3, frames, trace)); // past the end: cut to what is there
     checkTrace(trace, fromFile);
-    require(GraphWaver(file, fromFile, frames + 5, 100, trace));
+    require(readWaveTrace(file, fromFile, frames + 5, 100, trace));
     require(trace.framesRead == 0);
 
     // The measurements beside the waveform, over the whole file and past its end.

@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     QuietPrompts prompts;
     SilentPlayer player;
     WavViewer viewer(prompts, player);
-    if (!viewer.LoadFileData(path, 1)) {
+    if (!viewer.loadFile(path, 1)) {
         require(!viewer.isLoaded());
         (void)viewer.texts();
         return 0;

@@ -110,7 +110,7 @@ int main(int argc, char **argv)
     for (const auto &f : formats) {
         const ConversionPaths paths = wavPathsFor(source);
         QString error;
-        if (!CreateRIFF(paths.increspature, paths.marea, source, conversionFormat(f.rate, f.channels, f.bits), &error))
+        if (!convertToWavPair(paths.increspature, paths.marea, source, conversionFormat(f.rate, f.channels, f.bits), &error))
             die(error);
         const QString name = QStringLiteral("%1/%2hz_%3ch_%4bit").arg(wavs).arg(f.rate).arg(f.channels).arg(f.bits);
         QFile::remove(name + QStringLiteral("_marea.wav"));
@@ -123,7 +123,7 @@ int main(int argc, char **argv)
     {
         WavPair pair;
         QString error;
-        if (!pair.OpenWavPair(wavs + QStringLiteral("/pair_increspatura.wav"),
+        if (!pair.openPair(wavs + QStringLiteral("/pair_increspatura.wav"),
                               wavs + QStringLiteral("/pair_marea.wav"), &error)
             || !pair.close(&error))
             die(error);

@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_GB" sourcelanguage="it_IT">
 <context>
+    <name>zelvane::AboutWindow</name>
+    <message>
+        <source>Informazioni su Zelvane</source>
+        <translation>About Zelvane</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>zelvane::ColoursFile</name>
     <message>
         <source>Impossibile salvare i colori: </source>
@@ -9,7 +20,30 @@
     </message>
 </context>
 <context>
-    <name>zelvane::Conv2WAV</name>
+    <name>zelvane::Conversion</name>
+    <message>
+        <source>Impossibile scrivere il file %1: oltre 4 GB non è un file WAV</source>
+        <translation>Could not write the file %1: beyond 4 GB it is no longer a WAV file</translation>
+    </message>
+    <message>
+        <source>Impossibile aprire il file %1: non è un file normale</source>
+        <translation>Could not open the file %1: it is not a regular file</translation>
+    </message>
+    <message>
+        <source>Nessuna conversione in corso</source>
+        <translation>No conversion is running</translation>
+    </message>
+    <message>
+        <source>Impossibile leggere il record %1 del file %2</source>
+        <translation>Could not read record %1 of the file %2</translation>
+    </message>
+    <message>
+        <source>Impossibile convertire il file %1: la registrazione è ancora in corso. Convertirla dopo averla fermata.</source>
+        <translation>Could not convert the file %1: it is still being recorded. Convert it once the recording has stopped.</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::ConvertWindow</name>
     <message>
         <source>Zelvane - conversione registrazione in file WAV</source>
         <translation>Zelvane - convert a recording to WAV files</translation>
@@ -49,29 +83,6 @@
     <message>
         <source>Zelvane - attendere elaborazione in corso</source>
         <translation>Zelvane - please wait, working</translation>
-    </message>
-</context>
-<context>
-    <name>zelvane::Conversion</name>
-    <message>
-        <source>Impossibile scrivere il file %1: oltre 4 GB non è un file WAV</source>
-        <translation>Could not write the file %1: beyond 4 GB it is no longer a WAV file</translation>
-    </message>
-    <message>
-        <source>Impossibile aprire il file %1: non è un file normale</source>
-        <translation>Could not open the file %1: it is not a regular file</translation>
-    </message>
-    <message>
-        <source>Nessuna conversione in corso</source>
-        <translation>No conversion is running</translation>
-    </message>
-    <message>
-        <source>Impossibile leggere il record %1 del file %2</source>
-        <translation>Could not read record %1 of the file %2</translation>
-    </message>
-    <message>
-        <source>Impossibile convertire il file %1: la registrazione è ancora in corso. Convertirla dopo averla fermata.</source>
-        <translation>Could not convert the file %1: it is still being recorded. Convert it once the recording has stopped.</translation>
     </message>
 </context>
 <context>
@@ -421,7 +432,63 @@
     </message>
 </context>
 <context>
-    <name>zelvane::Form1</name>
+    <name>zelvane::FrequencyPlotWindow</name>
+    <message>
+        <source>Frequency Analyser</source>
+        <translation>Frequency Analyser</translation>
+    </message>
+    <message>
+        <source>Hz</source>
+        <translation>Hz</translation>
+    </message>
+    <message>
+        <source>Octave: %1</source>
+        <translation>Octave: %1</translation>
+    </message>
+    <message>
+        <source>Frequency Analysis</source>
+        <translation>Frequency Analysis</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::KnobsWindow</name>
+    <message>
+        <source>Regolazione manopole</source>
+        <translation>Knob settings</translation>
+    </message>
+    <message>
+        <source>Salva</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Esci</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::Language</name>
+    <message>
+        <source>Impossibile salvare la scelta della lingua in %1.</source>
+        <translation>Could not save the choice of language in %1.</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::LiveSession</name>
+    <message>
+        <source>Vuoi attivare la registrazione? (lunghezza max nome file è di 45 caratteri) </source>
+        <translation>Do you want to record? (a file name may be at most 45 characters long) </translation>
+    </message>
+    <message>
+        <source>Il registratore invia %1 letture al secondo invece delle %2 impostate: i tempi della registrazione seguono le %2 impostate.</source>
+        <translation>The recorder sends %1 readings a second instead of the %2 set: the recording&apos;s times follow the %2 set.</translation>
+    </message>
+    <message>
+        <source>Salti nella numerazione delle letture del registratore: %1%2; letture non arrivate: %3.</source>
+        <translation>Jumps in the numbering of the recorder&apos;s readings: %1%2; readings that never came: %3.</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::MainWindow</name>
     <message>
         <source>Vuoi reimpostare i valori iniziali?</source>
         <translation>Do you want to restore the starting values?</translation>
@@ -774,97 +841,6 @@ Warning: %1.</translation>
     </message>
 </context>
 <context>
-    <name>zelvane::Form2</name>
-    <message>
-        <source>Zelvane - Grafico Marea</source>
-        <translation>Zelvane - Tide Chart</translation>
-    </message>
-</context>
-<context>
-    <name>zelvane::Form5</name>
-    <message>
-        <source>delta 1-4Hz</source>
-        <translation>delta 1-4Hz</translation>
-    </message>
-    <message>
-        <source>theta 4-8Hz</source>
-        <translation>theta 4-8Hz</translation>
-    </message>
-    <message>
-        <source>alfa 8-12Hz</source>
-        <translation>alpha 8-12Hz</translation>
-    </message>
-    <message>
-        <source>beta1 12-25Hz</source>
-        <translation>beta1 12-25Hz</translation>
-    </message>
-    <message>
-        <source>beta2 25-36Hz</source>
-        <translation>beta2 25-36Hz</translation>
-    </message>
-    <message>
-        <source>gamma1 36-46Hz</source>
-        <translation>gamma1 36-46Hz</translation>
-    </message>
-    <message>
-        <source>gamma2 46-60</source>
-        <translation>gamma2 46-60</translation>
-    </message>
-    <message>
-        <source>gamma3 60-80Hz</source>
-        <translation>gamma3 60-80Hz</translation>
-    </message>
-    <message>
-        <source>Legenda Colori</source>
-        <translation>Colour Legend</translation>
-    </message>
-</context>
-<context>
-    <name>zelvane::Language</name>
-    <message>
-        <source>Impossibile salvare la scelta della lingua in %1.</source>
-        <translation>Could not save the choice of language in %1.</translation>
-    </message>
-</context>
-<context>
-    <name>zelvane::LiveSession</name>
-    <message>
-        <source>Vuoi attivare la registrazione? (lunghezza max nome file è di 45 caratteri) </source>
-        <translation>Do you want to record? (a file name may be at most 45 characters long) </translation>
-    </message>
-    <message>
-        <source>Il registratore invia %1 letture al secondo invece delle %2 impostate: i tempi della registrazione seguono le %2 impostate.</source>
-        <translation>The recorder sends %1 readings a second instead of the %2 set: the recording&apos;s times follow the %2 set.</translation>
-    </message>
-    <message>
-        <source>Salti nella numerazione delle letture del registratore: %1%2; letture non arrivate: %3.</source>
-        <translation>Jumps in the numbering of the recorder&apos;s readings: %1%2; readings that never came: %3.</translation>
-    </message>
-</context>
-<context>
-    <name>zelvane::MDIMain</name>
-    <message>
-        <source>Zelvane - Analizzatore WAV</source>
-        <translation>Zelvane - WAV Analyser</translation>
-    </message>
-    <message>
-        <source>File</source>
-        <translation>File</translation>
-    </message>
-    <message>
-        <source>Open (*.wav file)</source>
-        <translation>Open (*.wav file)</translation>
-    </message>
-    <message>
-        <source>Exit</source>
-        <translation>Exit</translation>
-    </message>
-    <message>
-        <source>Wave Files (*.wav)|*.wav</source>
-        <translation>Wave Files (*.wav)|*.wav</translation>
-    </message>
-</context>
-<context>
     <name>zelvane::MarkCommands</name>
     <message>
         <source>Vuoi eliminare tutti i mark dal file di registrazione: </source>
@@ -935,6 +911,33 @@ Warning: %1.</translation>
     </message>
 </context>
 <context>
+    <name>zelvane::MarkCommentWindow</name>
+    <message>
+        <source>Commento su mark</source>
+        <translation>Comment on mark</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>Lista tutti i mark</source>
+        <translation>List all marks</translation>
+    </message>
+    <message>
+        <source>Elimina</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Salva</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Esci</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>zelvane::MultimediaWavePlayer</name>
     <message>
         <source>Impossibile aprire il file %1</source>
@@ -958,6 +961,21 @@ Warning: %1.</translation>
     <message>
         <source>Il file %1 è troppo corto per essere una registrazione: manca l&apos;intestazione.</source>
         <translation>The file %1 is too short to be a recording: the header is missing.</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::NotesWindow</name>
+    <message>
+        <source>Zelvane - Note su registrazione</source>
+        <translation>Zelvane - Notes on the recording</translation>
+    </message>
+    <message>
+        <source>Salva</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Esci</source>
+        <translation>Close</translation>
     </message>
 </context>
 <context>
@@ -1046,44 +1064,6 @@ Warning: %1.</translation>
     </message>
 </context>
 <context>
-    <name>zelvane::PlotFreq</name>
-    <message>
-        <source>Frequency Analyser</source>
-        <translation>Frequency Analyser</translation>
-    </message>
-    <message>
-        <source>Hz</source>
-        <translation>Hz</translation>
-    </message>
-    <message>
-        <source>Octave: %1</source>
-        <translation>Octave: %1</translation>
-    </message>
-    <message>
-        <source>Frequency Analysis</source>
-        <translation>Frequency Analysis</translation>
-    </message>
-</context>
-<context>
-    <name>zelvane::ReadFileRec</name>
-    <message>
-        <source>Lettura file di registrazione</source>
-        <translation>Reading a recording file</translation>
-    </message>
-    <message>
-        <source>Leggi file</source>
-        <translation>Read file</translation>
-    </message>
-    <message>
-        <source>Esci</source>
-        <translation>Close</translation>
-    </message>
-    <message>
-        <source>Impossibile leggere %1: %2</source>
-        <translation>Could not read %1: %2</translation>
-    </message>
-</context>
-<context>
     <name>zelvane::RecordWriter</name>
     <message>
         <source>Impossibile creare il file %1: %2</source>
@@ -1122,6 +1102,47 @@ Warning: %1.</translation>
     <message>
         <source> La sessione è stata fermata.</source>
         <translation> The session has been stopped.</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::RecorderWindow</name>
+    <message>
+        <source>Simulato</source>
+        <translation>Simulated</translation>
+    </message>
+    <message>
+        <source>Registratore</source>
+        <translation>Recorder</translation>
+    </message>
+    <message>
+        <source>Il registratore invia righe di testo con due numeri da 0 a 1023,
+per esempio 512,730: il primo è l&apos;increspatura, il secondo la marea.
+Le porte che il sistema non elenca (per esempio gli pseudo-terminali
+/dev/pts/...) si possono scrivere nella casella.</source>
+        <translation>The recorder sends lines of text with two numbers from 0 to 1023,
+for example 512,730: the first is the ripple, the second the tide.
+Ports the system does not list (pseudo-terminals such as
+/dev/pts/...) can be typed into the box.</translation>
+    </message>
+    <message>
+        <source>Annulla</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Porta:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>Velocità (baud):</source>
+        <translation>Speed (baud):</translation>
+    </message>
+    <message>
+        <source>Scegli una porta o &quot;Simulato&quot;.</source>
+        <translation>Choose a port or &quot;Simulated&quot;.</translation>
+    </message>
+    <message>
+        <source>La velocità va da 50 a 4000000 baud.</source>
+        <translation>The speed goes from 50 to 4000000 baud.</translation>
     </message>
 </context>
 <context>
@@ -1321,6 +1342,25 @@ Whole records kept in %2: %3 (header included).%4</translation>
     </message>
 </context>
 <context>
+    <name>zelvane::RecordingViewerWindow</name>
+    <message>
+        <source>Lettura file di registrazione</source>
+        <translation>Reading a recording file</translation>
+    </message>
+    <message>
+        <source>Leggi file</source>
+        <translation>Read file</translation>
+    </message>
+    <message>
+        <source>Esci</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Impossibile leggere %1: %2</source>
+        <translation>Could not read %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>zelvane::ScheduleCheck</name>
     <message>
         <source>Inserire ora e minuti inizio</source>
@@ -1379,6 +1419,60 @@ Whole records kept in %2: %3 (header included).%4</translation>
     <message>
         <source>%1 K</source>
         <translation>%1 K</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::SpectrumLegendWindow</name>
+    <message>
+        <source>delta 1-4Hz</source>
+        <translation>delta 1-4Hz</translation>
+    </message>
+    <message>
+        <source>theta 4-8Hz</source>
+        <translation>theta 4-8Hz</translation>
+    </message>
+    <message>
+        <source>alfa 8-12Hz</source>
+        <translation>alpha 8-12Hz</translation>
+    </message>
+    <message>
+        <source>beta1 12-25Hz</source>
+        <translation>beta1 12-25Hz</translation>
+    </message>
+    <message>
+        <source>beta2 25-36Hz</source>
+        <translation>beta2 25-36Hz</translation>
+    </message>
+    <message>
+        <source>gamma1 36-46Hz</source>
+        <translation>gamma1 36-46Hz</translation>
+    </message>
+    <message>
+        <source>gamma2 46-60</source>
+        <translation>gamma2 46-60</translation>
+    </message>
+    <message>
+        <source>gamma3 60-80Hz</source>
+        <translation>gamma3 60-80Hz</translation>
+    </message>
+    <message>
+        <source>Legenda Colori</source>
+        <translation>Colour Legend</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::SpectrumWindow</name>
+    <message>
+        <source>Fft </source>
+        <translation>FFT </translation>
+    </message>
+    <message>
+        <source>Colori</source>
+        <translation>Colours</translation>
+    </message>
+    <message>
+        <source>Esci</source>
+        <translation>Close</translation>
     </message>
 </context>
 <context>
@@ -1515,6 +1609,13 @@ Whole records kept in %2: %3 (header included).%4</translation>
     </message>
 </context>
 <context>
+    <name>zelvane::TideChartWindow</name>
+    <message>
+        <source>Zelvane - Grafico Marea</source>
+        <translation>Zelvane - Tide Chart</translation>
+    </message>
+</context>
+<context>
     <name>zelvane::TimeScale</name>
     <message>
         <source> Secondi per grafico</source>
@@ -1541,6 +1642,36 @@ Whole records kept in %2: %3 (header included).%4</translation>
     </message>
 </context>
 <context>
+    <name>zelvane::WaitWindow</name>
+    <message>
+        <source>  attendere elaborazione in corso.....</source>
+        <translation>  please wait, working.....</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::WavAnalyzerWindow</name>
+    <message>
+        <source>Zelvane - Analizzatore WAV</source>
+        <translation>Zelvane - WAV Analyser</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Open (*.wav file)</source>
+        <translation>Open (*.wav file)</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>Wave Files (*.wav)|*.wav</source>
+        <translation>Wave Files (*.wav)|*.wav</translation>
+    </message>
+</context>
+<context>
     <name>zelvane::WavFile</name>
     <message>
         <source>Impossibile scrivere il file %1: %2</source>
@@ -1564,7 +1695,124 @@ Whole records kept in %2: %3 (header included).%4</translation>
     </message>
 </context>
 <context>
-    <name>zelvane::WavForm</name>
+    <name>zelvane::WavReader</name>
+    <message>
+        <source>Stereo</source>
+        <translation>Stereo</translation>
+    </message>
+    <message>
+        <source>Mono</source>
+        <translation>Mono</translation>
+    </message>
+    <message>
+        <source>%1 bits</source>
+        <translation>%1 bits</translation>
+    </message>
+    <message>
+        <source>Length: %1 seconds</source>
+        <translation>Length: %1 seconds</translation>
+    </message>
+    <message>
+        <source>%1: non è un file normale</source>
+        <translation>%1: not a regular file</translation>
+    </message>
+    <message>
+        <source>non è un file RIFF/WAVE</source>
+        <translation>not a RIFF/WAVE file</translation>
+    </message>
+    <message>
+        <source>il numero di canali non è né 1 né 2</source>
+        <translation>the channel count is neither 1 nor 2</translation>
+    </message>
+    <message>
+        <source>i bit per campione non sono né 8 né 16</source>
+        <translation>the bits per sample are neither 8 nor 16</translation>
+    </message>
+    <message>
+        <source>frequenza di campionamento o allineamento dei blocchi inutilizzabili</source>
+        <translation>sample rate or block alignment unusable</translation>
+    </message>
+    <message>
+        <source>manca il blocco dei dati</source>
+        <translation>no data chunk</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::WavViewer</name>
+    <message>
+        <source>Impossibile riprodurre la selezione: %1</source>
+        <translation>Could not play the selection: %1</translation>
+    </message>
+    <message>
+        <source>Waveform Viewer</source>
+        <translation>Waveform Viewer</translation>
+    </message>
+    <message>
+        <source>Waveform View - (%1)</source>
+        <translation>Waveform View - (%1)</translation>
+    </message>
+    <message>
+        <source>Impossibile aprire il file %1</source>
+        <translation>Could not open the file %1</translation>
+    </message>
+    <message>
+        <source>Error!!</source>
+        <translation>Error!!</translation>
+    </message>
+    <message>
+        <source>File: </source>
+        <translation>File: </translation>
+    </message>
+    <message>
+        <source>Size: %1 Bytes</source>
+        <translation>Size: %1 Bytes</translation>
+    </message>
+    <message>
+        <source>Last modified: </source>
+        <translation>Last modified: </translation>
+    </message>
+    <message>
+        <source>Error!</source>
+        <translation>Error!</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Impossibile rileggere il file: %1</source>
+        <translation>Could not read the file again: %1</translation>
+    </message>
+    <message>
+        <source>No Zoom Selection Made</source>
+        <translation>No Zoom Selection Made</translation>
+    </message>
+    <message>
+        <source>Nessuna uscita audio disponibile: la selezione scorre senza suono.</source>
+        <translation>No audio output available: the selection runs without sound.</translation>
+    </message>
+    <message>
+        <source>make a selection before Analyzing!</source>
+        <translation>make a selection before Analyzing!</translation>
+    </message>
+    <message>
+        <source> Seconds</source>
+        <translation> Seconds</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::WaveDrawing</name>
+    <message>
+        <source>Left</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Right</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::WaveformWindow</name>
     <message>
         <source>Waveform Viewer</source>
         <translation>Waveform Viewer</translation>
@@ -1696,254 +1944,6 @@ Whole records kept in %2: %3 (header included).%4</translation>
     <message>
         <source>Selezione</source>
         <translation>Selection</translation>
-    </message>
-</context>
-<context>
-    <name>zelvane::WavReader</name>
-    <message>
-        <source>Stereo</source>
-        <translation>Stereo</translation>
-    </message>
-    <message>
-        <source>Mono</source>
-        <translation>Mono</translation>
-    </message>
-    <message>
-        <source>%1 bits</source>
-        <translation>%1 bits</translation>
-    </message>
-    <message>
-        <source>Length: %1 seconds</source>
-        <translation>Length: %1 seconds</translation>
-    </message>
-    <message>
-        <source>%1: non è un file normale</source>
-        <translation>%1: not a regular file</translation>
-    </message>
-    <message>
-        <source>non è un file RIFF/WAVE</source>
-        <translation>not a RIFF/WAVE file</translation>
-    </message>
-    <message>
-        <source>il numero di canali non è né 1 né 2</source>
-        <translation>the channel count is neither 1 nor 2</translation>
-    </message>
-    <message>
-        <source>i bit per campione non sono né 8 né 16</source>
-        <translation>the bits per sample are neither 8 nor 16</translation>
-    </message>
-    <message>
-        <source>frequenza di campionamento o allineamento dei blocchi inutilizzabili</source>
-        <translation>sample rate or block alignment unusable</translation>
-    </message>
-    <message>
-        <source>manca il blocco dei dati</source>
-        <translation>no data chunk</translation>
-    </message>
-</context>
-<context>
-    <name>zelvane::WavViewer</name>
-    <message>
-        <source>Impossibile riprodurre la selezione: %1</source>
-        <translation>Could not play the selection: %1</translation>
-    </message>
-    <message>
-        <source>Waveform Viewer</source>
-        <translation>Waveform Viewer</translation>
-    </message>
-    <message>
-        <source>Waveform View - (%1)</source>
-        <translation>Waveform View - (%1)</translation>
-    </message>
-    <message>
-        <source>Impossibile aprire il file %1</source>
-        <translation>Could not open the file %1</translation>
-    </message>
-    <message>
-        <source>Error!!</source>
-        <translation>Error!!</translation>
-    </message>
-    <message>
-        <source>File: </source>
-        <translation>File: </translation>
-    </message>
-    <message>
-        <source>Size: %1 Bytes</source>
-        <translation>Size: %1 Bytes</translation>
-    </message>
-    <message>
-        <source>Last modified: </source>
-        <translation>Last modified: </translation>
-    </message>
-    <message>
-        <source>Error!</source>
-        <translation>Error!</translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation>Error</translation>
-    </message>
-    <message>
-        <source>Impossibile rileggere il file: %1</source>
-        <translation>Could not read the file again: %1</translation>
-    </message>
-    <message>
-        <source>No Zoom Selection Made</source>
-        <translation>No Zoom Selection Made</translation>
-    </message>
-    <message>
-        <source>Nessuna uscita audio disponibile: la selezione scorre senza suono.</source>
-        <translation>No audio output available: the selection runs without sound.</translation>
-    </message>
-    <message>
-        <source>make a selection before Analyzing!</source>
-        <translation>make a selection before Analyzing!</translation>
-    </message>
-    <message>
-        <source> Seconds</source>
-        <translation> Seconds</translation>
-    </message>
-</context>
-<context>
-    <name>zelvane::WaveDrawing</name>
-    <message>
-        <source>Left</source>
-        <translation>Left</translation>
-    </message>
-    <message>
-        <source>Right</source>
-        <translation>Right</translation>
-    </message>
-</context>
-<context>
-    <name>zelvane::frmAbout</name>
-    <message>
-        <source>Informazioni su Zelvane</source>
-        <translation>About Zelvane</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-</context>
-<context>
-    <name>zelvane::frmRegistratore</name>
-    <message>
-        <source>Simulato</source>
-        <translation>Simulated</translation>
-    </message>
-    <message>
-        <source>Registratore</source>
-        <translation>Recorder</translation>
-    </message>
-    <message>
-        <source>Il registratore invia righe di testo con due numeri da 0 a 1023,
-per esempio 512,730: il primo è l&apos;increspatura, il secondo la marea.
-Le porte che il sistema non elenca (per esempio gli pseudo-terminali
-/dev/pts/...) si possono scrivere nella casella.</source>
-        <translation>The recorder sends lines of text with two numbers from 0 to 1023,
-for example 512,730: the first is the ripple, the second the tide.
-Ports the system does not list (pseudo-terminals such as
-/dev/pts/...) can be typed into the box.</translation>
-    </message>
-    <message>
-        <source>Annulla</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Porta:</source>
-        <translation>Port:</translation>
-    </message>
-    <message>
-        <source>Velocità (baud):</source>
-        <translation>Speed (baud):</translation>
-    </message>
-    <message>
-        <source>Scegli una porta o &quot;Simulato&quot;.</source>
-        <translation>Choose a port or &quot;Simulated&quot;.</translation>
-    </message>
-    <message>
-        <source>La velocità va da 50 a 4000000 baud.</source>
-        <translation>The speed goes from 50 to 4000000 baud.</translation>
-    </message>
-</context>
-<context>
-    <name>zelvane::frm_graph</name>
-    <message>
-        <source>Fft </source>
-        <translation>FFT </translation>
-    </message>
-    <message>
-        <source>Colori</source>
-        <translation>Colours</translation>
-    </message>
-    <message>
-        <source>Esci</source>
-        <translation>Close</translation>
-    </message>
-</context>
-<context>
-    <name>zelvane::frm_markCommento</name>
-    <message>
-        <source>Commento su mark</source>
-        <translation>Comment on mark</translation>
-    </message>
-    <message>
-        <source>Clear</source>
-        <translation>Clear</translation>
-    </message>
-    <message>
-        <source>Lista tutti i mark</source>
-        <translation>List all marks</translation>
-    </message>
-    <message>
-        <source>Elimina</source>
-        <translation>Delete</translation>
-    </message>
-    <message>
-        <source>Salva</source>
-        <translation>Save</translation>
-    </message>
-    <message>
-        <source>Esci</source>
-        <translation>Close</translation>
-    </message>
-</context>
-<context>
-    <name>zelvane::frm_note</name>
-    <message>
-        <source>Zelvane - Note su registrazione</source>
-        <translation>Zelvane - Notes on the recording</translation>
-    </message>
-    <message>
-        <source>Salva</source>
-        <translation>Save</translation>
-    </message>
-    <message>
-        <source>Esci</source>
-        <translation>Close</translation>
-    </message>
-</context>
-<context>
-    <name>zelvane::frm_regolazioni</name>
-    <message>
-        <source>Regolazione manopole</source>
-        <translation>Knob settings</translation>
-    </message>
-    <message>
-        <source>Salva</source>
-        <translation>Save</translation>
-    </message>
-    <message>
-        <source>Esci</source>
-        <translation>Close</translation>
-    </message>
-</context>
-<context>
-    <name>zelvane::frm_wait</name>
-    <message>
-        <source>  attendere elaborazione in corso.....</source>
-        <translation>  please wait, working.....</translation>
     </message>
 </context>
 </TS>

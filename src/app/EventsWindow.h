@@ -46,17 +46,17 @@ private:
     EventTableModel m_model;
     QSortFilterProxyModel *m_sorted = nullptr;
 
-    QLabel *lb_file = nullptr;
-    QComboBox *cmb_canale = nullptr;
-    QComboBox *cmb_soglia = nullptr;
-    QLineEdit *tx_soglia = nullptr;
-    QLineEdit *tx_durataMin = nullptr;
-    QLineEdit *tx_unisci = nullptr;
-    QPushButton *cmd_cerca = nullptr;
-    QTableView *lst_eventi = nullptr;
-    QLabel *lb_conteggio = nullptr;
-    QPushButton *cmd_salvaCsv = nullptr;
-    QPushButton *cmd_esportaEdf = nullptr;
+    QLabel *fileLabel = nullptr;
+    QComboBox *channelBox = nullptr;
+    QComboBox *thresholdUnitBox = nullptr;
+    QLineEdit *thresholdBox = nullptr;
+    QLineEdit *minimumDurationBox = nullptr;
+    QLineEdit *joinGapBox = nullptr;
+    QPushButton *searchButton = nullptr;
+    QTableView *eventTable = nullptr;
+    QLabel *countLabel = nullptr;
+    QPushButton *saveCsvButton = nullptr;
+    QPushButton *exportEdfButton = nullptr;
 };
 
 } // namespace zelvane

@@ -8,7 +8,7 @@ namespace zelvane {
 // Pictures the windows show, drawn here so the program carries no image files.
 QIcon programIcon();                  // a strip chart with both traces
 QPixmap programPicture(int width, int height);
-QIcon tideChartGlyph();               // Command3: the tide trace in a window of its own
-QIcon schedulerGlyph();               // cmd_Scheduler: a clock
+QIcon tideChartGlyph();               // the tide chart button: the tide trace in a window of its own
+QIcon schedulerGlyph();               // the scheduler button: a clock
 
 } // namespace zelvane

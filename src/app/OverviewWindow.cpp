@@ -14,32 +14,32 @@ namespace zelvane {
 
 OverviewWindow::OverviewWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 {
-    setObjectName(QStringLiteral("frm_panoramica"));
+    setObjectName(QStringLiteral("OverviewWindow"));
     setWindowTitle(tr("Zelvane - Panoramica"));
     m_strip = new OverviewStrip(this);
-    lb_file = new QLabel(this);
-    lb_range = new QLabel(this);
-    lb_mouse = new QLabel(this);
-    cmd_tutto = new QPushButton(tr("Tutta la registrazione"), this);
-    cmd_tutto->setObjectName(QStringLiteral("cmd_tutto"));
-    cmd_tutto->setAutoDefault(false);
+    fileLabel = new QLabel(this);
+    rangeLabel = new QLabel(this);
+    pointerLabel = new QLabel(this);
+    wholeButton = new QPushButton(tr("Tutta la registrazione"), this);
+    wholeButton->setObjectName(QStringLiteral("wholeButton"));
+    wholeButton->setAutoDefault(false);
 
     auto *top = new QHBoxLayout;
-    top->addWidget(lb_file, 1);
-    top->addWidget(lb_mouse);
+    top->addWidget(fileLabel, 1);
+    top->addWidget(pointerLabel);
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(lb_range, 1);
-    bottom->addWidget(cmd_tutto);
+    bottom->addWidget(rangeLabel, 1);
+    bottom->addWidget(wholeButton);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_strip, 1);
     layout->addLayout(bottom);
     resize(1200, 260);
 
-    connect(cmd_tutto, &QPushButton::clicked, m_strip, &OverviewStrip::showWhole);
+    connect(wholeButton, &QPushButton::clicked, m_strip, &OverviewStrip::showWhole);
     connect(m_strip, &OverviewStrip::viewChanged, this, &OverviewWindow::showRange);
     connect(m_strip, &OverviewStrip::hovered, this, [this](qint64 clockMs, qint64 record) {
-        lb_mouse->setText(QStringLiteral("%1  -  record %2").arg(eventTimeText(clockMs).left(19)).arg(record));
+        pointerLabel->setText(QStringLiteral("%1  -  record %2").arg(eventTimeText(clockMs).left(19)).arg(record));
     });
     m_growth.setInterval(1000);
     connect(&m_growth, &QTimer::timeout, this, &OverviewWindow::refreshNow);
@@ -62,7 +62,7 @@ bool OverviewWindow::open(const QString &path, QString *error)
     if (!m_strip->open(path, error))
         return false;
     m_path = path;
-    lb_file->setText(QDir::toNativeSeparators(path));
+    fileLabel->setText(QDir::toNativeSeparators(path));
     showRange();
     m_growth.start();
     return true;
@@ -72,7 +72,7 @@ void OverviewWindow::showRange()
 {
     RecordingOverview &o = m_strip->overview();
     if (o.dataRecords() == 0) {
-        lb_range->setText(tr("La registrazione non contiene ancora letture."));
+        rangeLabel->setText(tr("La registrazione non contiene ancora letture."));
         return;
     }
     const OverviewView &v = m_strip->view();
@@ -83,7 +83,7 @@ void OverviewWindow::showRange()
                        .arg(o.lastRecord());
     if (!o.pauses().empty())
         text += tr("  -  pause: %1").arg(o.pauses().size());
-    lb_range->setText(text);
+    rangeLabel->setText(text);
 }
 
 } // namespace zelvane

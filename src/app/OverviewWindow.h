@@ -35,10 +35,10 @@ private:
     void showRange();
 
     OverviewStrip *m_strip = nullptr;
-    QLabel *lb_file = nullptr;
-    QLabel *lb_range = nullptr;
-    QLabel *lb_mouse = nullptr;
-    QPushButton *cmd_tutto = nullptr;
+    QLabel *fileLabel = nullptr;
+    QLabel *rangeLabel = nullptr;
+    QLabel *pointerLabel = nullptr;
+    QPushButton *wholeButton = nullptr;
     QTimer m_growth;
     QString m_path;
 };

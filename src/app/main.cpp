@@ -4,7 +4,7 @@
 #include "platform/DialogPrompts.h"
 #include "platform/SerialRecorder.h"
 #include "platform/FileIO.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "app/Translations.h"
 
 #include <QApplication>
@@ -30,16 +30,16 @@ int main(int argc, char **argv)
     QString warning;
     recorder.choose(zelvane::readRecorderSetting(zelvane::programFile(zelvane::kSettingsFileName), &warning));
 
-    zelvane::Form1 form1(recorder, clock, prompts);
-    prompts.setParent(&form1);
+    zelvane::MainWindow window(recorder, clock, prompts);
+    prompts.setParent(&window);
     if (!warning.isEmpty())
         prompts.message(warning, {}, zelvane::Prompts::Icon::Warning);
     // The update question comes before the window, as the load asks it.
-    form1.load();
+    window.load();
     // The load started the recorder. A device gets the silence limit to send
     // its first line before a session can start; a silent one is reported.
     if (zelvane::SerialRecorder *serial = recorder.serial(); serial && serial->isOpen())
         serial->waitForFirstReading(static_cast<int>(zelvane::SerialRecorder::kFirstLineMs));
-    form1.show();
+    window.show();
     return QApplication::exec();
 }

@@ -9,38 +9,66 @@
 namespace zelvane::cli {
 
 namespace {
+
 QString number(double value)
 {
     return QString::number(value, 'g', 15);
 }
-} // namespace
 
-int runEvents(const QStringList &args)
+struct EventsOptions
+{
+    QString path;
+    EventRule rule;
+    QString csv; // empty: no CSV file
+    bool csvGiven = false;
+};
+
+bool parseOptions(const QStringList &args, EventsOptions &options)
 {
     QCommandLineParser parser;
     const QCommandLineOption csv(QStringLiteral("csv"), QStringLiteral("file"), QStringLiteral("OUT"));
     parser.addOption(csv);
-    const EventOptions options;
-    options.addTo(parser);
+    const EventOptions ruleOptions;
+    ruleOptions.addTo(parser);
     if (!parser.parse(QStringList{QStringLiteral("events")} + args)) {
         printError(QStringLiteral("events: %1").arg(parser.errorText()));
-        return kExitUsage;
+        return false;
     }
     const QStringList files = parser.positionalArguments();
     if (files.size() != 1) {
         printError(QStringLiteral("events takes exactly one FILE, %1 given").arg(files.size()));
-        return kExitUsage;
+        return false;
     }
-    EventRule rule;
-    if (!options.rule(parser, QStringLiteral("events"), rule))
+    if (!ruleOptions.rule(parser, QStringLiteral("events"), options.rule))
+        return false;
+    options.path = files.first();
+    options.csvGiven = parser.isSet(csv);
+    options.csv = parser.value(csv);
+    return true;
+}
+
+void printEvent(const OverviewEvent &e, double rate, double fullScaleVolt)
+{
+    printLine(QStringList{eventTimeText(e.startMs), eventTimeText(e.endMs), number(e.seconds(rate)),
+                          QString::number(e.extreme), number(e.extremeVolts(fullScaleVolt)),
+                          e.sign > 0 ? QStringLiteral("+") : QStringLiteral("-"), QString::number(e.record),
+                          QString::number(e.position)}
+                  .join(u'\t'));
+}
+
+} // namespace
+
+int runEvents(const QStringList &args)
+{
+    EventsOptions options;
+    if (!parseOptions(args, options))
         return kExitUsage;
-    const QString path = files.first();
+    const QString &path = options.path;
     if (!QFileInfo::exists(path)) {
         printError(QStringLiteral("%1: no such file").arg(path));
         return kExitFailure;
     }
-
-    if (parser.isSet(csv) && (parser.value(csv).isEmpty() || sameNameAsRecording(parser.value(csv), path))) {
+    if (options.csvGiven && (options.csv.isEmpty() || sameNameAsRecording(options.csv, path))) {
         printError(QStringLiteral("events: --csv needs a file other than the recording"));
         return kExitUsage;
     }
@@ -52,19 +80,15 @@ int runEvents(const QStringList &args)
     QString warning;
     const auto print = [&](const OverviewEvent &e) {
         ++count;
-        if (parser.isSet(csv))
+        if (options.csvGiven)
             kept.push_back(e);
-        printLine(QStringList{eventTimeText(e.startMs), eventTimeText(e.endMs), number(e.seconds(rate)),
-                              QString::number(e.extreme), number(e.extremeVolts(rule.fullScaleVolt)),
-                              e.sign > 0 ? QStringLiteral("+") : QStringLiteral("-"), QString::number(e.record),
-                              QString::number(e.position)}
-                      .join(u'\t'));
+        printEvent(e, rate, options.rule.fullScaleVolt);
     };
-    if (!findEvents(path, rule, print, &rate, &error, &warning)) {
+    if (!findEvents(path, options.rule, print, &rate, &error, &warning)) {
         printError(error);
         return kExitFailure;
     }
-    if (parser.isSet(csv) && !writeExportFile(parser.value(csv), eventsCsv(kept, rate, rule.fullScaleVolt), error)) {
+    if (options.csvGiven && !writeExportFile(options.csv, eventsCsv(kept, rate, options.rule.fullScaleVolt), error)) {
         printError(error);
         return kExitFailure;
     }

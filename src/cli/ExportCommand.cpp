@@ -20,9 +20,19 @@ QString clockText(qint64 ms)
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
 }
 
-} // namespace
+struct ExportOptions
+{
+    QString recording;
+    QString out;
+    ExportFormat format = ExportFormat::Csv;
+    QString formatName; // "csv" or "edf", as printed
+    QString databasePath;
+    bool databaseGiven = false;
+    bool events = false;
+    EventRule rule;
+};
 
-int runExport(const QStringList &args)
+bool parseOptions(const QStringList &args, ExportOptions &options)
 {
     QCommandLineParser parser;
     const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("csv or edf"), QStringLiteral("FORMAT"));
@@ -34,86 +44,118 @@ int runExport(const QStringList &args)
     eventOptions.addTo(parser);
     if (!parser.parse(QStringList{QStringLiteral("export")} + args)) {
         printError(QStringLiteral("export: %1").arg(parser.errorText()));
-        return kExitUsage;
+        return false;
     }
     const QStringList files = parser.positionalArguments();
-    const QString kind = parser.value(format);
+    options.formatName = parser.value(format);
+    const bool edf = options.formatName == QLatin1String("edf");
     if (files.size() != 1 || !parser.isSet(out) || parser.value(out).isEmpty()
-        || (kind != QLatin1String("csv") && kind != QLatin1String("edf"))) {
+        || (!edf && options.formatName != QLatin1String("csv"))) {
         printError(QStringLiteral("export needs FILE --format csv|edf --out OUT [--db PATH]"));
-        return kExitUsage;
+        return false;
     }
-    EventRule rule;
-    if (parser.isSet(events) != eventOptions.anySet(parser)) {
+    options.events = parser.isSet(events);
+    if (options.events != eventOptions.anySet(parser)) {
         printError(QStringLiteral("export: --events goes with ") + EventOptions::usage());
-        return kExitUsage;
+        return false;
     }
-    if (parser.isSet(events) && kind != QLatin1String("edf")) {
+    if (options.events && !edf) {
         printError(QStringLiteral("export: events are written only into EDF+ (--format edf)"));
-        return kExitUsage;
+        return false;
     }
-    if (parser.isSet(events) && !eventOptions.rule(parser, QStringLiteral("export"), rule))
-        return kExitUsage;
-    const QString recording = files.first();
-    const QString target = parser.value(out);
-    if (!QFileInfo::exists(recording)) {
-        printError(QStringLiteral("%1: no such file").arg(recording));
-        return kExitFailure;
-    }
+    if (options.events && !eventOptions.rule(parser, QStringLiteral("export"), options.rule))
+        return false;
+    options.recording = files.first();
+    options.out = parser.value(out);
+    options.format = edf ? ExportFormat::Edf : ExportFormat::Csv;
+    options.databaseGiven = parser.isSet(db);
+    options.databasePath = options.databaseGiven ? parser.value(db) : programFile(QStringLiteral("zelvane.mdb"));
+    return true;
+}
 
-    // Marks and the note only go into EDF+. A database named with --db must
-    // be there; the program's own is used when it exists.
-    ExportNotes notes;
-    const QString databasePath = parser.isSet(db) ? parser.value(db) : programFile(QStringLiteral("zelvane.mdb"));
-    if (parser.isSet(db) || (kind == QLatin1String("edf") && QFileInfo::exists(databasePath))) {
-        const std::unique_ptr<Database> database = openExistingDatabase(databasePath);
-        if (!database)
-            return kExitFailure;
-        NotesExportContent content;
-        QString error;
-        if (!readNotesAndMarks(*database, QFileInfo(recording).fileName(), content, error)) {
-            printError(error);
-            return kExitFailure;
-        }
-        notes.note = content.note;
-        notes.marks = content.marks;
-    }
-
+// Marks and the note only go into EDF+. A database named with --db must be
+// there; the program's own is used when it exists. False with the reason printed.
+bool readNotes(const ExportOptions &options, ExportNotes &notes)
+{
+    const bool wanted = options.databaseGiven
+                        || (options.format == ExportFormat::Edf && QFileInfo::exists(options.databasePath));
+    if (!wanted)
+        return true;
+    const std::unique_ptr<Database> database = openExistingDatabase(options.databasePath);
+    if (!database)
+        return false;
+    NotesExportContent content;
     QString error;
-    qint64 eventCount = -1;
-    if (parser.isSet(events)) {
-        std::vector<OverviewEvent> found;
-        if (!findEvents(recording, rule, [&found](const OverviewEvent &e) { found.push_back(e); }, nullptr,
-                        &error)) {
-            printError(error);
-            return kExitFailure;
-        }
-        notes.events = exportEvents(found, rule.fullScaleVolt);
-        eventCount = qint64(found.size());
-    }
-
-    ExportSummary summary;
-    const ExportFormat exportFormat = kind == QLatin1String("csv") ? ExportFormat::Csv : ExportFormat::Edf;
-    if (!exportRecording(exportFormat, recording, target, MainState{}.fullScaleVolt, notes, &summary, &error)) {
+    if (!readNotesAndMarks(*database, QFileInfo(options.recording).fileName(), content, error)) {
         printError(error);
-        return kExitFailure;
+        return false;
     }
+    notes.note = content.note;
+    notes.marks = content.marks;
+    return true;
+}
+
+// The events --events asks for, as annotations; their count, or -1 with the
+// reason printed.
+qint64 findExportEvents(const ExportOptions &options, ExportNotes &notes)
+{
+    std::vector<OverviewEvent> found;
+    QString error;
+    if (!findEvents(options.recording, options.rule, [&found](const OverviewEvent &e) { found.push_back(e); },
+                    nullptr, &error)) {
+        printError(error);
+        return -1;
+    }
+    notes.events = exportEvents(found, options.rule.fullScaleVolt);
+    return qint64(found.size());
+}
+
+void printSummary(const ExportOptions &options, const ExportSummary &summary, qint64 eventCount)
+{
     QStringList gaps;
     for (const ExportGap &gap : summary.gaps)
         gaps << QString::number(gap.record);
-    printLine(QStringLiteral("exported: ") + target);
-    printLine(QStringLiteral("format: ") + kind);
+    printLine(QStringLiteral("exported: ") + options.out);
+    printLine(QStringLiteral("format: ") + options.formatName);
     printLine(QStringLiteral("rate: ") + QString::number(summary.readingsPerSecond));
     printLine(QStringLiteral("data_records: ") + QString::number(summary.dataRecords));
     printLine(QStringLiteral("readings: ") + QString::number(summary.readings));
     printLine(QStringLiteral("start: ") + clockText(summary.startMs));
     printLine(QStringLiteral("marked_records: ") + QString::number(summary.markedRecords));
     printLine(QStringLiteral("gaps: ") + gaps.join(u','));
-    if (eventCount >= 0)
+    if (options.events)
         printLine(QStringLiteral("events: ") + QString::number(eventCount));
+}
+
+} // namespace
+
+int runExport(const QStringList &args)
+{
+    ExportOptions options;
+    if (!parseOptions(args, options))
+        return kExitUsage;
+    if (!QFileInfo::exists(options.recording)) {
+        printError(QStringLiteral("%1: no such file").arg(options.recording));
+        return kExitFailure;
+    }
+    ExportNotes notes;
+    if (!readNotes(options, notes))
+        return kExitFailure;
+    const qint64 eventCount = options.events ? findExportEvents(options, notes) : 0;
+    if (eventCount < 0)
+        return kExitFailure;
+
+    ExportSummary summary;
+    QString error;
+    if (!exportRecording(options.format, options.recording, options.out, MainState{}.fullScaleVolt, notes, &summary,
+                         &error)) {
+        printError(error);
+        return kExitFailure;
+    }
+    printSummary(options, summary, eventCount);
     if (!summary.warning.isEmpty()) {
         printLine(QStringLiteral("warning: ") + summary.warning);
-        printError(QStringLiteral("%1: %2").arg(recording, summary.warning));
+        printError(QStringLiteral("%1: %2").arg(options.recording, summary.warning));
     }
     return 0;
 }

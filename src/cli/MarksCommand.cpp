@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 #include "cli/Console.h"
 #include "cli/MarksDatabase.h"
+#include "cli/OpenRecording.h"
 
 #include "core/RecordingFile.h"
 #include "platform/AppPaths.h"
@@ -45,7 +46,7 @@ std::unique_ptr<Database> openExistingDatabase(const QString &path)
     }
     auto database = std::make_unique<Database>(path);
     QString error;
-    if (!database->ConnectDatabase(&error)) {
+    if (!database->connectDatabase(&error)) {
         printError(error);
         return nullptr;
     }
@@ -75,26 +76,15 @@ int runMarks(const QStringList &args)
     if (!parseMarksArguments(QStringLiteral("marks"), args, 1, files, databasePath))
         return kExitUsage;
     const QString path = files.first();
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        printError(QStringLiteral("%1: no such file").arg(path));
-        return kExitFailure;
-    }
-    if (!info.isFile()) {
-        printError(QStringLiteral("%1: not a recording file").arg(path));
-        return kExitFailure;
-    }
     RecordingFileReader reader;
-    QString error;
-    if (!reader.open(path, &error)) {
-        printError(error);
+    // The marks are the database's: a damaged header hides none of them.
+    if (!openRecording(path, reader, {.recordingHeader = false}))
         return kExitFailure;
-    }
 
     const std::unique_ptr<Database> database = openExistingDatabase(databasePath);
     if (!database)
         return kExitFailure;
-    const std::vector<MarkRow> marks = database->listMarks(info.fileName());
+    const std::vector<MarkRow> marks = database->listMarks(QFileInfo(path).fileName());
     if (!database->lastError().isEmpty()) {
         printError(database->lastError());
         return kExitFailure;

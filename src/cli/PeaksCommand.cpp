@@ -1,72 +1,62 @@
 #include "cli/Commands.h"
 #include "cli/Console.h"
+#include "cli/OpenRecording.h"
 
 #include "core/RecordingFile.h"
 #include "core/PeakSearch.h"
 
 #include <QCommandLineParser>
-#include <QFileInfo>
 
 namespace zelvane::cli {
 
-int runPeaks(const QStringList &args)
+namespace {
+
+struct PeaksOptions
+{
+    QString path;
+    int squares = 0; // 0..4
+};
+
+bool parseOptions(const QStringList &args, PeaksOptions &options)
 {
     QCommandLineParser parser;
     const QCommandLineOption squaresOption(QStringLiteral("squares"), QStringLiteral("squares"), QStringLiteral("N"));
     parser.addOption(squaresOption);
     if (!parser.parse(QStringList{QStringLiteral("peaks")} + args)) {
         printError(QStringLiteral("peaks: %1").arg(parser.errorText()));
-        return kExitUsage;
+        return false;
     }
     const QStringList files = parser.positionalArguments();
     if (files.size() != 1) {
         printError(QStringLiteral("peaks takes exactly one FILE, %1 given").arg(files.size()));
-        return kExitUsage;
+        return false;
     }
     if (!parser.isSet(squaresOption)) {
         printError(QStringLiteral("peaks: --squares N is required (N from 0 to 4)"));
-        return kExitUsage;
+        return false;
     }
     bool ok = false;
-    const int squares = parser.value(squaresOption).toInt(&ok);
-    if (!ok || squares < 0 || squares > 4) {
+    options.squares = parser.value(squaresOption).toInt(&ok);
+    if (!ok || options.squares < 0 || options.squares > 4) {
         printError(QStringLiteral("peaks: --squares must be a whole number from 0 to 4, not '%1'")
                        .arg(parser.value(squaresOption)));
-        return kExitUsage;
+        return false;
     }
+    options.path = files.first();
+    return true;
+}
 
-    const QString path = files.first();
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        printError(QStringLiteral("%1: no such file").arg(path));
-        return kExitFailure;
-    }
-    if (info.isDir()) {
-        printError(QStringLiteral("%1: is a folder, not a recording file").arg(path));
-        return kExitFailure;
-    }
+} // namespace
+
+int runPeaks(const QStringList &args)
+{
+    PeaksOptions options;
+    if (!parseOptions(args, options))
+        return kExitUsage;
+    const QString &path = options.path;
     RecordingFileReader reader;
-    QString error;
-    if (!reader.open(path, &error)) {
-        printError(error);
+    if (!openRecording(path, reader, {.wholeRecords = true}))
         return kExitFailure;
-    }
-    if (reader.hasPartialRecord()) {
-        printError(QStringLiteral("%1: length %2 is not a whole number of %3-byte records")
-                       .arg(path)
-                       .arg(reader.fileLength())
-                       .arg(kRecordSize));
-        return kExitFailure;
-    }
-    if (reader.recordCount() == 0) {
-        printError(QStringLiteral("%1: empty file, not even a header record").arg(path));
-        return kExitFailure;
-    }
-    const QString refusal = notARecording(reader, path);
-    if (!refusal.isEmpty()) {
-        printError(refusal);
-        return kExitFailure;
-    }
 
     // Record by record, so a recording of days needs no more memory than one.
     RecordingRecord record;
@@ -76,7 +66,7 @@ int runPeaks(const QStringList &args)
             printError(QStringLiteral("%1: record %2 cannot be read").arg(path).arg(n));
             return kExitFailure;
         }
-        const int position = firstPeakIn(record, 1, squares);
+        const int position = firstPeakIn(record, 1, options.squares);
         if (position == 0)
             continue;
         ++count;

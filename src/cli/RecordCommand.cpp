@@ -259,7 +259,7 @@ int runRecord(const QStringList &args, int &argc, char **argv)
     endSessionOnRecorderFailure(device, session, prompts);
     int losses = 0;
     warnWhenNotResponding(device, QStringLiteral("record"), losses);
-    if (!session.IniziaCampionamento(request)) {
+    if (!session.start(request)) {
         recorder.StopDevice();
         if (prompts.failures() == 0)
             printError(QStringLiteral("record: the recording did not start"));

@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace zelvane::cli {
@@ -133,6 +134,39 @@ std::unique_ptr<Clock> makeClock(bool *scaled)
     return std::make_unique<TestScaledClock>(scale, start);
 }
 
+// Prints a line at each cycle's start and end, and ends the run with
+// `endRun` once `cycles` cycles (0: no limit) have ended. Cycle numbers skip
+// names that are taken, so the cycles are counted here.
+void reportCycles(Scheduler &scheduler, int cycles, const std::function<void()> &endRun)
+{
+    QObject::connect(&scheduler, &Scheduler::cycleStarted, [](int cycle, const QString &path) {
+        printLine(QStringLiteral("start\t%1\t%2").arg(cycle).arg(QDir::toNativeSeparators(path)));
+    });
+    auto done = std::make_shared<int>(0);
+    QObject::connect(&scheduler, &Scheduler::cycleEnded, [=](int cycle, const QString &path) {
+        printLine(QStringLiteral("end\t%1\t%2").arg(cycle).arg(QDir::toNativeSeparators(path)));
+        if (cycles > 0 && ++*done >= cycles)
+            endRun();
+    });
+}
+
+// What ends the run before its cycles are done. A file that cannot be made
+// or written (a full disk) would fail the same way in every later cycle, and
+// so would a device that is unplugged or falls silent: the running cycle
+// ends as Stop ends it, keeping its whole records, and the run with it.
+// `app` is the receiver, so a device's report from its port thread is handled
+// on the main thread.
+void endRunOnFailures(QCoreApplication &app, RecordingControl &control, Scheduler &scheduler, ChosenRecorder &device,
+                      CliPrompts &prompts, const std::function<void()> &endRun)
+{
+    QObject::connect(&control, &RecordingControl::writeFailed, &app, endRun);
+    QObject::connect(&scheduler, &Scheduler::cycleFailed, &app, endRun);
+    QObject::connect(&device, &ChosenRecorder::failed, &app, [&prompts, endRun](const QString &message) {
+        prompts.message(message);
+        endRun();
+    });
+}
+
 } // namespace
 
 int runSchedule(const QStringList &args, int &argc, char **argv)
@@ -156,51 +190,27 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
     SystemClock deviceClock;
     ChosenRecorder device(deviceClock);
     device.choose(options.recorder);
-    Recorder *recorder = &device;
     bool scaled = false;
     const std::unique_ptr<Clock> clock = makeClock(&scaled);
     CliPrompts prompts;
 
     ChartTrace trace(state);
-    RecordingControl control(state, *recorder, *clock, prompts);
-    LiveSession session(state, *recorder, *clock, trace);
+    RecordingControl control(state, device, *clock, prompts);
+    LiveSession session(state, device, *clock, trace);
     session.setRecordingControl(&control);
-    Scheduler scheduler(state, *recorder, *clock, prompts, session, control);
-
-    // Cycle numbers skip names that are taken, so the cycles are counted here.
-    int cyclesDone = 0;
-    const auto finishedCycle = [&] {
-        if (options.cycles > 0 && ++cyclesDone >= options.cycles) {
-            scheduler.stopClicked();
-            app.quit();
-        }
-    };
-    QObject::connect(&scheduler, &Scheduler::cycleStarted, [](int cycle, const QString &path) {
-        printLine(QStringLiteral("start\t%1\t%2").arg(cycle).arg(QDir::toNativeSeparators(path)));
-    });
-    QObject::connect(&scheduler, &Scheduler::cycleEnded, [&](int cycle, const QString &path) {
-        printLine(QStringLiteral("end\t%1\t%2").arg(cycle).arg(QDir::toNativeSeparators(path)));
-        finishedCycle();
-    });
+    Scheduler scheduler(state, device, *clock, prompts, session, control);
 
     // As the scheduler's Stop: the running cycle's files are finished and
     // closed before the tool ends.
-    const bool caught = onStopSignal(&app, [&] {
-        scheduler.stopClicked();
-        app.quit();
-    });
-    if (!caught) {
-        printError(QStringLiteral("schedule: cannot catch the stop signals"));
-        return kExitFailure;
-    }
-    // A file that cannot be made or written (a full disk) would fail the
-    // same way in every later cycle: the run ends with the reason.
-    const auto endRun = [&] {
+    const std::function<void()> endRun = [&] {
         scheduler.stopClicked();
         app.quit();
     };
-    QObject::connect(&control, &RecordingControl::writeFailed, &app, endRun);
-    QObject::connect(&scheduler, &Scheduler::cycleFailed, &app, endRun);
+    reportCycles(scheduler, options.cycles, endRun);
+    if (!onStopSignal(&app, endRun)) {
+        printError(QStringLiteral("schedule: cannot catch the stop signals"));
+        return kExitFailure;
+    }
 
     // The engines' timers count real milliseconds; on a sped-up clock they
     // are looked at far more often instead.
@@ -224,19 +234,14 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
     // could only fail the same way.
     int losses = 0;
     warnWhenNotResponding(device, QStringLiteral("schedule"), losses);
-    QObject::connect(&device, &ChosenRecorder::failed, &app, [&](const QString &message) {
-        prompts.message(message);
-        scheduler.stopClicked();
-        app.quit();
-    });
-    if (!scheduler.prepareStart(options.boxes)
-        || !scheduler.start(QFileInfo(options.out).absoluteFilePath())) {
-        recorder->StopDevice();
+    endRunOnFailures(app, control, scheduler, device, prompts, endRun);
+    if (!scheduler.prepareStart(options.boxes) || !scheduler.start(QFileInfo(options.out).absoluteFilePath())) {
+        device.StopDevice();
         return kExitUsage;
     }
     if (scheduler.phase() != Scheduler::Phase::Idle)
         app.exec();
-    recorder->StopDevice();
+    device.StopDevice();
     // The message of a failed write is delivered from the event loop.
     QCoreApplication::sendPostedEvents();
     reportSkippedLines(device, QStringLiteral("schedule"));

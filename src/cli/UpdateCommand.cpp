@@ -95,7 +95,7 @@ int runCheckUpdate(const QStringList &args)
         }
         QCoreApplication::exit(code);
     });
-    check.GetUpdate();
+    check.check();
     QCoreApplication::exec();
     return code;
 }

@@ -97,7 +97,7 @@ int runConvert(const QStringList &args)
     }
     const ConversionPaths paths = wavPathsFor(recording);
     QString error;
-    if (!CreateRIFF(paths.increspature, paths.marea, recording, conversionFormat(), &error)) {
+    if (!convertToWavPair(paths.increspature, paths.marea, recording, conversionFormat(), &error)) {
         printError(error);
         return kExitFailure;
     }

@@ -185,66 +185,55 @@ int main(int argc, char **argv)
 
 namespace {
 
+// The commands that read or write files on a QCoreApplication of their own
+// making here. Those that share the program's data folder (its database)
+// take the program's names, so both find the same folder.
+struct FileCommand
+{
+    const char *name;
+    int (*run)(const QStringList &args);
+    bool programFolder;
+};
+
+constexpr FileCommand kFileCommands[] = {
+    {"info", runInfo, false},
+    {"export-notes", runExportNotes, true},
+    {"marks", runMarks, true},
+    {"export", runExport, true},
+    {"events", runEvents, false},
+    {"find-time", runFindTime, false},
+    {"peaks", runPeaks, false},
+    {"convert", runConvert, false},
+    {"wavinfo", runWavInfo, false},
+    {"spectrum", runSpectrum, false},
+    {"readout", runReadout, false},
+    {"wavstats", runWavStats, false},
+    {"check", runCheck, false},
+    {"recorders", runRecorders, false},
+    {"check-update", runCheckUpdate, false},
+};
+
+void useProgramNames()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Zelvane"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Zelvane"));
+}
+
 int runCommand(const QString &command, QStringList args, int &qtArgc, char **argv)
 {
-    if (command == QLatin1String("info")) {
+    for (const FileCommand &c : kFileCommands) {
+        if (command != QLatin1String(c.name))
+            continue;
         QCoreApplication app(qtArgc, argv);
-        return runInfo(args);
+        if (c.programFolder)
+            useProgramNames();
+        return c.run(args);
     }
-    if (command == QLatin1String("export-notes") || command == QLatin1String("marks")) {
-        QCoreApplication app(qtArgc, argv);
-        // The program's own names, so both find the same data folder.
-        QCoreApplication::setApplicationName(QStringLiteral("Zelvane"));
-        QCoreApplication::setOrganizationName(QStringLiteral("Zelvane"));
-        return command == QLatin1String("marks") ? runMarks(args) : runExportNotes(args);
-    }
-    if (command == QLatin1String("export")) {
-        QCoreApplication app(qtArgc, argv);
-        QCoreApplication::setApplicationName(QStringLiteral("Zelvane"));
-        QCoreApplication::setOrganizationName(QStringLiteral("Zelvane"));
-        return runExport(args);
-    }
-    if (command == QLatin1String("events")) {
-        QCoreApplication app(qtArgc, argv);
-        return runEvents(args);
-    }
+    // These make their application once their arguments are known to be good.
     if (command == QLatin1String("overview")) {
         // The program's own names, so the database and colours are found.
-        QCoreApplication::setApplicationName(QStringLiteral("Zelvane"));
-        QCoreApplication::setOrganizationName(QStringLiteral("Zelvane"));
+        useProgramNames();
         return runOverview(args, qtArgc, argv);
-    }
-    if (command == QLatin1String("find-time")) {
-        QCoreApplication app(qtArgc, argv);
-        return runFindTime(args);
-    }
-    if (command == QLatin1String("peaks")) {
-        QCoreApplication app(qtArgc, argv);
-        return runPeaks(args);
-    }
-    if (command == QLatin1String("convert") || command == QLatin1String("wavinfo")
-        || command == QLatin1String("spectrum") || command == QLatin1String("readout")
-        || command == QLatin1String("wavstats")) {
-        QCoreApplication app(qtArgc, argv);
-        if (command == QLatin1String("wavstats"))
-            return runWavStats(args);
-        if (command == QLatin1String("convert"))
-            return runConvert(args);
-        if (command == QLatin1String("wavinfo"))
-            return runWavInfo(args);
-        return command == QLatin1String("spectrum") ? runSpectrum(args) : runReadout(args);
-    }
-    if (command == QLatin1String("check")) {
-        QCoreApplication app(qtArgc, argv);
-        return runCheck(args);
-    }
-    if (command == QLatin1String("recorders")) {
-        QCoreApplication app(qtArgc, argv);
-        return runRecorders(args);
-    }
-    if (command == QLatin1String("check-update")) {
-        QCoreApplication app(qtArgc, argv);
-        return runCheckUpdate(args);
     }
     if (command == QLatin1String("record"))
         return runRecord(args, qtArgc, argv);

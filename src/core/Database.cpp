@@ -22,7 +22,7 @@ namespace {
 
 const QString kDriver = QStringLiteral("QSQLITE");
 
-// The two layouts the program has always created: ConnectDatabase puts
+// The two layouts the program has always created: connectDatabase puts
 // NomeFile first in RegInfo, the start-up check puts RegNote first. Columns
 // are read by name, so either works; keep both as they were.
 const QString kCreateMarker = QStringLiteral(
@@ -360,10 +360,10 @@ bool Database::ensureConnected(QString *error)
             error->clear();
         return true;
     }
-    return ConnectDatabase(error);
+    return connectDatabase(error);
 }
 
-bool Database::ConnectDatabase(QString *error)
+bool Database::connectDatabase(QString *error)
 {
     m_lastError.clear();
     release();
@@ -376,7 +376,7 @@ bool Database::ConnectDatabase(QString *error)
     return ok;
 }
 
-bool Database::CheckDatabaseSchema(QString *error)
+bool Database::checkSchema(QString *error)
 {
     m_lastError.clear();
     release();

@@ -41,10 +41,10 @@ public:
 
     // Creates the file with both tables if it is missing, then opens a new
     // connection in place of the old one.
-    bool ConnectDatabase(QString *error = nullptr);
+    bool connectDatabase(QString *error = nullptr);
     // Start-up: create the file or bring its tables up to date. Leaves the
     // connection open. A file that is not a database is never overwritten.
-    bool CheckDatabaseSchema(QString *error = nullptr);
+    bool checkSchema(QString *error = nullptr);
     // The Stop action: drop the connection; the next command reconnects.
     void release();
     bool isOpen() const;

@@ -18,7 +18,7 @@ inline double single(double v)
 }
 } // namespace
 
-void PlotIt(std::vector<double> &data, int nn, int isign)
+void complexFft(std::vector<double> &data, int nn, int isign)
 {
     const int n = 2 * nn;
     int j = 1;
@@ -63,14 +63,14 @@ void PlotIt(std::vector<double> &data, int nn, int isign)
     }
 }
 
-void RealFFT(std::vector<double> &data, int n, int isign)
+void realFft(std::vector<double> &data, int n, int isign)
 {
     double theta = std::numbers::pi / double(n);
     const double c1 = 0.5;
     double c2;
     if (isign == 1) {
         c2 = -0.5;
-        PlotIt(data, n, +1);
+        complexFft(data, n, +1);
     } else {
         c2 = 0.5;
         theta = -theta;
@@ -107,11 +107,11 @@ void RealFFT(std::vector<double> &data, int n, int isign)
         const double h1r = data[1];
         data[1] = c1 * (h1r + data[2]);
         data[2] = c1 * (h1r - data[2]);
-        PlotIt(data, n, -1);
+        complexFft(data, n, -1);
     }
 }
 
-Spectrum GraphFFT(const std::vector<double> &data, int n, int sampleRate)
+Spectrum spectrumOf(const std::vector<double> &data, int n, int sampleRate)
 {
     Spectrum s;
     s.sampleRate = sampleRate;
@@ -137,8 +137,8 @@ Spectrum analyse(const std::vector<double> &samples, int sampleRate, const QStri
     std::vector<double> data(size_t(frames) + 1, 0.0);
     std::copy(samples.begin(), samples.end(), data.begin() + 1);
     const int n = frames / 2;
-    RealFFT(data, n, +1);
-    Spectrum s = GraphFFT(data, n, sampleRate);
+    realFft(data, n, +1);
+    Spectrum s = spectrumOf(data, n, sampleRate);
     // The old window always named 32768 samples, whatever was analysed.
     s.caption = QCoreApplication::translate("zelvane::Spectrum", "Frequency Analysis for first 32768 Samples of %1 Selected.").arg(durationText);
     return s;

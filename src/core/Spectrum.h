@@ -15,8 +15,8 @@ namespace zelvane {
 // After the forward transform data[1] is the zero-frequency term, data[2] the
 // term at half the rate and data[2k+1], data[2k+2] Re and Im of bin k.
 // No scaling.
-void PlotIt(std::vector<double> &data, int nn, int isign);   // complex FFT of nn points
-void RealFFT(std::vector<double> &data, int n, int isign);   // n = half the real count
+void complexFft(std::vector<double> &data, int nn, int isign);   // complex FFT of nn points
+void realFft(std::vector<double> &data, int n, int isign);   // n = half the real count
 
 // The spectrum of one analysis.
 struct Spectrum
@@ -29,9 +29,9 @@ struct Spectrum
     int frames() const { return 2 * n; }
 };
 
-// GraphFFT: magnitudes of the transformed data; entry 1 combines the
+// spectrumOf: magnitudes of the transformed data; entry 1 combines the
 // zero-frequency term with the half-rate one.
-Spectrum GraphFFT(const std::vector<double> &data, int n, int sampleRate);
+Spectrum spectrumOf(const std::vector<double> &data, int n, int sampleRate);
 // FFTWave without the window: transforms `samples` (N values, 0-based) and
 // derives the spectrum. N must be a power of two from 32 to 32768.
 Spectrum analyse(const std::vector<double> &samples, int sampleRate, const QString &durationText);
@@ -57,8 +57,8 @@ double axisX(double frequency);
 // The mouse read-out at x on the spectrum plot.
 struct NoteReadout
 {
-    QString frequency; // Label2: the frequency to 3 decimals, single precision
-    QString note;      // Label3
+    QString frequency; // the frequency to 3 decimals, single precision
+    QString note;      // the nearest note's name
     int octave = 0;    // shown as "Octave: " and the number
     bool onNote = false; // blue when exactly on a note
 };

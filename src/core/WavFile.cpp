@@ -84,7 +84,7 @@ WavPair::~WavPair()
     close();
 }
 
-bool WavPair::OpenWavPair(const QString &increspaturePath, const QString &mareaPath, QString *error)
+bool WavPair::openPair(const QString &increspaturePath, const QString &mareaPath, QString *error)
 {
     if (!close(error))
         return false;

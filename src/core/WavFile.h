@@ -49,7 +49,7 @@ public:
 
     // Creates or replaces both files with the header of an empty WAV (RIFF
     // size 36, data size 0), synced, open for appending at offset 44.
-    bool OpenWavPair(const QString &increspaturePath, const QString &mareaPath, QString *error = nullptr);
+    bool openPair(const QString &increspaturePath, const QString &mareaPath, QString *error = nullptr);
     bool isOpen() const { return m_increspature != nullptr; }
 
     // Appends n samples to each file, fixes both size fields and syncs each

@@ -103,7 +103,7 @@ int sampleY(int sample, int bits, bool stereo, int height)
     return int(std::nearbyint(stereo ? mid - sample / 35.0 : mid - sample / 17.0)); // halves to even
 }
 
-bool GraphWaver(QFile &file, const WavInfo &info, qint64 first, qint64 count, WaveTrace &trace)
+bool readWaveTrace(QFile &file, const WavInfo &info, qint64 first, qint64 count, WaveTrace &trace)
 {
     trace = WaveTrace{};
     trace.stereo = info.stereo();

@@ -10,11 +10,11 @@
 namespace zelvane {
 
 // The waveform of a viewer as it is drawn, in twips (15 to a pixel): the
-// first channel on Picture2 with its highlighted twin Picture4, the second
-// channel (stereo only) on Picture5 with Picture7. The pictures themselves
+// first channel on the upper picture with its highlighted twin, the second
+// channel (stereo only) on the lower picture with its twin. The pictures themselves
 // are drawn in render/WaveDrawing.h.
 inline constexpr int kWaveTwipsPerPixel = 15;
-inline constexpr int kWaveWidth = 9975;       // inner width W of Picture2
+inline constexpr int kWaveWidth = 9975;       // inner width W of a waveform picture
 inline constexpr int kWaveHeightMono = 2415;  // inner height H, mono
 inline constexpr int kWaveHeightStereo = 1185; // inner height H of each picture, stereo
 
@@ -37,11 +37,11 @@ struct WaveTrace
 // y of a sample for the picture height H, as the viewer scales each format.
 int sampleY(int sample, int bits, bool stereo, int height);
 
-// GraphWaver: the frames from frame `first` (count of them) as they are drawn
+// readWaveTrace: the frames from frame `first` (count of them) as they are drawn
 // across the width W. With no more frames than units each frame is a point
 // at x = i·W/count joined by lines; with more, the frame at x·count/W is
 // read for each unit x, so a long file costs W reads whatever its size, and
 // each pixel column keeps the envelope of the line through those points.
-bool GraphWaver(QFile &file, const WavInfo &info, qint64 first, qint64 count, WaveTrace &trace);
+bool readWaveTrace(QFile &file, const WavInfo &info, qint64 first, qint64 count, WaveTrace &trace);
 
 } // namespace zelvane

@@ -23,7 +23,7 @@ struct ChartStroke
         Line, // a segment of a trace, or the red line of a mark
     };
     Kind kind = Kind::Line;
-    // On the separate tide chart (Picture1 and Picture2 of Form2).
+    // On the separate tide chart and its frame.
     bool tide = false;
     double x1 = 0;
     double y1 = 0;
@@ -54,8 +54,8 @@ public:
     void startSweep();
     // Toggles the separate tide chart; true when it is now shown.
     bool toggleTideChart();
-    void clearAlertLamps();     // lbl_alert to white
-    void clearPermanentLamps(); // lbl_alertPerm to white
+    void clearAlertLamps();     // the peak lamps to white
+    void clearPermanentLamps(); // the held peak lamps to white
     // The red line a mark leaves across the middle of the chart.
     void markLine();
 

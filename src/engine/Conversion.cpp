@@ -159,7 +159,7 @@ void WavConversion::cancel()
     m_recording.close();
 }
 
-bool CreateRIFF(const QString &increspaturePath, const QString &mareaPath, const QString &recordingPath,
+bool convertToWavPair(const QString &increspaturePath, const QString &mareaPath, const QString &recordingPath,
                 const WavFormat &format, QString *error, FileIO &io)
 {
     WavConversion conversion(io);

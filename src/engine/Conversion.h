@@ -73,7 +73,7 @@ private:
 
 // The whole conversion in one call, for the command line. The result is
 // true when both files are in place.
-bool CreateRIFF(const QString &increspaturePath, const QString &mareaPath, const QString &recordingPath,
+bool convertToWavPair(const QString &increspaturePath, const QString &mareaPath, const QString &recordingPath,
                 const WavFormat &format, QString *error, FileIO &io = FileIO::system());
 
 // The conversion as the window runs it: in short steps on a timer, so the

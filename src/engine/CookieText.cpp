@@ -30,7 +30,7 @@ QString trimBlanks(const QString &text, bool left, bool right)
 
 } // namespace
 
-QString DecodeCookieText(const QByteArray &text)
+QString decodeCookieText(const QByteArray &text)
 {
     QByteArray bytes;
     bytes.reserve(text.size());

@@ -13,7 +13,7 @@ inline constexpr int kCookieTextLimit = 256;
 // Undoes the page's form encoding: "+" is a blank, "%" and the next two
 // characters are the character with that hexadecimal code (as far as they are
 // hexadecimal digits; 0 when none). Codes are code page 1252.
-QString DecodeCookieText(const QByteArray &text);
+QString decodeCookieText(const QByteArray &text);
 
 // The versions named by a decoded cookie text, in order: for each piece
 // between "&", without its leading blanks, the rest after its first "ver=",

@@ -97,7 +97,7 @@ bool LiveSession::startScheduled()
     return true;
 }
 
-bool LiveSession::IniziaCampionamento(const std::optional<RecordingRequest> &recording)
+bool LiveSession::start(const std::optional<RecordingRequest> &recording)
 {
     return begin(recording.has_value(), recording ? &*recording : nullptr);
 }

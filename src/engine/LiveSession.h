@@ -69,7 +69,7 @@ public:
     // no tick (a rate of 0 or less).
     std::int64_t period() const { return m_period; }
     std::int64_t deadline() const { return m_deadline; }
-    // systemTimeText at the last reading (lbl_tempoReale).
+    // systemTimeText at the last reading: the wall-clock time it was taken.
     const QString &realTimeText() const { return m_realTime; }
     // Of the session running or last run: jumps in the device's sequence
     // numbers, and the readings they left out where the numbers tell.
@@ -91,7 +91,7 @@ public:
 public Q_SLOTS:
     // Starts a session, recording as `recording` asks when given; false when
     // the recording start refused (the Stop action has then run).
-    bool IniziaCampionamento(const std::optional<zelvane::RecordingRequest> &recording);
+    bool start(const std::optional<zelvane::RecordingRequest> &recording);
     // Runs the passes that are due. Called by the timer; tests call it on a fake clock.
     void step();
     // The one Stop action, shared by every Stop button. It ends a running
@@ -107,11 +107,11 @@ public Q_SLOTS:
 Q_SIGNALS:
     void runningChanged(bool running);       // Start, Play, jumps, search, scroll bar
     void settingsChanged();                  // a box the loops read was written
-    void startTimeChanged(const QString &);  // lbinizio
-    void readingTimeChanged(const QString &);// lb_tempoT
-    void elapsedChanged(const QString &);    // lb_tempoTrascorso
+    void startTimeChanged(const QString &);  // time the session started
+    void readingTimeChanged(const QString &);// time of the latest reading
+    void elapsedChanged(const QString &);    // time since the start
     void elapsedVisibleChanged(bool);
-    void countersChanged();                  // txNcampioni, lbl_tempoReale
+    void countersChanged();                  // readings taken, realTimeText()
     void chartChanged();
     void lampsChanged();
     void pauseChanged(bool paused);          // colour of the Pause button
@@ -159,7 +159,7 @@ private:
     std::int64_t m_sessionStart = 0;
     std::int64_t m_deadline = 0;
     bool m_wasPaused = false;
-    QString m_realTime; // lbl_tempoReale
+    QString m_realTime; // wall-clock time of the last reading
     QString m_readingTime;
     std::vector<TimedReading> m_batch;
     LineRateCheck m_rateCheck;

@@ -37,13 +37,13 @@ struct MainState
     std::uint32_t colourIncrespature = 65535;   // yellow
     std::uint32_t colourMarea = 16777215;       // white
     bool separateTideChart = false;
-    std::array<bool, 2> channelEnabled{true, true}; // ch_channel(0), ch_channel(1)
+    std::array<bool, 2> channelEnabled{true, true}; // increspature, marea drawn
 
     // Alert lamps (index 0 is the top lamp) and the live trigger.
     std::array<bool, 5> alertLit{};
     std::array<bool, 5> alertPermLit{};
-    bool triggerEnabled = false;   // ch_trigger
-    int triggerSquares = 3;        // selected item of lst_trigger, 0 when none
+    bool triggerEnabled = false;   // "attiva trig": peaks drawn in orange
+    int triggerSquares = 3;        // squares a peak must pass, 0 when none is chosen
 
     // Flags of the running loop.
     bool sessionStopped = true;
@@ -61,22 +61,19 @@ struct MainState
     // Numbers of the boxes that running loops read on every pass. The window
     // writes them as the user types (text that is not a number counts as 0).
     double nsampleSec = 100;        // readings per second
-    double secondsPerScreen = 20;   // tx_Secondi
-    double xZoom = 1;               // tx_Xzoom
-    double secondsPerSquare = 1;    // tx_sec_quadretto
-    double playbackSpeed = 4;       // txt_velocita
-    double secondsPerScreenOld = 4; // tx_Secondi_old
-    int dial1 = 20;                 // hidden knob Dial1
-    int dial2 = 4000;               // hidden knob Dial2
-    bool durationEnabled = false;   // chkDurata
-    double durationMinutes = 0;     // txt_durata
-    bool recordRequested = false;   // ch_attivaRecording
-    bool fourierEnabled = true;     // ckFourier
-    std::int64_t sampleCount = 0;   // txNcampioni
+    double secondsPerScreen = 20;   // width of the chart in seconds
+    double xZoom = 1;               // horizontal zoom factor
+    double secondsPerSquare = 1;    // seconds one grid square spans
+    double playbackSpeed = 4;       // playback delay, 0 (fastest) to 8
+    bool durationEnabled = false;   // the session ends after durationMinutes
+    double durationMinutes = 0;     // a scheduled cycle's length
+    bool recordRequested = false;   // the session was started to record
+    bool fourierEnabled = true;     // each record written gets its test spectrum
+    std::int64_t sampleCount = 0;   // readings taken or played this session
 
     // Chart captions written by the caption update.
-    QString captionScreen;  // tx_secondi_grafico
-    QString captionSquare;  // tx_sec_quadretto_griglia
+    QString captionScreen;  // "20 Secondi per grafico"
+    QString captionSquare;  // "1 Secondi per quadretto"
 
     // Playback.
     std::int32_t recordCount = 0;

@@ -32,7 +32,7 @@ bool MarkCommands::retried(const std::function<bool()> &step)
         return true;
     // A connection dropped by Stop or a file replaced meanwhile: a fresh
     // connection is all most failures need.
-    if (m_database.ConnectDatabase() && step())
+    if (m_database.connectDatabase() && step())
         return true;
     m_prompts.message(m_database.lastError());
     return false;
@@ -131,13 +131,13 @@ void MarkCommands::deleteAllMarksClicked()
                       + choice.fileTitle);
 }
 
-void MarkCommands::ShowMarkNote(qint32 displayedRecord, const QString &timeText)
+void MarkCommands::showMarkNote(qint32 displayedRecord, const QString &timeText)
 {
     if (m_state.fileTitle.isEmpty() || m_lastNotedRecord == displayedRecord)
         return;
     // Once per screen, and silent: a playback is no place for a message box
     // on every screen. A screen whose look-up failed keeps the previous text.
-    if (m_database.ConnectDatabase()) {
+    if (m_database.connectDatabase()) {
         const std::vector<MarkRow> marks = m_database.findMark(m_state.fileTitle, displayedRecord);
         if (!marks.empty() && marks.front().markNote)
             Q_EMIT flyNoteChanged(QCoreApplication::translate("zelvane::MarkCommands", "n° Record ") + QString::number(marks.front().numeroRecord)

@@ -57,21 +57,21 @@ public Q_SLOTS:
     void deleteAllMarksClicked(); // menu "Elimina tutti i mark"
     // The note of the mark on a new chart screen, looked up once per screen.
     // `timeText` is the time of the record shown ("hh:mm:ss").
-    void ShowMarkNote(qint32 displayedRecord, const QString &timeText);
-    // The check box "show_note" was ticked or unticked by the user; returns
+    void showMarkNote(qint32 displayedRecord, const QString &timeText);
+    // The check box that shows mark comments was ticked or unticked by the user; returns
     // whether it stays ticked.
     bool showNoteToggled(bool ticked);
 
 Q_SIGNALS:
     void chartChanged();                     // the red line was queued
     void pauseRequested();                   // paused is set: colour the Pause button
-    // Open frm_markCommento for the mark of `record` in the recording `title`.
+    // Open the comment window for the mark of `record` in the recording `title`.
     void commentWindowRequested(bool listOnly, const QString &title, qint32 record);
     // "< Mark" / " Mark >" found the mark of `record`: the playback goes there.
     void markFound(qint32 record);
     // A mark of the recording `title` was set, or all of them deleted.
     void marksChanged(const QString &title);
-    void flyNoteChanged(const QString &text); // tx_flynote
+    void flyNoteChanged(const QString &text); // the comment shown under the chart
     void flyNoteVisibleChanged(bool visible);
 
 private:

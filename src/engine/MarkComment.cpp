@@ -27,7 +27,7 @@ QString MarkComment::openingText()
 {
     if (m_title.isEmpty())
         return {};
-    m_database.ConnectDatabase();
+    m_database.connectDatabase();
     const std::vector<MarkRow> marks = m_database.findMark(m_title, m_record);
     if (failed(QCoreApplication::translate("zelvane::MarkComment", "Impossibile leggere il mark: ")))
         return {};
@@ -43,7 +43,7 @@ QString MarkComment::openingText()
 
 QString MarkComment::listAllText()
 {
-    m_database.ConnectDatabase();
+    m_database.connectDatabase();
     const std::vector<MarkRow> marks = m_database.listMarks(m_title);
     if (failed(QCoreApplication::translate("zelvane::MarkComment", "Impossibile leggere i mark: ")))
         return {};

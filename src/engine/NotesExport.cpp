@@ -117,7 +117,7 @@ void exportNotesAndMarks(Database &database, Prompts &prompts, const std::functi
 
     stopAction();
     QString error;
-    if (!database.ConnectDatabase(&error) || !readNotesAndMarks(database, recording.fileTitle, content, error)) {
+    if (!database.connectDatabase(&error) || !readNotesAndMarks(database, recording.fileTitle, content, error)) {
         prompts.message(error);
         return;
     }

@@ -66,9 +66,9 @@ void Playback::play(const FileChoice &chosen)
 
     Q_EMIT elapsedVisibleChanged(false);
     if (m_database)
-        m_database->ConnectDatabase();
+        m_database->connectDatabase();
     Q_EMIT captionChanged(programTitle() + QStringLiteral(" [") + s.fileTitle + QStringLiteral("]"));
-    PlayRecording();
+    playRecording();
 }
 
 bool Playback::endForCycle()
@@ -93,17 +93,17 @@ void Playback::replayClicked()
         return;
     }
     Q_EMIT flyNoteCleared();
-    PlayRecording();
+    playRecording();
 }
 
-void Playback::PlayRecording()
+void Playback::playRecording()
 {
     MainState &s = m_state;
     if (m_playing || m_searching)
         abortSilently();
     m_file.close();
     if (m_database)
-        m_database->ConnectDatabase();
+        m_database->connectDatabase();
 
     Q_EMIT spectrumCleared();
     Q_EMIT startEnabledChanged(false);
@@ -121,7 +121,7 @@ void Playback::PlayRecording()
     bool found = false;
     if (m_database) {
         if (!m_database->isOpen())
-            m_database->ConnectDatabase();
+            m_database->connectDatabase();
         if (const std::optional<RegInfoRow> row = m_database->findRegInfo(s.fileTitle)) {
             found = true;
             knobs = {row->mG1.value_or(0), row->mG2.value_or(0), row->mR1.value_or(0), row->mR2.value_or(0)};
@@ -518,7 +518,7 @@ void Playback::goToTime(const QString &text)
     }
     reader.close();
     if (!m_playing)
-        PlayRecording();
+        playRecording();
     if (!m_playing)
         return;
     // What a move of the scroll bar does.

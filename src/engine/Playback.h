@@ -41,7 +41,7 @@ class Database;
 // Hooks for other parts of the window (connect after construction):
 //  - screenShown(displayedRecord): a new chart screen has begun and its first
 //    record has been read; displayedRecord is already set. Mark notes are
-//    looked up here (when "show_note" is ticked).
+//    looked up here (when the mark comments are shown).
 //  - spectrumCleared(): the spectrum picture must be cleared (scale 1024).
 //  - spectrumRecordRead(record, bothChannels): a record for the test
 //    spectrum. At the start it is the last record of the file and only its
@@ -64,7 +64,7 @@ public:
     bool isSearching() const { return m_searching; }
     std::int32_t scrollMaximum() const { return m_scrollMax; }
     std::int32_t scrollValue() const { return m_scrollValue; }
-    // tx_nrecordFile: file length / 2052 as a number.
+    // The records in the file: its length / 2052 as a number.
     double fileRecords() const { return m_fileRecords; }
     // Ends a running playback or search without a word, as when the program ends.
     void abandon() { abortSilently(); }
@@ -86,14 +86,14 @@ public Q_SLOTS:
     void replayClicked(); // "RePlay": plays the current recording again
     // Plays the current recording (MainState::fileName) from the start. A
     // playback already running ends silently first.
-    void PlayRecording();
+    void playRecording();
     // Runs the passes that are due. Called by the timer; tests call it on a fake clock.
     void step();
 
     void pauseClicked(); // "Pause" and a click on the chart frame
     void nextClicked();  // "Avanti  >"
     void backClicked();  // "<  Indietro"
-    void scrollChanged(int value); // HScroll1 Change
+    void scrollChanged(int value); // the user moved the position scroll bar
     // "< Mark" / " Mark >" found the mark of `record`: a running playback
     // starts a new screen at its next pass and reads on from there.
     void showMarkRecord(std::int32_t record);
@@ -111,13 +111,13 @@ Q_SIGNALS:
     void captionChanged(const QString &caption);
     void tideChartRequested(bool show);
     void elapsedVisibleChanged(bool visible);
-    void elapsedChanged(const QString &text);     // lb_tempoTrascorso
-    void startTimeChanged(const QString &text);   // lbinizio
-    void recordTimeChanged(const QString &text);  // lb_tempoT
-    void recordNumberChanged(std::int32_t number);// tx_recordN
+    void elapsedChanged(const QString &text);     // time played so far
+    void startTimeChanged(const QString &text);   // time the recording began
+    void recordTimeChanged(const QString &text);  // time of the record shown
+    void recordNumberChanged(std::int32_t number);// record now shown
     void scrollEnabled(bool enabled);
     void scrollMoved(std::int32_t maximum, std::int32_t value);
-    void startEnabledChanged(bool enabled);       // cmd_point
+    void startEnabledChanged(bool enabled);       // whether a session may start
     void pauseChanged(bool paused);
     void settingsChanged();                       // a box the loops read was written
     void chartChanged();
@@ -125,7 +125,7 @@ Q_SIGNALS:
     void countersChanged();
     void knobSettingsLoaded(const zelvane::Playback::Knobs &knobs, bool found);
     void fileInfoChanged(const QString &text);
-    void flyNoteCleared();                        // "RePlay" empties tx_flynote
+    void flyNoteCleared();                        // "RePlay" empties the mark comment
     void waitWindowChanged(bool visible);
     void playbackEnded();
 

@@ -14,7 +14,7 @@ namespace {
 // also ends after a few milliseconds so the window keeps answering.
 constexpr int kRecordsPerSlice = 64;
 constexpr std::int64_t kSliceMs = 8;
-// tx_recordN follows the search this often.
+// The record number shown follows the search this often.
 constexpr std::int64_t kProgressMs = 250;
 } // namespace
 

@@ -180,7 +180,7 @@ bool RecordingControl::recordingStart(const RecordingRequest &request)
 
     openWavPair(replace, request.wavPair);
 
-    if (m_database && !m_database->ConnectDatabase(&error))
+    if (m_database && !m_database->connectDatabase(&error))
         m_prompts.message(error);
     Q_EMIT knobWindowRequested();
 
@@ -250,7 +250,7 @@ void RecordingControl::openWavPairAt(const WavPairPaths &pair)
     s.wavPathIncrespature = pair.increspature;
     s.wavPathMarea = pair.marea;
     QString error;
-    s.wavRecording = m_wav.OpenWavPair(pair.increspature, pair.marea, &error);
+    s.wavRecording = m_wav.openPair(pair.increspature, pair.marea, &error);
     if (!s.wavRecording)
         m_prompts.message(error + QCoreApplication::translate("zelvane::RecordingControl", "\r\nLa registrazione prosegue senza i file WAV."));
 }

@@ -94,9 +94,9 @@ public:
 
 Q_SIGNALS:
     void recIndicatorChanged(bool on);       // "REC on" on red / "REC off" on yellow
-    void recordNumberChanged(int number);    // tx_recordN
+    void recordNumberChanged(int number);    // records written so far
     void captionChanged(const QString &);    // the main window's caption
-    void fileInfoChanged(const QString &);   // lb_FileInfo of the notes window
+    void fileInfoChanged(const QString &);   // the recording's description the notes window shows
     void recordCompleted();                  // a data record and its WAV bytes are on the disk
     void writeFailed(const QString &message); // the recording ended on a failed write
     void knobWindowRequested();

@@ -19,7 +19,7 @@ bool RecordingNotes::failed(const QString &what)
 
 QString RecordingNotes::loadNote(const QString &title)
 {
-    m_database.ConnectDatabase();
+    m_database.connectDatabase();
     const std::optional<RegInfoRow> row = m_database.findRegInfo(title);
     if (failed(QCoreApplication::translate("zelvane::RecordingNotes", "Impossibile leggere le note: ")))
         return {};

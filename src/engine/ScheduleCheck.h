@@ -10,12 +10,12 @@ namespace zelvane {
 // the start time, of each cycle's duration and of the interval between starts.
 struct ScheduleBoxes
 {
-    QString oreInizio;      // tx_oreInizio
-    QString minInizio;      // tx_minInizio
-    QString oreDurata;      // tx_oreDurata
-    QString minDurata;      // tx_MinDurata
-    QString oreIntervallo;  // tx_IntervalloSchedulazione
-    QString minIntervallo;  // tx_IntervalloSchedulazioneMinuti
+    QString oreInizio;      // start hour
+    QString minInizio;      // start minute
+    QString oreDurata;      // cycle length, hours
+    QString minDurata;      // cycle length, minutes
+    QString oreIntervallo;  // time between starts, hours
+    QString minIntervallo;  // time between starts, minutes
 };
 
 // The box a failed test puts back to "00".
@@ -28,9 +28,9 @@ struct ScheduleCheck
 {
     QString message;                       // empty when every test passed
     ScheduleBox reset = ScheduleBox::None;
-    std::optional<QString> startText;      // tx_SchedOraInizio, "h:m:00"
-    std::optional<QString> cycleText;      // tx_SchedOreCiclo, "h:m:00"
-    std::optional<int> durationMinutes;    // txt_durata
+    std::optional<QString> startText;      // start time of day, "h:m:00"
+    std::optional<QString> cycleText;      // cycle length, "h:m:00"
+    std::optional<int> durationMinutes;    // cycle length in minutes
     int startMinutes = 0;                  // minutes after midnight
     int intervalMinutes = 0;
 

@@ -101,7 +101,7 @@ bool Scheduler::start(const QString &chosen)
     m_chosenName = chosen;
 
     QString error;
-    if (m_database && !m_database->ConnectDatabase(&error))
+    if (m_database && !m_database->connectDatabase(&error))
         m_prompts.message(error);
     Q_EMIT knobWindowRequested();
     m_control.recordingOn();

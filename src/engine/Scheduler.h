@@ -59,7 +59,7 @@ public:
 
 
 public Q_SLOTS:
-    // Click of cmd_Start_Sched, in two parts around the save dialog that the
+    // The scheduler's Start, in two parts around the save dialog that the
     // window asks (askScheduleName). prepareStart validates the boxes; false
     // when they were refused, and no name is to be asked.
     bool prepareStart(const ScheduleBoxes &boxes);
@@ -67,7 +67,7 @@ public Q_SLOTS:
     // empty name (the dialog was cancelled) runs the Stop action; false when
     // the name was refused or empty. Start stays disabled until Stop.
     bool start(const QString &chosen);
-    // Click of Command4: ends the wait, or the running cycle and the cycles
+    // The scheduler's Stop: ends the wait, or the running cycle and the cycles
     // after it. Only this Stop ends a schedule.
     void stopClicked();
     // Looks at the clock: leaves the wait, or starts the cycle that is due.
@@ -75,11 +75,11 @@ public Q_SLOTS:
     void poll();
 
 Q_SIGNALS:
-    void startEnabledChanged(bool enabled);   // cmd_Start_Sched
+    void startEnabledChanged(bool enabled);   // whether a schedule may start
     void boxReset(ScheduleBox box);           // a box goes back to "00"
-    void startTextChanged(const QString &);   // tx_SchedOraInizio
-    void cycleTextChanged(const QString &);   // tx_SchedOreCiclo
-    void settingsChanged();                   // chkDurata, txt_durata
+    void startTextChanged(const QString &);   // the schedule's start time
+    void cycleTextChanged(const QString &);   // the cycle's length
+    void settingsChanged();                   // the session's duration was set
     void knobWindowRequested();
     void cycleStarted(int cycle, const QString &path);
     // The cycle's files are finished and closed (or about to be, by the Stop

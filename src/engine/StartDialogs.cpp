@@ -67,7 +67,7 @@ void startClicked(LiveSession &session, const Scheduler *scheduler, MainState &s
     }
     if (!prompts.askYesNo(
             QCoreApplication::translate("zelvane::LiveSession", "Vuoi attivare la registrazione? (lunghezza max nome file è di 45 caratteri) "))) {
-        session.IniziaCampionamento(std::nullopt);
+        session.start(std::nullopt);
         return;
     }
     const std::optional<RecordingRequest> request = askRecordingRequest(state, prompts);
@@ -77,7 +77,7 @@ void startClicked(LiveSession &session, const Scheduler *scheduler, MainState &s
         state.fileTitle.clear();
         return;
     }
-    session.IniziaCampionamento(request);
+    session.start(request);
 }
 
 void playClicked(Playback &playback, const LiveSession &session, const MainState &state, Prompts &prompts)

@@ -27,12 +27,8 @@ void applyDefaults(MainState &s)
         s.zoomTable[i] = zooms[i];
     s.xZoom = s.zoomTable[s.idxZoom];
 
-    // The hidden knob takes the seconds per screen in effect before the reset.
-    s.dial1 = static_cast<int>(roundHalfEven(s.secondsPerScreen));
-    s.dial2 = 4000;
     s.idxSeconds = 8;
     s.playbackSpeed = 4;
-    s.secondsPerScreenOld = 4;
     s.secondsPerScreen = s.secondsTable[s.idxSeconds];
     s.secondsPerSquare = s.secondsPerScreen / 20;
     s.fullScaleVolt = 6;

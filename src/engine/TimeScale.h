@@ -19,11 +19,11 @@ std::int16_t xStepFor(double scaleWidth, double readingsPerSecond, double second
 // The buttons of the frames " Frequenza" and "Velocità ". The indices step
 // through the tables and are not kept in step with what is typed into the
 // boxes: the next press steps from the index.
-void freqMinus(MainState &state);   // cmd_freq_meno "-": fewer seconds per screen
-void freqPlus(MainState &state);    // cmd_freq_piu "+"
-void zoomOut(MainState &state);     // cmd_Xzoom_indietro "out"
-void zoomIn(MainState &state);      // cmd_Xzoom_avanti "in"
-void speedSlower(MainState &state); // cmd_vle_piu, caption "-": a longer delay, up to 8
-void speedFaster(MainState &state); // cmd_vel_meno, caption "+": a shorter delay, down to 0
+void freqMinus(MainState &state);   // "-": fewer seconds per screen
+void freqPlus(MainState &state);    // "+": more seconds per screen
+void zoomOut(MainState &state);     // "out"
+void zoomIn(MainState &state);      // "in"
+void speedSlower(MainState &state); // "-": a longer delay, up to 8
+void speedFaster(MainState &state); // "+": a shorter delay, down to 0
 
 } // namespace zelvane

@@ -41,7 +41,7 @@ void UpdateCheck::setProgramVersion(int major, int minor)
     m_programNumber = versionNumber(QStringLiteral("%1.%2").arg(major).arg(minor));
 }
 
-void UpdateCheck::GetUpdate()
+void UpdateCheck::check()
 {
     if (isRunning())
         return;
@@ -134,7 +134,7 @@ bool UpdateCheck::askCookie()
 
 UpdateCheck::Result UpdateCheck::evaluate(const QByteArray &cookieText)
 {
-    const QStringList versions = versionsInCookie(DecodeCookieText(cookieText.left(kCookieTextLimit)));
+    const QStringList versions = versionsInCookie(decodeCookieText(cookieText.left(kCookieTextLimit)));
     for (const QString &version : versions) {
         if (m_programNumber >= versionNumber(version)) {
             m_prompts.message(upToDateText(version), kTitle);

@@ -65,7 +65,7 @@ public:
 
 public Q_SLOTS:
     // Starts the check; a check already running goes on alone.
-    void GetUpdate();
+    void check();
     // Opens the download page in the browser, nothing else.
     void openDownloadPage();
     // Runs what is due. Called by the timer; tests call it on a fake clock.

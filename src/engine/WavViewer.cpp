@@ -40,7 +40,7 @@ WavViewer::WavViewer(Prompts &prompts, WavePlayer &player, QObject *parent)
         m_prompts.message(QCoreApplication::translate("zelvane::WavViewer", "Impossibile riprodurre la selezione: %1").arg(reason), {},
                           Prompts::Icon::Warning);
     });
-    InitStart();
+    clear();
     m_caption = QCoreApplication::translate("zelvane::WavViewer", "Waveform Viewer");
 }
 
@@ -49,7 +49,7 @@ WavViewer::~WavViewer()
     closeViewer();
 }
 
-void WavViewer::InitStart()
+void WavViewer::clear()
 {
     m_labels = ViewerLabels{};
     m_caption.clear();
@@ -65,10 +65,10 @@ void WavViewer::InitStart()
     emit changed();
 }
 
-bool WavViewer::LoadFileData(const QString &path, int viewerNumber)
+bool WavViewer::loadFile(const QString &path, int viewerNumber)
 {
     m_number = viewerNumber;
-    InitStart();
+    clear();
     m_labels.path = path;
     m_caption = QCoreApplication::translate("zelvane::WavViewer", "Waveform View - (%1)").arg(path);
 
@@ -79,7 +79,7 @@ bool WavViewer::LoadFileData(const QString &path, int viewerNumber)
     if (error == WavError::Unreadable) {
         // Not a matter of the file's format: say what stands in the way.
         m_prompts.message(QCoreApplication::translate("zelvane::WavViewer", "Impossibile aprire il file %1").arg(reason), {}, Prompts::Icon::Warning);
-        InitStart();
+        clear();
         return false;
     }
     if (error != WavError::None) {
@@ -90,7 +90,7 @@ bool WavViewer::LoadFileData(const QString &path, int viewerNumber)
             emit changed();
         }
         m_prompts.message(QCoreApplication::translate("zelvane::WavViewer", "Error!!"));
-        InitStart();
+        clear();
         return false;
     }
     const QFileInfo fi(path);
@@ -102,9 +102,9 @@ bool WavViewer::LoadFileData(const QString &path, int viewerNumber)
     m_labels.viewFrames = info.frames;
     m_labels.viewSeconds = info.seconds();
     m_selEndMs = qint64(std::trunc(1000.0 * info.seconds()));
-    if (!GraphWaver(file, info, 0, info.frames, m_trace)) {
+    if (!readWaveTrace(file, info, 0, info.frames, m_trace)) {
         m_prompts.message(QCoreApplication::translate("zelvane::WavViewer", "Error!!"));
-        InitStart();
+        clear();
         return false;
     }
     m_loaded = true;
@@ -154,7 +154,7 @@ qint64 WavViewer::frameAt(int x) const
     return m_labels.viewFirstFrame + qint64(std::trunc(double(x) * double(m_labels.viewFrames - 1) / kWaveWidth));
 }
 
-void WavViewer::PosChange()
+void WavViewer::updateSelectionTotals()
 {
     // The total counts the frames selected, as the measures do, rather than
     // the gap between the two rounded edge times.
@@ -187,7 +187,7 @@ void WavViewer::mousePress(Qt::MouseButton button, Surface surface, int x)
         m_labels.selBeginFrame = frameAt(x);
         m_labels.selEndFrame = m_labels.viewFirstFrame + m_labels.viewFrames - 1;
         m_labels.selFrames = *m_labels.selEndFrame - *m_labels.selBeginFrame + 1;
-        PosChange();
+        updateSelectionTotals();
         return;
     }
     if (button != Qt::RightButton)
@@ -230,7 +230,7 @@ void WavViewer::setSelectionEnd(int x)
     m_labels.selEndS = m_selEndMs / 1000.0;
     m_labels.selEndFrame = frameAt(x);
     m_labels.selFrames = *m_labels.selEndFrame - m_labels.selBeginFrame.value_or(0) + 1;
-    PosChange();
+    updateSelectionTotals();
 }
 
 void WavViewer::mouseMove(Qt::MouseButtons buttons, Surface surface, int x)
@@ -248,7 +248,7 @@ void WavViewer::mouseMove(Qt::MouseButtons buttons, Surface surface, int x)
     if (!(buttons & Qt::RightButton) || surface == Surface::Right || x == m_lastDragX)
         return;
     if (m_dragLeftEdge) {
-        ShadeArea(x);
+        moveSelectionStart(x);
         m_lastDragX = x;
         if (x < 0) {
             emit changed();
@@ -258,7 +258,7 @@ void WavViewer::mouseMove(Qt::MouseButtons buttons, Surface surface, int x)
         m_labels.selBeginS = m_selBeginMs / 1000.0;
         m_labels.selBeginFrame = frameAt(m_selStart);
         m_labels.selFrames = m_labels.selEndFrame.value_or(0) - *m_labels.selBeginFrame + 1;
-        PosChange();
+        updateSelectionTotals();
     } else if (m_dragRightEdge) {
         if (x - m_selStart > 50 && x <= kWaveWidth)
             setSelectionEnd(x);
@@ -273,7 +273,7 @@ void WavViewer::mouseRelease()
     emit changed();
 }
 
-void WavViewer::ShadeArea(int x)
+void WavViewer::moveSelectionStart(int x)
 {
     const int right = m_dragStartLeft + m_dragStartWidth;
     if (right - x < 50)
@@ -299,7 +299,7 @@ bool WavViewer::redraw(qint64 firstFrame, qint64 count)
     }
     // The file may have changed since it was loaded: draw what is there now.
     m_labels.info.frames = info.frames;
-    const bool ok = GraphWaver(file, info, firstFrame, count, m_trace);
+    const bool ok = readWaveTrace(file, info, firstFrame, count, m_trace);
     emit traceChanged();
     return ok;
 }
@@ -359,10 +359,10 @@ void WavViewer::cancel()
     m_labels.selBeginFrame = m_labels.viewFirstFrame;
     m_labels.selEndFrame = m_labels.viewFirstFrame + m_labels.viewFrames - 1;
     m_labels.selFrames = m_labels.viewFrames;
-    PosChange();
+    updateSelectionTotals();
 }
 
-void WavViewer::PreparePlay()
+void WavViewer::prepareCursor()
 {
     m_player.setUpdateInterval(kStatusIntervalMs);
     if (!m_loopMode) {
@@ -394,7 +394,7 @@ void WavViewer::play()
     if (!m_player.hasSoundOutput() && !std::exchange(m_silenceTold, true))
         m_prompts.message(QCoreApplication::translate("zelvane::WavViewer", "Nessuna uscita audio disponibile: la selezione scorre senza suono."), {},
                           Prompts::Icon::Warning);
-    PreparePlay();
+    prepareCursor();
     m_playing = true;
     m_playEnabled = false;
     emit changed();
@@ -438,7 +438,7 @@ void WavViewer::onCompleted()
         return;
     m_player.setUpdateInterval(0);
     if (m_loopMode) {
-        PreparePlay();
+        prepareCursor();
         m_player.play(m_selBeginMs, m_selEndMs);
         return;
     }

@@ -18,18 +18,18 @@ namespace zelvane {
 // and the selection. Empty (nullopt) where the window shows nothing.
 struct ViewerLabels
 {
-    QString path;                       // Label1
-    qint64 fileSize = 0;                // Label2
-    QDateTime modified;                 // Label3
-    WavInfo info;                       // Label8..Label13, Label6(0), Label15(0)
-    qint64 viewStartMs = 0;             // Label4
-    qint64 viewFrames = 0;              // Label6(1)
-    double viewSeconds = 0.0;           // Label15(1)
-    qint64 viewFirstFrame = 0;          // Label17
-    // The selection grid, Label16(1) to Label16(6).
+    QString path;
+    qint64 fileSize = 0;
+    QDateTime modified;
+    WavInfo info;                       // rate, channels, bits, length, frames
+    qint64 viewStartMs = 0;             // where the view begins
+    qint64 viewFrames = 0;              // frames in the view
+    double viewSeconds = 0.0;           // seconds in the view
+    qint64 viewFirstFrame = 0;          // first frame in the view
+    // The selection: begin, end and length in seconds, then in frames.
     std::optional<double> selBeginS, selEndS, selTotalS;
     std::optional<qint64> selBeginFrame, selEndFrame, selFrames;
-    std::optional<int> analysisFrames;  // Label19
+    std::optional<int> analysisFrames;  // frames an analysis would take
 };
 
 // The texts of the labels as the window shows them.
@@ -58,16 +58,18 @@ class WavViewer : public QObject
     Q_OBJECT
 
 public:
-    enum class Surface { Wave, Selection, Right }; // Picture2, Picture4, Picture5
+    // The waveform, the selection over it, the right channel's waveform.
+    enum class Surface { Wave, Selection, Right };
     enum class Pointer { Normal, Resize, Busy };
-    enum class CursorLines { None, Plain, Highlight }; // Line1/2 or Line3/4
+    // The play cursor over the plain drawing or over the highlighted selection.
+    enum class CursorLines { None, Plain, Highlight };
 
     WavViewer(Prompts &prompts, WavePlayer &player, QObject *parent = nullptr);
     ~WavViewer() override;
 
-    // LoadFileData; on an unusable file "Error!!" and an empty viewer.
-    bool LoadFileData(const QString &path, int viewerNumber);
-    void InitStart();
+    // loadFile; on an unusable file "Error!!" and an empty viewer.
+    bool loadFile(const QString &path, int viewerNumber);
+    void clear();
 
     const ViewerLabels &labels() const { return m_labels; }
     ViewerTexts texts() const;
@@ -76,7 +78,7 @@ public:
     bool isLoaded() const { return m_loaded; }
     bool isIdle() const { return m_idle; }
 
-    // The overlay Picture3/Picture6 and the play cursor.
+    // The highlighted selection over the waveform, and the play cursor.
     int selectionStart() const { return m_selStart; }
     int selectionWidth() const { return m_selWidth; }
     bool selectionShown() const { return m_selShown; }
@@ -92,8 +94,8 @@ public:
     void mousePress(Qt::MouseButton button, Surface surface, int x);
     void mouseMove(Qt::MouseButtons buttons, Surface surface, int x);
     void mouseRelease();
-    void ShadeArea(int x);
-    void PosChange();
+    void moveSelectionStart(int x);
+    void updateSelectionTotals();
 
     // Buttons; each returns nothing and reports through signals and prompts.
     void zoom();
@@ -126,7 +128,7 @@ private:
     bool redraw(qint64 firstFrame, qint64 count);
     void setSelectionEnd(int x);
     void hideOverlays();
-    void PreparePlay();
+    void prepareCursor();
     void onCompleted();
     void setPointer(Pointer p);
 

@@ -9,10 +9,10 @@ namespace zelvane {
 // frame, and the same pair in the separate tide chart window.
 struct ChartSurfaces
 {
-    ChartSurface *chart = nullptr;     // Picture1 of Form1, 12000 x 6000
-    ChartSurface *frame = nullptr;     // Picture2 of Form1, 12600 x 3780
-    ChartSurface *tideChart = nullptr; // Picture1 of Form2
-    ChartSurface *tideFrame = nullptr; // Picture2 of Form2
+    ChartSurface *chart = nullptr;     // the main window's chart, 12000 x 6000
+    ChartSurface *frame = nullptr;     // the black frame around it, 12600 x 3780
+    ChartSurface *tideChart = nullptr; // the separate tide chart
+    ChartSurface *tideFrame = nullptr; // the frame around the tide chart
 };
 
 // The strip chart on screen: draws what the sessions and playback queued on

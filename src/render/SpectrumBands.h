@@ -28,14 +28,14 @@ struct SpectrumBand
 };
 
 inline constexpr std::array<SpectrumBand, 8> bandColourTable{{
-    {1, 13, 15, QT_TRANSLATE_NOOP("zelvane::Form5", "delta 1-4Hz")},
-    {14, 26, 12, QT_TRANSLATE_NOOP("zelvane::Form5", "theta 4-8Hz")},
-    {27, 42, 10, QT_TRANSLATE_NOOP("zelvane::Form5", "alfa 8-12Hz")},
-    {43, 80, 13, QT_TRANSLATE_NOOP("zelvane::Form5", "beta1 12-25Hz")},
-    {81, 115, 2, QT_TRANSLATE_NOOP("zelvane::Form5", "beta2 25-36Hz")},
-    {116, 147, 14, QT_TRANSLATE_NOOP("zelvane::Form5", "gamma1 36-46Hz")},
-    {148, 192, 5, QT_TRANSLATE_NOOP("zelvane::Form5", "gamma2 46-60")},
-    {193, 256, 9, QT_TRANSLATE_NOOP("zelvane::Form5", "gamma3 60-80Hz")},
+    {1, 13, 15, QT_TRANSLATE_NOOP("zelvane::SpectrumLegendWindow", "delta 1-4Hz")},
+    {14, 26, 12, QT_TRANSLATE_NOOP("zelvane::SpectrumLegendWindow", "theta 4-8Hz")},
+    {27, 42, 10, QT_TRANSLATE_NOOP("zelvane::SpectrumLegendWindow", "alfa 8-12Hz")},
+    {43, 80, 13, QT_TRANSLATE_NOOP("zelvane::SpectrumLegendWindow", "beta1 12-25Hz")},
+    {81, 115, 2, QT_TRANSLATE_NOOP("zelvane::SpectrumLegendWindow", "beta2 25-36Hz")},
+    {116, 147, 14, QT_TRANSLATE_NOOP("zelvane::SpectrumLegendWindow", "gamma1 36-46Hz")},
+    {148, 192, 5, QT_TRANSLATE_NOOP("zelvane::SpectrumLegendWindow", "gamma2 46-60")},
+    {193, 256, 9, QT_TRANSLATE_NOOP("zelvane::SpectrumLegendWindow", "gamma3 60-80Hz")},
 }};
 
 // The colour number of the band holding `row`; `previous` when none does.

@@ -7,7 +7,7 @@
 
 namespace zelvane {
 
-QImage DrawRuler(const Spectrum *spectrum)
+QImage drawSpectrumPlot(const Spectrum *spectrum)
 {
     QImage image(kPlotWidth / kPlotTwipsPerPixel, kPlotHeight / kPlotTwipsPerPixel, QImage::Format_RGB32);
     image.fill(kPlotBackground);

@@ -14,7 +14,7 @@ namespace zelvane {
 TestSpectrum::TestSpectrum(const MainState &state, QObject *parent)
     : QObject(parent)
     , m_state(state)
-    , m_picture4(kPicturePixels, kPictureWidth, kPictureHeight, colourFromValue(kPictureGrey))
+    , m_picture(kPicturePixels, kPictureWidth, kPictureHeight, colourFromValue(kPictureGrey))
 {
 }
 
@@ -27,7 +27,7 @@ void TestSpectrum::fillSpectrumSamples(const RecordingRecord &record, bool withM
     }
 }
 
-void TestSpectrum::ShowRecordSpectrum(const RecordingRecord &record, bool withMarea)
+void TestSpectrum::showRecordSpectrum(const RecordingRecord &record, bool withMarea)
 {
     fillSpectrumSamples(record, withMarea);
     showSpectrumSamples();
@@ -45,7 +45,7 @@ void TestSpectrum::showSpectrumSamples()
 
 void TestSpectrum::drawBars()
 {
-    ImageChartSurface &pic = m_picture4;
+    ImageChartSurface &pic = m_picture;
     const double h = pic.scaleHeight();
     const Fixed4 hCounts = toFixed(h);
 
@@ -87,8 +87,8 @@ void TestSpectrum::narrowBars()
 
 void TestSpectrum::resetPicture()
 {
-    m_picture4.setScale(kPictureWidth, m_picture4.scaleHeight());
-    m_picture4.clear();
+    m_picture.setScale(kPictureWidth, m_picture.scaleHeight());
+    m_picture.clear();
     Q_EMIT pictureChanged();
 }
 

@@ -12,7 +12,7 @@ namespace zelvane {
 
 // The test spectrum: each full record recorded or played is transformed,
 // channel by channel, and the increspature spectrum is drawn as band-coloured
-// bars into the "Fft " window's picture (Picture4). The picture keeps its
+// bars into the "Fft " window's picture. The picture keeps its
 // drawing while the window is hidden. Runs on the window's thread, once per
 // record; callers are the record writer's hand-off and playback.
 class TestSpectrum : public QObject
@@ -30,7 +30,7 @@ public:
 
     SpectrumData &data() { return m_data; }
     const SpectrumData &data() const { return m_data; }
-    const ImageChartSurface &picture4() const { return m_picture4; }
+    const ImageChartSurface &picture() const { return m_picture; }
     const HiddenFftPanel &hiddenPanel() const { return m_hidden; }
     int spectrumBarWidth() const { return m_barWidth; }
 
@@ -41,7 +41,7 @@ public:
 
 public Q_SLOTS:
     // The spectrum of `record`: fills spectrumSamples as above, then shows it.
-    void ShowRecordSpectrum(const zelvane::RecordingRecord &record, bool withMarea);
+    void showRecordSpectrum(const zelvane::RecordingRecord &record, bool withMarea);
     // The spectrum of spectrumSamples as they are: both columns computed, the
     // bars drawn, the hidden panel fed.
     void showSpectrumSamples();
@@ -60,7 +60,7 @@ private:
 
     const MainState &m_state;
     SpectrumData m_data;
-    ImageChartSurface m_picture4;
+    ImageChartSurface m_picture;
     HiddenFftPanel m_hidden;
     int m_barWidth = 1;
 };

@@ -19,7 +19,7 @@ inline const QColor buttonFace(192, 192, 192);
 // Draws a picture of one channel: background, guides, "Left"/"Right" for
 // stereo, then the trace in `ink`.
 QImage drawWavePicture(const WaveTrace &trace, int channel, const QColor &background, const QColor &ink);
-// The four pictures' colours: Picture2, Picture4, Picture5, Picture7.
+// The four pictures' colours: left plain and highlighted, right plain and highlighted.
 enum class WavePicture { Plain, Highlight, RightPlain, RightHighlight };
 QImage drawWavePicture(const WaveTrace &trace, WavePicture which);
 

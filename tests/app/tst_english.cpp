@@ -1,22 +1,22 @@
 #include "Version.h"
-#include "fakes/Form1Rig.h"
+#include "fakes/MainWindowRig.h"
 #include "engine/LiveSession.h"
 #include "engine/NotesExport.h"
 #include "platform/DialogPrompts.h"
 #include "platform/Language.h"
 #include "fakes/FakeWavePlayer.h"
 #include "platform/RecorderChoice.h"
-#include "app/Conv2WAV.h"
-#include "app/MDIMain.h"
-#include "app/PlotFreq.h"
-#include "app/ReadFileRec.h"
+#include "app/ConvertWindow.h"
+#include "app/WavAnalyzerWindow.h"
+#include "app/FrequencyPlotWindow.h"
+#include "app/RecordingViewerWindow.h"
 #include "app/Translations.h"
-#include "app/WavForm.h"
-#include "app/frmAbout.h"
-#include "app/frmRegistratore.h"
-#include "app/frm_graph.h"
-#include "app/frm_regolazioni.h"
-#include "app/frm_wait.h"
+#include "app/WaveformWindow.h"
+#include "app/AboutWindow.h"
+#include "app/RecorderWindow.h"
+#include "app/SpectrumWindow.h"
+#include "app/KnobsWindow.h"
+#include "app/WaitWindow.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -112,7 +112,7 @@ private Q_SLOTS:
     {
         const auto translators = installTranslators(Language::English);
         QCOMPARE(translators.size(), std::size_t(1));
-        Form1Rig h;
+        MainWindowRig h;
         const QStringList expected = {
             "File ›",
             "  Restore starting values",
@@ -147,15 +147,15 @@ private Q_SLOTS:
     void mainWindowInEnglish()
     {
         const auto translators = installTranslators(Language::English);
-        Form1Rig h;
+        MainWindowRig h;
         QCOMPARE(h.form->windowTitle(), QStringLiteral("Zelvane - Ver. %1 - A project for studying the behaviour of plants ")
                                              .arg(QLatin1String(kVersionText)));
-        QCOMPARE(h.child<QGroupBox>("fr_avvio")->title(), QStringLiteral("Start recording"));
-        QCOMPARE(h.child<QGroupBox>("fr_picchi")->title(), QStringLiteral("Ripple peaks"));
-        QCOMPARE(h.child<QGroupBox>("fr_Schedulatore")->title(), QStringLiteral("Scheduler"));
-        QCOMPARE(h.child("cmd_back")->text(), QStringLiteral("<  Back"));
-        QCOMPARE(h.child("cmd_trigger")->text(), QStringLiteral("Find >"));
-        QCOMPARE(h.child("cmd_listaMark")->text(), QStringLiteral("List marks"));
+        QCOMPARE(h.child<QGroupBox>("startFrame")->title(), QStringLiteral("Start recording"));
+        QCOMPARE(h.child<QGroupBox>("peaksFrame")->title(), QStringLiteral("Ripple peaks"));
+        QCOMPARE(h.child<QGroupBox>("schedulerFrame")->title(), QStringLiteral("Scheduler"));
+        QCOMPARE(h.child("backButton")->text(), QStringLiteral("<  Back"));
+        QCOMPARE(h.child("peakSearchButton")->text(), QStringLiteral("Find >"));
+        QCOMPARE(h.child("markListButton")->text(), QStringLiteral("List marks"));
     }
 
     // No window shows an Italian text that has an English translation: a text
@@ -165,19 +165,19 @@ private Q_SLOTS:
         const auto translators = installTranslators(Language::English);
         const QSet<QString> italian = italianSources();
         QVERIFY(italian.contains(QStringLiteral("Strumenti")));
-        Form1Rig h;
+        MainWindowRig h;
         FakeClock clock;
-        frm_wait wait;
+        WaitWindow wait;
         std::vector<std::unique_ptr<QWidget>> windows;
-        windows.emplace_back(new frmAbout);
-        windows.emplace_back(new frm_regolazioni);
-        windows.emplace_back(new ReadFileRec(h.prompts, [] { return 6.0; }));
-        windows.emplace_back(new Form5);
-        windows.emplace_back(new frmRegistratore({}, RecorderChoice::simulated()));
-        windows.emplace_back(new PlotFreq);
-        windows.emplace_back(new Conv2WAV(h.prompts, &wait));
-        windows.emplace_back(new WavForm(h.prompts, std::make_unique<FakeWavePlayer>(clock)));
-        windows.emplace_back(new MDIMain(h.prompts, [&clock] { return std::make_unique<FakeWavePlayer>(clock); }));
+        windows.emplace_back(new AboutWindow);
+        windows.emplace_back(new KnobsWindow);
+        windows.emplace_back(new RecordingViewerWindow(h.prompts, [] { return 6.0; }));
+        windows.emplace_back(new SpectrumLegendWindow);
+        windows.emplace_back(new RecorderWindow({}, RecorderChoice::simulated()));
+        windows.emplace_back(new FrequencyPlotWindow);
+        windows.emplace_back(new ConvertWindow(h.prompts, &wait));
+        windows.emplace_back(new WaveformWindow(h.prompts, std::make_unique<FakeWavePlayer>(clock)));
+        windows.emplace_back(new WavAnalyzerWindow(h.prompts, [&clock] { return std::make_unique<FakeWavePlayer>(clock); }));
         QStringList texts = shownTexts(h.form.get()) + shownTexts(&wait);
         for (const auto &w : windows)
             texts << shownTexts(w.get());
@@ -194,18 +194,18 @@ private Q_SLOTS:
     void recordingMessagesInEnglish()
     {
         const auto translators = installTranslators(Language::English);
-        Form1Rig h;
+        MainWindowRig h;
         h.prompts.shown.clear();
         h.prompts.answers = {true, QVariant::fromValue(FileChoice{h.dir.filePath("p.txt"), "p.txt"}),
                              QStringLiteral("basilico"), false};
-        h.child("cmd_point")->click();
+        h.child("startButton")->click();
         QVERIFY(h.form->state().recording);
         QCOMPARE(h.prompts.shown, (QStringList{
                                       "Do you want to record? (a file name may be at most 45 characters long) ",
                                       "Write a comment on the file you are about to record",
                                       "Do you also want to record as WAV?",
                                   }));
-        QCOMPARE(h.child("cmdStop")->text(), QStringLiteral("REC on"));
+        QCOMPARE(h.child("recLamp")->text(), QStringLiteral("REC on"));
         // The fixed texts the engines keep, as the real dialogs show them.
         QCOMPARE(translatedText(kSchedulerBusyText),
                  QStringLiteral("The scheduler is on: press Stop in the Scheduler frame before starting a session."));
@@ -251,22 +251,22 @@ private Q_SLOTS:
     void italianWithoutTheTranslation()
     {
         const auto translators = installTranslators(Language::Italian);
-        Form1Rig h;
+        MainWindowRig h;
         const QStringList texts = menuTexts(h.form->menuBar()->actions());
         QCOMPARE(texts.first(), QStringLiteral("File ›"));
         QVERIFY(texts.contains(QStringLiteral("Strumenti ›")));
         QVERIFY(texts.contains(QStringLiteral("  Reimposta valori di partenza")));
-        QCOMPARE(h.child("cmd_back")->text(), QStringLiteral("<  Indietro"));
+        QCOMPARE(h.child("backButton")->text(), QStringLiteral("<  Indietro"));
         QCOMPARE(translatedText(kSchedulerBusyText), kSchedulerBusyText);
     }
 
     // The menu keeps the choice for the next start and says so.
     void languageMenuKeepsTheChoice()
     {
-        Form1Rig h;
+        MainWindowRig h;
         const QString settings = h.dir.filePath(QStringLiteral("Zelvane_impostazioni.ini"));
-        auto *system = h.child<QAction>("iLinguaSistema");
-        auto *english = h.child<QAction>("iLinguaInglese");
+        auto *system = h.child<QAction>("systemLanguageAction");
+        auto *english = h.child<QAction>("englishAction");
         QVERIFY(system->isChecked());
         h.prompts.shown.clear();
         english->trigger();
@@ -279,12 +279,12 @@ private Q_SLOTS:
         QVERIFY(!QSettings(settings, QSettings::IniFormat).contains("lingua/scelta"));
 
         // A window opened later shows the saved choice.
-        h.child<QAction>("iLinguaItaliano")->trigger();
+        h.child<QAction>("italianAction")->trigger();
         FakeClock clock;
         ScriptedRecorder recorder;
         ScriptedPrompts prompts;
-        Form1 form(recorder, clock, prompts);
-        QVERIFY(form.findChild<QAction *>("iLinguaItaliano")->isChecked());
+        MainWindow form(recorder, clock, prompts);
+        QVERIFY(form.findChild<QAction *>("italianAction")->isChecked());
     }
 };
 

@@ -2,11 +2,11 @@
 #include "fakes/MarksFixtures.h"
 #include "fakes/ScriptedRecorder.h"
 #include "platform/AppPaths.h"
-#include "app/Form1.h"
-#include "app/ReadFileRec.h"
-#include "app/frm_markCommento.h"
-#include "app/frm_note.h"
-#include "app/frm_regolazioni.h"
+#include "app/MainWindow.h"
+#include "app/RecordingViewerWindow.h"
+#include "app/MarkCommentWindow.h"
+#include "app/NotesWindow.h"
+#include "app/KnobsWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -35,14 +35,14 @@ struct Window
     FakeClock clock;
     ScriptedRecorder recorder;
     ScriptedPrompts prompts;
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<MainWindow> form;
     std::unique_ptr<Database> db; // the test's own look at the same file
 
     Window()
     {
         setProgramFolder(dir.path());
         prompts.answers.push_back(false); // no update check
-        form = std::make_unique<Form1>(recorder, clock, prompts);
+        form = std::make_unique<MainWindow>(recorder, clock, prompts);
         form->load();
         form->show();
         state().fileName = path(kTitle);
@@ -64,10 +64,10 @@ struct Window
     void trigger(const char *menu) { child<QAction>(menu)->trigger(); }
     void clickChart()
     {
-        QWidget *chart = child<QWidget>("Picture1");
+        QWidget *chart = child<QWidget>("chartView");
         QTest::mouseClick(chart, Qt::LeftButton, {}, QPoint(20, 20));
     }
-    QString flyNote() { return child<QPlainTextEdit>("tx_flynote")->toPlainText(); }
+    QString flyNote() { return child<QPlainTextEdit>("markNoteBox")->toPlainText(); }
 };
 
 template<typename W>
@@ -107,7 +107,7 @@ void TestMarksWindows::chartClickMarksAndComments()
     QCOMPARE(w.form->chartSurface().image(), before);
     QVERIFY(!w.state().markPending);
 
-    w.child<QCheckBox>("ch_mark")->setChecked(true);
+    w.child<QCheckBox>("markBox")->setChecked(true);
     w.prompts.answers = {true};
     w.clickChart();
     QVERIFY(w.state().markPending);
@@ -122,15 +122,15 @@ void TestMarksWindows::chartClickMarksAndComments()
     }
     QCOMPARE(w.prompts.shown.last(), QStringLiteral("Vuoi inserire anche un commento?"));
     QVERIFY(w.state().paused);
-    QCOMPARE(w.child<QPushButton>("cmd_pausa")->palette().color(QPalette::Button), QColor(255, 255, 0));
+    QCOMPARE(w.child<QPushButton>("pauseButton")->palette().color(QPalette::Button), QColor(255, 255, 0));
 
-    auto *window = w.form->findChild<frm_markCommento *>();
+    auto *window = w.form->findChild<MarkCommentWindow *>();
     QVERIFY(window && window->isVisible());
     QCOMPARE(window->windowTitle(), QStringLiteral("Commento su mark"));
-    QCOMPARE(window->tx_markCommento->toPlainText(),
+    QCOMPARE(window->commentBox->toPlainText(),
              QStringLiteral("n° record=40\nè stato inserito un mark, ma senza nessun commento. Inserire un commento..."));
-    const QStringList captions = {window->cmd_clear->text(), window->cmd_lista->text(), window->cmd_elimina->text(),
-                                  window->cmd_salva->text(), window->cmd_esci->text()};
+    const QStringList captions = {window->clearButton->text(), window->listButton->text(), window->deleteButton->text(),
+                                  window->saveButton->text(), window->exitButton->text()};
     QCOMPARE(captions, QStringList({"Clear", "Lista tutti i mark", "Elimina", "Salva", "Esci"}));
     QCOMPARE(w.db->listMarks(kTitle).size(), 1u);
 
@@ -141,7 +141,7 @@ void TestMarksWindows::chartClickMarksAndComments()
     QCOMPARE(w.prompts.shown.size(), asked);
     QVERIFY(w.state().paused);
     QCOMPARE(w.db->listMarks(kTitle).size(), 1u);
-    QCOMPARE(w.form->findChildren<frm_markCommento *>().size(), 1);
+    QCOMPARE(w.form->findChildren<MarkCommentWindow *>().size(), 1);
 }
 
 void TestMarksWindows::commentWindowSavesAndDeletes()
@@ -149,21 +149,21 @@ void TestMarksWindows::commentWindowSavesAndDeletes()
     Window w;
     w.db->insertMark(kTitle, 12);
     w.state().displayedRecord = 12;
-    w.child<QCheckBox>("ch_mark")->setChecked(true);
+    w.child<QCheckBox>("markBox")->setChecked(true);
     w.clickChart(); // existing mark: straight to the window
-    auto *window = w.form->findChild<frm_markCommento *>();
+    auto *window = w.form->findChild<MarkCommentWindow *>();
     QVERIFY(window);
 
     // The window keeps to its mark when the playback moves on.
     w.state().displayedRecord = 13;
     const QString comment = QStringLiteral("n° record=12\nè \"piegata\"\nall'alba");
-    window->tx_markCommento->setPlainText(comment);
-    QTest::mouseClick(window->cmd_salva, Qt::LeftButton);
+    window->commentBox->setPlainText(comment);
+    QTest::mouseClick(window->saveButton, Qt::LeftButton);
     QCOMPARE(w.prompts.shown.last(), QStringLiteral("Note salvate"));
     QCOMPARE(w.db->findMark(kTitle, 12).front().markNote.value_or(QString()), comment);
 
     w.prompts.answers = {true};
-    QTest::mouseClick(window->cmd_elimina, Qt::LeftButton);
+    QTest::mouseClick(window->deleteButton, Qt::LeftButton);
     QCOMPARE(w.flyNote(), QStringLiteral("Mark su record n°12 è stato elinimanato"));
     QVERIFY(w.db->listMarks(kTitle).empty());
 
@@ -171,16 +171,16 @@ void TestMarksWindows::commentWindowSavesAndDeletes()
     w.db->insertMark(kTitle, 12);
     w.db->release();
     writeBytes(w.path(QStringLiteral("zelvane.mdb")), QByteArray(4096, 'x'));
-    window->tx_markCommento->setPlainText(QStringLiteral("da non perdere"));
-    QTest::mouseClick(window->cmd_salva, Qt::LeftButton);
+    window->commentBox->setPlainText(QStringLiteral("da non perdere"));
+    QTest::mouseClick(window->saveButton, Qt::LeftButton);
     QVERIFY(w.prompts.shown.last().startsWith(QStringLiteral("Il commento non è stato salvato: ")));
-    QCOMPARE(window->tx_markCommento->toPlainText(), QStringLiteral("da non perdere"));
+    QCOMPARE(window->commentBox->toPlainText(), QStringLiteral("da non perdere"));
 
-    QTest::mouseClick(window->cmd_clear, Qt::LeftButton);
-    QVERIFY(window->tx_markCommento->toPlainText().isEmpty());
-    QTest::mouseClick(window->cmd_esci, Qt::LeftButton);
+    QTest::mouseClick(window->clearButton, Qt::LeftButton);
+    QVERIFY(window->commentBox->toPlainText().isEmpty());
+    QTest::mouseClick(window->exitButton, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!w.form->findChild<frm_markCommento *>());
+    QVERIFY(!w.form->findChild<MarkCommentWindow *>());
 }
 
 void TestMarksWindows::listMarksWindow()
@@ -190,19 +190,19 @@ void TestMarksWindows::listMarksWindow()
     w.db->insertMark(kTitle, 4);
     w.db->updateMarkNote(kTitle, 30, QStringLiteral("trenta"));
     w.db->updateMarkNote(kTitle, 4, QStringLiteral("quattro\nrighe"));
-    w.click("cmd_listaMark");
-    auto *window = w.form->findChild<frm_markCommento *>();
+    w.click("markListButton");
+    auto *window = w.form->findChild<MarkCommentWindow *>();
     QVERIFY(window);
-    QVERIFY(!window->cmd_salva->isEnabled());
-    QVERIFY(!window->cmd_elimina->isEnabled());
-    QTest::mouseClick(window->cmd_lista, Qt::LeftButton);
-    QCOMPARE(window->tx_markCommento->toPlainText(),
+    QVERIFY(!window->saveButton->isEnabled());
+    QVERIFY(!window->deleteButton->isEnabled());
+    QTest::mouseClick(window->listButton, Qt::LeftButton);
+    QCOMPARE(window->commentBox->toPlainText(),
              QStringLiteral("n° record=4\nquattro\nrighe\n\nn° record=30\ntrenta\n"));
 
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     w.state().fileName.clear();
-    w.click("cmd_listaMark");
+    w.click("markListButton");
     QCOMPARE(w.prompts.shown.last(), QStringLiteral("Per vedere i mark devi prima aprire un file"));
 }
 
@@ -211,22 +211,22 @@ void TestMarksWindows::markStepsMoveThePlaybackOnly()
     Window w;
     // While the live chart runs there is no playback to move.
     Q_EMIT w.form->session().runningChanged(true);
-    QVERIFY(!w.child<QPushButton>("cmd_mark_indietro")->isEnabled());
-    QVERIFY(!w.child<QPushButton>("cmd_mark_avanti")->isEnabled());
+    QVERIFY(!w.child<QPushButton>("previousMarkButton")->isEnabled());
+    QVERIFY(!w.child<QPushButton>("nextMarkButton")->isEnabled());
     Q_EMIT w.form->session().runningChanged(false);
     // A schedule waiting for its start leaves them to the review.
     Q_EMIT w.form->recordingControl().recIndicatorChanged(true);
-    QVERIFY(w.child<QPushButton>("cmd_mark_indietro")->isEnabled());
-    QVERIFY(w.child<QPushButton>("cmd_mark_avanti")->isEnabled());
+    QVERIFY(w.child<QPushButton>("previousMarkButton")->isEnabled());
+    QVERIFY(w.child<QPushButton>("nextMarkButton")->isEnabled());
 
     w.db->insertMark(kTitle, 5);
     w.db->insertMark(kTitle, 90);
     w.state().displayedRecord = 40;
     const std::int32_t written = w.form->recordingControl().writer().recordNumber();
-    w.click("cmd_mark_indietro");
+    w.click("previousMarkButton");
     QCOMPARE(w.form->playback().recordNumber(), 5);
-    QCOMPARE(w.child<QLineEdit>("tx_recordN")->text(), QStringLiteral("5"));
-    w.click("cmd_mark_avanti");
+    QCOMPARE(w.child<QLineEdit>("recordNumberBox")->text(), QStringLiteral("5"));
+    w.click("nextMarkButton");
     QCOMPARE(w.form->playback().recordNumber(), 90);
     QCOMPARE(w.form->recordingControl().writer().recordNumber(), written);
 }
@@ -234,13 +234,13 @@ void TestMarksWindows::markStepsMoveThePlaybackOnly()
 void TestMarksWindows::showNoteBoxDuringSession()
 {
     Window w;
-    auto *box = w.child<QCheckBox>("show_note");
-    auto *note = w.child<QPlainTextEdit>("tx_flynote");
+    auto *box = w.child<QCheckBox>("showMarkNotesBox");
+    auto *note = w.child<QPlainTextEdit>("markNoteBox");
     QVERIFY(box->isChecked());
 
     w.db->insertMark(kTitle, 3);
     w.db->updateMarkNote(kTitle, 3, QStringLiteral("apice mosso"));
-    w.child<QLabel>("lb_tempoT")->setText(QStringLiteral("10:00:05"));
+    w.child<QLabel>("readingTimeLabel")->setText(QStringLiteral("10:00:05"));
     w.state().displayedRecord = 3;
     // A live session that does not record: the current file is only the
     // last one played, and its notes are not this screen's.
@@ -277,40 +277,40 @@ void TestMarksWindows::notesWindow()
     w.state().fileInfoText = QStringLiteral("Nome del file:x.txt\r\ndata e ora creazione file: 11/12/2026\r\ncommento: c");
     w.db->insertKnobs(kTitle, 1, 2, 3, 4);
     w.db->updateNote(kTitle, QStringLiteral("già \"scritta\"\ndue righe"));
-    w.click("cmd_note");
-    auto *window = w.form->findChild<frm_note *>();
+    w.click("notesButton");
+    auto *window = w.form->findChild<NotesWindow *>();
     QVERIFY(window && window->isVisible());
     QCOMPARE(window->windowTitle(), QStringLiteral("Zelvane - Note su registrazione"));
-    QCOMPARE(window->lb_FileInfo->text(),
+    QCOMPARE(window->fileInfoLabel->text(),
              QStringLiteral("Nome del file:x.txt\ndata e ora creazione file: 11/12/2026\ncommento: c"));
-    QCOMPARE(window->tx_note->toPlainText(), QStringLiteral("già \"scritta\"\ndue righe"));
+    QCOMPARE(window->noteBox->toPlainText(), QStringLiteral("già \"scritta\"\ndue righe"));
 
-    window->tx_note->setPlainText(QStringLiteral("nuova\nnota"));
-    QTest::mouseClick(window->cmd_salva, Qt::LeftButton);
+    window->noteBox->setPlainText(QStringLiteral("nuova\nnota"));
+    QTest::mouseClick(window->saveButton, Qt::LeftButton);
     QCOMPARE(w.prompts.shown.last(), QStringLiteral("Note salvate"));
     const std::optional<RegInfoRow> row = w.db->findRegInfo(kTitle);
     QCOMPARE(row->regNote.value_or(QString()), QStringLiteral("nuova\nnota"));
     QCOMPARE(row->mR2, std::optional<int>(4));
 
-    QTest::mouseClick(window->cmd_esci, Qt::LeftButton);
+    QTest::mouseClick(window->exitButton, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!w.form->findChild<frm_note *>());
+    QVERIFY(!w.form->findChild<NotesWindow *>());
     w.state().fileName.clear();
-    w.click("cmd_note");
+    w.click("notesButton");
     QCOMPARE(w.prompts.shown.last(), QStringLiteral("Per inserire le note devi prima aprire un file"));
-    QVERIFY(!w.form->findChild<frm_note *>());
+    QVERIFY(!w.form->findChild<NotesWindow *>());
 }
 
 void TestMarksWindows::knobWindowSavesKnobValues()
 {
     Window w;
-    frm_regolazioni *knobs = w.form->knobWindow();
-    knobs->DialG1->setValue(7);
-    QCOMPARE(knobs->tx_Gmanop1->text(), QStringLiteral("7"));
-    knobs->tx_Gmanop1->setText(QStringLiteral("3")); // typed over: the knob counts
-    knobs->DialR2->setValue(11);
-    w.click("cmd_ferma"); // Stop releases the connection; Salva opens a new one
-    QTest::mouseClick(button<QPushButton>(knobs, "cmd_salva"), Qt::LeftButton);
+    KnobsWindow *knobs = w.form->knobWindow();
+    knobs->g1Knob->setValue(7);
+    QCOMPARE(knobs->g1Box->text(), QStringLiteral("7"));
+    knobs->g1Box->setText(QStringLiteral("3")); // typed over: the knob counts
+    knobs->r2Knob->setValue(11);
+    w.click("stopButton"); // Stop releases the connection; Salva opens a new one
+    QTest::mouseClick(button<QPushButton>(knobs, "saveButton"), Qt::LeftButton);
     QCOMPARE(w.prompts.shown.last(), QStringLiteral("Regolazioni salvate"));
     std::optional<RegInfoRow> row = w.db->findRegInfo(kTitle);
     QVERIFY(row);
@@ -323,7 +323,7 @@ void TestMarksWindows::knobWindowSavesKnobValues()
     w.state().fileTitle.clear();
     const int shown = w.prompts.shown.size();
     w.prompts.answers = {QVariant::fromValue(FileChoice{})};
-    QTest::mouseClick(button<QPushButton>(knobs, "cmd_salva"), Qt::LeftButton);
+    QTest::mouseClick(button<QPushButton>(knobs, "saveButton"), Qt::LeftButton);
     QCOMPARE(w.prompts.shown.size(), shown);
     QCOMPARE(w.prompts.unexpected, 0);
 }
@@ -336,27 +336,27 @@ void TestMarksWindows::viewerListsRecording()
                          + dataRecordBytes(100, 128, "11/12/2026-10:15:35")
                          + dataRecordBytes(100, 128, "11/12/2026-10:15:40")
                          + dataRecordBytes(100, 128, "11/12/2026-10:15:45"));
-    w.trigger("iLeggiFile");
-    auto *viewer = w.form->findChild<ReadFileRec *>();
+    w.trigger("viewRecordingAction");
+    auto *viewer = w.form->findChild<RecordingViewerWindow *>();
     QVERIFY(viewer && viewer->isVisible());
     QCOMPARE(viewer->windowTitle(), QStringLiteral("Lettura file di registrazione"));
 
     w.prompts.answers = {true, QVariant::fromValue(choiceOf(path))};
-    QTest::mouseClick(viewer->cmd_leggi, Qt::LeftButton);
+    QTest::mouseClick(viewer->readButton, Qt::LeftButton);
     QVERIFY(w.prompts.shown.contains(kViewerWarning));
-    QCOMPARE(viewer->ListView1->model()->rowCount(), 300);
-    QVERIFY(viewer->tx_testo->toPlainText().startsWith(QStringLiteral("11/12/2026 10:15:30:100:0:20    ")));
-    QCOMPARE(viewer->tx_testo->toPlainText().count(u'\n'), 2);
-    const QAbstractItemModel *model = viewer->ListView1->model();
+    QCOMPARE(viewer->sampleTable->model()->rowCount(), 300);
+    QVERIFY(viewer->headerBox->toPlainText().startsWith(QStringLiteral("11/12/2026 10:15:30:100:0:20    ")));
+    QCOMPARE(viewer->headerBox->toPlainText().count(u'\n'), 2);
+    const QAbstractItemModel *model = viewer->sampleTable->model();
     QCOMPARE(model->data(model->index(299, 0)).toString(), QStringLiteral("300"));
     QCOMPARE(model->data(model->index(299, 2)).toString(), QStringLiteral("2.34375"));
 
     // No to the warning keeps the list and the header text.
-    const QString text = viewer->tx_testo->toPlainText();
+    const QString text = viewer->headerBox->toPlainText();
     w.prompts.answers = {false};
-    QTest::mouseClick(viewer->cmd_leggi, Qt::LeftButton);
-    QCOMPARE(viewer->ListView1->model()->rowCount(), 300);
-    QCOMPARE(viewer->tx_testo->toPlainText(), text);
+    QTest::mouseClick(viewer->readButton, Qt::LeftButton);
+    QCOMPARE(viewer->sampleTable->model()->rowCount(), 300);
+    QCOMPARE(viewer->headerBox->toPlainText(), text);
     QCOMPARE(w.state().fileTitle, kTitle); // the viewer's choice is its own
 }
 
@@ -372,22 +372,22 @@ void TestMarksWindows::viewerNumberColumnFitsSevenDigits()
         QVERIFY(f.open(QIODevice::ReadWrite));
         QVERIFY(f.resize(10001LL * 2052));
     }
-    w.trigger("iLeggiFile");
-    auto *viewer = w.form->findChild<ReadFileRec *>();
+    w.trigger("viewRecordingAction");
+    auto *viewer = w.form->findChild<RecordingViewerWindow *>();
     QVERIFY(viewer);
     w.prompts.answers = {true, QVariant::fromValue(choiceOf(path))};
-    QTest::mouseClick(viewer->cmd_leggi, Qt::LeftButton);
-    QCOMPARE(viewer->ListView1->model()->rowCount(), 1000000);
-    const int digits = viewer->ListView1->fontMetrics().horizontalAdvance(QStringLiteral("1000000"));
-    QVERIFY2(viewer->ListView1->columnWidth(0) >= digits + 8,
-             qPrintable(QStringLiteral("%1 < %2").arg(viewer->ListView1->columnWidth(0)).arg(digits + 8)));
+    QTest::mouseClick(viewer->readButton, Qt::LeftButton);
+    QCOMPARE(viewer->sampleTable->model()->rowCount(), 1000000);
+    const int digits = viewer->sampleTable->fontMetrics().horizontalAdvance(QStringLiteral("1000000"));
+    QVERIFY2(viewer->sampleTable->columnWidth(0) >= digits + 8,
+             qPrintable(QStringLiteral("%1 < %2").arg(viewer->sampleTable->columnWidth(0)).arg(digits + 8)));
 }
 
 void TestMarksWindows::exportOfMissingRecording()
 {
     Window w;
     w.prompts.answers = {QVariant::fromValue(choiceOf(w.path(QStringLiteral("manca.txt"))))};
-    w.trigger("iEsporta");
+    w.trigger("exportNotesAction");
     QVERIFY(w.prompts.shown.last().contains(QStringLiteral("non esiste")));
     QVERIFY(!QFileInfo::exists(w.path(QStringLiteral("manca.txt"))));
     QCOMPARE(w.prompts.unexpected, 0);
@@ -400,14 +400,14 @@ void TestMarksWindows::openCommentWindowGivesWayToTheNewMark()
     Window w;
     w.db->insertMark(kTitle, 12);
     w.db->insertMark(kTitle, 30);
-    w.child<QCheckBox>("ch_mark")->setChecked(true);
+    w.child<QCheckBox>("markBox")->setChecked(true);
     w.state().displayedRecord = 12;
     w.clickChart(); // existing mark: straight to the window
     w.state().displayedRecord = 30;
     w.state().paused = false;
     w.clickChart();
-    QList<frm_markCommento *> shown;
-    for (frm_markCommento *window : w.form->findChildren<frm_markCommento *>())
+    QList<MarkCommentWindow *> shown;
+    for (MarkCommentWindow *window : w.form->findChildren<MarkCommentWindow *>())
         if (window->isVisible())
             shown << window;
     QCOMPARE(shown.size(), 1);
@@ -427,7 +427,7 @@ void TestMarksWindows::exportLeavesTheCurrentRecording()
     file.close();
     w.prompts.answers = {QVariant::fromValue(choiceOf(other)),
                          QVariant::fromValue(choiceOf(w.path(QStringLiteral("note.txt"))))};
-    w.trigger("iEsporta");
+    w.trigger("exportNotesAction");
     QCOMPARE(w.prompts.shown.last(), QStringLiteral("Completato "));
     QCOMPARE(w.state().fileName, w.path(kTitle));
     QCOMPARE(w.state().fileTitle, kTitle);

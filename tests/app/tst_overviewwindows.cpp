@@ -3,7 +3,7 @@
 
 #include "engine/MarkCommands.h"
 #include "engine/RecordingBuilder.h"
-#include "fakes/Form1Rig.h"
+#include "fakes/MainWindowRig.h"
 #include "app/EventsWindow.h"
 #include "app/OverviewStrip.h"
 #include "app/OverviewWindow.h"
@@ -33,7 +33,7 @@ QByteArray recording()
 
 // The recording chosen in the file dialog that the menu entry `action` opens.
 template<typename Window>
-Window *openWindow(Form1Rig &rig, const char *action, const char *name, QString *path)
+Window *openWindow(MainWindowRig &rig, const char *action, const char *name, QString *path)
 {
     *path = rig.write(QStringLiteral("rec.txt"), recording());
     rig.prompts.answers.push_back(QVariant::fromValue(FileChoice{*path, QStringLiteral("rec.txt")}));
@@ -56,9 +56,9 @@ private Q_SLOTS:
 
 void TestOverviewWindows::stripSeeksAsTheScrollBar()
 {
-    Form1Rig rig;
+    MainWindowRig rig;
     QString path;
-    auto *window = openWindow<OverviewWindow>(rig, "iPanoramica", "frm_panoramica", &path);
+    auto *window = openWindow<OverviewWindow>(rig, "overviewAction", "OverviewWindow", &path);
     QVERIFY(window);
     QVERIFY(window->isVisible());
     QCOMPARE(window->windowTitle(), QStringLiteral("Zelvane - Panoramica"));
@@ -74,7 +74,7 @@ void TestOverviewWindows::stripSeeksAsTheScrollBar()
     QCOMPARE(rig.form->playback().recordNumber(), 5);
     QVERIFY(s.jumpPending);
     QCOMPARE(int(rig.form->playback().posInRecord()), 0);
-    QCOMPARE(rig.child<QScrollBar>(QStringLiteral("HScroll1"))->value(), 5);
+    QCOMPARE(rig.child<QScrollBar>(QStringLiteral("positionScrollBar"))->value(), 5);
     QVERIFY(s.scrollFromUser);
     // The left edge: the first data record.
     QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(0, strip->height() / 2));
@@ -84,14 +84,14 @@ void TestOverviewWindows::stripSeeksAsTheScrollBar()
 
 void TestOverviewWindows::eventsListSortSaveAndPlay()
 {
-    Form1Rig rig;
+    MainWindowRig rig;
     QString path;
-    auto *window = openWindow<EventsWindow>(rig, "iEventi", "frm_eventi", &path);
+    auto *window = openWindow<EventsWindow>(rig, "eventsAction", "EventsWindow", &path);
     QVERIFY(window);
     QCOMPARE(window->windowTitle(), QStringLiteral("Zelvane - Eventi"));
     QCOMPARE(window->recording(), path);
-    auto *soglia = window->findChild<QLineEdit *>(QStringLiteral("tx_soglia"));
-    auto *cerca = window->findChild<QPushButton *>(QStringLiteral("cmd_cerca"));
+    auto *soglia = window->findChild<QLineEdit *>(QStringLiteral("thresholdBox"));
+    auto *cerca = window->findChild<QPushButton *>(QStringLiteral("searchButton"));
 
     soglia->setText(QStringLiteral("7"));
     cerca->click();
@@ -101,7 +101,7 @@ void TestOverviewWindows::eventsListSortSaveAndPlay()
     soglia->setText(QStringLiteral("3"));
     cerca->click();
     QCOMPARE(window->model().rowCount(), 2);
-    auto *table = window->findChild<QTableView *>(QStringLiteral("lst_eventi"));
+    auto *table = window->findChild<QTableView *>(QStringLiteral("eventTable"));
     QAbstractItemModel *shown = table->model();
     QCOMPARE(shown->headerData(EventTableModel::Estremo, Qt::Horizontal).toString(), QStringLiteral("Estremo"));
     // By extreme, lowest first: the excursion down (20, -2.53125 V) comes first.
@@ -115,7 +115,7 @@ void TestOverviewWindows::eventsListSortSaveAndPlay()
     // Saved as CSV.
     const QString csv = rig.dir.filePath(QStringLiteral("eventi.csv"));
     rig.prompts.answers.push_back(QVariant::fromValue(FileChoice{csv, QStringLiteral("eventi.csv")}));
-    window->findChild<QPushButton *>(QStringLiteral("cmd_salvaCsv"))->click();
+    window->findChild<QPushButton *>(QStringLiteral("saveCsvButton"))->click();
     const QList<QByteArray> lines = readAll(csv).split('\n');
     QCOMPARE(lines.value(1), QByteArray("increspatura,11/12/2026 10:15:30.880,11/12/2026 10:15:31.380,0.5,240,2.625,+,2,101"));
 
@@ -124,7 +124,7 @@ void TestOverviewWindows::eventsListSortSaveAndPlay()
     const QString edf = rig.dir.filePath(QStringLiteral("eventi.edf"));
     rig.prompts.answers.push_back(QVariant::fromValue(FileChoice{edf, QStringLiteral("eventi.edf")}));
     const qsizetype shownBefore = rig.prompts.shown.size();
-    window->findChild<QPushButton *>(QStringLiteral("cmd_esportaEdf"))->click();
+    window->findChild<QPushButton *>(QStringLiteral("exportEdfButton"))->click();
     QTRY_COMPARE(rig.prompts.shown.size(), shownBefore + 1);
     QVERIFY2(rig.prompts.shown.last().startsWith(QStringLiteral("Esportazione completata")),
              qPrintable(rig.prompts.shown.last()));
@@ -167,9 +167,9 @@ void TestOverviewWindows::growsWithTheRecording()
 
 void TestOverviewWindows::stripShowsMarksAsTheyAreSet()
 {
-    Form1Rig rig;
+    MainWindowRig rig;
     QString path;
-    auto *window = openWindow<OverviewWindow>(rig, "iPanoramica", "frm_panoramica", &path);
+    auto *window = openWindow<OverviewWindow>(rig, "overviewAction", "OverviewWindow", &path);
     QVERIFY(window);
     OverviewStrip *strip = window->strip();
     QVERIFY(strip->style().databaseMarks.empty());

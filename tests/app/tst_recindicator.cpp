@@ -2,7 +2,7 @@
 #include "fakes/ScriptedPrompts.h"
 #include "fakes/ScriptedRecorder.h"
 #include "platform/AppPaths.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -39,9 +39,9 @@ private slots:
         ScriptedPrompts prompts;
         prompts.answers = {false, true, QVariant::fromValue(FileChoice{dir.filePath("p.txt"), "p.txt"}),
                            QString(), false};
-        Form1 form(recorder, clock, prompts);
+        MainWindow form(recorder, clock, prompts);
         form.load();
-        auto *indicator = form.findChild<QPushButton *>("cmdStop");
+        auto *indicator = form.findChild<QPushButton *>("recLamp");
         QVERIFY(indicator);
         QVERIFY(!indicator->isEnabled());
         const auto face = [&] { return indicator->grab().toImage().convertToFormat(QImage::Format_RGB32); };
@@ -49,7 +49,7 @@ private slots:
 
         QVERIFY(pixelsOf(face(), qRgb(255, 255, 0)) > area / 2); // "REC off" on yellow
 
-        form.findChild<QPushButton *>("cmd_point")->click();
+        form.findChild<QPushButton *>("startButton")->click();
         QVERIFY(form.state().recording);
         QCOMPARE(indicator->text(), QStringLiteral("REC on"));
         const QImage on = face();

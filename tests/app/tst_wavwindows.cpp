@@ -5,12 +5,12 @@
 #include "fakes/WavBytes.h"
 #include "platform/AppPaths.h"
 #include "platform/MultimediaWavePlayer.h"
-#include "app/Conv2WAV.h"
-#include "app/Form1.h"
-#include "app/MDIMain.h"
-#include "app/PlotFreq.h"
-#include "app/WavForm.h"
-#include "app/frm_wait.h"
+#include "app/ConvertWindow.h"
+#include "app/MainWindow.h"
+#include "app/WavAnalyzerWindow.h"
+#include "app/FrequencyPlotWindow.h"
+#include "app/WaveformWindow.h"
+#include "app/WaitWindow.h"
 #include "render/WaveDrawing.h"
 
 #include <QAction>
@@ -69,7 +69,7 @@ struct Analyzer
     FakeClock clock;
     ScriptedPrompts prompts;
     QList<FakeWavePlayer *> players;
-    MDIMain frame{prompts, [this] {
+    WavAnalyzerWindow frame{prompts, [this] {
                       auto p = std::make_unique<FakeWavePlayer>(clock);
                       players << p.get();
                       return p;
@@ -104,13 +104,13 @@ void TestWavWindows::conversionWindow()
 {
     QTemporaryDir dir;
     ScriptedPrompts prompts;
-    frm_wait wait;
-    Conv2WAV window(prompts, &wait);
+    WaitWindow wait;
+    ConvertWindow window(prompts, &wait);
     window.show();
     QCOMPARE(window.windowTitle(), QString("Zelvane - conversione registrazione in file WAV"));
-    for (const char *name : {"Frame1", "Frame2", "Frame3"})
+    for (const char *name : {"rateFrame", "channelsFrame", "bitsFrame"})
         QVERIFY(!window.findChild<QGroupBox *>(name)->isEnabled());
-    for (const char *name : {"freq5", "canali1", "bit1"})
+    for (const char *name : {"rate8000", "mono", "bits8"})
         QVERIFY(window.findChild<QRadioButton *>(name)->isChecked());
 
     // Cancelling converts nothing and leaves the button enabled.
@@ -128,7 +128,7 @@ void TestWavWindows::conversionWindow()
     QVERIFY(!window.startButton()->isEnabled());
     QVERIFY(wait.isVisible());
     QCOMPARE(wait.windowTitle(), QString("Zelvane - attendere elaborazione in corso"));
-    screenshot("-conv2wav");
+    screenshot("-convertwindow");
     QVERIFY(!finished.isEmpty() || finished.wait(5000));
     QVERIFY(!wait.isVisible());
     QVERIFY(window.startButton()->isEnabled());
@@ -144,44 +144,44 @@ void TestWavWindows::menuEntriesOfTheMainWindow()
     ScriptedRecorder recorder;
     ScriptedPrompts prompts;
     prompts.answers.push_back(false); // no update check
-    Form1 form(recorder, clock, prompts);
+    MainWindow form(recorder, clock, prompts);
     form.load();
-    form.findChild<QAction *>("iWAV")->trigger();
+    form.findChild<QAction *>("convertToWavAction")->trigger();
     QVERIFY(form.conversionWindow()->isVisible());
-    form.findChild<QAction *>("iWAV")->trigger(); // the same window again
-    QCOMPARE(form.findChildren<Conv2WAV *>().size(), 1);
+    form.findChild<QAction *>("convertToWavAction")->trigger(); // the same window again
+    QCOMPARE(form.findChildren<ConvertWindow *>().size(), 1);
 
     // The analyzer: cancelling the dialog opens nothing.
-    form.findChild<QAction *>("iAnalizzatore")->trigger();
+    form.findChild<QAction *>("wavAnalyzerAction")->trigger();
     QCOMPARE(prompts.filters.last(), QString("Wave Files (*.wav)|*.wav"));
-    QVERIFY(form.findChildren<MDIMain *>().isEmpty());
+    QVERIFY(form.findChildren<WavAnalyzerWindow *>().isEmpty());
 }
 
 void TestWavWindows::viewerShowsAStereoFile()
 {
     Analyzer a;
     const QString path = a.write("stereo.wav", stereoSine(8000, 16384));
-    WavForm *form = a.frame.OpenWavViewer(path);
+    WaveformWindow *form = a.frame.openViewer(path);
     QVERIFY(a.frame.isVisible());
     QCOMPARE(form->windowTitle(), "Waveform View - (" + path + ")");
-    QCOMPARE(text(form, "Label1"), "File: " + path);
-    QCOMPARE(text(form, "Label2"), QString("Size: %1 Bytes").arg(44 + 16384 * 4));
-    QCOMPARE(text(form, "Label8"), QString("8000"));
-    QCOMPARE(text(form, "Label9"), QString("Stereo"));
-    QCOMPARE(text(form, "Label10"), QString("16 bits"));
-    QCOMPARE(text(form, "Label14"), QString("Length: 2.048 seconds"));
-    QCOMPARE(text(form, "Label6_0"), QString("16384"));
+    QCOMPARE(text(form, "fileLabel"), "File: " + path);
+    QCOMPARE(text(form, "sizeLabel"), QString("Size: %1 Bytes").arg(44 + 16384 * 4));
+    QCOMPARE(text(form, "rateLabel"), QString("8000"));
+    QCOMPARE(text(form, "channelsLabel"), QString("Stereo"));
+    QCOMPARE(text(form, "bitsLabel"), QString("16 bits"));
+    QCOMPARE(text(form, "lengthLabel"), QString("Length: 2.048 seconds"));
+    QCOMPARE(text(form, "frameCountLabel0"), QString("16384"));
     QVERIFY(form->picture(1)->isVisible());
-    QVERIFY(form->findChild<QGroupBox *>("Frame2")->isVisible());
+    QVERIFY(form->findChild<QGroupBox *>("channelFrame")->isVisible());
     // The Channel buttons sit inside their frame, below its title and clear
     // of its border; "Samples Selected:" ends inside its own frame.
-    const auto *channel = form->findChild<QGroupBox *>("Frame2");
-    for (const char *name : {"Option1", "Option2"}) {
+    const auto *channel = form->findChild<QGroupBox *>("channelFrame");
+    for (const char *name : {"leftOption", "rightOption"}) {
         const QRect r = form->findChild<QRadioButton *>(name)->geometry();
         QVERIFY2(r.top() >= channel->fontMetrics().height() && r.bottom() < channel->height() - 3, name);
     }
-    const auto *fft = form->findChild<QGroupBox *>("Frame1");
-    const auto *samples = form->findChild<QLabel *>("Label18");
+    const auto *fft = form->findChild<QGroupBox *>("fftFrame");
+    const auto *samples = form->findChild<QLabel *>("analysisFramesHeading");
     QVERIFY(samples->x() + samples->fontMetrics().horizontalAdvance(samples->text()) < fft->width() - 4);
     QVERIFY(channel->geometry().bottom() < fft->height() - 3);
     // Both pictures are 1240 high for stereo.
@@ -197,20 +197,20 @@ void TestWavWindows::viewerShowsAStereoFile()
     QTest::mouseRelease(wave, Qt::LeftButton, {}, QPoint(302, 20));
     const qint64 begin = form->viewer().frameAt(1500);
     const qint64 end = form->viewer().frameAt(4500);
-    QCOMPARE(text(form, "Label16_4"), QString::number(begin));
-    QCOMPARE(text(form, "Label16_5"), QString::number(end));
-    QCOMPARE(text(form, "Label16_6"), QString::number(end - begin + 1));
-    QCOMPARE(text(form, "Label19"), QString("4096"));
+    QCOMPARE(text(form, "selectionBeginFrame"), QString::number(begin));
+    QCOMPARE(text(form, "selectionEndFrame"), QString::number(end));
+    QCOMPARE(text(form, "selectionFrames"), QString::number(end - begin + 1));
+    QCOMPARE(text(form, "analysisFramesLabel"), QString("4096"));
     // Beside the waveform: the measurements of the selection, both channels
     // (the left one is the sine, the right one silent).
-    QTRY_COMPARE(text(form, "lb_misure"), QString("Selezione"));
+    QTRY_COMPARE(text(form, "measuresScopeLabel"), QString("Selezione"));
     const QString seconds = QString::number((end - begin + 1) / 8000.0);
-    QCOMPARE(text(form, "lb_misura_durata_0"), seconds);
-    QCOMPARE(text(form, "lb_misura_durata_1"), seconds);
-    QCOMPARE(text(form, "lb_misura_massimo_1"), QString("0"));
-    QCOMPARE(text(form, "lb_misura_rms_1"), QString("0"));
-    QVERIFY(text(form, "lb_misura_massimo_0").toInt() > 7900);
-    QVERIFY(text(form, "lb_misura_minimo_0").toInt() < -7900);
+    QCOMPARE(text(form, "measureDuration0"), seconds);
+    QCOMPARE(text(form, "measureDuration1"), seconds);
+    QCOMPARE(text(form, "measureMaximum1"), QString("0"));
+    QCOMPARE(text(form, "measureRms1"), QString("0"));
+    QVERIFY(text(form, "measureMaximum0").toInt() > 7900);
+    QVERIFY(text(form, "measureMinimum0").toInt() < -7900);
     screenshot("-viewer");
 }
 
@@ -218,22 +218,22 @@ void TestWavWindows::sameFileTwiceGivesTwoViewers()
 {
     Analyzer a;
     const QString path = a.write("mono.wav", simpleWav(1, 8000, 8, QByteArray(8001, char(128))));
-    WavForm *first = a.frame.OpenWavViewer(path);
-    WavForm *second = a.frame.OpenWavViewer(path);
+    WaveformWindow *first = a.frame.openViewer(path);
+    WaveformWindow *second = a.frame.openViewer(path);
     QCOMPARE(a.frame.viewerCount(), 2);
     QCOMPARE(first->viewer().viewerNumber(), 1);
     QCOMPARE(second->viewer().viewerNumber(), 2);
-    QCOMPARE(text(second, "Label14"), QString("Length: 1 seconds"));
+    QCOMPARE(text(second, "lengthLabel"), QString("Length: 1 seconds"));
     QTest::mouseClick(first->picture(0), Qt::LeftButton, {}, QPoint(100, 20));
-    QVERIFY(!text(first, "Label16_4").isEmpty());
-    QVERIFY(text(second, "Label16_4").isEmpty());
+    QVERIFY(!text(first, "selectionBeginFrame").isEmpty());
+    QVERIFY(text(second, "selectionBeginFrame").isEmpty());
     QVERIFY(!second->picture(1)->isVisible());
 
     // Exit closes the frame with its viewers; numbers keep growing.
-    a.frame.findChild<QAction *>("mnuExit")->trigger();
+    a.frame.findChild<QAction *>("exitAction")->trigger();
     QTRY_VERIFY(!a.frame.viewer(1) && !a.frame.viewer(2));
     QVERIFY(!a.frame.isVisible());
-    a.frame.OpenWavViewer(path);
+    a.frame.openViewer(path);
     QCOMPARE(a.frame.viewerCount(), 3);
     QVERIFY(a.frame.isVisible());
 }
@@ -242,10 +242,10 @@ void TestWavWindows::notAWavLeavesAnEmptyViewer()
 {
     Analyzer a;
     const QString path = a.write("notes.wav", "this is a text file");
-    WavForm *form = a.frame.OpenWavViewer(path);
+    WaveformWindow *form = a.frame.openViewer(path);
     QCOMPARE(a.prompts.shown, QStringList{"Error!!"});
-    QVERIFY(text(form, "Label1").isEmpty());
-    QVERIFY(text(form, "Label6_0").isEmpty());
+    QVERIFY(text(form, "fileLabel").isEmpty());
+    QVERIFY(text(form, "frameCountLabel0").isEmpty());
     QVERIFY(form->windowTitle().isEmpty());
 }
 
@@ -254,18 +254,18 @@ void TestWavWindows::analyzeShowsTheSpectrumAndReadout()
     Analyzer a;
     // 440 Hz at 28160 per second: bin 512 of 32768 frames.
     const QString path = a.write("sine.wav", stereoSine(28160, 40000));
-    WavForm *form = a.frame.OpenWavViewer(path);
-    QTest::mouseClick(button(form, "Command5"), Qt::LeftButton);
+    WaveformWindow *form = a.frame.openViewer(path);
+    QTest::mouseClick(button(form, "analyzeButton"), Qt::LeftButton);
     QCOMPARE(a.prompts.shown, QStringList{"make a selection before Analyzing!"});
-    QVERIFY(!a.frame.plotFreq());
+    QVERIFY(!a.frame.frequencyPlot());
 
     QTest::mouseClick(form->picture(0), Qt::LeftButton, {}, QPoint(2, 20)); // from the start to the end
-    QCOMPARE(text(form, "Label19"), QString("32768"));
-    QTest::mouseClick(button(form, "Command5"), Qt::LeftButton);
-    PlotFreq *plot = a.frame.plotFreq();
+    QCOMPARE(text(form, "analysisFramesLabel"), QString("32768"));
+    QTest::mouseClick(button(form, "analyzeButton"), Qt::LeftButton);
+    FrequencyPlotWindow *plot = a.frame.frequencyPlot();
     QVERIFY(plot);
     QCOMPARE(plot->windowTitle(),
-             "Frequency Analysis for first 32768 Samples of " + text(form, "Label16_3") + " Seconds Selected.");
+             "Frequency Analysis for first 32768 Samples of " + text(form, "selectionLength") + " Seconds Selected.");
     QCOMPARE(plot->scrollBar()->value(), 12500);
 
     // The pointer over 440 Hz, x = 15900 (pixel 1060).
@@ -274,17 +274,17 @@ void TestWavWindows::analyzeShowsTheSpectrumAndReadout()
     QMouseEvent move(QEvent::MouseMove, QPointF(1060, 100), canvas->mapToGlobal(QPointF(1060, 100)), Qt::NoButton,
                      Qt::NoButton, {});
     QApplication::sendEvent(canvas, &move);
-    QCOMPARE(text(plot, "Label2"), QString("440"));
-    QCOMPARE(text(plot, "Label3"), QString("(A)"));
-    QCOMPARE(text(plot, "Label4"), QString("Octave: 4"));
-    QCOMPARE(plot->findChild<QLabel *>("Label2")->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    QCOMPARE(text(plot, "frequencyLabel"), QString("440"));
+    QCOMPARE(text(plot, "noteLabel"), QString("(A)"));
+    QCOMPARE(text(plot, "octaveLabel"), QString("Octave: 4"));
+    QCOMPARE(plot->findChild<QLabel *>("frequencyLabel")->palette().color(QPalette::WindowText), QColor(0, 0, 255));
     a.frame.resize(1600, 1000);
     screenshot("-spectrum");
 
     // The right channel is silent: a second analysis replaces the plot.
-    form->findChild<QRadioButton *>("Option2")->setChecked(true);
-    QTest::mouseClick(button(form, "Command5"), Qt::LeftButton);
-    QCOMPARE(a.frame.plotFreq(), plot);
+    form->findChild<QRadioButton *>("rightOption")->setChecked(true);
+    QTest::mouseClick(button(form, "analyzeButton"), Qt::LeftButton);
+    QCOMPARE(a.frame.frequencyPlot(), plot);
 }
 
 void TestWavWindows::playsWithTheRealPlayerAndEnds()
@@ -298,7 +298,7 @@ void TestWavWindows::playsWithTheRealPlayerAndEnds()
     ScriptedPrompts prompts;
     MultimediaWavePlayer player;
     WavViewer viewer(prompts, player);
-    QVERIFY(viewer.LoadFileData(path, 1));
+    QVERIFY(viewer.loadFile(path, 1));
     viewer.mousePress(Qt::LeftButton, WavViewer::Surface::Wave, 0);
     viewer.mouseMove(Qt::LeftButton, WavViewer::Surface::Wave, kWaveWidth * 3 / 10); // 300 ms
     viewer.play();
@@ -321,9 +321,9 @@ void TestWavWindows::playCursorShowsOverANarrowSelection()
     ScriptedPrompts prompts;
     auto player = std::make_unique<FakeWavePlayer>(clock);
     FakeWavePlayer *fake = player.get();
-    WavForm form(prompts, std::move(player));
+    WaveformWindow form(prompts, std::move(player));
     form.show();
-    QVERIFY(form.LoadFileData(path, 1));
+    QVERIFY(form.loadFile(path, 1));
     WavViewer &viewer = form.viewer();
     viewer.mousePress(Qt::LeftButton, WavViewer::Surface::Wave, 3000);
     viewer.mouseMove(Qt::LeftButton, WavViewer::Surface::Wave, 3090);

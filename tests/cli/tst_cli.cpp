@@ -134,6 +134,8 @@ private slots:
     void helpIsNeverAnOptionsValue();
     void checkTellsWhatWasLost_data();
     void checkTellsWhatWasLost();
+    void recordingReadersRefuseWhatIsNoFile_data();
+    void recordingReadersRefuseWhatIsNoFile();
 };
 
 void TestCli::helpAndVersion()
@@ -617,6 +619,35 @@ void TestCli::recordAndScheduleLoadNoGui()
     QVERIFY2(loaded.contains("libQt6Core.so"), "the loader wrote no log");
     QVERIFY(!loaded.contains("libQt6Gui.so"));
     QVERIFY(!loaded.contains("/platforms/"));
+}
+
+void TestCli::recordingReadersRefuseWhatIsNoFile_data()
+{
+    QTest::addColumn<QString>("name"); // in the test's folder; "." is the folder itself
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "manca.txt" << "%1: no such file";
+    QTest::newRow("folder") << "." << "%1: is a folder, not a recording file";
+}
+
+// peaks, find-time and marks say alike why a path is no recording file to
+// read, before they look at anything else (marks not even at its database).
+void TestCli::recordingReadersRefuseWhatIsNoFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = name == "." ? dir.path() : dir.filePath(name);
+    const QList<QStringList> readers = {
+        {"peaks", path, "--squares", "2"},
+        {"find-time", path, "11/12/2026 10:15:00"},
+        {"marks", path, "--db", dir.filePath("manca.mdb")},
+    };
+    for (const QStringList &args : readers) {
+        const Run run = runCli(args);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.err, "zelvane-cli: " + reason.arg(path) + "\n");
+        QCOMPARE(run.code, 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCli)

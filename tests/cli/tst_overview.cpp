@@ -188,7 +188,7 @@ void TestCliOverview::pngColumns()
     const QString db = path("zelvane.mdb");
     {
         Database database(db);
-        QVERIFY(database.CheckDatabaseSchema());
+        QVERIFY(database.checkSchema());
         QVERIFY(database.insertMark(QStringLiteral("eventi.txt"), 4));
     }
     const QString out = path("strip.png");

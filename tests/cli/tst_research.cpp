@@ -101,7 +101,7 @@ void TestResearchCli::exportCsvAndEdf()
 
     {
         Database db(path("zelvane.mdb"));
-        QVERIFY(db.ConnectDatabase());
+        QVERIFY(db.connectDatabase());
         QVERIFY(db.insertNote("notte.txt", "al buio"));
         QVERIFY(db.insertMark("notte.txt", 3));
         QVERIFY(db.updateMarkNote("notte.txt", 3, "mezzanotte"));

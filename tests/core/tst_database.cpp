@@ -151,7 +151,7 @@ private slots:
 
         Database db(path);
         QString error;
-        QVERIFY2(startUp ? db.CheckDatabaseSchema(&error) : db.ConnectDatabase(&error), qPrintable(error));
+        QVERIFY2(startUp ? db.checkSchema(&error) : db.connectDatabase(&error), qPrintable(error));
         QVERIFY(error.isEmpty());
         QVERIFY(db.isOpen());
 
@@ -268,7 +268,7 @@ private slots:
 
         Database db(dbPath());
         QString error;
-        QVERIFY2(db.CheckDatabaseSchema(&error), qPrintable(error));
+        QVERIFY2(db.checkSchema(&error), qPrintable(error));
         QVERIFY(db.isOpen());
         db.release();
 
@@ -288,7 +288,7 @@ private slots:
             QVERIFY2(err.isEmpty(), qPrintable(err));
         }
         Database db(dbPath());
-        QVERIFY2(db.CheckDatabaseSchema(), qPrintable(db.lastError()));
+        QVERIFY2(db.checkSchema(), qPrintable(db.lastError()));
 
         const auto a = db.findRegInfo(QStringLiteral("a.rec"));
         QVERIFY2(a.has_value(), qPrintable(db.lastError()));
@@ -314,7 +314,7 @@ private slots:
         }
         Database db(dbPath());
         QString error;
-        QVERIFY(!db.CheckDatabaseSchema(&error));
+        QVERIFY(!db.checkSchema(&error));
         QVERIFY2(error.startsWith(QStringLiteral("Impossibile aggiornare il database %1: ").arg(dbPath())),
                  qPrintable(error));
         QCOMPARE(db.lastError(), error);
@@ -360,12 +360,12 @@ private slots:
 
         Database db(dbPath());
         QString error;
-        QVERIFY(!db.CheckDatabaseSchema(&error));
+        QVERIFY(!db.checkSchema(&error));
         QVERIFY2(error.startsWith(expected), qPrintable(error));
         QVERIFY(!db.isOpen());
 
         error.clear();
-        QVERIFY(!db.ConnectDatabase(&error));
+        QVERIFY(!db.connectDatabase(&error));
         QVERIFY2(error.startsWith(expected), qPrintable(error));
 
         QVERIFY(!db.insertMark(QStringLiteral("x.rec"), 1));
@@ -395,7 +395,7 @@ private slots:
         QFETCH(QString, text);
 
         Database db(dbPath());
-        QVERIFY2(db.CheckDatabaseSchema(), qPrintable(db.lastError()));
+        QVERIFY2(db.checkSchema(), qPrintable(db.lastError()));
         // A neighbour whose title differs only in letter case must not match.
         const QString other = title.toUpper();
         QVERIFY(other != title);
@@ -465,7 +465,7 @@ private slots:
         QFETCH(int, expected);
 
         Database db(dbPath());
-        QVERIFY(db.CheckDatabaseSchema());
+        QVERIFY(db.checkSchema());
         for (int n : {10, 3, 7})
             QVERIFY(db.insertMark(QStringLiteral("uno.rec"), n));
         QVERIFY(db.insertMark(QStringLiteral("due.rec"), 5));
@@ -480,7 +480,7 @@ private slots:
     void listAndDeleteMarks()
     {
         Database db(dbPath());
-        QVERIFY(db.CheckDatabaseSchema());
+        QVERIFY(db.checkSchema());
         for (int n : {10, 3, 7})
             QVERIFY(db.insertMark(QStringLiteral("uno.rec"), n));
         QVERIFY(db.insertMark(QStringLiteral("due.rec"), 3));
@@ -507,7 +507,7 @@ private slots:
             QVERIFY2(err.isEmpty(), qPrintable(err));
         }
         Database db(dbPath());
-        QVERIFY(db.ConnectDatabase());
+        QVERIFY(db.connectDatabase());
         QStringList found = marks(db.findMark(QStringLiteral("d.rec"), 4));
         found.sort();
         QCOMPARE(found, (QStringList{"4:due", "4:uno"}));
@@ -519,7 +519,7 @@ private slots:
     void notesAndKnobs()
     {
         Database db(dbPath());
-        QVERIFY(db.CheckDatabaseSchema());
+        QVERIFY(db.checkSchema());
         QVERIFY(!db.findRegInfo(QStringLiteral("k.rec")));
         QVERIFY(db.lastError().isEmpty()); // not found is no failure
 
@@ -557,7 +557,7 @@ private slots:
             QVERIFY2(err.isEmpty(), qPrintable(err));
         }
         Database db(dbPath());
-        QVERIFY2(db.CheckDatabaseSchema(), qPrintable(db.lastError()));
+        QVERIFY2(db.checkSchema(), qPrintable(db.lastError()));
         const auto info = db.findRegInfo(QStringLiteral("c.rec"));
         QVERIFY(info);
         QCOMPARE(info->nomeFile, QStringLiteral("c.rec"));
@@ -577,7 +577,7 @@ private slots:
             QVERIFY2(err.isEmpty(), qPrintable(err));
         }
         Database db(dbPath());
-        QVERIFY(db.CheckDatabaseSchema());
+        QVERIFY(db.checkSchema());
         const auto info = db.findRegInfo(QStringLiteral("m.rec"));
         QVERIFY(info);
         QCOMPARE(info->mG1, std::optional(6));
@@ -589,7 +589,7 @@ private slots:
     void statementsReconnectAfterRelease()
     {
         Database db(dbPath());
-        QVERIFY(db.CheckDatabaseSchema());
+        QVERIFY(db.checkSchema());
         db.release();
         QVERIFY(!db.isOpen());
         db.release(); // releasing twice is harmless
@@ -606,12 +606,12 @@ private slots:
     void connectRecreatesDeletedFile()
     {
         Database db(dbPath());
-        QVERIFY(db.CheckDatabaseSchema());
+        QVERIFY(db.checkSchema());
         QVERIFY(db.insertMark(QStringLiteral("v.rec"), 2));
         QVERIFY(QFile::remove(dbPath()));
 
         QString error;
-        QVERIFY2(db.ConnectDatabase(&error), qPrintable(error));
+        QVERIFY2(db.connectDatabase(&error), qPrintable(error));
         QVERIFY(QFile::exists(dbPath()));
         QVERIFY(db.listMarks(QStringLiteral("v.rec")).empty());
         QVERIFY(db.lastError().isEmpty());
@@ -622,10 +622,10 @@ private slots:
     void instancesKeepTheirOwnConnections()
     {
         Database first(dbPath());
-        QVERIFY(first.CheckDatabaseSchema());
+        QVERIFY(first.checkSchema());
         {
             Database second(dbPath());
-            QVERIFY(second.ConnectDatabase());
+            QVERIFY(second.connectDatabase());
             QVERIFY(second.insertMark(QStringLiteral("s.rec"), 1));
         }
         QVERIFY(first.isOpen());
@@ -634,7 +634,7 @@ private slots:
 
     void failedStatementIsReported()
     {
-        // An existing file is taken as it is by ConnectDatabase; only the
+        // An existing file is taken as it is by connectDatabase; only the
         // start-up check adds what is missing.
         {
             PlainDb plain(dbPath());
@@ -642,7 +642,7 @@ private slots:
             QVERIFY2(err.isEmpty(), qPrintable(err));
         }
         Database db(dbPath());
-        QVERIFY(db.ConnectDatabase());
+        QVERIFY(db.connectDatabase());
         QVERIFY(!db.insertMark(QStringLiteral("f.rec"), 1));
         QVERIFY2(db.lastError().startsWith(QStringLiteral("Errore nel database %1: ").arg(dbPath())),
                  qPrintable(db.lastError()));

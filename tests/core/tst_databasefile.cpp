@@ -32,7 +32,7 @@ private slots:
         {
             Database db(path);
             QString error;
-            const bool ok = db.CheckDatabaseSchema(&error);
+            const bool ok = db.checkSchema(&error);
             ::umask(saved);
             QVERIFY2(ok, qPrintable(error));
         }

@@ -94,7 +94,7 @@ void TestSpectrum::sineAt440PeaksAt15900()
     QCOMPARE(s.caption, QString("Frequency Analysis for first 32768 Samples of 1.164 Selected."));
 
     // The plot reaches the top margin there: 2h/3 - 500 - (2h/3 - 500 - h/8).
-    const QImage plot = DrawRuler(&s);
+    const QImage plot = drawSpectrumPlot(&s);
     const int column = 15900 / kPlotTwipsPerPixel;
     int top = plot.height();
     for (int y = 0; y < plot.height(); ++y) {
@@ -177,7 +177,7 @@ void TestSpectrum::allZeroInputDrawsFlat()
 {
     const Spectrum s = analyse(std::vector<double>(64, 0.0), 8000, "0");
     QCOMPARE(s.largest, 0.0);
-    const QImage plot = DrawRuler(&s);
+    const QImage plot = drawSpectrumPlot(&s);
     QVERIFY(!plot.isNull());
 }
 

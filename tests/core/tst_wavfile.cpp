@@ -147,7 +147,7 @@ void TestWavFile::emptyPair()
 
     WavPair pair;
     QString error;
-    QVERIFY2(pair.OpenWavPair(ripples, tide, &error), qPrintable(error));
+    QVERIFY2(pair.openPair(ripples, tide, &error), qPrintable(error));
     QVERIFY(pair.isOpen());
     // Valid from the start: a pair cut off before its first record reads as
     // an empty WAV, not as a header with sizes 0.
@@ -178,7 +178,7 @@ void TestWavFile::sizesAreRightAfterEveryAppend()
     {
         WavPair pair;
         QString error;
-        QVERIFY2(pair.OpenWavPair(ripples, tide, &error), qPrintable(error));
+        QVERIFY2(pair.openPair(ripples, tide, &error), qPrintable(error));
         for (int record = 0; record < 3; ++record) {
             const auto r = ramp(512, record);
             const auto m = ramp(512, 100 + record);
@@ -213,7 +213,7 @@ void TestWavFile::replacesLongerFile()
 
     WavPair pair;
     QString error;
-    QVERIFY2(pair.OpenWavPair(ripples, tide, &error), qPrintable(error));
+    QVERIFY2(pair.openPair(ripples, tide, &error), qPrintable(error));
     const std::vector<std::uint8_t> silence(512, 128);
     QVERIFY2(pair.append(silence.data(), silence.data(), 512, &error), qPrintable(error));
     QVERIFY2(pair.close(&error), qPrintable(error));
@@ -254,14 +254,14 @@ void TestWavFile::failedOpenLeavesNothingOpen()
 
     WavPair pair;
     QString error;
-    QVERIFY(!pair.OpenWavPair(base.filePath(ripples), base.filePath(tide), &error));
+    QVERIFY(!pair.openPair(base.filePath(ripples), base.filePath(tide), &error));
     QVERIFY(!pair.isOpen());
     QVERIFY2(error.contains(QDir::toNativeSeparators(base.filePath(named))), qPrintable(error));
     // No half-made pair: not one file, not even a temporary one.
     QCOMPARE(base.entryList(QDir::Files | QDir::Hidden), QStringList());
 
     // The same object opens a good pair afterwards.
-    QVERIFY2(pair.OpenWavPair(base.filePath("a.wav"), base.filePath("b.wav"), &error), qPrintable(error));
+    QVERIFY2(pair.openPair(base.filePath("a.wav"), base.filePath("b.wav"), &error), qPrintable(error));
     QVERIFY(pair.close(&error));
     checkWav(base.filePath("a.wav"), QByteArray());
 }
@@ -273,7 +273,7 @@ void TestWavFile::failedAppendNamesTheFile()
     const QString ripples = dir.filePath(QStringLiteral("r.wav"));
     WavPair pair;
     QString error;
-    QVERIFY2(pair.OpenWavPair(ripples, dir.filePath(QStringLiteral("m.wav")), &error), qPrintable(error));
+    QVERIFY2(pair.openPair(ripples, dir.filePath(QStringLiteral("m.wav")), &error), qPrintable(error));
 
     // A disk that fills up halfway through a record.
     rlimit saved{};
@@ -317,7 +317,7 @@ void TestWavFile::failedAppendKeepsThePairEqual()
     FailingFileIO io;
     WavPair pair(io);
     QString error;
-    QVERIFY2(pair.OpenWavPair(ripples, tide, &error), qPrintable(error));
+    QVERIFY2(pair.openPair(ripples, tide, &error), qPrintable(error));
     const auto first = ramp(512, 1);
     QVERIFY2(pair.append(first.data(), first.data(), 512, &error), qPrintable(error));
 

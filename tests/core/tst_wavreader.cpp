@@ -252,7 +252,7 @@ void TestWavReader::drawsFewFramesAtTheirPlaces()
     WavInfo info;
     QCOMPARE(openWav(path, file, info), WavError::None);
     WaveTrace trace;
-    QVERIFY(GraphWaver(file, info, 0, 3, trace));
+    QVERIFY(readWaveTrace(file, info, 0, 3, trace));
     QCOMPARE(trace.framesRead, qint64(3));
     const int mid = kWaveHeightMono / 2;
     const auto &cols = trace.columns[0];
@@ -278,7 +278,7 @@ void TestWavReader::longFileReadsOneFramePerUnit()
     WavInfo info;
     QCOMPARE(openWav(path, file, info), WavError::None);
     WaveTrace trace;
-    QVERIFY(GraphWaver(file, info, 0, info.frames, trace));
+    QVERIFY(readWaveTrace(file, info, 0, info.frames, trace));
     QCOMPARE(trace.framesRead, qint64(kWaveWidth));
     const int mid = kWaveHeightMono / 2;
     QCOMPARE(trace.columns[0][0].yMin, mid + 1920 - 15 * 200);
@@ -302,7 +302,7 @@ void TestWavReader::readsNothingPastTheEnd()
     QCOMPARE(openWav(path, file, info), WavError::None);
     QCOMPARE(info.frames, qint64(5));
     WaveTrace trace;
-    QVERIFY(GraphWaver(file, info, 0, 1000000, trace));
+    QVERIFY(readWaveTrace(file, info, 0, 1000000, trace));
     QCOMPARE(trace.framesRead, qint64(5));
     QVERIFY(trace.stereo);
     QCOMPARE(trace.columns[1][0].yMin, kWaveHeightStereo / 2 + 100);
@@ -338,7 +338,7 @@ void TestWavReader::readsWideFramesInPieces()
     QFile file;
     QCOMPARE(openWav(path, file, info), WavError::None);
     WaveTrace trace;
-    QVERIFY(GraphWaver(file, info, 0, 40, trace));
+    QVERIFY(readWaveTrace(file, info, 0, 40, trace));
     QCOMPARE(trace.framesRead, qint64(40));
     QCOMPARE(trace.columns[0][0].yMax, kWaveHeightMono / 2 + 1920 - 15); // frame 0 holds 1
 

@@ -40,7 +40,7 @@ struct PlayRig
 
     PlayRig()
     {
-        db.CheckDatabaseSchema();
+        db.checkSchema();
         play.setDatabase(&db);
         r.s.playbackSpeed = 0;
         QObject::connect(&play, &Playback::chartChanged, [this] { r.liveChart.drawPending(); });

@@ -118,7 +118,7 @@ void TestConversion::convertsEveryRecord()
     QVERIFY(writeFile(recording, recordingBytes(records) + QByteArray(extraBytes, 'z')));
     const ConversionPaths paths = wavPathsFor(recording);
     QString error;
-    QVERIFY2(CreateRIFF(paths.increspature, paths.marea, recording, conversionFormat(), &error), qPrintable(error));
+    QVERIFY2(convertToWavPair(paths.increspature, paths.marea, recording, conversionFormat(), &error), qPrintable(error));
 
     const QByteArray inc = readAll(dir.filePath("prova_Increspatura.wav"));
     const QByteArray mar = readAll(dir.filePath("prova_Marea.wav"));
@@ -147,7 +147,7 @@ void TestConversion::failureLeavesExistingFilesAlone()
     QVERIFY(QDir(dir.path()).mkdir("prova_Marea.wav"));
     const ConversionPaths paths = wavPathsFor(recording);
     QString error;
-    QVERIFY(!CreateRIFF(paths.increspature, paths.marea, recording, conversionFormat(), &error));
+    QVERIFY(!convertToWavPair(paths.increspature, paths.marea, recording, conversionFormat(), &error));
     QVERIFY2(error.contains("prova_Marea.wav"), qPrintable(error));
     QCOMPARE(readAll(dir.filePath("prova_Increspatura.wav")), QByteArray("an older conversion"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).size(), 3);
@@ -197,7 +197,7 @@ void TestConversion::olderPairReplacedWholeOrNotAtAll()
     io.failErrno = error;
     io.partialWrite = true;
     QString reason;
-    const bool ok = CreateRIFF(paths.increspature, paths.marea, recording, conversionFormat(), &reason, io);
+    const bool ok = convertToWavPair(paths.increspature, paths.marea, recording, conversionFormat(), &reason, io);
     QCOMPARE(reason, QString(message).replace("%1", paths.increspature).replace("%2", paths.marea));
     QCOMPARE(ok, message.isEmpty());
     const QByteArray inc = readAll(paths.increspature);
@@ -228,7 +228,7 @@ void TestConversion::refusedWhileTheRecordingIsWritten()
 
     const ConversionPaths paths = wavPathsFor(recording);
     QString error;
-    QVERIFY(!CreateRIFF(paths.increspature, paths.marea, recording, conversionFormat(), &error));
+    QVERIFY(!convertToWavPair(paths.increspature, paths.marea, recording, conversionFormat(), &error));
     QCOMPARE(error, refusal);
     ScriptedPrompts prompts;
     ConversionEngine engine(prompts);
@@ -237,7 +237,7 @@ void TestConversion::refusedWhileTheRecordingIsWritten()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"prova.txt"});
 
     writer.reset();
-    QVERIFY2(CreateRIFF(paths.increspature, paths.marea, recording, conversionFormat(), &error), qPrintable(error));
+    QVERIFY2(convertToWavPair(paths.increspature, paths.marea, recording, conversionFormat(), &error), qPrintable(error));
     QCOMPARE(QFileInfo(paths.marea).size(), 44 + 2 * 512);
 }
 
@@ -246,7 +246,7 @@ void TestConversion::missingRecordingWritesNothing()
     QTemporaryDir dir;
     const ConversionPaths paths = wavPathsFor(dir.filePath("assente.txt"));
     QString error;
-    QVERIFY(!CreateRIFF(paths.increspature, paths.marea, dir.filePath("assente.txt"), conversionFormat(), &error));
+    QVERIFY(!convertToWavPair(paths.increspature, paths.marea, dir.filePath("assente.txt"), conversionFormat(), &error));
     QVERIFY(error.contains("assente.txt"));
     QVERIFY(QDir(dir.path()).isEmpty());
 }

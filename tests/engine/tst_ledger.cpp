@@ -91,7 +91,7 @@ private Q_SLOTS:
         r.session.setRecordingControl(&control);
         RecordingRequest request;
         request.path = dir.filePath("pianta.txt");
-        QVERIFY(r.session.IniziaCampionamento(request));
+        QVERIFY(r.session.start(request));
         r.runFor(6000);
         r.s.paused = true;
         r.runFor(1000, 10);

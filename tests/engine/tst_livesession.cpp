@@ -18,7 +18,7 @@ private Q_SLOTS:
     {
         SessionRig r;
         r.recorder.calls.clear();
-        QVERIFY(r.session.IniziaCampionamento(std::nullopt));
+        QVERIFY(r.session.start(std::nullopt));
         // The device is (re)opened before its gains are set.
         QCOMPARE(r.recorder.calls.mid(0, 5),
                  QStringList({"StartDevice", "SetGain 1 5", "SetGain 2 5", "SetGain 3 5", "SetGain 4 5"}));
@@ -35,25 +35,31 @@ private Q_SLOTS:
     void sweepHolds2001Readings()
     {
         SessionRig r;
-        r.session.IniziaCampionamento(std::nullopt);
+        r.session.start(std::nullopt);
         const int clearsAtStart = r.chart.clears;
+        const QColor ripples = colourFromValue(r.s.colourIncrespature);
         r.runFor(2000 * 10);
         QCOMPARE(r.s.sampleCount, std::int64_t(2000));
-        QCOMPARE(r.s.xPrev, 12000.0);
+        QCOMPARE(r.chart.linesIn(ripples).size(), 2000);
+        QCOMPARE(r.chart.linesIn(ripples).last().x2(), 12000.0);
         QCOMPARE(r.chart.clears, clearsAtStart);
         r.runFor(10);
         QCOMPARE(r.s.sampleCount, std::int64_t(2001));
         // The reading drawn from x = 12000 ends the sweep; the next pass wraps.
         QCOMPARE(r.chart.clears, clearsAtStart + 1);
-        QCOMPARE(r.s.xPrev, 0.0);
-        QCOMPARE(r.s.xCurrent, 6.0);
+        QVERIFY(r.chart.linesIn(ripples).isEmpty());
+        // The new sweep starts at the left edge, one step wide.
+        r.runFor(10);
+        QCOMPARE(r.chart.linesIn(ripples).size(), 1);
+        QCOMPARE(r.chart.linesIn(ripples)[0].x1(), 0.0);
+        QCOMPARE(r.chart.linesIn(ripples)[0].x2(), 6.0);
     }
 
     void firstSegmentStartsAtTheFirstReading()
     {
         SessionRig r;
         r.recorder.source = [](long long k) { return std::pair<int, int>{k == 0 ? 200 : 100, 50}; };
-        r.session.IniziaCampionamento(std::nullopt);
+        r.session.start(std::nullopt);
         r.runFor(10);
         const QList<QLineF> incr = r.chart.linesIn(colourFromValue(r.s.colourIncrespature));
         QCOMPARE(incr.size(), 1);
@@ -73,7 +79,7 @@ private Q_SLOTS:
         r.session.setRecordingControl(&control);
         RecordingRequest request;
         request.path = dir.filePath("pianta.txt");
-        QVERIFY(r.session.IniziaCampionamento(request));
+        QVERIFY(r.session.start(request));
         // Wraps at readings 101 ... 505 come before record 2 is complete
         // (reading 513); the one at reading 606 after it.
         r.runFor(5100);
@@ -93,15 +99,18 @@ private Q_SLOTS:
         // A peak beyond every threshold early in the sweep, then the centre line.
         r.recorder.source = [](long long k) { return std::pair<int, int>{k == 3 ? 250 : 128, 128}; };
         QSignalSpy lamps(&r.session, &LiveSession::lampsChanged);
-        r.session.IniziaCampionamento(std::nullopt);
+        r.session.start(std::nullopt);
         QCOMPARE(r.s.displayedRecord, 1);
+        const QColor ripples = colourFromValue(r.s.colourIncrespature);
+        const int clears = r.chart.clears;
         r.runFor(100 * 10);
-        QCOMPARE(r.s.xPrev, 12000.0);
+        QCOMPARE(r.chart.linesIn(ripples).last().x2(), 12000.0);
         QCOMPARE(r.s.alertLit, (std::array<bool, 5>{true, true, true, true, true}));
 
         lamps.clear();
         r.runFor(10);
-        QCOMPARE(r.s.xPrev, 0.0);
+        QCOMPARE(r.chart.clears, clears + 1);
+        QVERIFY(r.chart.linesIn(ripples).isEmpty());
         QCOMPARE(r.s.displayedRecord, 1); // nothing recorded
         QCOMPARE(r.s.alertLit, (std::array<bool, 5>{}));
         // The lamps that keep a peak stay lit until the user clears them.
@@ -115,7 +124,7 @@ private Q_SLOTS:
         r.s.durationEnabled = true;
         r.s.durationMinutes = 0;
         QSignalSpy ended(&r.session, &LiveSession::sessionEnded);
-        r.session.IniziaCampionamento(std::nullopt);
+        r.session.start(std::nullopt);
         // The first pass comes at once, not when the first reading is due.
         QCOMPARE(r.session.pendingWakeMs(), 0);
         r.session.step();
@@ -130,7 +139,7 @@ private Q_SLOTS:
         SessionRig r;
         r.s.durationEnabled = true;
         r.s.durationMinutes = 0.5;
-        r.session.IniziaCampionamento(std::nullopt);
+        r.session.start(std::nullopt);
         r.runFor(29999);
         QVERIFY(r.session.isRunning());
         r.runFor(1);
@@ -141,7 +150,7 @@ private Q_SLOTS:
     void lateTickPullsTheNextOneEarlier()
     {
         SessionRig r;
-        r.session.IniziaCampionamento(std::nullopt);
+        r.session.start(std::nullopt);
         const std::int64_t t0 = r.clock.nowMs();
         // The first tick is due at t0 + 10 and comes 25 ms late: the next
         // deadline lies 15 ms in the past, so readings follow at once until
@@ -157,7 +166,7 @@ private Q_SLOTS:
     void pauseGoesOnFromNow()
     {
         SessionRig r;
-        r.session.IniziaCampionamento(std::nullopt);
+        r.session.start(std::nullopt);
         r.runFor(50);
         QCOMPARE(r.s.sampleCount, std::int64_t(5));
         r.s.paused = true;
@@ -188,7 +197,7 @@ private Q_SLOTS:
         QFETCH(std::int64_t, lateMs);
         QFETCH(std::int64_t, readings);
         SessionRig r;
-        r.session.IniziaCampionamento(std::nullopt);
+        r.session.start(std::nullopt);
         const std::int64_t due = r.session.deadline();
         r.clock.setMs(due + lateMs);
         r.session.step();
@@ -203,7 +212,7 @@ private Q_SLOTS:
         SessionRig r;
         r.s.durationEnabled = true;
         r.s.durationMinutes = 0.002; // 120 ms
-        r.session.IniziaCampionamento(std::nullopt);
+        r.session.start(std::nullopt);
         r.runFor(50);
         r.s.paused = true;
         r.runFor(200);
@@ -219,11 +228,12 @@ private Q_SLOTS:
     {
         SessionRig r;
         r.s.channelEnabled = {false, false};
-        r.session.IniziaCampionamento(std::nullopt);
+        r.session.start(std::nullopt);
         const int gridLines = r.chart.lines.size();
+        const int clears = r.chart.clears;
         r.runFor(2001 * 10);
         QCOMPARE(r.s.sampleCount, std::int64_t(2001));
-        QCOMPARE(r.s.xPrev, 0.0); // wrapped on time
+        QCOMPARE(r.chart.clears, clears + 1); // wrapped on time
         QCOMPARE(r.chart.lines.size(), gridLines);
     }
 
@@ -231,7 +241,7 @@ private Q_SLOTS:
     {
         SessionRig r;
         r.trace.toggleTideChart();
-        r.session.IniziaCampionamento(std::nullopt);
+        r.session.start(std::nullopt);
         r.runFor(30);
         QCOMPARE(r.tide.linesIn(colourFromValue(r.s.colourMarea)).size(), 3);
         QCOMPARE(r.chart.linesIn(colourFromValue(r.s.colourMarea)).size(), 0);
@@ -248,7 +258,7 @@ private Q_SLOTS:
         QFETCH(double, rate);
         SessionRig r;
         r.s.nsampleSec = rate;
-        QVERIFY(r.session.IniziaCampionamento(std::nullopt));
+        QVERIFY(r.session.start(std::nullopt));
         r.runFor(100);
         QCOMPARE(r.s.sampleCount, std::int64_t(0));
         QCOMPARE(r.s.xStep, std::int16_t(0));
@@ -260,7 +270,7 @@ private Q_SLOTS:
     void rateChangeAppliesAtTheNextTick()
     {
         SessionRig r;
-        r.session.IniziaCampionamento(std::nullopt);
+        r.session.start(std::nullopt);
         r.runFor(10);
         r.s.secondsPerScreen = 0.1; // ten points per screen
         r.runFor(10);
@@ -271,7 +281,7 @@ private Q_SLOTS:
     {
         SessionRig r;
         QSignalSpy running(&r.session, &LiveSession::runningChanged);
-        r.session.IniziaCampionamento(std::nullopt);
+        r.session.start(std::nullopt);
         r.runFor(20);
         r.s.paused = true;
         r.session.stopAction();
@@ -304,7 +314,7 @@ private Q_SLOTS:
         SessionRig r;
         r.clock = FakeClock(QDateTime(QDate(2026, 12, 11), QTime(6, 28, 0)));
         QSignalSpy start(&r.session, &LiveSession::startTimeChanged);
-        QVERIFY(r.session.IniziaCampionamento(std::nullopt));
+        QVERIFY(r.session.start(std::nullopt));
         QCOMPARE(start.size(), 1);
         QCOMPARE(start.first().first().toString(), QStringLiteral("06:28:01"));
     }

@@ -205,20 +205,20 @@ void TestMarkCommands::showMarkNoteOncePerScreen()
     rig.db->updateMarkNote(rig.state.fileTitle, 40, QStringLiteral("foglia mossa\nall'improvviso"));
     QSignalSpy notes(&rig.marks, &MarkCommands::flyNoteChanged);
 
-    rig.marks.ShowMarkNote(40, QStringLiteral("10:00:05"));
+    rig.marks.showMarkNote(40, QStringLiteral("10:00:05"));
     QCOMPARE(notes.count(), 1);
     QCOMPARE(notes.first().first().toString(),
              QStringLiteral("n° Record 40 alle 10:00:05\r\nfoglia mossa\nall'improvviso"));
     QCOMPARE(rig.marks.lastNotedRecord(), std::optional<qint32>(40));
 
-    rig.marks.ShowMarkNote(40, QStringLiteral("10:00:09")); // same screen: no second look-up
-    rig.marks.ShowMarkNote(41, QStringLiteral("10:00:10")); // mark without comment: text stays
-    rig.marks.ShowMarkNote(42, QStringLiteral("10:00:15")); // no mark
+    rig.marks.showMarkNote(40, QStringLiteral("10:00:09")); // same screen: no second look-up
+    rig.marks.showMarkNote(41, QStringLiteral("10:00:10")); // mark without comment: text stays
+    rig.marks.showMarkNote(42, QStringLiteral("10:00:15")); // no mark
     QCOMPARE(notes.count(), 1);
     QCOMPARE(rig.marks.lastNotedRecord(), std::optional<qint32>(42));
 
     rig.state.fileTitle.clear();
-    rig.marks.ShowMarkNote(40, QStringLiteral("10:00:20"));
+    rig.marks.showMarkNote(40, QStringLiteral("10:00:20"));
     QCOMPARE(rig.marks.lastNotedRecord(), std::optional<qint32>(42));
 }
 

@@ -26,7 +26,7 @@ void startOnRecord2(PlayRig &p, int squares)
 {
     p.r.s.playbackSpeed = 1000;
     p.r.s.triggerSquares = squares;
-    p.play.PlayRecording();
+    p.play.playRecording();
     p.play.step();
     QCOMPARE(p.play.recordNumber(), 3);
     QCOMPARE(p.play.posInRecord(), 1);
@@ -156,9 +156,11 @@ void TestPeakSearch::findsPeakInLaterRecord()
     if (found) {
         QCOMPARE(p.play.recordNumber(), 5);
         QCOMPARE(p.play.posInRecord(), 0);
-        QCOMPARE(p.r.s.xPrev, 12100.0);
         QVERIFY(!p.r.s.paused);
+        // The found record begins a new screen at the next step.
+        const int clears = p.r.chart.clears;
         p.play.step();
+        QCOMPARE(p.r.chart.clears, clears + 1);
         QCOMPARE(p.r.s.displayedRecord, 5);
         QCOMPARE(p.screens, (QList<int>{1, 5}));
     } else {
@@ -262,7 +264,7 @@ void TestPeakSearch::searchesBeyond32767Records()
 
     p.r.s.playbackSpeed = 1000;
     p.r.s.triggerSquares = 4;
-    p.play.PlayRecording();
+    p.play.playRecording();
     p.play.scrollChanged(39990);
     p.r.clock.advance(2000);
     p.play.step();

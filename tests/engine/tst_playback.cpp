@@ -42,7 +42,7 @@ void TestPlayback::headerOnlyEndsAtOnce()
     p.r.s.triggerEnabled = true; // the end then also clears the pause and hides the wait window
     QSignalSpy start(&p.play, &Playback::startTimeChanged);
     QSignalSpy wait(&p.play, &Playback::waitWindowChanged);
-    p.play.PlayRecording();
+    p.play.playRecording();
     QVERIFY(p.play.isPlaying());
     QCOMPARE(start.value(0).value(0).toString(), QStringLiteral("10:15:30"));
     QCOMPARE(p.r.s.fileInfoText, QStringLiteral("Nome del file:rec.txt\r\ndata e ora creazione file: "
@@ -77,7 +77,7 @@ void TestPlayback::threeRecordsDrawEverySampleDecoded()
           + dataBytes(incr, incr, "10:15:46"));
     QSignalSpy times(&p.play, &Playback::recordTimeChanged);
     QSignalSpy scroll(&p.play, &Playback::scrollMoved);
-    p.play.PlayRecording();
+    p.play.playRecording();
     p.run();
 
     QCOMPARE(p.r.prompts.shown, QStringList{kEnd});
@@ -136,7 +136,7 @@ void TestPlayback::zoomPicksSamples()
     p.use(headerBytes() + dataBytes(value, value));
     p.r.s.xZoom = zoom;
     QSignalSpy settings(&p.play, &Playback::settingsChanged);
-    p.play.PlayRecording();
+    p.play.playRecording();
     p.run();
     QList<double> expected;
     for (int pos : positions)
@@ -151,7 +151,7 @@ void TestPlayback::paceIsTwoVMillisecondsPerPoint()
     PlayRig p;
     p.use(headerBytes() + records(3));
     p.r.s.playbackSpeed = 4; // 8 ms per point
-    p.play.PlayRecording();
+    p.play.playRecording();
     p.play.step();
     QCOMPARE(p.r.s.sampleCount, 1);
     p.r.clock.advance(7);
@@ -187,7 +187,7 @@ void TestPlayback::speedZeroRunsInSlices()
 {
     PlayRig p;
     p.use(headerBytes() + records(20));
-    p.play.PlayRecording();
+    p.play.playRecording();
     // The clock stands still: one step still ends, after a bounded number of points.
     p.play.step();
     const auto first = p.r.s.sampleCount;
@@ -209,7 +209,7 @@ void TestPlayback::wrapStartsNextRecordAndClearsScreenLamps()
     p.r.s.secondsPerScreen = 0.1; // xStep 1200: a screen holds eleven points
     p.r.s.alertLit.fill(true);     // left from before: a new playback clears both columns
     p.r.s.alertPermLit.fill(true);
-    p.play.PlayRecording();
+    p.play.playRecording();
     QCOMPARE(p.r.s.alertPermLit, (std::array<bool, 5>{}));
     QCOMPARE(p.r.s.alertLit, (std::array<bool, 5>{}));
 
@@ -229,7 +229,10 @@ void TestPlayback::wrapStartsNextRecordAndClearsScreenLamps()
     QCOMPARE(p.r.s.alertLit, (std::array<bool, 5>{}));
     QCOMPARE(p.r.s.alertPermLit, (std::array<bool, 5>{true, true, true, true, true}));
     QCOMPARE(p.screens, (QList<int>{1, 3}));
-    QCOMPARE(p.r.s.xPrev, 1200.0);
+    // The new screen's trace starts one step in, at x 1200.
+    const QList<QLineF> trace = p.r.chart.linesIn(kYellow);
+    QVERIFY(!trace.isEmpty());
+    QCOMPARE(trace.last().x2(), 1200.0);
 }
 
 void TestPlayback::jumpsAndScrollBar()
@@ -237,7 +240,7 @@ void TestPlayback::jumpsAndScrollBar()
     PlayRig p;
     p.use(headerBytes() + records(19)); // records 1..20
     p.r.s.playbackSpeed = 1000;
-    p.play.PlayRecording();
+    p.play.playRecording();
     p.play.step(); // reads record 2
     QCOMPARE(p.play.recordNumber(), 3);
 
@@ -275,7 +278,7 @@ void TestPlayback::pauseHoldsAndStopEnds()
     PlayRig p;
     p.use(headerBytes() + records(3));
     QSignalSpy pause(&p.play, &Playback::pauseChanged);
-    p.play.PlayRecording();
+    p.play.playRecording();
     p.r.s.playbackSpeed = 5;
     p.play.step();
     p.play.pauseClicked();
@@ -337,10 +340,10 @@ void TestPlayback::playDuringPlaybackEndsItSilently()
     PlayRig p;
     p.use(headerBytes() + records(4));
     p.r.s.playbackSpeed = 1;
-    p.play.PlayRecording();
+    p.play.playRecording();
     p.run(3);
     QVERIFY(p.play.recordNumber() > 2);
-    p.play.PlayRecording();
+    p.play.playRecording();
     QVERIFY(p.play.isPlaying());
     QCOMPARE(p.play.recordNumber(), 2);
     QCOMPARE(p.r.s.sampleCount, 0);
@@ -355,13 +358,13 @@ void TestPlayback::knobSettings()
     PlayRig p;
     QSignalSpy knobs(&p.play, &Playback::knobSettingsLoaded);
     p.use(headerBytes(), QStringLiteral("senza manopole.txt"));
-    p.play.PlayRecording();
+    p.play.playRecording();
     QCOMPARE(knobs.last().value(0).value<Playback::Knobs>(), (Playback::Knobs{0, 0, 0, 0}));
     QCOMPARE(knobs.last().value(1).toBool(), false);
 
     QVERIFY(p.db.insertKnobs(QStringLiteral("l'orto.txt"), 3, 5, 7, 11));
     p.use(headerBytes(), QStringLiteral("l'orto.txt"));
-    p.play.PlayRecording();
+    p.play.playRecording();
     QCOMPARE(knobs.last().value(0).value<Playback::Knobs>(), (Playback::Knobs{3, 5, 7, 11}));
     QCOMPARE(knobs.last().value(1).toBool(), true);
 }
@@ -389,7 +392,7 @@ void TestPlayback::badInput()
     PlayRig p;
     p.use(bytes);
     QSignalSpy times(&p.play, &Playback::recordTimeChanged);
-    p.play.PlayRecording();
+    p.play.playRecording();
     p.run();
     QVERIFY(!p.play.isPlaying());
     QVERIFY(p.r.s.sessionStopped);
@@ -405,7 +408,7 @@ void TestPlayback::fileShrinksWhilePlaying()
     PlayRig p;
     // Long enough that what is cut off lies beyond what has been read ahead.
     p.use(headerBytes() + records(39));
-    p.play.PlayRecording();
+    p.play.playRecording();
     p.play.step();
     QFile::resize(p.r.s.fileName, 20 * 2052);
     p.run();
@@ -418,7 +421,7 @@ void TestPlayback::fileShrinksWhilePlaying()
     // A file removed before the start.
     p.r.prompts.shown.clear();
     QFile::remove(p.r.s.fileName);
-    p.play.PlayRecording();
+    p.play.playRecording();
     QVERIFY(!p.play.isPlaying());
     QCOMPARE(p.r.prompts.shown.size(), 1);
     QVERIFY(p.r.prompts.shown[0].startsWith(QStringLiteral("Impossibile aprire il file")));
@@ -432,7 +435,7 @@ void TestPlayback::longRecordingSeeks()
 
     QSignalSpy scroll(&p.play, &Playback::scrollMoved);
     p.r.s.playbackSpeed = 1000;
-    p.play.PlayRecording();
+    p.play.playRecording();
     QCOMPARE(p.r.s.recordCount, 40000);
     QCOMPARE(scroll.first().value(0).toInt(), 40000);
     p.play.scrollChanged(39999);
@@ -453,7 +456,7 @@ void TestPlayback::durationLimitCountsMinutes()
     p.r.s.playbackSpeed = 100; // 200 ms a point: 50 records last far beyond a minute
     p.r.s.durationEnabled = true;
     p.r.s.durationMinutes = 1;
-    p.play.PlayRecording();
+    p.play.playRecording();
     p.run(5999);
     QVERIFY(p.play.isPlaying());
     p.run(2);

@@ -74,7 +74,7 @@ struct Rig : SessionRig
             liveSession.stopAction();
             return false;
         }
-        return liveSession.IniziaCampionamento(request);
+        return liveSession.start(request);
     }
     // Readings come every 10 ms.
     void readings(int n)

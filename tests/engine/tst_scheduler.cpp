@@ -131,7 +131,7 @@ private Q_SLOTS:
         QTest::addColumn<ScheduleBoxes>("boxes");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("reset");
-        QTest::addColumn<double>("durata"); // txt_durata afterwards; the rig starts at 0
+        QTest::addColumn<double>("durata"); // the session length in minutes afterwards; the rig starts at 0
 
         const int none = int(ScheduleBox::None);
         QTest::newRow("start hour empty") << Rig::boxes("", "30", "01", "00", "24", "00")
@@ -485,7 +485,7 @@ private Q_SLOTS:
     {
         Rig r;
         // A live session runs: the scheduler does not start.
-        QVERIFY(r.session.IniziaCampionamento(std::nullopt));
+        QVERIFY(r.session.start(std::nullopt));
         QVERIFY(!r.clickStart(Rig::boxes("14", "30", "00", "01", "24", "00")));
         QCOMPARE(r.prompts.shown, QStringList{kSessionBusyText});
         QVERIFY(r.scheduler.isStartEnabled());

@@ -85,7 +85,7 @@ struct SerialRig
     {
         RecordingRequest request;
         request.path = dir.filePath("pianta.txt");
-        return sendUpTo(0) && session.IniziaCampionamento(request);
+        return sendUpTo(0) && session.start(request);
     }
     // A step every 10 ms; before step t the device has sent line
     // floor(t × linesPerTick).
@@ -397,7 +397,7 @@ private Q_SLOTS:
         r.s.sampleBuffer[2] = 77;
         // Start tries the port again; it cannot be opened, so it says why and
         // nothing starts.
-        QVERIFY(!r.session.IniziaCampionamento(std::nullopt));
+        QVERIFY(!r.session.start(std::nullopt));
         QVERIFY(!r.session.isRunning());
         QCOMPARE(r.prompts.shown.size(), 2);
         QVERIFY(r.prompts.shown.last().contains(r.pty.path()));

@@ -34,7 +34,7 @@ private Q_SLOTS:
         r.session.setRecordingControl(&control);
         RecordingRequest request;
         request.path = dir.filePath("pianta.txt");
-        QVERIFY(r.session.IniziaCampionamento(request));
+        QVERIFY(r.session.start(request));
 
         r.runFor(20000, 10);
         if (paused) {

@@ -46,6 +46,7 @@ private Q_SLOTS:
     void zoomButtonsAlwaysRewriteCaptions();
     void speedButtons_data();
     void speedButtons();
+    void defaultsResetTheTimeScale();
 };
 
 void TestTimeScale::captionsForEveryPair_data()
@@ -194,6 +195,25 @@ void TestTimeScale::speedButtons()
     s.playbackSpeed = before;
     speedFaster(s);
     QCOMPARE(s.playbackSpeed, afterPlus);
+}
+
+// The reset brings back the tables, indices and values whatever was changed.
+void TestTimeScale::defaultsResetTheTimeScale()
+{
+    MainState s;
+    applyDefaults(s);
+    s.secondsPerScreen = 40;
+    s.idxSeconds = 9;
+    s.xZoom = 3;
+    s.playbackSpeed = 7;
+    applyDefaults(s);
+    QCOMPARE(s.secondsPerScreen, 20.0);
+    QCOMPARE(s.idxSeconds, std::int16_t(8));
+    QCOMPARE(s.secondsTable[0], 11.0);
+    QCOMPARE(s.secondsTable[12], 400.0);
+    QCOMPARE(s.zoomTable[17], 1000.0);
+    QCOMPARE(s.xZoom, 1.0);
+    QCOMPARE(s.playbackSpeed, 4.0);
 }
 
 QTEST_GUILESS_MAIN(TestTimeScale)

@@ -86,7 +86,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, text);
         QFETCH(QString, decoded);
-        QCOMPARE(DecodeCookieText(text), decoded);
+        QCOMPARE(decodeCookieText(text), decoded);
     }
 
     void findsVersions_data()
@@ -168,7 +168,7 @@ private Q_SLOTS:
 
         Rig rig;
         rig.server.setCookies = cookies;
-        rig.check.GetUpdate();
+        rig.check.check();
         QVERIFY(rig.check.isRunning());
         QTRY_COMPARE(rig.finished.size(), 1);
         QCOMPARE(rig.result(), result);
@@ -188,7 +188,7 @@ private Q_SLOTS:
     void pageWithoutCookieIsAskedAgainThenNamesNoVersion()
     {
         Rig rig;
-        rig.check.GetUpdate();
+        rig.check.check();
         QTRY_COMPARE(rig.source.asks, 2);
         QVERIFY(rig.finished.isEmpty());
         for (int second = 1; second < 30; ++second) {
@@ -211,7 +211,7 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.server.hold = true;
-        rig.check.GetUpdate();
+        rig.check.check();
         QTRY_COMPARE(rig.server.paths.size(), 1);
 
         rig.clock.advance(UpdateCheck::kPageWaitMs - 1);
@@ -248,7 +248,7 @@ private Q_SLOTS:
         Rig rig;
         rig.server.hold = true;
         rig.server.setCookies = {"ver=5.6"};
-        rig.check.GetUpdate();
+        rig.check.check();
         QTRY_COMPARE(rig.server.paths.size(), 1);
         rig.clock.advance(UpdateCheck::kPageWaitMs + 7000);
         rig.check.step();
@@ -268,7 +268,7 @@ private Q_SLOTS:
         const quint16 port = closed.serverPort();
         closed.close();
         rig.check.setHost(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)));
-        rig.check.GetUpdate();
+        rig.check.check();
         QTRY_COMPARE(rig.finished.size(), 1);
         QCOMPARE(rig.result(), UpdateCheck::Result::NoConnection);
         QCOMPARE(rig.prompts.shown, QStringList{UpdateCheck::kNoConnectionText});
@@ -279,10 +279,10 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.server.setCookies = {"ver=5.6"};
-        rig.check.GetUpdate();
+        rig.check.check();
         QTRY_COMPARE(rig.finished.size(), 1);
         rig.server.setCookies = {"ver=5.7"};
-        rig.check.GetUpdate();
+        rig.check.check();
         QTRY_COMPARE(rig.finished.size(), 2);
         QCOMPARE(rig.prompts.shown, (QStringList{up56, newer("5.7")}));
     }

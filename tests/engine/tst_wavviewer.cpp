@@ -36,7 +36,7 @@ struct Rig
         path = dir.filePath("v.wav");
         writeFile(path, simpleWav(1, rate, 8, samples));
     }
-    bool load() { return viewer.LoadFileData(path, 1); }
+    bool load() { return viewer.loadFile(path, 1); }
     void select(int from, int to)
     {
         viewer.mousePress(Qt::LeftButton, WavViewer::Surface::Wave, from);
@@ -107,7 +107,7 @@ void TestWavViewer::notAWavShowsOnlyError()
 
     // A file that cannot be opened says why instead.
     rig.prompts.shown.clear();
-    QVERIFY(!rig.viewer.LoadFileData(rig.dir.filePath("gone.wav"), 2));
+    QVERIFY(!rig.viewer.loadFile(rig.dir.filePath("gone.wav"), 2));
     QCOMPARE(rig.prompts.shown.size(), 1);
     QVERIFY(rig.prompts.shown.first().contains("gone.wav"));
 }

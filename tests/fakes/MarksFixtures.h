@@ -55,7 +55,7 @@ struct MarksRig
     MarksRig()
         : db(std::make_unique<Database>(path(QStringLiteral("zelvane.mdb"))))
     {
-        db->CheckDatabaseSchema();
+        db->checkSchema();
     }
     QString path(const QString &name) const { return QDir(dir.path()).filePath(name); }
     // Damages the database file: every later statement fails.

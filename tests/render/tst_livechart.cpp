@@ -203,23 +203,6 @@ private Q_SLOTS:
         QCOMPARE(incr[1], QLineF(12, 6000 - 2344, 18, 6000 - 3516));
     }
 
-    void defaultsKeepTheKnobAtThePreviousSeconds()
-    {
-        MainState s;
-        applyDefaults(s);
-        s.secondsPerScreen = 40;
-        s.idxSeconds = 9;
-        applyDefaults(s);
-        QCOMPARE(s.dial1, 40);
-        QCOMPARE(s.secondsPerScreen, 20.0);
-        QCOMPARE(s.idxSeconds, std::int16_t(8));
-        QCOMPARE(s.secondsTable[0], 11.0);
-        QCOMPARE(s.secondsTable[12], 400.0);
-        QCOMPARE(s.zoomTable[17], 1000.0);
-        QCOMPARE(s.xZoom, 1.0);
-        QCOMPARE(s.playbackSpeed, 4.0);
-    }
-
     void coloursFile()
     {
         QTemporaryDir dir;

@@ -97,8 +97,8 @@ Reference reference(const std::vector<int> &samples)
 
 QColor pixel(const TestSpectrum &s, double x, double y)
 {
-    const QPointF p = s.picture4().toPixel(x, y);
-    return s.picture4().image().pixelColor(int(p.x()), std::min(int(p.y()), s.picture4().image().height() - 1));
+    const QPointF p = s.picture().toPixel(x, y);
+    return s.picture().image().pixelColor(int(p.x()), std::min(int(p.y()), s.picture().image().height() - 1));
 }
 
 } // namespace
@@ -113,7 +113,7 @@ private Q_SLOTS:
     void constantRecordIsAllZero()
     {
         TestSpectrum spectrum(state);
-        spectrum.ShowRecordSpectrum(recordOf([](int) { return 128; }, [](int) { return 77; }), true);
+        spectrum.showRecordSpectrum(recordOf([](int) { return 128; }, [](int) { return 77; }), true);
         for (int row = 1; row <= 256; ++row) {
             QCOMPARE(spectrum.data().spectrumMagnitudes(row, 1), 0);
             QCOMPARE(spectrum.data().spectrumMagnitudes(row, 2), 0);
@@ -126,7 +126,7 @@ private Q_SLOTS:
     void sineOf26PeriodsPeaksAtRow27InLightGreen()
     {
         TestSpectrum spectrum(state);
-        spectrum.ShowRecordSpectrum(recordOf(sine26, [](int) { return 128; }), true);
+        spectrum.showRecordSpectrum(recordOf(sine26, [](int) { return 128; }), true);
         const SpectrumData &d = spectrum.data();
         int peak = 1;
         for (int row = 1; row <= 256; ++row) {
@@ -149,7 +149,7 @@ private Q_SLOTS:
     void barsTakeTheirBandColours()
     {
         TestSpectrum spectrum(state);
-        spectrum.ShowRecordSpectrum(recordOf([](int k) { return 128 + (k * 7919) % 121 - 60; }, sine26), true);
+        spectrum.showRecordSpectrum(recordOf([](int k) { return 128 + (k * 7919) % 121 - 60; }, sine26), true);
         const QColor white(255, 255, 255), red(255, 0, 0), lightGreen(0, 255, 0), lightMagenta(255, 0, 255),
             green(0, 128, 0);
         const std::vector<std::pair<int, QColor>> bars{{1, white},   {13, white},        {14, red},
@@ -193,7 +193,7 @@ private Q_SLOTS:
             marea.push_back(sine26(k));
         }
         TestSpectrum spectrum(state);
-        spectrum.ShowRecordSpectrum(recordOf(fixtureSample, sine26), true);
+        spectrum.showRecordSpectrum(recordOf(fixtureSample, sine26), true);
         const SpectrumData &d = spectrum.data();
 
         // The bins of the column transformed last, before the scaling: only
@@ -228,8 +228,8 @@ private Q_SLOTS:
     void increspatureOnlyKeepsMarea()
     {
         TestSpectrum spectrum(state);
-        spectrum.ShowRecordSpectrum(recordOf([](int) { return 128; }, sine26), true);
-        spectrum.ShowRecordSpectrum(recordOf(sine26, [](int) { return 1; }), false);
+        spectrum.showRecordSpectrum(recordOf([](int) { return 128; }, sine26), true);
+        spectrum.showRecordSpectrum(recordOf(sine26, [](int) { return 1; }), false);
         QCOMPARE(spectrum.data().spectrumSamples(2, 2), toFixed(sine26(2)));
         QCOMPARE(spectrum.data().spectrumSamples(2, 1), toFixed(sine26(2)));
         QCOMPARE(spectrum.data().spectrumSamples(513, 1), 0);
@@ -265,16 +265,16 @@ private Q_SLOTS:
         MainState fast;
         fast.nsampleSec = 1000;
         TestSpectrum spectrum(fast);
-        spectrum.ShowRecordSpectrum(recordOf(sine26, sine26), true);
+        spectrum.showRecordSpectrum(recordOf(sine26, sine26), true);
         QCOMPARE(pixel(spectrum, 11 * 27, 5.1), QColor(0, 255, 0));
     }
 
     void resetClearsToGrey()
     {
         TestSpectrum spectrum(state);
-        spectrum.ShowRecordSpectrum(recordOf(sine26, sine26), true);
+        spectrum.showRecordSpectrum(recordOf(sine26, sine26), true);
         spectrum.resetPicture();
-        QCOMPARE(spectrum.picture4().scaleWidth(), 1024.0);
+        QCOMPARE(spectrum.picture().scaleWidth(), 1024.0);
         QCOMPARE(pixel(spectrum, 11 * 27, 5.1), QColor(0x80, 0x80, 0x80));
     }
 
@@ -301,7 +301,7 @@ private Q_SLOTS:
     void hiddenPanelSeesTheSine()
     {
         TestSpectrum spectrum(state);
-        spectrum.ShowRecordSpectrum(recordOf(sine26, sine26), true);
+        spectrum.showRecordSpectrum(recordOf(sine26, sine26), true);
         // Twice the bin's size over the point count: the amplitude.
         QVERIFY(std::abs(spectrum.hiddenPanel().magnitudes()[26] - 50) < 0.5);
     }

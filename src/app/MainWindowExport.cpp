@@ -1,0 +1,118 @@
+// MainWindow's research exports (the entries "Esporta CSV..." and "Esporta
+// EDF+..." of the menu "File") and the box "Vai a" of the frame "Lettura
+// registrazione".
+
+#include "engine/ExportJob.h"
+#include "engine/NotesExport.h"
+#include "core/Numbers.h"
+#include "app/MainWindow.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+
+namespace zelvane {
+
+void MainWindow::wireExport()
+{
+    connect(exportCsvAction, &QAction::triggered, this, [this] { exportRecording(false); });
+    connect(exportEdfAction, &QAction::triggered, this, [this] { exportRecording(true); });
+    const auto goTo = [this] { m_playback.goToTime(goToBox->text()); };
+    connect(goToButton, &QPushButton::clicked, this, goTo);
+    connect(goToBox, &QLineEdit::returnPressed, this, goTo);
+}
+
+void MainWindow::exportRecording(bool edf, const QString &recordingPath, const std::vector<ExportEvent> &events)
+{
+    if (m_exportJob) {
+        m_prompts.message(tr("Un'esportazione è già in corso: attendere che finisca."));
+        return;
+    }
+    const FileChoice recording = recordingPath.isEmpty()
+                                     ? m_prompts.openFile(tr("Text files (*.TXT)|*.txt"), m_state.fileName)
+                                     : FileChoice{recordingPath, QFileInfo(recordingPath).fileName()};
+    if (recording.cancelled())
+        return;
+    const QFileInfo info(recording.fileName);
+    const QString title = recording.fileTitle.isEmpty() ? info.fileName() : recording.fileTitle;
+
+    // The marks and the note go into EDF+ as annotations.
+    ExportNotes notes;
+    if (edf) {
+        NotesExportContent content;
+        QString error;
+        if (!m_database.ensureConnected(&error) || !readNotesAndMarks(m_database, title, content, error)) {
+            m_prompts.message(error, {}, Prompts::Icon::Warning);
+            return;
+        }
+        notes.note = content.note;
+        notes.marks = content.marks;
+        notes.events = events;
+    }
+
+    const QString suffix = edf ? QStringLiteral(".edf") : QStringLiteral(".csv");
+    const FileChoice target =
+        m_prompts.saveFile(edf ? tr("File EDF+ (*.edf)|*.edf") : tr("File CSV (*.csv)|*.csv"),
+                           info.absolutePath() + u'/' + info.completeBaseName() + suffix);
+    if (target.cancelled())
+        return;
+
+    auto *job = new ExportJob(std::make_unique<RecordingExport>(edf ? ExportFormat::Edf : ExportFormat::Csv,
+                                                                recording.fileName, target.fileName,
+                                                                double(m_state.fullScaleVolt), notes),
+                              this);
+    QString error;
+    if (!job->start(&error)) {
+        delete job;
+        m_prompts.message(error, {}, Prompts::Icon::Warning);
+        return;
+    }
+    m_exportJob = job;
+    exportCsvAction->setEnabled(false);
+    exportEdfAction->setEnabled(false);
+
+    // Not modal: a modal progress window would run a loop of its own.
+    auto *progress = new QProgressDialog(tr("Esportazione di %1 in corso...").arg(title),
+                                         tr("Annulla"), 0, 100, this);
+    progress->setObjectName(QStringLiteral("exportProgress"));
+    progress->setWindowTitle(QStringLiteral("Zelvane"));
+    progress->setWindowModality(Qt::NonModal);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setMinimumDuration(0);
+    progress->show();
+    connect(job, &ExportJob::progress, progress, &QProgressDialog::setValue);
+
+    const auto done = [this, job, progress] {
+        progress->deleteLater();
+        job->deleteLater();
+        exportCsvAction->setEnabled(true);
+        exportEdfAction->setEnabled(true);
+    };
+    connect(progress, &QProgressDialog::canceled, job, [job, done] {
+        job->cancel();
+        done();
+    });
+    connect(job, &ExportJob::finished, this, [this, job, done, target](bool ok, const QString &reason) {
+        const ExportSummary summary = job->summary();
+        done();
+        if (!ok) {
+            m_prompts.message(reason, {}, Prompts::Icon::Warning);
+            return;
+        }
+        QString text = tr("Esportazione completata: %1\n%2 record, %3 letture per canale.")
+                           .arg(QDir::toNativeSeparators(target.fileName))
+                           .arg(summary.dataRecords)
+                           .arg(summary.readings);
+        if (!summary.gaps.empty())
+            text += tr("\nPause nella registrazione: %1.").arg(summary.gaps.size());
+        if (!summary.warning.isEmpty())
+            text += tr("\nAttenzione: %1.").arg(summary.warning);
+        m_prompts.message(text, {}, summary.warning.isEmpty() ? Prompts::Icon::Information : Prompts::Icon::Warning);
+    });
+}
+
+} // namespace zelvane

@@ -1,0 +1,103 @@
+#include "app/RecordingViewerWindow.h"
+
+#include "engine/MarkCommands.h"
+#include "app/TextBoxes.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+namespace zelvane {
+
+RecordingViewerWindow::RecordingViewerWindow(Prompts &prompts, std::function<double()> fullScaleVolt, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_prompts(prompts)
+    , m_fullScaleVolt(std::move(fullScaleVolt))
+{
+    setObjectName(QStringLiteral("RecordingViewerWindow"));
+    setWindowTitle(tr("Lettura file di registrazione"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    headerBox = new QPlainTextEdit(this);
+    headerBox->setObjectName(QStringLiteral("headerBox"));
+    headerBox->setFixedHeight(90);
+    styleNoteBox(headerBox, kDarkBlueText);
+    headerBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    sampleTable = new QTableView(this);
+    sampleTable->setObjectName(QStringLiteral("sampleTable"));
+    sampleTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sampleTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    sampleTable->verticalHeader()->hide();
+    // Every row has the same height: the view then never measures rows,
+    // which keeps millions of them as quick as a hundred.
+    sampleTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    sampleTable->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    sampleTable->setModel(&m_model);
+
+    readButton = new QPushButton(tr("Leggi file"), this);
+    readButton->setObjectName(QStringLiteral("readButton"));
+    exitButton = new QPushButton(tr("Esci"), this);
+    exitButton->setObjectName(QStringLiteral("exitButton"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(readButton);
+    buttons->addWidget(exitButton);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(headerBox);
+    layout->addWidget(sampleTable, 1);
+    layout->addLayout(buttons);
+
+    connect(readButton, &QPushButton::clicked, this, &RecordingViewerWindow::readFile);
+    connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
+
+    sampleTable->hide();
+    fitColumnsToHeaders();
+    sampleTable->show();
+    resize(760, 520);
+}
+
+void RecordingViewerWindow::fitColumnsToHeaders()
+{
+    QHeaderView *header = sampleTable->horizontalHeader();
+    for (int i = 0; i < header->count(); ++i)
+        header->resizeSection(i, header->sectionSizeHint(i));
+    // The row numbers of a long recording are wider than their heading:
+    // the column takes the widest, the last one.
+    const int last = sampleTable->fontMetrics().horizontalAdvance(QString::number(m_model.rowCount()));
+    const int margins = 2 * sampleTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, sampleTable) + 12;
+    header->resizeSection(RecordingTableModel::Numero,
+                          std::max(header->sectionSizeHint(RecordingTableModel::Numero), last + margins));
+}
+
+void RecordingViewerWindow::readFile()
+{
+    if (!m_prompts.askYesNo(kViewerWarning))
+        return;
+    m_model.clear();
+    const FileChoice choice = m_prompts.openFile(kRecordingFilter);
+    headerBox->clear();
+    if (choice.cancelled())
+        return;
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
+    const bool ok = m_model.open(choice.fileName, m_fullScaleVolt(), &error);
+    setBoxText(headerBox, m_model.headerText());
+    fitColumnsToHeaders();
+    sampleTable->scrollToTop();
+    QApplication::restoreOverrideCursor();
+    if (!ok)
+        m_prompts.message(tr("Impossibile leggere %1: %2").arg(choice.fileName, error));
+}
+
+} // namespace zelvane
