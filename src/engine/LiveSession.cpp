@@ -83,11 +83,12 @@ QString LiveSession::sequenceJumpText(long long jumps, long long missed, const Q
         .arg(missed);
 }
 
-bool LiveSession::startScheduled()
+bool LiveSession::startScheduled(std::int64_t lengthMs)
 {
     if (m_running)
         return false;
     m_scheduled = true;
+    m_scheduledLengthMs = lengthMs;
     if (!begin(true, nullptr)) {
         m_scheduled = false;
         return false;
@@ -177,8 +178,8 @@ bool LiveSession::begin(bool recordingRequested, const RecordingRequest *recordi
     // The first pass tests the duration too: a limit already reached ends the
     // session before its first reading.
     std::int64_t firstWake = m_recorder.paced() ? kStreamStepMs : m_period > 0 ? m_period : kPausePollMs;
-    if (s.durationEnabled)
-        firstWake = std::clamp<std::int64_t>(durationEnd() - m_clock.nowMs(), 0, firstWake);
+    if (const std::optional<std::int64_t> end = limitEnd())
+        firstWake = std::clamp<std::int64_t>(*end - m_clock.nowMs(), 0, firstWake);
     schedule(firstWake);
     return true;
 }
@@ -228,6 +229,15 @@ std::int64_t LiveSession::durationEnd() const
     return m_sessionStart + static_cast<std::int64_t>(ms);
 }
 
+std::optional<std::int64_t> LiveSession::limitEnd() const
+{
+    if (m_scheduled)
+        return m_sessionStart + m_scheduledLengthMs;
+    if (m_state.durationEnabled)
+        return durationEnd();
+    return std::nullopt;
+}
+
 void LiveSession::wrapIfDue()
 {
     MainState &s = m_state;
@@ -250,7 +260,7 @@ void LiveSession::runPass(bool &ticked, bool &leave)
         ticked = true;
     }
 
-    if (s.durationEnabled && m_clock.nowMs() >= durationEnd())
+    if (const std::optional<std::int64_t> end = limitEnd(); end && m_clock.nowMs() >= *end)
         leave = true;
 }
 
@@ -327,9 +337,8 @@ void LiveSession::step()
     }
     // With a slow rate the next reading may lie beyond the duration limit;
     // wake for whichever comes first.
-    if (m_state.durationEnabled && delay > 0) {
-        delay = std::clamp<std::int64_t>(durationEnd() - m_clock.nowMs(), 0, delay);
-    }
+    if (const std::optional<std::int64_t> end = limitEnd(); end && delay > 0)
+        delay = std::clamp<std::int64_t>(*end - m_clock.nowMs(), 0, delay);
     schedule(delay);
 }
 
@@ -375,11 +384,12 @@ void LiveSession::streamStep()
     const std::int64_t nowMs = m_clock.nowMs();
     const QDateTime now = m_clock.localNow();
     QDateTime taken;
+    const std::optional<std::int64_t> end = limitEnd();
     for (const TimedReading &r : m_batch) {
         if (!m_running || s.sessionStopped)
             break;
         const std::int64_t arrivedMs = nowMs - r.ageMs;
-        if (s.durationEnabled && arrivedMs > durationEnd()) {
+        if (end && arrivedMs > *end) {
             leave = true;
             break;
         }
@@ -413,15 +423,15 @@ void LiveSession::streamStep()
     }
     if (!m_running)
         return;
-    if (s.durationEnabled && m_clock.nowMs() >= durationEnd())
+    if (end && m_clock.nowMs() >= *end)
         leave = true;
     if (leave || s.sessionStopped) {
         endSession();
         return;
     }
     std::int64_t delay = kStreamStepMs;
-    if (s.durationEnabled)
-        delay = std::clamp<std::int64_t>(durationEnd() - m_clock.nowMs(), 0, delay);
+    if (end)
+        delay = std::clamp<std::int64_t>(*end - m_clock.nowMs(), 0, delay);
     schedule(delay);
 }
 
