@@ -446,7 +446,11 @@ void LiveSession::endSession()
     const bool scheduled = std::exchange(m_scheduled, false);
     if (scheduled && !m_state.sessionStopped) {
         // The cycle's loop is over; its files are the scheduler's to close.
+        // The window is told as after a Stop: between cycles its controls
+        // serve a playback beside the wait.
         m_state.sessionStopped = true;
+        m_timer1.stop();
+        Q_EMIT runningChanged(false);
         Q_EMIT sessionEnded();
         return;
     }

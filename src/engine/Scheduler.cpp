@@ -219,18 +219,18 @@ void Scheduler::onSessionEnded()
 
 void Scheduler::stopClicked()
 {
-    MainState &s = m_state;
     setStartEnabled(true);
-    s.recording = false;
     m_wake.stop();
     m_phase = Phase::Idle;
     m_control.holdForSchedule(false);
-    // Ends a running cycle at its next pass, closes its recording file and
-    // finishes its WAV pair. A playback beside the wait plays on.
-    if (m_session.isRunning())
-        m_session.stopAction();
-    else
+    // However the schedule stood, the window is left as after the main
+    // Stop: a running cycle ends at its next pass with its recording file
+    // closed and its WAV pair finished. A playback beside the wait plays on,
+    // so only the schedule's recording indicator goes.
+    if (!m_session.isRunning() && m_playback && (m_playback->isPlaying() || m_playback->isSearching()))
         m_control.recordingEnd();
+    else
+        m_session.stopAction();
     if (m_cycleOpen) {
         m_cycleOpen = false;
         Q_EMIT cycleEnded(m_cycle, m_cyclePath);

@@ -420,8 +420,65 @@ private Q_SLOTS:
         r.goTo(QTime(21, 0, 30));
         r.run(100);
         QCOMPARE(r.events.size(), mainWindowStop ? 3 : 2);
-        QCOMPARE(r.s.durationMinutes, 90.0);
-        QVERIFY(r.s.durationEnabled);
+        QVERIFY(!r.s.durationEnabled);
+    }
+
+    // However a schedule ends, the engines leave the window as the main Stop
+    // leaves it after a live session: Start, Play and the jumps usable (the
+    // session not running), Pause up, "REC off" and the lamp off.
+    void everyEndLeavesTheWindowAsAfterStop_data()
+    {
+        QTest::addColumn<int>("runMs"); // from the first cycle's start to the Stop
+        QTest::addColumn<bool>("mainStopFirst");
+        QTest::newRow("during the wait") << -1 << false;
+        QTest::newRow("during a cycle") << 30 * 1000 << false;
+        QTest::newRow("between cycles") << 90 * 1000 << false;
+        QTest::newRow("after the main Stop of a cycle") << 30 * 1000 << true;
+    }
+    void everyEndLeavesTheWindowAsAfterStop()
+    {
+        QFETCH(int, runMs);
+        QFETCH(bool, mainStopFirst);
+        Rig r;
+        QSignalSpy running(&r.session, &LiveSession::runningChanged);
+        QSignalSpy paused(&r.session, &LiveSession::pauseChanged);
+        QSignalSpy indicator(&r.control, &RecordingControl::recIndicatorChanged);
+        r.goTo(runMs < 0 ? QTime(18, 0) : QTime(19, 0, 1));
+        // One-minute cycles every two hours.
+        QVERIFY(r.start(Rig::boxes("19", "00", "00", "01", "02", "00")));
+        if (runMs >= 0)
+            r.run(runMs);
+        if (mainStopFirst) {
+            r.session.stopAction();
+            r.run(100);
+        }
+        if (runMs == 90 * 1000) {
+            // A cycle that ended by itself has given the controls back already;
+            // the schedule still holds "REC on".
+            QVERIFY(!r.session.isRunning());
+            QCOMPARE(running.last().at(0).toBool(), false);
+            QCOMPARE(indicator.last().at(0).toBool(), true);
+        }
+        r.scheduler.stopClicked();
+        r.run(100);
+
+        QCOMPARE(r.scheduler.phase(), Scheduler::Phase::Idle);
+        QVERIFY(r.scheduler.isStartEnabled());
+        QVERIFY(!r.session.isRunning());
+        QVERIFY(r.s.sessionStopped);
+        QVERIFY(!r.s.recording);
+        QVERIFY(!running.isEmpty());
+        QCOMPARE(running.last().at(0).toBool(), false);
+        QCOMPARE(paused.last().at(0).toBool(), false);
+        QCOMPARE(indicator.last().at(0).toBool(), false);
+        QCOMPARE(r.recorder.calls.filter("LED").last(), QStringLiteral("LEDoff"));
+        QVERIFY(!r.control.isFileOpen());
+        QVERIFY(!r.control.wavPair().isOpen());
+        // Nothing runs on: no cycle starts later.
+        const int events = r.events.size();
+        r.goTo(QTime(21, 0, 30));
+        r.run(100);
+        QCOMPARE(r.events.size(), events);
     }
 
     // Start again after a run offers the name chosen before, not the last
