@@ -359,7 +359,7 @@ void TestOverview::eventsCsv()
     e.sign = -1;
     QCOMPARE(zelvane::eventsCsv({e}, 100, 6),
              QByteArray("canale,inizio,fine,durata_s,estremo,estremo_volt,segno,record,posizione\n"
-                        "increspatura,11/12/2026 10:15:30.880,11/12/2026 10:15:31.380,0.5,20,-2.53125,-,2,101\n"));
+                        "increspatura,2026-12-11 10:15:30.880,2026-12-11 10:15:31.380,0.5,20,-2.53125,-,2,101\n"));
     const std::vector<ExportEvent> annotations = exportEvents({e}, 6);
     QCOMPARE(annotations.size(), std::size_t(1));
     QCOMPARE(annotations[0].firstReading, 100);
