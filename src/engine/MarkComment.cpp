@@ -8,6 +8,31 @@ namespace zelvane {
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
+// The parts of the opening text that the program writes itself. The box
+// shows them in the window's language; what is stored is Italian, as it
+// always was, so the database and its exports never change with the language.
+const char *const kRecordPrefix = QT_TRANSLATE_NOOP("zelvane::MarkComment", "n° record=");
+const char *const kNoCommentHint = QT_TRANSLATE_NOOP(
+    "zelvane::MarkComment", "è stato inserito un mark, ma senza nessun commento. Inserire un commento...");
+
+QString shown(const char *italian)
+{
+    return QCoreApplication::translate("zelvane::MarkComment", italian);
+}
+
+// The box's text with the program's own parts, as shown, back in Italian.
+QString storedText(QString text)
+{
+    const QString prefix = shown(kRecordPrefix);
+    const QString italianPrefix = QString::fromUtf8(kRecordPrefix);
+    if (prefix != italianPrefix && text.startsWith(prefix))
+        text.replace(0, prefix.size(), italianPrefix);
+    const QString hint = shown(kNoCommentHint);
+    const QString italianHint = QString::fromUtf8(kNoCommentHint);
+    if (hint != italianHint)
+        text.replace(hint, italianHint);
+    return text;
+}
 } // namespace
 
 MarkComment::MarkComment(Database &database, Prompts &prompts, QString title, qint32 record)
@@ -36,9 +61,8 @@ QString MarkComment::openingText()
             + QString::number(m_record);
     const MarkRow &mark = marks.front();
     if (!mark.markNote)
-        return QCoreApplication::translate("zelvane::MarkComment", "n° record=") + QString::number(mark.numeroRecord) + kCrLf
-            + QCoreApplication::translate("zelvane::MarkComment", "è stato inserito un mark, ma senza nessun commento. Inserire un commento...");
-    return QCoreApplication::translate("zelvane::MarkComment", "n° record=") + QString::number(mark.numeroRecord) + kCrLf + *mark.markNote + kCrLf;
+        return shown(kRecordPrefix) + QString::number(mark.numeroRecord) + kCrLf + shown(kNoCommentHint);
+    return shown(kRecordPrefix) + QString::number(mark.numeroRecord) + kCrLf + *mark.markNote + kCrLf;
 }
 
 QString MarkComment::listAllText()
@@ -53,7 +77,7 @@ QString MarkComment::listAllText()
             continue;
         if (!text.isEmpty())
             text += kCrLf;
-        text += QCoreApplication::translate("zelvane::MarkComment", "n° record=") + QString::number(mark.numeroRecord) + kCrLf + *mark.markNote + kCrLf;
+        text += shown(kRecordPrefix) + QString::number(mark.numeroRecord) + kCrLf + *mark.markNote + kCrLf;
     }
     return text.isEmpty() ? kNoMarkedComments : text;
 }
@@ -68,7 +92,7 @@ MarkComment::Saved MarkComment::save(const QString &text)
         return Saved::Failed;
     if (!exists)
         return Saved::Nothing;
-    m_database.updateMarkNote(m_title, m_record, text);
+    m_database.updateMarkNote(m_title, m_record, storedText(text));
     if (failed(cause))
         return Saved::Failed;
     m_prompts.message(kNotesSaved);
