@@ -155,17 +155,17 @@ void TestCli::info_data()
                                         "header: 11/12/2026 10:15:30:100:0:20\n"
                                         "created: 10:15:30\n");
     const QString counts = QStringLiteral("records: 4\ndata_records: 3\nreadings: 1536\n");
-    const QString times = QStringLiteral("first_time: 10:15:35\nlast_time: 10:15:45\n");
+    const QString times = QStringLiteral("first_time: 10:15:35\nlast_time: 10:15:45\nwav_pair: none\n");
     QTest::newRow("header only") << QList<bool>{} << false
                                  << head + QStringLiteral("records: 1\ndata_records: 0\nreadings: 0\n"
-                                                          "first_time: \nlast_time: \n");
+                                                          "first_time: \nlast_time: \nwav_pair: none\n");
     QTest::newRow("header only, marks asked") << QList<bool>{} << true
                                               << head + QStringLiteral("records: 1\ndata_records: 0\nreadings: 0\n"
-                                                                       "marked: \nfirst_time: \nlast_time: \n");
+                                                                       "marked: \nfirst_time: \nlast_time: \nwav_pair: none\n");
     QTest::newRow("one data record") << QList<bool>{true} << true
                                      << head + QStringLiteral("records: 2\ndata_records: 1\nreadings: 512\n"
                                                               "marked: 2\nfirst_time: 10:15:35\n"
-                                                              "last_time: 10:15:35\n");
+                                                              "last_time: 10:15:35\nwav_pair: none\n");
     QTest::newRow("marks not asked") << QList<bool>{false, true, false} << false << head + counts + times;
     QTest::newRow("middle record marked") << QList<bool>{false, true, false} << true
                                           << head + counts + QStringLiteral("marked: 3\n") + times;
@@ -302,7 +302,7 @@ void TestCli::infoNeverForgesALine()
     const Run run = runCli({QStringLiteral("info"), path});
     QCOMPARE(run.code, 0);
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 8);
+    QCOMPARE(lines.size(), 9);
     QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^records: "))), QStringList{"records: 2"});
     QVERIFY2(lines.first().startsWith(QStringLiteral("comment: nota  records: 999 [2J")), qPrintable(lines.first()));
     for (const QString &line : lines) {
