@@ -143,6 +143,24 @@ void TestCli::helpAndVersion()
                                       QRegularExpression::MultilineOption);
         QVERIFY2(line.match(help.out).hasMatch(), qPrintable(command));
     }
+    // A synopsis too wide for the table stands on a line of its own, and its
+    // first line of description follows under the column; a narrow one has
+    // its first line beside it.
+    const QStringList lines = help.out.split(u'\n');
+    const QString column(32, u' ');
+    const auto after = [&lines](const QString &start) {
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+            if (lines[i].startsWith(start))
+                return lines[i] + u'\n' + lines[i + 1];
+        return QString();
+    };
+    QVERIFY(after(QStringLiteral("  record --seconds S --out FILE "))
+                .contains(QStringLiteral("\n") + column + QStringLiteral("record S seconds and print the file's path")));
+    QVERIFY(after(QStringLiteral("  overview FILE --png OUT "))
+                .contains(QStringLiteral("\n") + column + QStringLiteral("the overview strip of the recording")));
+    QVERIFY(after(QStringLiteral("  info FILE [--marks]"))
+                .startsWith(QStringLiteral("  info FILE [--marks]").leftJustified(32)
+                            + QStringLiteral("comment, header, record counts")));
 }
 
 void TestCli::info_data()
