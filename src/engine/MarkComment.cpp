@@ -1,8 +1,11 @@
 #include "engine/MarkComment.h"
 
+#include "platform/Language.h"
+
 #include <utility>
 
 #include <QCoreApplication>
+#include <QStringList>
 
 namespace zelvane {
 
@@ -20,17 +23,29 @@ QString shown(const char *italian)
     return QCoreApplication::translate("zelvane::MarkComment", italian);
 }
 
-// The box's text with the program's own parts, as shown, back in Italian.
+// The box's text with the program's own parts, as shown, back in Italian:
+// the record number that begins each mark's lines (the box may hold the
+// whole list), the hint and the empty list's sentence.
 QString storedText(QString text)
 {
     const QString prefix = shown(kRecordPrefix);
     const QString italianPrefix = QString::fromUtf8(kRecordPrefix);
-    if (prefix != italianPrefix && text.startsWith(prefix))
-        text.replace(0, prefix.size(), italianPrefix);
-    const QString hint = shown(kNoCommentHint);
-    const QString italianHint = QString::fromUtf8(kNoCommentHint);
-    if (hint != italianHint)
-        text.replace(hint, italianHint);
+    if (prefix != italianPrefix) {
+        QStringList lines = text.split(u'\n');
+        for (QString &line : lines) {
+            if (line.startsWith(prefix))
+                line.replace(0, prefix.size(), italianPrefix);
+        }
+        text = lines.join(u'\n');
+    }
+    const std::pair<QString, QString> sentences[] = {
+        {shown(kNoCommentHint), QString::fromUtf8(kNoCommentHint)},
+        {translatedText(kNoMarkedComments), kNoMarkedComments},
+    };
+    for (const auto &[translated, italian] : sentences) {
+        if (translated != italian)
+            text.replace(translated, italian);
+    }
     return text;
 }
 } // namespace
@@ -79,7 +94,7 @@ QString MarkComment::listAllText()
             text += kCrLf;
         text += shown(kRecordPrefix) + QString::number(mark.numeroRecord) + kCrLf + *mark.markNote + kCrLf;
     }
-    return text.isEmpty() ? kNoMarkedComments : text;
+    return text.isEmpty() ? translatedText(kNoMarkedComments) : text;
 }
 
 MarkComment::Saved MarkComment::save(const QString &text)

@@ -64,9 +64,12 @@ public:
     bool isEmpty() const override { return false; }
     QString translate(const char *context, const char *source, const char *, int) const override
     {
+        const QString text = QString::fromUtf8(source);
+        if (qstrcmp(context, "zelvane::Texts") == 0
+            && text == QStringLiteral("Non sono stati inseriti dei mark su questa registrazione..."))
+            return QStringLiteral("No marks have been set on this recording...");
         if (qstrcmp(context, "zelvane::MarkComment") != 0)
             return {};
-        const QString text = QString::fromUtf8(source);
         if (text == QStringLiteral("n° record="))
             return QStringLiteral("record no.=");
         if (text == QStringLiteral("è stato inserito un mark, ma senza nessun commento. Inserire un commento..."))
@@ -451,10 +454,21 @@ void TestMarkCommands::englishWindowStoresWhatItalianStores()
     EnglishComments english;
     QVERIFY(QCoreApplication::installTranslator(&english));
     MarkComment window(*rig.db, rig.prompts, title, 4);
+    // "List all marks" with none commented is English on screen too.
+    QCOMPARE(window.listAllText(), QStringLiteral("No marks have been set on this recording..."));
     const QString opening = window.openingText();
     QCOMPARE(opening, QStringLiteral("record no.=4\r\na mark has been set, but without a comment. Write a comment..."));
     QCOMPARE(window.save(opening + QStringLiteral("\nla foglia si muove")), MarkComment::Saved::Yes);
+    // The whole list saved onto another mark keeps its record numbers Italian.
+    rig.db->insertMark(title, 9);
+    MarkComment other(*rig.db, rig.prompts, title, 9);
+    const QString list = other.listAllText();
+    QVERIFY2(list.startsWith(QStringLiteral("record no.=4\r\n")), qPrintable(list));
+    QCOMPARE(other.save(list), MarkComment::Saved::Yes);
     QCoreApplication::removeTranslator(&english);
+    QCOMPARE(rig.db->findMark(title, 9).front().markNote.value_or(QString()),
+             QStringLiteral("n° record=4\r\nn° record=4\r\nè stato inserito un mark, ma senza nessun commento. "
+                            "Inserire un commento...\nla foglia si muove\r\n"));
 
     const QString italian = QStringLiteral("n° record=4\r\nè stato inserito un mark, ma senza nessun commento. "
                                            "Inserire un commento...\nla foglia si muove");
