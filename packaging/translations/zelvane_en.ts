@@ -471,6 +471,10 @@
         <source>Impossibile salvare la scelta della lingua in %1.</source>
         <translation>Could not save the choice of language in %1.</translation>
     </message>
+    <message>
+        <source>Impossibile salvare la scelta della lingua in %1: %2.</source>
+        <translation>Could not save the choice of language in %1: %2.</translation>
+    </message>
 </context>
 <context>
     <name>zelvane::LiveSession</name>
@@ -1095,6 +1099,14 @@ Warning: %1.</translation>
     <message>
         <source>Impossibile salvare la scelta del registratore in %1.</source>
         <translation>Could not save the choice of recorder in %1.</translation>
+    </message>
+    <message>
+        <source>Il file %1 non si legge (%2): si usa il registratore simulato.</source>
+        <translation>The file %1 cannot be read (%2): the simulated recorder is used.</translation>
+    </message>
+    <message>
+        <source>Impossibile salvare la scelta del registratore in %1: %2.</source>
+        <translation>Could not save the choice of recorder in %1: %2.</translation>
     </message>
 </context>
 <context>

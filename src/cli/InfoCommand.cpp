@@ -2,6 +2,7 @@
 #include "cli/Console.h"
 
 #include "core/RecordingSummary.h"
+#include "engine/Conversion.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -56,6 +57,8 @@ bool describe(const QString &path, bool readMarks, Lines &lines, QString *error)
         lines.emplace_back(QStringLiteral("marked"), s.marked.join(u','));
     lines.emplace_back(QStringLiteral("first_time"), s.firstTime);
     lines.emplace_back(QStringLiteral("last_time"), s.lastTime);
+    // Only looked at: the pair's next reader or conversion puts a mix right.
+    lines.emplace_back(QStringLiteral("wav_pair"), wavPairStateName(wavPairState(wavPairFor(path))));
     return true;
 }
 

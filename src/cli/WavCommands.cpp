@@ -75,6 +75,8 @@ bool parseFrameArgs(const QString &command, const QStringList &args, FrameArgs &
 // Opens a WAV file for reading its frames; false after saying why.
 bool openWavFile(const QString &path, QFile &file, WavInfo &info)
 {
+    // A pair that a killed conversion left half replaced is put right first.
+    repairInterruptedSets(FileIO::system(), path);
     QString reason;
     const WavError error = openWav(path, file, info, &reason);
     if (error == WavError::None)

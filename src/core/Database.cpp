@@ -1,5 +1,7 @@
 #include "core/Database.h"
 
+#include "platform/FileIO.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -189,7 +191,11 @@ bool createFile(const QString &path, const QString &connection, const QString &f
 // it is a database at all. Nothing is written to a file that fails this.
 bool openConnection(const QString &path, const QString &connection, QString &error)
 {
-    QString failure;
+    QString failure = notAFileToOpen(path);
+    if (!failure.isEmpty()) {
+        error = QCoreApplication::translate("zelvane::Database", "Il database %1 non è leggibile: %2").arg(nativePath(path), failure);
+        return false;
+    }
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, connection);
         db.setDatabaseName(path);

@@ -13,6 +13,28 @@
 
 namespace zelvane {
 
+WavPairState wavPairState(const WavPairPaths &pair)
+{
+    const bool incr = QFileInfo::exists(pair.increspature);
+    const bool marea = QFileInfo::exists(pair.marea);
+    if (!incr && !marea)
+        return WavPairState::None;
+    if (inInterruptedSet(pair.increspature) || inInterruptedSet(pair.marea))
+        return WavPairState::Mixed;
+    return incr && marea ? WavPairState::Whole : WavPairState::Partial;
+}
+
+QString wavPairStateName(WavPairState state)
+{
+    switch (state) {
+    case WavPairState::None: return QStringLiteral("none");
+    case WavPairState::Partial: return QStringLiteral("partial");
+    case WavPairState::Mixed: return QStringLiteral("mixed");
+    case WavPairState::Whole: break;
+    }
+    return QStringLiteral("complete");
+}
+
 namespace {
 
 constexpr int kStepSliceMs = 15;

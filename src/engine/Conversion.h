@@ -22,6 +22,15 @@ inline ConversionPaths wavPathsFor(const QString &recordingPath)
     return wavPairFor(recordingPath);
 }
 
+// How a recording's WAV pair stands: neither file, one of the two, both
+// from one run, or a mix of a newer and an older file that a run killed
+// between its renames left (the next conversion or WAV reader of the pair
+// puts it right).
+enum class WavPairState { None, Partial, Mixed, Whole };
+WavPairState wavPairState(const WavPairPaths &pair);
+// "none", "partial", "mixed" or "complete", as the command line prints it.
+QString wavPairStateName(WavPairState state);
+
 // The format the conversion window's option groups stand for; the groups are
 // fixed at 8000 Hz, mono, 8 bits.
 WavFormat conversionFormat(int sampleRate = 8000, int channels = 1, int bitsPerSample = 8);

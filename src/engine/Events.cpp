@@ -132,6 +132,11 @@ QString eventTimeText(qint64 clockMs)
     return QDateTime::fromMSecsSinceEpoch(clockMs, Qt::UTC).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss.zzz"));
 }
 
+QString eventFileTimeText(qint64 clockMs)
+{
+    return QDateTime::fromMSecsSinceEpoch(clockMs, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
 QString channelName(int channel)
 {
     // Marked for the translation: the event table shows them translated.
@@ -143,8 +148,8 @@ QByteArray eventsCsv(const std::vector<OverviewEvent> &events, double rate, doub
 {
     QByteArray out = "canale,inizio,fine,durata_s,estremo,estremo_volt,segno,record,posizione\n";
     for (const OverviewEvent &e : events) {
-        out += channelName(e.channel).toUtf8() + ',' + eventTimeText(e.startMs).toUtf8() + ','
-               + eventTimeText(e.endMs).toUtf8() + ',' + QByteArray::number(e.seconds(rate), 'g', 15) + ','
+        out += channelName(e.channel).toUtf8() + ',' + eventFileTimeText(e.startMs).toUtf8() + ','
+               + eventFileTimeText(e.endMs).toUtf8() + ',' + QByteArray::number(e.seconds(rate), 'g', 15) + ','
                + QByteArray::number(e.extreme) + ',' + QByteArray::number(e.extremeVolts(fullScaleVolt), 'g', 15)
                + ',' + (e.sign > 0 ? '+' : '-') + ',' + QByteArray::number(e.record) + ','
                + QByteArray::number(e.position) + '\n';

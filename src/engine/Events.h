@@ -82,8 +82,11 @@ bool findEvents(const QString &path, const EventRule &rule, const EventDetector:
 
 // "dd/mm/yyyy hh:mm:ss.zzz" of a clock time, the form the events are listed in.
 QString eventTimeText(qint64 clockMs);
-// The events as a CSV file: comma-separated, "." decimals, UTF-8, LF, one
-// header line.
+// "yyyy-mm-dd hh:mm:ss.zzz", the form files for other programs hold, as the
+// research CSV export does.
+QString eventFileTimeText(qint64 clockMs);
+// The events as a CSV file: comma-separated, "." decimals, ISO times, UTF-8,
+// LF, one header line.
 QByteArray eventsCsv(const std::vector<OverviewEvent> &events, double rate, double fullScaleVolt);
 // The channel's name as the command line and the files write it.
 QString channelName(int channel);

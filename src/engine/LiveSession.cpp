@@ -85,11 +85,12 @@ QString LiveSession::sequenceJumpText(long long jumps, long long missed, const Q
         .arg(missed);
 }
 
-bool LiveSession::startScheduled()
+bool LiveSession::startScheduled(std::int64_t lengthMs)
 {
     if (m_running)
         return false;
     m_scheduled = true;
+    m_scheduledLengthMs = lengthMs;
     if (!begin(true, nullptr)) {
         m_scheduled = false;
         return false;
@@ -180,8 +181,8 @@ bool LiveSession::begin(bool recordingRequested, const RecordingRequest *recordi
     // The first pass tests the duration too: a limit already reached ends the
     // session before its first reading.
     std::int64_t firstWake = m_recorder.paced() ? kStreamStepMs : m_period > 0 ? m_period : kPausePollMs;
-    if (s.durationEnabled)
-        firstWake = std::clamp<std::int64_t>(durationEnd() - m_clock.nowMs(), 0, firstWake);
+    if (const std::optional<std::int64_t> end = limitEnd())
+        firstWake = std::clamp<std::int64_t>(*end - m_clock.nowMs(), 0, firstWake);
     schedule(firstWake);
     return true;
 }
@@ -231,6 +232,15 @@ std::int64_t LiveSession::durationEnd() const
     return m_sessionStart + static_cast<std::int64_t>(ms);
 }
 
+std::optional<std::int64_t> LiveSession::limitEnd() const
+{
+    if (m_scheduled)
+        return m_sessionStart + m_scheduledLengthMs;
+    if (m_state.durationEnabled)
+        return durationEnd();
+    return std::nullopt;
+}
+
 void LiveSession::wrapIfDue()
 {
     MainState &s = m_state;
@@ -253,7 +263,7 @@ void LiveSession::runPass(bool &ticked, bool &leave)
         ticked = true;
     }
 
-    if (s.durationEnabled && m_clock.nowMs() >= durationEnd())
+    if (const std::optional<std::int64_t> end = limitEnd(); end && m_clock.nowMs() >= *end)
         leave = true;
 }
 
@@ -332,9 +342,8 @@ void LiveSession::step()
     }
     // With a slow rate the next reading may lie beyond the duration limit;
     // wake for whichever comes first.
-    if (m_state.durationEnabled && delay > 0) {
-        delay = std::clamp<std::int64_t>(durationEnd() - m_clock.nowMs(), 0, delay);
-    }
+    if (const std::optional<std::int64_t> end = limitEnd(); end && delay > 0)
+        delay = std::clamp<std::int64_t>(*end - m_clock.nowMs(), 0, delay);
     schedule(delay);
 }
 
@@ -387,11 +396,12 @@ void LiveSession::streamStep()
     const std::int64_t nowMs = m_clock.nowMs();
     const QDateTime now = m_clock.localNow();
     QDateTime taken;
+    const std::optional<std::int64_t> end = limitEnd();
     for (const TimedReading &r : m_batch) {
         if (!m_running || s.sessionStopped)
             break;
         const std::int64_t arrivedMs = nowMs - r.ageMs;
-        if (s.durationEnabled && arrivedMs > durationEnd()) {
+        if (end && arrivedMs > *end) {
             leave = true;
             break;
         }
@@ -437,15 +447,15 @@ void LiveSession::streamStep()
     }
     if (!m_running)
         return;
-    if (s.durationEnabled && m_clock.nowMs() >= durationEnd())
+    if (end && m_clock.nowMs() >= *end)
         leave = true;
     if (leave || s.sessionStopped) {
         endSession();
         return;
     }
     std::int64_t delay = kStreamStepMs;
-    if (s.durationEnabled)
-        delay = std::clamp<std::int64_t>(durationEnd() - m_clock.nowMs(), 0, delay);
+    if (end)
+        delay = std::clamp<std::int64_t>(*end - m_clock.nowMs(), 0, delay);
     schedule(delay);
 }
 
@@ -460,7 +470,11 @@ void LiveSession::endSession()
     const bool scheduled = std::exchange(m_scheduled, false);
     if (scheduled && !m_state.sessionStopped) {
         // The cycle's loop is over; its files are the scheduler's to close.
+        // The window is told as after a Stop: between cycles its controls
+        // serve a playback beside the wait.
         m_state.sessionStopped = true;
+        m_timer1.stop();
+        Q_EMIT runningChanged(false);
         Q_EMIT sessionEnded();
         return;
     }

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <optional>
 #include <QObject>
 #include <QTimer>
 
@@ -60,9 +61,10 @@ public:
     // The number of the last record the recording wrote; 1 while not recording.
     std::int32_t recordNumber() const;
     // A scheduled session: it records into the file the scheduler opened,
-    // asks nothing, does not pause, and when its duration has passed it only
-    // ends its loop (sessionEnded), leaving the recording to the scheduler.
-    bool startScheduled();
+    // asks nothing, does not pause, and when `lengthMs` has passed it only
+    // ends its loop (runningChanged, sessionEnded), leaving the recording to
+    // the scheduler.
+    bool startScheduled(std::int64_t lengthMs);
     // Milliseconds until the loop's next wake, -1 when none is due.
     int pendingWakeMs() const { return m_loopTimer.isActive() ? m_loopTimer.interval() : -1; }
     // Milliseconds between readings for this session; 0 when the rate gives
@@ -141,6 +143,9 @@ private:
     // Environment values that arrived: into the ledger, and told.
     void takeEnvironment();
     std::int64_t durationEnd() const;
+    // When the session must end: a scheduled cycle's length, or the
+    // duration box when it is ticked; none otherwise.
+    std::optional<std::int64_t> limitEnd() const;
     void schedule(std::int64_t delayMs);
 
     MainState &m_state;
@@ -155,6 +160,7 @@ private:
     bool m_running = false;
     bool m_inStep = false;
     bool m_scheduled = false;
+    std::int64_t m_scheduledLengthMs = 0;
     std::int64_t m_period = 10;
     std::int64_t m_sessionStart = 0;
     std::int64_t m_deadline = 0;

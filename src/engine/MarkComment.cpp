@@ -1,13 +1,53 @@
 #include "engine/MarkComment.h"
 
+#include "platform/Language.h"
+
 #include <utility>
 
 #include <QCoreApplication>
+#include <QStringList>
 
 namespace zelvane {
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
+// The parts of the opening text that the program writes itself. The box
+// shows them in the window's language; what is stored is Italian, as it
+// always was, so the database and its exports never change with the language.
+const char *const kRecordPrefix = QT_TRANSLATE_NOOP("zelvane::MarkComment", "n° record=");
+const char *const kNoCommentHint = QT_TRANSLATE_NOOP(
+    "zelvane::MarkComment", "è stato inserito un mark, ma senza nessun commento. Inserire un commento...");
+
+QString shown(const char *italian)
+{
+    return QCoreApplication::translate("zelvane::MarkComment", italian);
+}
+
+// The box's text with the program's own parts, as shown, back in Italian:
+// the record number that begins each mark's lines (the box may hold the
+// whole list), the hint and the empty list's sentence.
+QString storedText(QString text)
+{
+    const QString prefix = shown(kRecordPrefix);
+    const QString italianPrefix = QString::fromUtf8(kRecordPrefix);
+    if (prefix != italianPrefix) {
+        QStringList lines = text.split(u'\n');
+        for (QString &line : lines) {
+            if (line.startsWith(prefix))
+                line.replace(0, prefix.size(), italianPrefix);
+        }
+        text = lines.join(u'\n');
+    }
+    const std::pair<QString, QString> sentences[] = {
+        {shown(kNoCommentHint), QString::fromUtf8(kNoCommentHint)},
+        {translatedText(kNoMarkedComments), kNoMarkedComments},
+    };
+    for (const auto &[translated, italian] : sentences) {
+        if (translated != italian)
+            text.replace(translated, italian);
+    }
+    return text;
+}
 } // namespace
 
 MarkComment::MarkComment(Database &database, Prompts &prompts, QString title, qint32 record)
@@ -36,9 +76,8 @@ QString MarkComment::openingText()
             + QString::number(m_record);
     const MarkRow &mark = marks.front();
     if (!mark.markNote)
-        return QCoreApplication::translate("zelvane::MarkComment", "n° record=") + QString::number(mark.numeroRecord) + kCrLf
-            + QCoreApplication::translate("zelvane::MarkComment", "è stato inserito un mark, ma senza nessun commento. Inserire un commento...");
-    return QCoreApplication::translate("zelvane::MarkComment", "n° record=") + QString::number(mark.numeroRecord) + kCrLf + *mark.markNote + kCrLf;
+        return shown(kRecordPrefix) + QString::number(mark.numeroRecord) + kCrLf + shown(kNoCommentHint);
+    return shown(kRecordPrefix) + QString::number(mark.numeroRecord) + kCrLf + *mark.markNote + kCrLf;
 }
 
 QString MarkComment::listAllText()
@@ -53,9 +92,9 @@ QString MarkComment::listAllText()
             continue;
         if (!text.isEmpty())
             text += kCrLf;
-        text += QCoreApplication::translate("zelvane::MarkComment", "n° record=") + QString::number(mark.numeroRecord) + kCrLf + *mark.markNote + kCrLf;
+        text += shown(kRecordPrefix) + QString::number(mark.numeroRecord) + kCrLf + *mark.markNote + kCrLf;
     }
-    return text.isEmpty() ? kNoMarkedComments : text;
+    return text.isEmpty() ? translatedText(kNoMarkedComments) : text;
 }
 
 MarkComment::Saved MarkComment::save(const QString &text)
@@ -68,7 +107,7 @@ MarkComment::Saved MarkComment::save(const QString &text)
         return Saved::Failed;
     if (!exists)
         return Saved::Nothing;
-    m_database.updateMarkNote(m_title, m_record, text);
+    m_database.updateMarkNote(m_title, m_record, storedText(text));
     if (failed(cause))
         return Saved::Failed;
     m_prompts.message(kNotesSaved);

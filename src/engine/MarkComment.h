@@ -32,8 +32,9 @@ public:
     QString listAllText();
 
     enum class Saved { Nothing, Yes, Failed };
-    // "Salva": the box's whole text becomes the comment. On Failed a message
-    // has said why and the window keeps the text.
+    // "Salva": the box's whole text becomes the comment, the parts of the
+    // opening text that the program wrote in Italian whatever the window's
+    // language. On Failed a message has said why and the window keeps the text.
     Saved save(const QString &text);
     // "Elimina": asks, deletes, and returns the text for the main window's
     // note box; nullopt when nothing was deleted.

@@ -175,7 +175,7 @@ bool RecordingControl::recordingStart(const RecordingRequest &request)
     if (!createRecordingFile(m_clock.localNow().date(), replace, &error))
         return refuseStart(error);
 
-    if (!writeHeader(request.comment, &error))
+    if (!writeHeader(request.comment, s.durationMinutes * 60, &error))
         return refuseStart(error);
 
     openWavPair(replace, request.wavPair);
@@ -188,12 +188,11 @@ bool RecordingControl::recordingStart(const RecordingRequest &request)
     return true;
 }
 
-bool RecordingControl::writeHeader(const QString &comment, QString *error)
+bool RecordingControl::writeHeader(const QString &comment, double seconds, QString *error)
 {
     MainState &s = m_state;
     // The numbers are written as files hold them, whatever the user's locale.
-    const QString header =
-        headerInfoText(m_clock.localNow(), s.nsampleSec, s.durationMinutes * 60, s.secondsPerScreen);
+    const QString header = headerInfoText(m_clock.localNow(), s.nsampleSec, seconds, s.secondsPerScreen);
     m_writer.recordBuffer().setFieldText(fieldHeaderInfo, header);
     m_writer.recordBuffer().setFieldText(fieldComment, commentText(comment));
     if (!m_writer.writeRecord(1, m_writer.recordBuffer(), error)) {
@@ -218,7 +217,8 @@ void RecordingControl::recordingOn()
     Q_EMIT recIndicatorChanged(true);
 }
 
-bool RecordingControl::cycleRecordingStart(const QString &path, const QString &comment, const WavPairPaths &wav)
+bool RecordingControl::cycleRecordingStart(const QString &path, const QString &comment, const WavPairPaths &wav,
+                                           double seconds)
 {
     MainState &s = m_state;
     m_writer.recordBuffer().fillField(fieldComment, ' ');
@@ -235,7 +235,7 @@ bool RecordingControl::cycleRecordingStart(const QString &path, const QString &c
     // the one that is played back later.
     s.fileName = path;
     s.fileTitle = QFileInfo(path).fileName();
-    if (!writeHeader(comment, &error)) {
+    if (!writeHeader(comment, seconds, &error)) {
         m_prompts.message(error);
         return false;
     }
@@ -310,7 +310,9 @@ void RecordingControl::failWrite(const QString &error)
     // says it all.
     QString ignored;
     m_ledger.close(&ignored);
-    recordingEnd();
+    // Nothing more is written, whoever holds the indicator.
+    m_writer.close();
+    indicatorOff();
     QString closing;
     if (m_state.wavRecording) {
         if (!m_wav.close(&closing))
@@ -331,10 +333,16 @@ void RecordingControl::failWrite(const QString &error)
 
 void RecordingControl::recordingEnd()
 {
-    m_state.recording = false;
-    Q_EMIT recIndicatorChanged(false);
     closeLedger();
     m_writer.close();
+    if (!m_scheduleHeld)
+        indicatorOff();
+}
+
+void RecordingControl::indicatorOff()
+{
+    m_state.recording = false;
+    Q_EMIT recIndicatorChanged(false);
     setLamp(false);
 }
 

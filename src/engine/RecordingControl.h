@@ -56,17 +56,22 @@ public:
     // with `comment` in its header and its WAV pair at `wav`; the same
     // header, file info and lamp as every recording. False, with a message,
     // when the file cannot be made.
-    bool cycleRecordingStart(const QString &path, const QString &comment, const WavPairPaths &wav);
+    // `seconds` is the cycle's length, stated in the header.
+    bool cycleRecordingStart(const QString &path, const QString &comment, const WavPairPaths &wav, double seconds);
     // Recording on: the lamp and "REC on". The scheduler's wait shows it too.
     void recordingOn();
+    // While a schedule holds them, the lamp and "REC on" stay as they are
+    // when a recording ends (a cycle, or the Stop of a playback beside the
+    // wait); only the schedule's own Stop releases them.
+    void holdForSchedule(bool held) { m_scheduleHeld = held; }
     // One reading from sampleBuffer, taken at `taken` (now when not given):
     // a record is stamped with the time its next reading was taken. A failed
     // write ends the recording; everything written before it stays in the
     // file. Its message is shown from the event loop, after the reading's
     // pass, so the live session goes on drawing behind it.
     void writeReading(const QDateTime &taken = {});
-    // The recording end ("REC off"). The readings of the record being filled
-    // are not written.
+    // The recording end ("REC off", unless a schedule holds it). The
+    // readings of the record being filled are not written.
     void recordingEnd();
     // Fixes the sizes of the companion pair and closes it.
     void finishWavPair();
@@ -108,7 +113,8 @@ private:
     bool createRecordingFile(const QDate &day, bool replace, QString *error);
     void openWavPair(bool replaced, bool wanted);
     void openWavPairAt(const WavPairPaths &pair);
-    bool writeHeader(const QString &comment, QString *error);
+    bool writeHeader(const QString &comment, double seconds, QString *error);
+    void indicatorOff();
 
     MainState &m_state;
     Recorder &m_recorder;
@@ -122,6 +128,7 @@ private:
     WavPair m_wav;
     LedgerWriter m_ledger;
     long long m_skippedBefore = 0; // the recorder's skipped lines when the record began
+    bool m_scheduleHeld = false;
 };
 
 } // namespace zelvane

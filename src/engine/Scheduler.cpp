@@ -61,10 +61,6 @@ bool Scheduler::prepareStart(const ScheduleBoxes &boxes)
         Q_EMIT startTextChanged(*check.startText);
     if (check.cycleText)
         Q_EMIT cycleTextChanged(*check.cycleText);
-    if (check.durationMinutes) {
-        s.durationMinutes = *check.durationMinutes;
-        Q_EMIT settingsChanged();
-    }
     if (!check.ok()) {
         m_prompts.message(check.message);
         if (check.reset != ScheduleBox::None)
@@ -73,11 +69,12 @@ bool Scheduler::prepareStart(const ScheduleBoxes &boxes)
     }
     m_startMinutes = check.startMinutes;
     m_intervalMs = std::int64_t(check.intervalMinutes) * 60 * 1000;
+    // The cycle length is the cycles' own: a playback or a live session
+    // beside or after the schedule runs to its end.
+    m_cycleMinutes = check.durationMinutes.value_or(0);
 
     setStartEnabled(false);
-    s.durationEnabled = true;
     m_cycle = 0;
-    Q_EMIT settingsChanged();
     return true;
 }
 
@@ -104,6 +101,9 @@ bool Scheduler::start(const QString &chosen)
     if (m_database && !m_database->connectDatabase(&error))
         m_prompts.message(error);
     Q_EMIT knobWindowRequested();
+    // "REC on" and the lamp are the schedule's until its own Stop: the end
+    // of a playback or of a cycle beside it leaves them as they are.
+    m_control.holdForSchedule(true);
     m_control.recordingOn();
 
     m_phase = Phase::Waiting;
@@ -170,7 +170,7 @@ void Scheduler::schedulerTick()
     m_cycleOpen = true;
     m_cyclePath = path;
     Q_EMIT cycleStarted(m_cycle, path);
-    if (!m_session.startScheduled())
+    if (!m_session.startScheduled(std::int64_t(m_cycleMinutes) * 60 * 1000))
         finishCycle();
 }
 
@@ -191,7 +191,8 @@ bool Scheduler::cycleRecordingStart(QString *path)
         ++m_cycle;
     *path = cycleName(s.recordingBaseName, m_cycle);
     const QString comment = QStringLiteral("File creato da scheduler il ") + now.toString(QStringLiteral("dd/MM/yyyy"));
-    return m_control.cycleRecordingStart(*path, comment, cycleWavPair(s.recordingBaseName, m_cycle));
+    return m_control.cycleRecordingStart(*path, comment, cycleWavPair(s.recordingBaseName, m_cycle),
+                                         double(m_cycleMinutes) * 60);
 }
 
 void Scheduler::finishCycle()
@@ -218,17 +219,18 @@ void Scheduler::onSessionEnded()
 
 void Scheduler::stopClicked()
 {
-    MainState &s = m_state;
     setStartEnabled(true);
-    s.recording = false;
     m_wake.stop();
     m_phase = Phase::Idle;
-    // Ends a running cycle at its next pass, closes its recording file and
-    // finishes its WAV pair. A playback beside the wait plays on.
-    if (m_session.isRunning())
-        m_session.stopAction();
-    else
+    m_control.holdForSchedule(false);
+    // However the schedule stood, the window is left as after the main
+    // Stop: a running cycle ends at its next pass with its recording file
+    // closed and its WAV pair finished. A playback beside the wait plays on,
+    // so only the schedule's recording indicator goes.
+    if (!m_session.isRunning() && m_playback && (m_playback->isPlaying() || m_playback->isSearching()))
         m_control.recordingEnd();
+    else
+        m_session.stopAction();
     if (m_cycleOpen) {
         m_cycleOpen = false;
         Q_EMIT cycleEnded(m_cycle, m_cyclePath);

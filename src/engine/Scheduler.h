@@ -79,7 +79,9 @@ Q_SIGNALS:
     void boxReset(ScheduleBox box);           // a box goes back to "00"
     void startTextChanged(const QString &);   // the schedule's start time
     void cycleTextChanged(const QString &);   // the cycle's length
-    void settingsChanged();                   // the session's duration was set
+    // Not emitted since the cycle length stopped being written into the
+    // duration boxes; kept while the window still connects to it.
+    void settingsChanged();
     void knobWindowRequested();
     void cycleStarted(int cycle, const QString &path);
     // The cycle's files are finished and closed (or about to be, by the Stop
@@ -109,6 +111,7 @@ private:
     bool m_startEnabled = true;
     bool m_inPoll = false;
     int m_startMinutes = 0;
+    int m_cycleMinutes = 0;
     std::int64_t m_intervalMs = 0;
     std::int64_t m_nextDue = 0;
     int m_cycle = 0;

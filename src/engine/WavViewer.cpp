@@ -1,6 +1,7 @@
 #include "engine/WavViewer.h"
 
 #include "core/Numbers.h"
+#include "platform/StagedFiles.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -72,6 +73,8 @@ bool WavViewer::loadFile(const QString &path, int viewerNumber)
     m_labels.path = path;
     m_caption = QCoreApplication::translate("zelvane::WavViewer", "Waveform View - (%1)").arg(path);
 
+    // A pair that a killed conversion left half replaced is put right first.
+    repairInterruptedSets(FileIO::system(), path);
     QFile file;
     WavInfo info;
     QString reason;

@@ -90,6 +90,14 @@ QString notARegularFile(const QString &path)
     return fileTypeReason(st.st_mode);
 }
 
+QString notAFileToOpen(const QString &path)
+{
+    struct stat st{};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return {};
+    return fileTypeReason(st.st_mode);
+}
+
 bool openRegularFile(const QString &path, QFile &file, QString *reason, QIODevice::OpenMode extra)
 {
     file.close();

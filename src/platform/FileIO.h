@@ -24,6 +24,14 @@ QString fileFailureText(const char *verb, const QString &path, int errnoValue);
 // Readers ask this before opening, so a FIFO never leaves them waiting.
 QString notARegularFile(const QString &path);
 
+// The check before a file of the program is opened by name through a
+// library that takes no handle (the settings through QSettings, the database
+// through SQLite): empty when `path` is a regular file or no file at all (it
+// is made then), else the reason as notARegularFile() gives it. A FIFO of
+// that name would leave the open waiting for ever, at start-up before any
+// window shows.
+QString notAFileToOpen(const QString &path);
+
 // Opens `path` for reading into `file`, but only when it is a regular file:
 // the name is opened without waiting (a FIFO with no writer would block for
 // ever) and the handle itself is checked, so a name swapped for a FIFO after

@@ -1,5 +1,7 @@
 #include "platform/Language.h"
 
+#include "platform/FileIO.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSettings>
@@ -60,7 +62,7 @@ QString translatedText(const QString &source)
 
 QString readLanguageSetting(const QString &settingsPath)
 {
-    if (!QFileInfo::exists(settingsPath))
+    if (!QFileInfo::exists(settingsPath) || !notAFileToOpen(settingsPath).isEmpty())
         return {};
     const QSettings settings(settingsPath, QSettings::IniFormat);
     return settings.value(kSettingKey).toString();
@@ -70,6 +72,11 @@ bool writeLanguageSetting(const QString &settingsPath, const QString &code, QStr
 {
     // QSettings writes through a temporary file renamed into place, so a
     // failed write leaves the old settings whole.
+    if (const QString reason = notAFileToOpen(settingsPath); !reason.isEmpty()) {
+        *error = QCoreApplication::translate("zelvane::Language", "Impossibile salvare la scelta della lingua in %1: %2.")
+                     .arg(settingsPath, reason);
+        return false;
+    }
     QSettings settings(settingsPath, QSettings::IniFormat);
     if (code.isEmpty())
         settings.remove(kSettingKey);

@@ -1,5 +1,6 @@
 #include "platform/RecorderChoice.h"
 
+#include "platform/FileIO.h"
 #include "platform/SerialRecorder.h"
 #include "platform/SimulatedRecorder.h"
 
@@ -69,6 +70,11 @@ RecorderChoice readRecorderSetting(const QString &path, QString *warning)
 {
     if (!QFileInfo::exists(path))
         return RecorderChoice::simulated();
+    if (const QString reason = notAFileToOpen(path); !reason.isEmpty()) {
+        *warning = QCoreApplication::translate("zelvane::RecorderChoice", "Il file %1 non si legge (%2): si usa il registratore simulato.")
+                       .arg(path, reason);
+        return RecorderChoice::simulated();
+    }
     QSettings settings(path, QSettings::IniFormat);
     const QString text = settings.value(kSettingKey).toString();
     if (settings.status() != QSettings::NoError) {
@@ -92,6 +98,11 @@ bool writeRecorderSetting(const QString &path, const RecorderChoice &choice, QSt
 {
     // QSettings writes through a temporary file renamed into place, so a
     // failed write leaves the old settings whole.
+    if (const QString reason = notAFileToOpen(path); !reason.isEmpty()) {
+        *error = QCoreApplication::translate("zelvane::RecorderChoice", "Impossibile salvare la scelta del registratore in %1: %2.")
+                     .arg(path, reason);
+        return false;
+    }
     QSettings settings(path, QSettings::IniFormat);
     settings.setValue(kSettingKey, choice.toString());
     settings.sync();

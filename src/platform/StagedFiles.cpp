@@ -2,10 +2,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringList>
+#include <QUrl>
 
 #include <cerrno>
+#include <optional>
+
+#include <dirent.h>
 
 namespace zelvane {
 
@@ -29,10 +36,161 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// A set's journal: ".<first file>.set.NNNNNN" beside the first file; one
+// line per file with its final, hidden and older names, percent-encoded.
+const QByteArray kJournalFirstLine = "zelvane staged set 1";
+constexpr qint64 kJournalLimit = 1 << 16;
+
+struct JournalEntry
+{
+    QString finalPath;
+    QString tempPath;
+    QString backup;
+};
+
+bool isJournalName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.set\\.[0-9]{6}$"));
+    return pattern.match(name).hasMatch();
+}
+
+QByteArray journalBytes(const std::vector<JournalEntry> &entries)
+{
+    QByteArray out = kJournalFirstLine + '\n';
+    for (const JournalEntry &e : entries)
+        out += QUrl::toPercentEncoding(e.finalPath) + '\t' + QUrl::toPercentEncoding(e.tempPath) + '\t'
+               + QUrl::toPercentEncoding(e.backup) + '\n';
+    return out;
+}
+
+std::optional<std::vector<JournalEntry>> readJournal(const QString &path)
+{
+    QFile file;
+    if (!openRegularFile(path, file))
+        return std::nullopt;
+    const QList<QByteArray> lines = file.read(kJournalLimit).split('\n');
+    if (lines.isEmpty() || lines.first() != kJournalFirstLine)
+        return std::nullopt;
+    std::vector<JournalEntry> entries;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (lines[i].isEmpty())
+            continue;
+        const QList<QByteArray> fields = lines[i].split('\t');
+        if (fields.size() != 3)
+            return std::nullopt;
+        entries.push_back({QString::fromUtf8(QByteArray::fromPercentEncoding(fields[0])),
+                           QString::fromUtf8(QByteArray::fromPercentEncoding(fields[1])),
+                           QString::fromUtf8(QByteArray::fromPercentEncoding(fields[2]))});
+    }
+    return entries;
+}
+
+// The journals in the folder of `path` that a killed run left (no writer
+// holds them) and that name `path` among their files.
+std::vector<std::pair<QString, std::vector<JournalEntry>>> leftJournals(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString target = info.absoluteFilePath();
+    const QString folder = info.absolutePath();
+    std::vector<std::pair<QString, std::vector<JournalEntry>>> found;
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return found;
+    QStringList names;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (isJournalName(name))
+            names << folder + u'/' + name;
+    }
+    ::closedir(dir);
+    for (const QString &journal : names) {
+        if (isBeingWritten(journal))
+            continue;
+        std::optional<std::vector<JournalEntry>> entries = readJournal(journal);
+        if (!entries)
+            continue;
+        for (const JournalEntry &e : *entries) {
+            if (QFileInfo(e.finalPath).absoluteFilePath() == target) {
+                found.emplace_back(journal, std::move(*entries));
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+bool present(const QString &path)
+{
+    return !path.isEmpty() && nameInUse(path);
+}
+
 } // namespace
+
+bool repairInterruptedSets(FileIO &io, const QString &path)
+{
+    bool ok = true;
+    for (const auto &[journal, entries] : leftJournals(path)) {
+        // Every new file is either in place or still whole under its hidden
+        // name: the set goes forward. Otherwise the older files go back.
+        bool forward = true;
+        for (const JournalEntry &e : entries)
+            forward = forward && (present(e.tempPath) || present(e.finalPath));
+        bool moved = true;
+        int err = 0;
+        QStringList folders;
+        for (const JournalEntry &e : entries) {
+            folders << QFileInfo(e.finalPath).absolutePath();
+            if (forward) {
+                if (present(e.tempPath))
+                    moved = io.rename(e.tempPath, e.finalPath, &err) && moved;
+            } else {
+                if (present(e.tempPath))
+                    io.remove(e.tempPath);
+                if (present(e.backup))
+                    moved = io.rename(e.backup, e.finalPath, &err) && moved;
+                else if (e.backup.isEmpty() && present(e.finalPath))
+                    io.remove(e.finalPath); // new, with no older file before it
+            }
+        }
+        if (!moved) {
+            ok = false;
+            continue; // the journal stays for another try
+        }
+        folders.removeDuplicates();
+        for (const QString &folder : folders)
+            io.syncFolder(folder, &err);
+        for (const JournalEntry &e : entries) {
+            if (present(e.backup))
+                io.remove(e.backup);
+        }
+        io.remove(journal);
+        io.syncFolder(QFileInfo(journal).absolutePath(), &err);
+    }
+    return ok;
+}
+
+bool inInterruptedSet(const QString &path)
+{
+    for (const auto &[journal, entries] : leftJournals(path)) {
+        bool placed = false;
+        bool waiting = false;
+        for (const JournalEntry &e : entries) {
+            if (present(e.tempPath))
+                waiting = true;
+            else
+                placed = true;
+        }
+        if (placed && waiting)
+            return true;
+    }
+    return false;
+}
 
 OutputFile *StagedFiles::add(const QString &finalPath, QString *error)
 {
+    // A set that a killed run left half renamed is completed before its
+    // hidden files are taken for leftovers.
+    repairInterruptedSets(m_io, finalPath);
     removeLeftovers(m_io, finalPath);
     // Only a file is ever replaced: a folder, a FIFO or a device of that
     // name is left alone, and so is a file that a recording is being written to.
@@ -82,6 +240,44 @@ bool StagedFiles::keepOlder(Entry &e, int *err)
     return false;
 }
 
+bool StagedFiles::writeJournal(int *err)
+{
+    std::vector<JournalEntry> entries;
+    for (const Entry &e : m_entries)
+        entries.push_back({QFileInfo(e.finalPath).absoluteFilePath(), QFileInfo(e.tempPath).absoluteFilePath(),
+                           e.backup.isEmpty() ? QString() : QFileInfo(e.backup).absoluteFilePath()});
+    const QByteArray bytes = journalBytes(entries);
+    const QFileInfo first(m_entries.front().finalPath);
+    for (int attempt = 0; attempt < 100 && !m_journal; ++attempt) {
+        m_journalPath = QStringLiteral("%1/.%2.set.%3")
+                            .arg(first.absolutePath(), first.fileName())
+                            .arg(QRandomGenerator::global()->generate() % 1000000, 6, 10, QLatin1Char('0'));
+        m_journal = m_io.create(m_journalPath, FileIO::Create::New, err);
+        if (!m_journal && *err != EEXIST)
+            break;
+    }
+    if (!m_journal) {
+        m_journalPath.clear();
+        return false;
+    }
+    // The journal stays open, and so locked, until the set is in place: a
+    // later run takes only a journal that no writer holds.
+    if (!m_journal->writeAt(0, bytes.constData(), bytes.size()) || !m_journal->sync()) {
+        *err = m_journal->error();
+        dropJournal();
+        return false;
+    }
+    return m_io.syncFolder(first.absolutePath(), err);
+}
+
+void StagedFiles::dropJournal()
+{
+    m_journal.reset();
+    if (!m_journalPath.isEmpty())
+        m_io.remove(m_journalPath);
+    m_journalPath.clear();
+}
+
 QString StagedFiles::rollBack(const Entry &failed, int err, const char *verb)
 {
     const QString text = fileFailureText(verb, failed.finalPath, err);
@@ -107,6 +303,9 @@ QString StagedFiles::rollBack(const Entry &failed, int err, const char *verb)
         e.moved = false;
     }
     abandon();
+    // Whatever could not be put back is told; the journal would only
+    // undo what the message says.
+    dropJournal();
     if (trouble.isEmpty())
         return text;
     return text + QCoreApplication::translate("zelvane::StagedFiles", "; anche il ripristino dei file precedenti non è riuscito: ") + trouble.join(QStringLiteral("; "));
@@ -127,6 +326,10 @@ bool StagedFiles::commit(QString *error)
         if (!keepOlder(e, &err))
             return fail(error, rollBack(e, err, "sostituire"));
     }
+    // One rename at a time: a run killed between them leaves the journal
+    // that lets the next one finish the set.
+    if (m_entries.size() > 1 && !writeJournal(&err))
+        return fail(error, rollBack(m_entries.front(), err, "scrivere"));
     for (Entry &e : m_entries) {
         if (!m_io.rename(e.tempPath, e.finalPath, &err))
             return fail(error, rollBack(e, err, "creare"));
@@ -147,6 +350,7 @@ bool StagedFiles::commit(QString *error)
             m_io.remove(e.backup);
         e.backup.clear();
     }
+    dropJournal();
     return true;
 }
 

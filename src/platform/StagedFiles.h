@@ -15,6 +15,12 @@ namespace zelvane {
 // files of those names are replaced all together or not at all. Leftovers
 // of a run killed midway are removed when a new run for the same name
 // begins. Messages name the final files and the cause in Italian.
+//
+// A set of more than one file (a WAV pair) cannot be renamed into place in
+// one step: before the first rename a small journal beside the first file
+// lists every file's final, hidden and older names. A run killed between
+// the renames leaves that journal behind, unlocked, and the next run that
+// touches any file of the set completes it (repairInterruptedSets()).
 class StagedFiles
 {
 public:
@@ -51,11 +57,27 @@ private:
         bool placed = false;
     };
     bool keepOlder(Entry &e, int *err);
+    bool writeJournal(int *err);
+    void dropJournal();
     QString rollBack(const Entry &failed, int err, const char *verb);
 
     FileIO &m_io;
     std::vector<Entry> m_entries;
+    std::unique_ptr<OutputFile> m_journal;
+    QString m_journalPath;
 };
+
+// Puts right a set that a killed run left half renamed, when `path` is one
+// of its files: the new files that were not yet in place go in (they were
+// whole and synced before the journal was written), so the set is all new;
+// if one of them is gone, the older files go back instead. Called by every
+// writer of staged files and by the readers of WAV files before they open
+// one. False when some file of the set could not be moved.
+bool repairInterruptedSets(FileIO &io, const QString &path);
+
+// Whether a killed run left the set that `path` belongs to half renamed:
+// some of its files are new and some older. Only looks.
+bool inInterruptedSet(const QString &path);
 
 // A small file written in one go through StagedFiles: `bytes` under `path`,
 // whole and synced, or nothing changed and *error says why.

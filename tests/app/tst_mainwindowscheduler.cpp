@@ -143,8 +143,8 @@ private Q_SLOTS:
             QVERIFY2(w.child<QPushButton>(name)->isEnabled(), name);
         QCOMPARE(w.child<QPushButton>("recLamp")->text(), QStringLiteral("REC off"));
         QVERIFY(QDir(w.dir.path()).entryList({"serra*"}, QDir::Files).isEmpty());
-        QVERIFY(w.form->state().durationEnabled);
-        QCOMPARE(w.form->state().durationMinutes, 90.0);
+        // The cycle length stays the scheduler's: later sessions are not limited.
+        QVERIFY(!w.form->state().durationEnabled);
     }
 };
 

@@ -117,7 +117,7 @@ void TestOverviewWindows::eventsListSortSaveAndPlay()
     rig.prompts.answers.push_back(QVariant::fromValue(FileChoice{csv, QStringLiteral("eventi.csv")}));
     window->findChild<QPushButton *>(QStringLiteral("saveCsvButton"))->click();
     const QList<QByteArray> lines = readAll(csv).split('\n');
-    QCOMPARE(lines.value(1), QByteArray("increspatura,11/12/2026 10:15:30.880,11/12/2026 10:15:31.380,0.5,240,2.625,+,2,101"));
+    QCOMPARE(lines.value(1), QByteArray("increspatura,2026-12-11 10:15:30.880,2026-12-11 10:15:31.380,0.5,240,2.625,+,2,101"));
 
     // The EDF+ export of the recording it lists, with the events as
     // annotations; no dialog asks for the recording again.

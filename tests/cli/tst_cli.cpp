@@ -151,6 +151,24 @@ void TestCli::helpAndVersion()
                                       QRegularExpression::MultilineOption);
         QVERIFY2(line.match(help.out).hasMatch(), qPrintable(command));
     }
+    // A synopsis too wide for the table stands on a line of its own, and its
+    // first line of description follows under the column; a narrow one has
+    // its first line beside it.
+    const QStringList lines = help.out.split(u'\n');
+    const QString column(32, u' ');
+    const auto after = [&lines](const QString &start) {
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+            if (lines[i].startsWith(start))
+                return lines[i] + u'\n' + lines[i + 1];
+        return QString();
+    };
+    QVERIFY(after(QStringLiteral("  record --seconds S --out FILE "))
+                .contains(QStringLiteral("\n") + column + QStringLiteral("record S seconds and print the file's path")));
+    QVERIFY(after(QStringLiteral("  overview FILE --png OUT "))
+                .contains(QStringLiteral("\n") + column + QStringLiteral("the overview strip of the recording")));
+    QVERIFY(after(QStringLiteral("  info FILE [--marks]"))
+                .startsWith(QStringLiteral("  info FILE [--marks]").leftJustified(32)
+                            + QStringLiteral("comment, header, record counts")));
 }
 
 void TestCli::info_data()
@@ -163,17 +181,17 @@ void TestCli::info_data()
                                         "header: 11/12/2026 10:15:30:100:0:20\n"
                                         "created: 10:15:30\n");
     const QString counts = QStringLiteral("records: 4\ndata_records: 3\nreadings: 1536\n");
-    const QString times = QStringLiteral("first_time: 10:15:35\nlast_time: 10:15:45\n");
+    const QString times = QStringLiteral("first_time: 10:15:35\nlast_time: 10:15:45\nwav_pair: none\n");
     QTest::newRow("header only") << QList<bool>{} << false
                                  << head + QStringLiteral("records: 1\ndata_records: 0\nreadings: 0\n"
-                                                          "first_time: \nlast_time: \n");
+                                                          "first_time: \nlast_time: \nwav_pair: none\n");
     QTest::newRow("header only, marks asked") << QList<bool>{} << true
                                               << head + QStringLiteral("records: 1\ndata_records: 0\nreadings: 0\n"
-                                                                       "marked: \nfirst_time: \nlast_time: \n");
+                                                                       "marked: \nfirst_time: \nlast_time: \nwav_pair: none\n");
     QTest::newRow("one data record") << QList<bool>{true} << true
                                      << head + QStringLiteral("records: 2\ndata_records: 1\nreadings: 512\n"
                                                               "marked: 2\nfirst_time: 10:15:35\n"
-                                                              "last_time: 10:15:35\n");
+                                                              "last_time: 10:15:35\nwav_pair: none\n");
     QTest::newRow("marks not asked") << QList<bool>{false, true, false} << false << head + counts + times;
     QTest::newRow("middle record marked") << QList<bool>{false, true, false} << true
                                           << head + counts + QStringLiteral("marked: 3\n") + times;
@@ -314,7 +332,7 @@ void TestCli::infoNeverForgesALine()
     const Run run = runCli({QStringLiteral("info"), path});
     QCOMPARE(run.code, 0);
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 8);
+    QCOMPARE(lines.size(), 9);
     QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^records: "))), QStringList{"records: 2"});
     QVERIFY2(lines.first().startsWith(QStringLiteral("comment: nota  records: 999 [2J")), qPrintable(lines.first()));
     for (const QString &line : lines) {

@@ -98,14 +98,14 @@ void TestCliOverview::eventsLines()
     run = runTool({QStringLiteral("events"), m_recording, QStringLiteral("--squares"), QStringLiteral("3"),
                    QStringLiteral("--channel"), QStringLiteral("marea")});
     QCOMPARE(run.lines(), QStringList{QStringLiteral("events: 0")});
-    // The same list as the window's CSV.
+    // The same list as the window's CSV, whose times are ISO as in every file.
     const QString csv = path("eventi.csv");
     run = runTool({QStringLiteral("events"), m_recording, QStringLiteral("--squares=4"), QStringLiteral("--csv"), csv});
     QCOMPARE(run.code, 0);
     QCOMPARE(readAll(csv),
              QByteArray("canale,inizio,fine,durata_s,estremo,estremo_volt,segno,record,posizione\n"
-                        "increspatura,11/12/2026 10:15:31.130,11/12/2026 10:15:31.140,0.01,240,2.625,+,2,126\n"
-                        "increspatura,11/12/2026 10:15:33.930,11/12/2026 10:15:33.940,0.01,20,-2.53125,-,2,406\n"));
+                        "increspatura,2026-12-11 10:15:31.130,2026-12-11 10:15:31.140,0.01,240,2.625,+,2,126\n"
+                        "increspatura,2026-12-11 10:15:33.930,2026-12-11 10:15:33.940,0.01,20,-2.53125,-,2,406\n"));
     run = runTool({QStringLiteral("events"), QStringLiteral("--help")});
     QCOMPARE(run.code, 0);
     QVERIFY(run.text().startsWith(QStringLiteral("Usage: zelvane-cli events FILE")));

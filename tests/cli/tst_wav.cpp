@@ -1,5 +1,9 @@
 #include "fakes/CliProcess.h"
+#include "fakes/FailingFileIO.h"
 #include "fakes/WavBytes.h"
+#include "engine/Conversion.h"
+
+#include <QDir>
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -34,6 +38,18 @@ QByteArray sine(int rate, int frames, bool stereo)
     return simpleWav(stereo ? 2 : 1, rate, 16, samples);
 }
 
+// A recording of a header (a blank comment, its date) and zero bytes, then
+// `records` data records of letters.
+QByteArray letterRecording(int records)
+{
+    QByteArray bytes = QByteArray(513, ' ') + QByteArray("11/12/2026 10:15:30:100:0:20").leftJustified(513, ' ')
+                       + QByteArray(1026, '\0');
+    for (int r = 0; r < records; ++r)
+        bytes += QByteArray(512, char('A' + r)) + '-' + QByteArray(512, char('a' + r)) + '-'
+                 + QByteArray(513, '\0') + QByteArray("011/12/2026-10:15:35").leftJustified(513, ' ');
+    return bytes;
+}
+
 } // namespace
 
 class TestWavCli : public QObject
@@ -42,6 +58,7 @@ class TestWavCli : public QObject
 
 private slots:
     void convert();
+    void convertKilledBetweenItsRenames();
     void wavinfo_data();
     void wavinfo();
     void spectrum_data();
@@ -56,12 +73,7 @@ void TestWavCli::convert()
 {
     QTemporaryDir dir;
     const QString recording = dir.filePath("prova.txt");
-    // A header of spaces and zero bytes, then three data records.
-    QByteArray bytes = QByteArray(1026, ' ') + QByteArray(1026, '\0');
-    for (int r = 0; r < 3; ++r)
-        bytes += QByteArray(512, char('A' + r)) + '-' + QByteArray(512, char('a' + r)) + '-'
-                 + QByteArray(513, '\0') + QByteArray("011/12/2026-10:15:35").leftJustified(513, ' ');
-    QVERIFY(writeFile(recording, bytes));
+    QVERIFY(writeFile(recording, letterRecording(3)));
     const Run run = cli({"convert", recording});
     QCOMPARE(run.code, 0);
     QCOMPARE(run.out, (QStringList{"increspatura: " + dir.filePath("prova_Increspatura.wav"),
@@ -77,6 +89,36 @@ void TestWavCli::convert()
     QCOMPARE(info.code, 0);
     QVERIFY(info.out.contains("samples: 1536"));
     QVERIFY(info.out.contains("length_s: 0.192"));
+}
+
+// A conversion killed between its two renames leaves the new Increspatura
+// beside the older Marea: info says so, and the next reader of the pair
+// finishes the conversion's set.
+void TestWavCli::convertKilledBetweenItsRenames()
+{
+    QTemporaryDir dir;
+    const QString recording = dir.filePath("prova.txt");
+    const QString incr = dir.filePath("prova_Increspatura.wav");
+    const QString marea = dir.filePath("prova_Marea.wav");
+    QVERIFY(writeFile(recording, letterRecording(3)));
+    QCOMPARE(cli({"convert", recording}).code, 0);
+    QVERIFY(cli({"info", recording}).out.contains("wav_pair: complete"));
+
+    QVERIFY(writeFile(recording, letterRecording(1)));
+    QVERIFY(runKilledAt(QStringLiteral("rename"), 2, true, [&](zelvane::FileIO &io) {
+        QString error;
+        zelvane::CreateRIFF(incr, marea, recording, zelvane::conversionFormat(), &error, io);
+    }));
+    QCOMPARE(QFileInfo(incr).size(), 44 + 512);
+    QCOMPARE(QFileInfo(marea).size(), 44 + 1536);
+    QVERIFY(cli({"info", recording}).out.contains("wav_pair: mixed"));
+
+    const Run repaired = cli({"wavinfo", marea});
+    QCOMPARE(repaired.code, 0);
+    QVERIFY2(repaired.out.contains("samples: 512"), qPrintable(repaired.out.join('\n')));
+    QVERIFY(cli({"info", recording}).out.contains("wav_pair: complete"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({"prova.txt", "prova_Increspatura.wav", "prova_Marea.wav"}));
 }
 
 void TestWavCli::wavinfo_data()

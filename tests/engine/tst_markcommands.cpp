@@ -3,9 +3,14 @@
 #include "engine/MarkComment.h"
 #include "engine/MarkCommands.h"
 
+#include "engine/NotesExport.h"
+#include "core/Cp1252.h"
+
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTranslator>
 #include <QUuid>
 
 using namespace zelvane;
@@ -52,6 +57,27 @@ struct Rig : MarksRig
     }
 };
 
+// The English window's texts of the comment box, as the translation gives them.
+class EnglishComments : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        const QString text = QString::fromUtf8(source);
+        if (qstrcmp(context, "zelvane::Texts") == 0
+            && text == QStringLiteral("Non sono stati inseriti dei mark su questa registrazione..."))
+            return QStringLiteral("No marks have been set on this recording...");
+        if (qstrcmp(context, "zelvane::MarkComment") != 0)
+            return {};
+        if (text == QStringLiteral("n° record="))
+            return QStringLiteral("record no.=");
+        if (text == QStringLiteral("è stato inserito un mark, ma senza nessun commento. Inserire un commento..."))
+            return QStringLiteral("a mark has been set, but without a comment. Write a comment...");
+        return {};
+    }
+};
+
 } // namespace
 
 class TestMarkCommands : public QObject
@@ -77,6 +103,7 @@ private slots:
     void saveCommentStoresExactText_data();
     void saveCommentStoresExactText();
     void saveCommentEdgeCases();
+    void englishWindowStoresWhatItalianStores();
     void deleteOneMark();
 };
 
@@ -413,6 +440,46 @@ void TestMarkCommands::saveCommentEdgeCases()
     QCOMPARE(window.save(QStringLiteral("da non perdere")), MarkComment::Saved::Failed);
     QCOMPARE(rig.prompts.shown.size(), 1);
     QVERIFY(rig.prompts.shown.first().startsWith(QStringLiteral("Il commento non è stato salvato: ")));
+}
+
+// The box opens in English, the comment is typed under its opening text and
+// saved: the database and the notes export hold what the Italian window
+// would have stored.
+void TestMarkCommands::englishWindowStoresWhatItalianStores()
+{
+    MarksRig rig;
+    const QString title = QStringLiteral("prova.txt");
+    rig.db->insertMark(title, 4);
+    rig.db->release();
+    EnglishComments english;
+    QVERIFY(QCoreApplication::installTranslator(&english));
+    MarkComment window(*rig.db, rig.prompts, title, 4);
+    // "List all marks" with none commented is English on screen too.
+    QCOMPARE(window.listAllText(), QStringLiteral("No marks have been set on this recording..."));
+    const QString opening = window.openingText();
+    QCOMPARE(opening, QStringLiteral("record no.=4\r\na mark has been set, but without a comment. Write a comment..."));
+    QCOMPARE(window.save(opening + QStringLiteral("\nla foglia si muove")), MarkComment::Saved::Yes);
+    // The whole list saved onto another mark keeps its record numbers Italian.
+    rig.db->insertMark(title, 9);
+    MarkComment other(*rig.db, rig.prompts, title, 9);
+    const QString list = other.listAllText();
+    QVERIFY2(list.startsWith(QStringLiteral("record no.=4\r\n")), qPrintable(list));
+    QCOMPARE(other.save(list), MarkComment::Saved::Yes);
+    QCoreApplication::removeTranslator(&english);
+    QCOMPARE(rig.db->findMark(title, 9).front().markNote.value_or(QString()),
+             QStringLiteral("n° record=4\r\nn° record=4\r\nè stato inserito un mark, ma senza nessun commento. "
+                            "Inserire un commento...\nla foglia si muove\r\n"));
+
+    const QString italian = QStringLiteral("n° record=4\r\nè stato inserito un mark, ma senza nessun commento. "
+                                           "Inserire un commento...\nla foglia si muove");
+    QCOMPARE(rig.db->findMark(title, 4).front().markNote.value_or(QString()), italian);
+    NotesExportContent content;
+    QString error;
+    QVERIFY2(readNotesAndMarks(*rig.db, title, content, error), qPrintable(error));
+    const QByteArray file = notesExportBytes(content);
+    QVERIFY(file.contains(toCp1252(QStringLiteral("n° record=4\r\nn° record=4\r\nè stato inserito un mark"))));
+    QVERIFY(!file.contains("record no."));
+    QVERIFY(!file.contains("a mark has been set"));
 }
 
 void TestMarkCommands::deleteOneMark()

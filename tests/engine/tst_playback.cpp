@@ -33,6 +33,7 @@ private Q_SLOTS:
     void longRecordingSeeks();
     void durationLimitCountsMinutes();
     void cycleEndsAPlaybackBesideTheWait();
+    void aScheduleLeavesPlaybacksWhole();
 };
 
 void TestPlayback::headerOnlyEndsAtOnce()
@@ -504,6 +505,49 @@ void TestPlayback::cycleEndsAPlaybackBesideTheWait()
     p.play.step();
     QVERIFY(!p.play.isPlaying());
     scheduler.stopClicked();
+}
+
+// Arming the scheduler for one-minute cycles shortens no playback, during
+// its wait or after its Stop, and a playback's end leaves the schedule's
+// "REC on" and lamp alone.
+void TestPlayback::aScheduleLeavesPlaybacksWhole()
+{
+    PlayRig p;
+    RecordingControl control{p.r.s, p.r.recorder, p.r.clock, p.r.prompts};
+    Scheduler scheduler{p.r.s, p.r.recorder, p.r.clock, p.r.prompts, p.r.session, control};
+    p.r.session.setRecordingControl(&control);
+    scheduler.setPlayback(&p.play);
+    QSignalSpy indicator(&control, &RecordingControl::recIndicatorChanged);
+    p.r.prompts.answers.push_back(QVariant::fromValue(FileChoice{p.dir.filePath("serra.txt"), "serra.txt"}));
+    // The clock reads 10:15:30; the first cycle would be due at 22:00.
+    QVERIFY(scheduler.prepareStart({"22", "00", "00", "01", "24", "00"}));
+    QVERIFY(scheduler.start(askScheduleName(p.r.s, p.r.prompts)));
+    QCOMPARE(indicator.last().at(0).toBool(), true);
+
+    p.use(headerBytes() + records(2));
+    // A point every 200 ms: the two records' 1024 points last 204.8 s.
+    const auto playWhole = [&p] {
+        p.r.s.playbackSpeed = 100;
+        p.r.prompts.shown.clear();
+        const std::int64_t started = p.r.clock.nowMs();
+        p.play.PlayRecording();
+        p.run(100000);
+        QVERIFY(!p.play.isPlaying());
+        QCOMPARE(p.r.s.sampleCount, std::int64_t(1024));
+        QVERIFY(p.r.clock.nowMs() - started >= 204800);
+        QCOMPARE(p.r.prompts.shown, QStringList{kEnd});
+    };
+
+    playWhole();
+    QCOMPARE(scheduler.phase(), Scheduler::Phase::Waiting);
+    QVERIFY(p.r.s.recording);
+    QCOMPARE(indicator.last().at(0).toBool(), true);
+    QCOMPARE(p.r.recorder.calls.filter("LED").last(), QStringLiteral("LEDon"));
+
+    scheduler.stopClicked();
+    QCOMPARE(indicator.last().at(0).toBool(), false);
+    playWhole();
+    QCOMPARE(p.r.recorder.calls.filter("LED").last(), QStringLiteral("LEDoff"));
 }
 
 QTEST_GUILESS_MAIN(TestPlayback)

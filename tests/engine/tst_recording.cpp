@@ -548,7 +548,9 @@ private Q_SLOTS:
         Rig r;
         r.answer("prova.txt", "", true);
         QVERIFY(r.start());
-        QCOMPARE(r.io.log.filter("syncfolder").size(), 2); // once for the recording, once for the pair
+        // Once for the recording; for the pair once with its journal and once
+        // when both files are in place.
+        QCOMPARE(r.io.log.filter("syncfolder").size(), 3);
         r.readings(513);
         r.io.startCounting();
         r.readings(512);

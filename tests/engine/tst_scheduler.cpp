@@ -131,43 +131,40 @@ private Q_SLOTS:
         QTest::addColumn<ScheduleBoxes>("boxes");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("reset");
-        QTest::addColumn<double>("durata"); // the session length in minutes afterwards; the rig starts at 0
 
         const int none = int(ScheduleBox::None);
         QTest::newRow("start hour empty") << Rig::boxes("", "30", "01", "00", "24", "00")
-                                          << "Inserire ora e minuti inizio" << none << 0.0;
+                                          << "Inserire ora e minuti inizio" << none;
         QTest::newRow("start minute blank") << Rig::boxes("14", " ", "01", "00", "24", "00")
-                                            << "Inserire ora e minuti inizio" << none << 0.0;
+                                            << "Inserire ora e minuti inizio" << none;
         QTest::newRow("start hour 24") << Rig::boxes("24", "99", "01", "00", "24", "00")
-                                       << "Le ore vanno da 0 a 23" << int(ScheduleBox::OreInizio) << 0.0;
+                                       << "Le ore vanno da 0 a 23" << int(ScheduleBox::OreInizio);
         QTest::newRow("start minute 60") << Rig::boxes("23", "60", "01", "00", "24", "00")
-                                         << "I minuti vanno da 0 a 59" << int(ScheduleBox::MinInizio) << 0.0;
+                                         << "I minuti vanno da 0 a 59" << int(ScheduleBox::MinInizio);
         QTest::newRow("start 00:00") << Rig::boxes("00", "0", "01", "00", "24", "00")
-                                     << "Inserire ora e minuti maggiore di 0 " << none << 0.0;
+                                     << "Inserire ora e minuti maggiore di 0 " << none;
         QTest::newRow("duration empty") << Rig::boxes("14", "30", "01", "", "24", "00")
-                                        << "Inserire ora e minuti durata acquisizione" << none << 0.0;
+                                        << "Inserire ora e minuti durata acquisizione" << none;
         QTest::newRow("duration hours 24") << Rig::boxes("14", "30", "24", "00", "24", "00")
-                                           << "Le ore vanno da 0 a 23" << int(ScheduleBox::OreDurata) << 0.0;
+                                           << "Le ore vanno da 0 a 23" << int(ScheduleBox::OreDurata);
         QTest::newRow("duration minutes 75") << Rig::boxes("14", "30", "00", "75", "24", "00")
-                                             << "I minuti vanno da 0 a 59" << int(ScheduleBox::MinDurata) << 0.0;
+                                             << "I minuti vanno da 0 a 59" << int(ScheduleBox::MinDurata);
         QTest::newRow("duration 0:00") << Rig::boxes("14", "30", "00", "00", "24", "00")
-                                       << "Inserira una durata maggiore di 0 ore e minuti" << none << 0.0;
-        // The session length is written before the interval is looked at.
+                                       << "Inserira una durata maggiore di 0 ore e minuti" << none;
         QTest::newRow("interval empty") << Rig::boxes("14", "30", "01", "30", "", "00")
-                                        << "Inserire ora e minuti intervallo schdeulazione" << none << 90.0;
+                                        << "Inserire ora e minuti intervallo schdeulazione" << none;
         QTest::newRow("interval 25 hours") << Rig::boxes("14", "30", "01", "30", "25", "00")
                                            << "Le ore schedulazione vanno fino ad un massimo di 24 ore"
-                                           << int(ScheduleBox::OreIntervallo) << 90.0;
+                                           << int(ScheduleBox::OreIntervallo);
         QTest::newRow("interval shorter than duration")
             << Rig::boxes("14", "30", "01", "30", "01", "29")
-            << "L'intervallo di schedulazione non può essere inferiore alla durata del ciclo!!" << none << 90.0;
+            << "L'intervallo di schedulazione non può essere inferiore alla durata del ciclo!!" << none;
     }
     void validation()
     {
         QFETCH(ScheduleBoxes, boxes);
         QFETCH(QString, message);
         QFETCH(int, reset);
-        QFETCH(double, durata);
         Rig r;
         QSignalSpy resets(&r.scheduler, &Scheduler::boxReset);
         QVERIFY(!r.clickStart(boxes));
@@ -176,8 +173,6 @@ private Q_SLOTS:
         QCOMPARE(resets.size(), reset == int(ScheduleBox::None) ? 0 : 1);
         if (!resets.isEmpty())
             QCOMPARE(int(resets.first().first().value<ScheduleBox>()), reset);
-        QCOMPARE(r.s.durationMinutes, durata);
-        QVERIFY(!r.s.durationEnabled);
         QCOMPARE(r.scheduler.phase(), Scheduler::Phase::Idle);
         QVERIFY(r.scheduler.isStartEnabled());
     }
@@ -392,16 +387,16 @@ private Q_SLOTS:
         else
             r.scheduler.stopClicked();
         QCOMPARE(r.scheduler.phase(), mainWindowStop ? Scheduler::Phase::Waiting : Scheduler::Phase::Idle);
-                QVERIFY(!r.s.recording);
-        QCOMPARE(r.recorder.calls.filter("LED").last(), QStringLiteral("LEDoff"));
+        // The lamp and "REC on" are the schedule's for as long as it waits.
+        QCOMPARE(r.s.recording, mainWindowStop);
+        QCOMPARE(r.recorder.calls.filter("LED").last(), mainWindowStop ? QStringLiteral("LEDon") : QStringLiteral("LEDoff"));
         r.goTo(QTime(14, 30, 30));
         r.run(1000, 100);
         QCOMPARE(r.files().isEmpty(), !mainWindowStop);
         QCOMPARE(r.events, mainWindowStop ? QStringList{"start 1 serra_12-12-2026@1.txt 12 14:30:30.000"} : QStringList{});
         QCOMPARE(r.scheduler.isStartEnabled(), !mainWindowStop);
-        // The duration stays the scheduler's for later live sessions.
-        QVERIFY(r.s.durationEnabled);
-        QCOMPARE(r.s.durationMinutes, 1.0);
+        // The cycle length is the cycles' own: nothing later is limited by it.
+        QVERIFY(!r.s.durationEnabled);
     }
 
     void stopDuringACycle_data()
@@ -431,8 +426,65 @@ private Q_SLOTS:
         r.goTo(QTime(21, 0, 30));
         r.run(100);
         QCOMPARE(r.events.size(), mainWindowStop ? 3 : 2);
-        QCOMPARE(r.s.durationMinutes, 90.0);
-        QVERIFY(r.s.durationEnabled);
+        QVERIFY(!r.s.durationEnabled);
+    }
+
+    // However a schedule ends, the engines leave the window as the main Stop
+    // leaves it after a live session: Start, Play and the jumps usable (the
+    // session not running), Pause up, "REC off" and the lamp off.
+    void everyEndLeavesTheWindowAsAfterStop_data()
+    {
+        QTest::addColumn<int>("runMs"); // from the first cycle's start to the Stop
+        QTest::addColumn<bool>("mainStopFirst");
+        QTest::newRow("during the wait") << -1 << false;
+        QTest::newRow("during a cycle") << 30 * 1000 << false;
+        QTest::newRow("between cycles") << 90 * 1000 << false;
+        QTest::newRow("after the main Stop of a cycle") << 30 * 1000 << true;
+    }
+    void everyEndLeavesTheWindowAsAfterStop()
+    {
+        QFETCH(int, runMs);
+        QFETCH(bool, mainStopFirst);
+        Rig r;
+        QSignalSpy running(&r.session, &LiveSession::runningChanged);
+        QSignalSpy paused(&r.session, &LiveSession::pauseChanged);
+        QSignalSpy indicator(&r.control, &RecordingControl::recIndicatorChanged);
+        r.goTo(runMs < 0 ? QTime(18, 0) : QTime(19, 0, 1));
+        // One-minute cycles every two hours.
+        QVERIFY(r.start(Rig::boxes("19", "00", "00", "01", "02", "00")));
+        if (runMs >= 0)
+            r.run(runMs);
+        if (mainStopFirst) {
+            r.session.stopAction();
+            r.run(100);
+        }
+        if (runMs == 90 * 1000) {
+            // A cycle that ended by itself has given the controls back already;
+            // the schedule still holds "REC on".
+            QVERIFY(!r.session.isRunning());
+            QCOMPARE(running.last().at(0).toBool(), false);
+            QCOMPARE(indicator.last().at(0).toBool(), true);
+        }
+        r.scheduler.stopClicked();
+        r.run(100);
+
+        QCOMPARE(r.scheduler.phase(), Scheduler::Phase::Idle);
+        QVERIFY(r.scheduler.isStartEnabled());
+        QVERIFY(!r.session.isRunning());
+        QVERIFY(r.s.sessionStopped);
+        QVERIFY(!r.s.recording);
+        QVERIFY(!running.isEmpty());
+        QCOMPARE(running.last().at(0).toBool(), false);
+        QCOMPARE(paused.last().at(0).toBool(), false);
+        QCOMPARE(indicator.last().at(0).toBool(), false);
+        QCOMPARE(r.recorder.calls.filter("LED").last(), QStringLiteral("LEDoff"));
+        QVERIFY(!r.control.isFileOpen());
+        QVERIFY(!r.control.wavPair().isOpen());
+        // Nothing runs on: no cycle starts later.
+        const int events = r.events.size();
+        r.goTo(QTime(21, 0, 30));
+        r.run(100);
+        QCOMPARE(r.events.size(), events);
     }
 
     // Start again after a run offers the name chosen before, not the last

@@ -6,7 +6,11 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <functional>
 #include <memory>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace zelvane::test {
 
@@ -19,6 +23,7 @@ namespace zelvane::test {
 class FailingFileIO : public FileIO
 {
 public:
+    static constexpr int kKilledExit = 77;
     QStringList log;     // "write name offset size", "sync name", "truncate name length", ...
     QString failOn;      // prefix of the log lines that count; empty counts every call
     int failAt = 0;      // 0: never fail
@@ -29,6 +34,9 @@ public:
     // Syncs are logged but skipped, which spares the disk in tests that
     // look at what was written, not at what would survive a power cut.
     bool skipSyncs = true;
+    // The process ends at the failing call, as a kill would end it there:
+    // nothing is cleaned up. For a child process that a test forks.
+    bool dieOnFailure = false;
     int counted = 0;
 
     // Log lines from now on only.
@@ -99,7 +107,10 @@ private:
         if (!line.startsWith(failOn))
             return false;
         ++counted;
-        return failAt > 0 && counted >= failAt && counted < failAt + failCount;
+        const bool fails = failAt > 0 && counted >= failAt && counted < failAt + failCount;
+        if (fails && dieOnFailure)
+            ::_exit(kKilledExit);
+        return fails;
     }
 
     class File : public OutputFile
@@ -147,5 +158,26 @@ private:
         int m_error = 0;
     };
 };
+
+// Runs `work` in a child process, on a layer that ends the child at call
+// `killAt` among those whose log line starts with `on`, as a kill at that
+// moment would: the disk then holds what such a run leaves. True when the
+// child ended there.
+inline bool runKilledAt(const QString &on, int killAt, bool links, const std::function<void(FileIO &)> &work)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        FailingFileIO io;
+        io.linksUnsupported = !links;
+        io.failOn = on;
+        io.failAt = killAt;
+        io.dieOnFailure = true;
+        work(io);
+        ::_exit(0);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)
+           && WEXITSTATUS(status) == FailingFileIO::kKilledExit;
+}
 
 } // namespace zelvane::test

@@ -161,6 +161,65 @@ private Q_SLOTS:
         QCOMPARE(everything(dir).size(), 4); // the target and the three kept
     }
 
+    // A run killed between the renames of a pair leaves it half replaced;
+    // the next run that touches either file (a reader of the second, or a
+    // new run for the first) finishes the set: both new, nothing hidden left.
+    void aKilledRunIsFinishedByTheNext_data()
+    {
+        QTest::addColumn<bool>("links");
+        QTest::addColumn<int>("killAt");     // the rename the run is killed at
+        QTest::addColumn<QByteArray>("a");   // what the names hold after the kill
+        QTest::addColumn<QByteArray>("b");
+        QTest::addColumn<bool>("mixed");
+        QTest::addColumn<bool>("byNextRun"); // else by a reader of b
+        QTest::newRow("before the first rename") << true << 1 << QByteArray("older a") << QByteArray("older b")
+                                                 << false << false;
+        QTest::newRow("between the renames") << true << 2 << QByteArray("new a") << QByteArray("older b") << true
+                                             << false;
+        QTest::newRow("between the renames, next run") << true << 2 << QByteArray("new a") << QByteArray("older b")
+                                                       << true << true;
+        // Without links the older b was moved aside before the renames.
+        QTest::newRow("between the renames, no links") << false << 4 << QByteArray("new a")
+                                                       << QByteArray("(missing)") << true << false;
+    }
+    void aKilledRunIsFinishedByTheNext()
+    {
+        QFETCH(bool, links);
+        QFETCH(int, killAt);
+        QFETCH(QByteArray, a);
+        QFETCH(QByteArray, b);
+        QFETCH(bool, mixed);
+        QFETCH(bool, byNextRun);
+        PairRig r;
+        QVERIFY(runKilledAt(QStringLiteral("rename"), killAt, links, [&r](FileIO &io) {
+            StagedFiles staged(io);
+            for (const QString &path : {r.a, r.b}) {
+                OutputFile *file = staged.add(path, nullptr);
+                const QByteArray bytes = "new " + QFileInfo(path).fileName().toLatin1();
+                if (!file || !file->writeAt(0, bytes.constData(), bytes.size()))
+                    return;
+            }
+            staged.commit(nullptr);
+        }));
+        QCOMPARE(readBytes(r.a), a);
+        QCOMPARE(readBytes(r.b), b);
+        QCOMPARE(inInterruptedSet(r.a), mixed);
+        QCOMPARE(inInterruptedSet(r.b), mixed);
+
+        if (byNextRun) {
+            StagedFiles next(r.io);
+            QString error;
+            QVERIFY2(next.add(r.a, &error), qPrintable(error));
+            next.abandon();
+        } else {
+            QVERIFY(repairInterruptedSets(r.io, r.b));
+        }
+        QCOMPARE(readBytes(r.a), QByteArray("new a"));
+        QCOMPARE(readBytes(r.b), QByteArray("new b"));
+        QCOMPARE(everything(r.dir), QStringList({"a", "b"}));
+        QVERIFY(!inInterruptedSet(r.a));
+    }
+
     // Only a regular file that no writer holds is ever replaced.
     void refusesWhatIsNotAFreeFile_data()
     {

@@ -135,6 +135,11 @@ void TestOverview::envelopeColumns_data()
     QTest::newRow("last reading of it") << 115.0 << 125.0 << 10 << 5 << 0 << 230 << 230;
     QTest::newRow("just after it") << 115.0 << 125.0 << 10 << 6 << 0 << 128 << 128;
     QTest::newRow("single low reading") << 300.0 << 302.0 << 2 << 0 << 0 << 20 << 20;
+    // Wider than a record: whole records are taken at once, and each keeps
+    // its highest reading as well as its lowest.
+    QTest::newRow("one whole record") << 0.0 << 1536.0 << 2 << 0 << 0 << 20 << 230;
+    QTest::newRow("three whole records") << 0.0 << 1536.0 << 1 << 0 << 0 << 20 << 254;
+    QTest::newRow("three whole records, marea") << 0.0 << 1536.0 << 1 << 0 << 1 << 1 << 128;
 }
 
 void TestOverview::envelopeColumns()
@@ -316,6 +321,17 @@ void TestOverview::events_data()
     QTest::newRow("2 volts") << 0 << -1 << 2.0 << 0.0 << 0.0
                              << QStringList{QStringLiteral("125-126 +240 10:15:31.130-10:15:31.140 r2p126"), b, c, d,
                                             e, f, g};
+    // A reading exactly at the threshold is not beyond it: 220 lies 92 steps,
+    // 2.15625 V, from the centre line.
+    QTest::newRow("exactly at 2.15625 volts") << 0 << -1 << 2.15625 << 0.0 << 0.0
+                                             << QStringList{QStringLiteral("125-126 +240 10:15:31.130-10:15:31.140 r2p126"),
+                                                            c, d};
+    // C and D lie 0.4 s apart but on opposite sides: never one event. D and
+    // E (0.49 s apart) and A and B join.
+    QTest::newRow("joined within 0.5 s") << 0 << 3 << 0.0 << 0.0 << 0.5
+                                         << QStringList{QStringLiteral("100-170 +240 10:15:30.880-10:15:31.580 r2p101"), c,
+                                                        QStringLiteral("450-522 +250 10:15:34.380-10:15:35.100 r2p451"),
+                                                        f, g};
     QTest::newRow("marea") << 1 << 4 << 0.0 << 0.0 << 0.0
                            << QStringList{QStringLiteral("300-320 -1 10:15:32.880-10:15:33.080 r2p301")};
 }
@@ -359,7 +375,7 @@ void TestOverview::eventsCsv()
     e.sign = -1;
     QCOMPARE(zelvane::eventsCsv({e}, 100, 6),
              QByteArray("canale,inizio,fine,durata_s,estremo,estremo_volt,segno,record,posizione\n"
-                        "increspatura,11/12/2026 10:15:30.880,11/12/2026 10:15:31.380,0.5,20,-2.53125,-,2,101\n"));
+                        "increspatura,2026-12-11 10:15:30.880,2026-12-11 10:15:31.380,0.5,20,-2.53125,-,2,101\n"));
     const std::vector<ExportEvent> annotations = exportEvents({e}, 6);
     QCOMPARE(annotations.size(), std::size_t(1));
     QCOMPARE(annotations[0].firstReading, 100);
