@@ -10,12 +10,12 @@ namespace zelvane::cli {
 
 int runExportNotes(const QStringList &args)
 {
-    QStringList files;
-    QString databasePath;
-    if (!parseMarksArguments(QStringLiteral("export-notes"), args, 2, files, databasePath))
+    MarksOptions options;
+    if (!parseMarksOptions(QStringLiteral("export-notes"), args, 2, options))
         return kExitUsage;
-    const QString recording = files.at(0);
-    const QString out = files.at(1);
+    const QString recording = options.files.at(0);
+    const QString out = options.files.at(1);
+    const QString &databasePath = options.databasePath;
 
     NotesExportContent content;
     QString detail;

@@ -64,24 +64,47 @@ bool describe(const QString &path, bool readMarks, Lines &lines, QString *error)
 
 } // namespace
 
-int runInfo(const QStringList &args)
+namespace {
+
+struct InfoOptions
+{
+    QString file;
+    bool marks = false;
+};
+
+// False with the reason in `error`.
+bool parseOptions(const QStringList &args, InfoOptions &options, QString *error)
 {
     QCommandLineParser parser;
     const QCommandLineOption marksOption(QStringLiteral("marks"));
     parser.addOption(marksOption);
     if (!parser.parse(QStringList{QStringLiteral("info")} + args)) {
-        printError(QStringLiteral("info: %1").arg(parser.errorText()));
-        return kExitUsage;
+        *error = QStringLiteral("info: %1").arg(parser.errorText());
+        return false;
     }
     const QStringList files = parser.positionalArguments();
     if (files.size() != 1) {
-        printError(QStringLiteral("info takes exactly one FILE, %1 given").arg(files.size()));
+        *error = QStringLiteral("info takes exactly one FILE, %1 given").arg(files.size());
+        return false;
+    }
+    options.file = files.first();
+    options.marks = parser.isSet(marksOption);
+    return true;
+}
+
+} // namespace
+
+int runInfo(const QStringList &args)
+{
+    InfoOptions options;
+    QString error;
+    if (!parseOptions(args, options, &error)) {
+        printError(error);
         return kExitUsage;
     }
 
     Lines lines;
-    QString error;
-    if (!describe(files.first(), parser.isSet(marksOption), lines, &error)) {
+    if (!describe(options.file, options.marks, lines, &error)) {
         printError(error);
         return kExitFailure;
     }

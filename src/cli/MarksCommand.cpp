@@ -10,8 +10,7 @@
 
 namespace zelvane::cli {
 
-bool parseMarksArguments(const QString &command, const QStringList &args, qsizetype files,
-                         QStringList &positional, QString &databasePath)
+bool parseMarksOptions(const QString &command, const QStringList &args, qsizetype files, MarksOptions &options)
 {
     QCommandLineParser parser;
     const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("database file"), QStringLiteral("PATH"));
@@ -20,7 +19,7 @@ bool parseMarksArguments(const QString &command, const QStringList &args, qsizet
         printError(QStringLiteral("%1: %2").arg(command, parser.errorText()));
         return false;
     }
-    positional = parser.positionalArguments();
+    const QStringList positional = parser.positionalArguments();
     if (positional.size() != files) {
         printError(QStringLiteral("%1 takes %2 file argument%3, %4 given")
                        .arg(command)
@@ -29,7 +28,8 @@ bool parseMarksArguments(const QString &command, const QStringList &args, qsizet
                        .arg(positional.size()));
         return false;
     }
-    databasePath = parser.isSet(db) ? parser.value(db) : programFile(QStringLiteral("zelvane.mdb"));
+    options.files = positional;
+    options.databasePath = parser.isSet(db) ? parser.value(db) : programFile(QStringLiteral("zelvane.mdb"));
     return true;
 }
 
@@ -71,11 +71,11 @@ QString oneLineComment(QString text)
 
 int runMarks(const QStringList &args)
 {
-    QStringList files;
-    QString databasePath;
-    if (!parseMarksArguments(QStringLiteral("marks"), args, 1, files, databasePath))
+    MarksOptions options;
+    if (!parseMarksOptions(QStringLiteral("marks"), args, 1, options))
         return kExitUsage;
-    const QString path = files.first();
+    const QString path = options.files.first();
+    const QString &databasePath = options.databasePath;
     RecordingFileReader reader;
     // The marks are the database's: a damaged header hides none of them.
     if (!openRecording(path, reader, {.recordingHeader = false}))

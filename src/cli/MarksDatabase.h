@@ -10,10 +10,15 @@
 
 namespace zelvane::cli {
 
-// The arguments of the marks subcommands: positional files and "--db PATH"
-// (default: the program's zelvane.mdb). False with the reason printed.
-bool parseMarksArguments(const QString &command, const QStringList &args, qsizetype files,
-                         QStringList &positional, QString &databasePath);
+// The options of the marks subcommands: their files and "--db PATH"
+// (default: the program's zelvane.mdb).
+struct MarksOptions
+{
+    QStringList files;
+    QString databasePath;
+};
+// `files` files and --db; false with the reason printed.
+bool parseMarksOptions(const QString &command, const QStringList &args, qsizetype files, MarksOptions &options);
 
 // Opens an existing database; the tool never creates one, since an empty new
 // file would only hide a wrong path. Null with the reason printed.

@@ -37,29 +37,45 @@ public:
 
 } // namespace
 
-int runCheckUpdate(const QStringList &args)
+namespace {
+
+// The update host: --url, or the one the build or the environment names.
+// False with the reason in `error`.
+bool parseOptions(const QStringList &args, QUrl &host, QString *error)
 {
     QCommandLineParser parser;
     const QCommandLineOption url(QStringLiteral("url"), {}, QStringLiteral("BASE"));
     parser.addOption(url);
     if (!parser.parse(QStringList{QStringLiteral("check-update")} + args)) {
-        printError(QStringLiteral("check-update: %1").arg(parser.errorText()));
-        return kExitUsage;
+        *error = QStringLiteral("check-update: %1").arg(parser.errorText());
+        return false;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        printError(QStringLiteral("check-update: unexpected argument '%1'").arg(parser.positionalArguments().first()));
-        return kExitUsage;
+        *error = QStringLiteral("check-update: unexpected argument '%1'").arg(parser.positionalArguments().first());
+        return false;
     }
-    QUrl host = updateHost();
+    host = updateHost();
     if (parser.isSet(url)) {
         host = parseUpdateHost(parser.value(url));
         if (host.isEmpty()) {
-            printError(QStringLiteral("check-update: --url needs an http or https address, not '%1'")
-                           .arg(parser.value(url)));
-            return kExitUsage;
+            *error = QStringLiteral("check-update: --url needs an http or https address, not '%1'").arg(parser.value(url));
+            return false;
         }
     } else if (host.isEmpty()) {
-        printError(QStringLiteral("check-update: no usable update address; give --url BASE"));
+        *error = QStringLiteral("check-update: no usable update address; give --url BASE");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int runCheckUpdate(const QStringList &args)
+{
+    QUrl host;
+    QString error;
+    if (!parseOptions(args, host, &error)) {
+        printError(error);
         return kExitUsage;
     }
 

@@ -394,7 +394,8 @@ private Q_SLOTS:
         r.pty.hangUp();
         QVERIFY(PtyPair::pumpUntil([&] { return !r.recorder.failure().isEmpty(); }));
         QCOMPARE(r.prompts.shown.size(), 1); // said while idle
-        r.s.sampleBuffer[2] = 77;
+        QSignalSpy drawn(&r.session, &LiveSession::chartChanged);
+        QSignalSpy counted(&r.session, &LiveSession::countersChanged);
         // Start tries the port again; it cannot be opened, so it says why and
         // nothing starts.
         QVERIFY(!r.session.start(std::nullopt));
@@ -402,8 +403,9 @@ private Q_SLOTS:
         QCOMPARE(r.prompts.shown.size(), 2);
         QVERIFY(r.prompts.shown.last().contains(r.pty.path()));
         QVERIFY(!r.prompts.shown.last().endsWith(QStringLiteral("La sessione è stata fermata.")));
-        QCOMPARE(r.s.sampleCount, 0);
-        QCOMPARE(r.s.sampleBuffer[2], 77);
+        // Nothing was drawn or counted: no reading was made up.
+        QCOMPARE(drawn.count(), 0);
+        QCOMPARE(counted.count(), 0);
     }
 };
 
