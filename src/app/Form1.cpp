@@ -9,6 +9,7 @@
 #include "app/ChartView.h"
 #include "app/Form2.h"
 #include "app/Glyphs.h"
+#include "app/MqttWindow.h"
 #include "app/Twips.h"
 #include "app/frmAbout.h"
 #include "app/frm_regolazioni.h"
@@ -18,6 +19,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -96,6 +98,9 @@ Form1::Form1(Recorder &recorder, Clock &clock, Prompts &prompts, QWidget *parent
     wireExport();
     wireOverview();
     wireLanguage();
+    // The outlet to the greenhouse's MQTT broker: "MQTT..." in the tools menu, its state, its publisher.
+    new MqttOutlet(*this, qobject_cast<QMenu *>(iRegistratore->parent()), m_session, m_clock, m_recorder, m_state,
+                   m_recordingControl, *m_marks);
     refreshBoxes();
     refreshLamps();
     refreshChannelColours();

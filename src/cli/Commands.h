@@ -64,5 +64,10 @@ int runOverview(const QStringList &args, int &argc, char **argv);
 // page as "download: URL". Exit 0 up to date, 3 newer version, 1 no cookie
 // came, 4 the cookie names no version. Needs a QCoreApplication.
 int runCheckUpdate(const QStringList &args);
+// "check-mqtt URL [--mqtt-ca FILE] [--topic T]": connects to the broker,
+// publishes a test message and says what failed (address, TLS, password).
+// Exit 0 when the broker took it, 1 when not, 2 on a bad address. Needs a
+// QCoreApplication.
+int runCheckMqtt(const QStringList &args);
 
 } // namespace zelvane::cli

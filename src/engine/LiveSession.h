@@ -113,6 +113,10 @@ Q_SIGNALS:
     // At the end of a session whose device skipped sequence numbers.
     void sequenceJumps(long long jumps, long long missed, const QList<std::int32_t> &records);
     void sessionEnded();
+    // Every reading as it is taken, in order: channel values 0..255, the time
+    // it was taken, and the readings the device's numbering says never came
+    // before it (0 none, -1 unknown). For outlets that follow the session.
+    void readingTaken(int increspature, int marea, const QDateTime &taken, qint64 missedBefore);
 
 private:
     bool begin(bool recordingRequested, const RecordingRequest *recording);
@@ -120,7 +124,7 @@ private:
     void wrapIfDue();
     void tick();
     // The reading in sampleBuffer, taken at `taken`: counted, drawn, recorded.
-    void handReading(const QDateTime &taken);
+    void handReading(const QDateTime &taken, qint64 missedBefore = 0);
     void pausedStep();
     void streamStep();
     void emitStepChanges(const std::array<bool, 5> &lampsBefore, const std::array<bool, 5> &permBefore);
