@@ -20,6 +20,7 @@
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -39,6 +40,14 @@ double cpuSeconds()
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// Runs the event loop for `ms` without spinning.
+void sleepInLoop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // Fixed header, topic length, packet id and (MQTT 5) property length of a QoS 1 PUBLISH.
@@ -77,10 +86,8 @@ double run(int count, int port, int seconds, const QString &queue, double *bytes
         publishers.push_back(std::move(p));
     }
     QElapsedTimer wall;
-    wall.start();
     // Waits out the connection, so the figures are of publishing.
-    while (wall.elapsed() < 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    sleepInLoop(1000);
     std::vector<std::int64_t> bytesBefore;
     for (const auto &p : publishers)
         bytesBefore.push_back(p->link()->bytesSent() + p->link()->delivered() * kFramingBytes);
@@ -99,8 +106,7 @@ double run(int count, int port, int seconds, const QString &queue, double *bytes
         }
     });
     feed.start(10);
-    while (wall.elapsed() < seconds * 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    sleepInLoop(seconds * 1000);
     feed.stop();
     const double cpu = cpuSeconds() - cpu0;
     double bytes = 0;
@@ -140,7 +146,7 @@ int main(int argc, char **argv)
     QElapsedTimer t;
     t.start();
     while (!sub.subscribed() && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QTest::qWait(20);
     SystemClock clock;
     FleetPublisher p(setupFor(QStringLiteral("outage"), proxy.port, dir.filePath("q")), clock);
     QString error;
@@ -153,7 +159,7 @@ int main(int argc, char **argv)
         QElapsedTimer w;
         w.start();
         while (!done() && w.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QTest::qWait(20);
     };
     wait([&] { return p.linkState() == LinkState::Connected; }, 5000);
     for (int i = 0; i < 600; ++i) {

@@ -29,18 +29,18 @@ QString isoUtc(const QDateTime &t, bool seconds)
                                       : QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
 }
 
-std::optional<SecondSummary> SummaryBuilder::add(int increspature, int marea, const QDateTime &taken)
+std::optional<SecondSummary> SummaryBuilder::add(int increspature, int marea, std::int64_t takenMs)
 {
-    const QDateTime utc = taken.toUTC();
-    const QDateTime second = QDateTime::fromSecsSinceEpoch(utc.toSecsSinceEpoch(), Qt::UTC);
+    const std::int64_t second = takenMs >= 0 ? takenMs / 1000 : (takenMs - 999) / 1000;
     std::optional<SecondSummary> closed;
     // A reading stamped earlier than the open second (the clock was set back)
     // closes it too: every second is told once, in the order it was taken.
-    if (m_open && m_open->second != second)
+    if (m_open && m_openSecond != second)
         closed = std::exchange(m_open, std::nullopt);
     if (!m_open) {
         m_open = SecondSummary{};
-        m_open->second = second;
+        m_open->second = QDateTime::fromSecsSinceEpoch(second, Qt::UTC);
+        m_openSecond = second;
     }
     SecondSummary &s = *m_open;
     const std::array<int, 2> v{increspature, marea};

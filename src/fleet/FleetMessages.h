@@ -47,11 +47,18 @@ class SummaryBuilder
 {
 public:
     // The second that this reading closed, if any.
-    std::optional<SecondSummary> add(int increspature, int marea, const QDateTime &taken);
+    std::optional<SecondSummary> add(int increspature, int marea, const QDateTime &taken)
+    {
+        return add(increspature, marea, taken.toMSecsSinceEpoch());
+    }
+    // The same with the time as milliseconds since the epoch: no date
+    // arithmetic per reading, only per second.
+    std::optional<SecondSummary> add(int increspature, int marea, std::int64_t takenMs);
     std::optional<SecondSummary> flush();
 
 private:
     std::optional<SecondSummary> m_open;
+    std::int64_t m_openSecond = 0;
 };
 
 // Payloads (JSON, times in UTC).

@@ -114,7 +114,6 @@ void FleetPublisher::publishStatus()
     info.losses = m_losses;
     info.lastReading = m_lastReading;
     info.time = m_clock.localNow();
-    m_lastStatus = info.time;
     m_link->setStatus(statusPayload(info));
 }
 
@@ -145,10 +144,12 @@ void FleetPublisher::loss(const QString &kind, const QJsonObject &fields)
 
 void FleetPublisher::reading(int increspature, int marea, const QDateTime &taken, qint64 missedBefore)
 {
-    if (m_sinceReading.isValid() && m_sinceReading.msecsTo(taken) > kStallMs) {
-        loss(QStringLiteral("stall"), {{QStringLiteral("from"), isoUtc(m_sinceReading)},
+    // Called for every reading: times are compared as numbers, and dates made only when a message is.
+    const qint64 ms = taken.toMSecsSinceEpoch();
+    if (m_sinceMs != kNoTime && ms - m_sinceMs > kStallMs) {
+        loss(QStringLiteral("stall"), {{QStringLiteral("from"), isoUtc(QDateTime::fromMSecsSinceEpoch(m_sinceMs, Qt::UTC))},
                                        {QStringLiteral("to"), isoUtc(taken)},
-                                       {QStringLiteral("seconds"), m_sinceReading.msecsTo(taken) / 1000.0}});
+                                       {QStringLiteral("seconds"), double(ms - m_sinceMs) / 1000.0}});
     }
     if (missedBefore != 0) {
         QJsonObject f{{QStringLiteral("at"), isoUtc(taken)}};
@@ -163,11 +164,13 @@ void FleetPublisher::reading(int increspature, int marea, const QDateTime &taken
     }
     ++m_readings;
     m_lastReading = taken;
-    m_sinceReading = taken;
-    if (const std::optional<SecondSummary> closed = m_summary.add(increspature, marea, taken))
+    m_sinceMs = ms;
+    if (const std::optional<SecondSummary> closed = m_summary.add(increspature, marea, ms))
         publishSummary(*closed);
-    if (!m_lastStatus.isValid() || m_lastStatus.msecsTo(m_clock.localNow()) >= kStatusEveryMs)
+    if (m_statusMs == kNoTime || ms - m_statusMs >= kStatusEveryMs) {
+        m_statusMs = ms;
         publishStatus();
+    }
 }
 
 void FleetPublisher::setRunning(bool running)
@@ -179,7 +182,7 @@ void FleetPublisher::setRunning(bool running)
         m_readings = 0;
         m_losses = 0;
         m_lastReading = {};
-        m_sinceReading = {};
+        m_sinceMs = kNoTime;
         QJsonObject f;
         if (!m_file.isEmpty())
             f[QStringLiteral("file")] = m_file;
@@ -201,7 +204,7 @@ void FleetPublisher::setPaused(bool paused)
     if (!m_running)
         return;
     // A pause is a gap on purpose, not a stall.
-    m_sinceReading = {};
+    m_sinceMs = kNoTime;
     event(paused ? QStringLiteral("pause") : QStringLiteral("resume"));
     publishStatus();
 }

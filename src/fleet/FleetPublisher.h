@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QObject>
 
+#include <limits>
 #include <memory>
 
 namespace zelvane {
@@ -97,9 +98,10 @@ private:
     QString m_file;
     std::int64_t m_readings = 0;
     std::int64_t m_losses = 0;
+    static constexpr qint64 kNoTime = std::numeric_limits<qint64>::min();
     QDateTime m_lastReading;
-    QDateTime m_sinceReading; // the last reading a stall is measured from; none after a pause
-    QDateTime m_lastStatus;
+    qint64 m_sinceMs = kNoTime;  // the last reading a stall is measured from; none after a pause
+    qint64 m_statusMs = kNoTime; // the reading the status was last sent at
     LinkState m_linkState = LinkState::Off;
     QString m_linkMessage;
 };
