@@ -111,6 +111,23 @@ QString connectFailureText(int rc, int savedErrno, const MqttAddress &a)
     }
 }
 
+QString droppedText(int rc, int savedErrno, bool acknowledged, const MqttAddress &a)
+{
+    if (rc == MOSQ_ERR_TLS || rc == MOSQ_ERR_TLS_HANDSHAKE)
+        return connectFailureText(rc, savedErrno, a);
+    if (!acknowledged && (rc == MOSQ_ERR_SUCCESS || rc == MOSQ_ERR_CONN_LOST || rc == MOSQ_ERR_NO_CONN)) {
+        // Over TLS a broker that hangs up before answering has most often refused the handshake.
+        if (a.tls)
+            return QCoreApplication::translate("zelvane::fleet",
+                                               "%1: la connessione TLS non è riuscita: il certificato del broker non "
+                                               "è valido per %2 o non è firmato da un'autorità conosciuta")
+                .arg(a.display(), a.host);
+        return QCoreApplication::translate("zelvane::fleet", "%1: il broker ha chiuso la connessione senza accettarla")
+            .arg(a.display());
+    }
+    return connectFailureText(rc == MOSQ_ERR_SUCCESS ? MOSQ_ERR_CONN_LOST : rc, savedErrno, a);
+}
+
 QString connackText(int rc, const MqttAddress &a)
 {
     switch (rc) {
@@ -371,13 +388,7 @@ void MqttLink::run()
             continue;
         }
         if (rc != MOSQ_ERR_SUCCESS || m_lost) {
-            QString why;
-            if (!m_acknowledged && (rc == MOSQ_ERR_CONN_LOST || rc == MOSQ_ERR_NO_CONN || m_lost))
-                why = QCoreApplication::translate("zelvane::fleet", "%1: il broker ha chiuso la connessione senza accettarla").arg(m_options.address.display());
-            else
-                why = connectFailureText(rc == MOSQ_ERR_SUCCESS ? MOSQ_ERR_CONN_LOST : rc, savedErrno,
-                                         m_options.address);
-            dropConnection(why);
+            dropConnection(droppedText(rc, savedErrno, m_acknowledged, m_options.address));
             continue;
         }
         if (!m_acknowledged) {
@@ -464,10 +475,7 @@ QString MqttLink::probe(const FleetSettings &settings, const MqttAddress &addres
             break;
         }
         if (rc != MOSQ_ERR_SUCCESS || p.lost) {
-            error = p.acknowledged ? connectFailureText(rc == MOSQ_ERR_SUCCESS ? MOSQ_ERR_CONN_LOST : rc, savedErrno,
-                                                        address)
-                                   : QCoreApplication::translate("zelvane::fleet", "%1: il broker ha chiuso la connessione senza accettarla")
-                                         .arg(address.display());
+            error = droppedText(rc, savedErrno, p.acknowledged, address);
             break;
         }
         if (p.acknowledged && !sent) {

@@ -127,5 +127,7 @@ private:
 // What a libmosquitto result or a refused connection means, in words.
 QString connectFailureText(int mosquittoError, int savedErrno, const MqttAddress &address);
 QString connackText(int rc, const MqttAddress &address);
+// Why a connection ended: before the broker accepted it, or after.
+QString droppedText(int mosquittoError, int savedErrno, bool acknowledged, const MqttAddress &address);
 
 } // namespace zelvane::fleet

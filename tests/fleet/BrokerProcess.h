@@ -66,6 +66,11 @@ public:
         passwordPort = freeLoopbackPort();
         while (passwordPort == port)
             passwordPort = freeLoopbackPort();
+        tlsPort = freeLoopbackPort();
+        while (tlsPort == port || tlsPort == passwordPort)
+            tlsPort = freeLoopbackPort();
+        if (!makeCertificates())
+            return false;
         const QString passwords = m_dir.filePath(QStringLiteral("passwords"));
         QProcess pw;
         pw.start(QStringLiteral("mosquitto_passwd"),
@@ -86,11 +91,17 @@ public:
                                   "allow_anonymous true\n"
                                   "listener %4 127.0.0.1\n"
                                   "allow_anonymous false\n"
-                                  "password_file %5\n")
+                                  "password_file %5\n"
+                                  "listener %6 127.0.0.1\n"
+                                  "allow_anonymous true\n"
+                                  "cafile %2/ca.pem\n"
+                                  "certfile %2/server.pem\n"
+                                  "keyfile %2/server.key\n")
                        .arg(QString::fromLocal8Bit(me ? me->pw_name : "root"), m_dir.path())
                        .arg(port)
                        .arg(passwordPort)
                        .arg(passwords)
+                       .arg(tlsPort)
                        .toUtf8());
         conf.close();
         return start();
@@ -107,7 +118,7 @@ public:
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < 10000) {
-            if (accepts(port) && accepts(passwordPort))
+            if (accepts(port) && accepts(passwordPort) && accepts(tlsPort))
                 return true;
             if (m_process.state() == QProcess::NotRunning)
                 return false;
@@ -134,11 +145,34 @@ public:
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
     QString folder() const { return m_dir.path(); }
+    // The authority that signed the TLS listener's certificate, made for the name "localhost" only.
+    QString caFile() const { return m_dir.filePath(QStringLiteral("ca.pem")); }
 
     int port = 0;
     int passwordPort = 0;
+    int tlsPort = 0;
 
 private:
+    bool makeCertificates()
+    {
+        const auto run = [this](const QStringList &args) {
+            QProcess p;
+            p.setWorkingDirectory(m_dir.path());
+            p.start(QStringLiteral("openssl"), args);
+            return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        };
+        QFile ext(m_dir.filePath(QStringLiteral("server.ext")));
+        if (!ext.open(QIODevice::WriteOnly) || ext.write("subjectAltName=DNS:localhost\n") < 0)
+            return false;
+        ext.close();
+        return run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem", "-days",
+                    "2", "-subj", "/CN=Zelvane test CA"})
+               && run({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr", "-subj",
+                       "/CN=localhost"})
+               && run({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+                       "-out", "server.pem", "-days", "2", "-extfile", "server.ext"});
+    }
+
     static bool accepts(int p)
     {
         QTcpSocket s;

@@ -449,6 +449,10 @@ private Q_SLOTS:
                                                << "broker.serra.invalid non corrisponde a nessun indirizzo";
         QTest::newRow("nothing listens") << "mqtt://127.0.0.1:%FREE%" << "" << 1 << "connessione rifiutata";
         QTest::newRow("hangs up at once") << "mqtt://127.0.0.1:%HANGUP%" << "" << 1 << "chiuso la connessione";
+        QTest::newRow("tls") << "mqtts://localhost:%TLSPORT% --mqtt-ca %CA%" << "" << 0 << "tls: yes";
+        QTest::newRow("tls, certificate of another name") << "mqtts://127.0.0.1:%TLSPORT% --mqtt-ca %CA%" << "" << 1
+                                                          << "non è valido per 127.0.0.1";
+        QTest::newRow("tls, unknown authority") << "mqtts://localhost:%TLSPORT%" << "" << 1 << "connessione TLS";
     }
     void checkMqttSaysWhatFailed()
     {
@@ -460,10 +464,12 @@ private Q_SLOTS:
         url.replace("%PORT%", QString::number(m_broker.port))
             .replace("%PWPORT%", QString::number(m_broker.passwordPort))
             .replace("%FREE%", QString::number(freeLoopbackPort()))
-            .replace("%HANGUP%", QString::number(hangup.port));
+            .replace("%HANGUP%", QString::number(hangup.port))
+            .replace("%TLSPORT%", QString::number(m_broker.tlsPort))
+            .replace("%CA%", m_broker.caFile());
         CliSetup cli;
         cli.env = {{"ZELVANE_MQTT_SETTINGS", m_dir.filePath("none.ini")}, {"ZELVANE_MQTT_PASSWORD", password}};
-        const CliRun run = runTool({"check-mqtt", url}, cli);
+        const CliRun run = runTool(QStringList{"check-mqtt"} + url.split(u' '), cli);
         const QString all = run.text() + run.err;
         QVERIFY2(run.code == code, qPrintable(all));
         QVERIFY2(all.contains(says), qPrintable(all));
