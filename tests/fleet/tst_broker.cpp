@@ -11,6 +11,7 @@
 #include "fleet/FleetPublisher.h"
 
 #include <QElapsedTimer>
+#include <QSysInfo>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -419,8 +420,12 @@ private Q_SLOTS:
     void recordingGoesOnWithoutTheBroker()
     {
         QTemporaryDir dir;
+        FleetSettings s;
+        s.queueFolder = dir.filePath("queue");
+        QString error;
+        QVERIFY2(s.write(dir.filePath("mqtt.ini"), &error), qPrintable(error));
         CliSetup cli;
-        cli.env = {{"ZELVANE_MQTT_SETTINGS", dir.filePath("none.ini")}, {"ZELVANE_TEST_CLOCK_SPEED", "100"}};
+        cli.env = {{"ZELVANE_MQTT_SETTINGS", dir.filePath("mqtt.ini")}, {"ZELVANE_TEST_CLOCK_SPEED", "100"}};
         cli.timeoutMs = 60000;
         const CliRun run = runTool({"record", "--seconds", "30", "--out", dir.filePath("prova.txt"), "--mqtt",
                                     QStringLiteral("mqtt://127.0.0.1:%1").arg(freeLoopbackPort())},
@@ -430,6 +435,8 @@ private Q_SLOTS:
         const QString path = run.lines().last();
         QCOMPARE(QFileInfo(path).size(), qint64(6 * 2052));
         QCOMPARE(run.err.count("connessione rifiutata"), 1);
+        // What could not be sent waits on the disk for the next run.
+        QVERIFY(QFileInfo(dir.filePath("queue/zelvane_%1_simulato/queue.journal").arg(topicLevel(QSysInfo::machineHostName()))).size() > 0);
     }
 
     void checkMqttSaysWhatFailed_data()
