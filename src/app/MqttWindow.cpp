@@ -19,7 +19,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStatusBar>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMenuBar>
 #include <QSysInfo>
 #include <QVBoxLayout>
 
@@ -225,8 +228,10 @@ void MqttOutlet::apply(const fleet::FleetSettings &settings)
         m_publisher.reset();
     }
     if (!settings.enabled || settings.url.isEmpty()) {
-        if (m_label)
+        if (m_label) {
             m_label->hide();
+            relayoutCorner();
+        }
         return;
     }
     QString error;
@@ -259,11 +264,22 @@ void MqttOutlet::apply(const fleet::FleetSettings &settings)
 
 void MqttOutlet::showState(fleet::LinkState state, const QString &message)
 {
+    QMenuBar *bar = m_window.menuBar();
     if (!m_label) {
-        m_label = new QLabel(&m_window);
+        // Beside the recorder at the right of the menus: the window keeps its
+        // size and layout, MQTT on or off.
+        QWidget *recorder = bar->cornerWidget(Qt::TopRightCorner);
+        auto *box = new QWidget(bar);
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(16);
+        m_label = new QLabel(box);
         m_label->setObjectName(QStringLiteral("lblMqtt"));
-        // The status bar appears only once MQTT is in use: without it the window is as it always was.
-        m_window.statusBar()->addPermanentWidget(m_label);
+        row->addWidget(m_label);
+        if (recorder)
+            row->addWidget(recorder);
+        bar->setCornerWidget(box, Qt::TopRightCorner);
+        box->show();
     }
     QString text;
     switch (state) {
@@ -281,9 +297,21 @@ void MqttOutlet::showState(fleet::LinkState state, const QString &message)
         text = message.isEmpty() ? tr("MQTT: fermo") : tr("MQTT: %1").arg(message);
         break;
     }
-    m_label->setText(text);
-    m_label->setToolTip(message);
+    // The full reason in the tip; the bar holds its start.
+    m_label->setText(m_label->fontMetrics().elidedText(text, Qt::ElideRight, 420));
+    m_label->setToolTip(text);
     m_label->show();
+    relayoutCorner();
+}
+
+void MqttOutlet::relayoutCorner()
+{
+    // The menu bar places its corner widget only when laid out.
+    QMenuBar *bar = m_window.menuBar();
+    if (QWidget *corner = bar->cornerWidget(Qt::TopRightCorner))
+        corner->adjustSize();
+    QEvent relayout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(bar, &relayout);
 }
 
 } // namespace zelvane

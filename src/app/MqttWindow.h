@@ -70,7 +70,8 @@ private:
 };
 
 // The main window's outlet to the broker: the menu entry "MQTT…" under the
-// tools menu, the broker's state in the status bar while publishing, and the
+// tools menu, the broker's state beside the recorder's at the right of the
+// menus while MQTT is on, and the
 // publisher following the live session with the settings of the file.
 class MqttOutlet : public QObject
 {
@@ -91,6 +92,7 @@ public Q_SLOTS:
 
 private:
     void showState(fleet::LinkState state, const QString &message);
+    void relayoutCorner();
 
     QMainWindow &m_window;
     LiveSession &m_session;
