@@ -4,7 +4,7 @@ _zelvane_cli()
     local cur prev words cword
     _init_completion || return
 
-    local commands="info record schedule marks export-notes export events overview peaks find-time convert wavinfo spectrum wavstats readout recorders check check-update"
+    local commands="info record schedule marks export-notes export events overview peaks find-time convert wavinfo spectrum wavstats readout recorders check check-update check-mqtt"
 
     if [[ $cword -eq 1 ]]; then
         COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
@@ -12,7 +12,7 @@ _zelvane_cli()
     fi
 
     case $prev in
-        --out|--db|--csv|--png)
+        --out|--db|--csv|--png|--mqtt-ca)
             _filedir
             return ;;
         --channel)
@@ -26,15 +26,15 @@ _zelvane_cli()
             ports=$(compgen -G '/dev/ttyACM*'; compgen -G '/dev/ttyUSB*')
             COMPREPLY=($(compgen -W "simulated $(printf 'serial:%s ' $ports)" -- "$cur"))
             return ;;
-        --seconds|--rate|--comment|--at|--duration|--every|--cycles|--squares|--volts|--min-duration|--join|--width|--height|--from|--to|--start|--frames|--url)
+        --seconds|--rate|--comment|--at|--duration|--every|--cycles|--squares|--volts|--min-duration|--join|--width|--height|--from|--to|--start|--frames|--url|--mqtt|--mqtt-prefix|--topic)
             return ;;
     esac
 
     local options
     case ${words[1]} in
         info) options="--marks" ;;
-        record) options="--seconds --out --wav --replace --comment --recorder --rate" ;;
-        schedule) options="--at --duration --every --out --cycles --recorder" ;;
+        record) options="--seconds --out --wav --replace --comment --recorder --rate --mqtt --mqtt-ca --mqtt-prefix" ;;
+        schedule) options="--at --duration --every --out --cycles --recorder --mqtt --mqtt-ca --mqtt-prefix" ;;
         marks|export-notes) options="--db" ;;
         export) options="--format --out --db --events --squares --volts --channel --min-duration --join" ;;
         events) options="--squares --volts --channel --min-duration --join --csv" ;;
@@ -43,6 +43,7 @@ _zelvane_cli()
         spectrum|wavstats) options="--start --frames --right" ;;
         check-update) options="--url" ;;
         recorders) options="--listen --set-id" ;;
+        check-mqtt) options="--mqtt-ca --topic" ;;
         *) options="" ;;
     esac
 

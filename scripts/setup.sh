@@ -10,6 +10,7 @@ packages=(
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libgl-dev qt6-translations-l10n
   qt6-serialport-dev libedf-dev
+  libmosquitto-dev mosquitto mosquitto-clients openssl
   xvfb xauth imagemagick
   qt6-l10n-tools librsvg2-bin desktop-file-utils appstream man-db
 )

@@ -942,6 +942,92 @@ Warning: %1.</translation>
     </message>
 </context>
 <context>
+    <name>zelvane::MqttOutlet</name>
+    <message>
+        <source>MQTT...</source>
+        <translation>MQTT...</translation>
+    </message>
+    <message>
+        <source>MQTT: collegato a %1</source>
+        <translation>MQTT: connected to %1</translation>
+    </message>
+    <message>
+        <source>MQTT: connessione a %1…</source>
+        <translation>MQTT: connecting to %1…</translation>
+    </message>
+    <message>
+        <source>MQTT: %1 (nuovo tentativo tra poco)</source>
+        <translation>MQTT: %1 (trying again shortly)</translation>
+    </message>
+    <message>
+        <source>MQTT: fermo</source>
+        <translation>MQTT: stopped</translation>
+    </message>
+    <message>
+        <source>MQTT: %1</source>
+        <translation>MQTT: %1</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::MqttWindow</name>
+    <message>
+        <source>MQTT</source>
+        <translation>MQTT</translation>
+    </message>
+    <message>
+        <source>Pubblica le sessioni sul broker MQTT</source>
+        <translation>Publish the sessions to the MQTT broker</translation>
+    </message>
+    <message>
+        <source>Indirizzo</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>quelli del sistema</source>
+        <translation>the system&apos;s</translation>
+    </message>
+    <message>
+        <source>File dei certificati (CA)</source>
+        <translation>Certificate file (CA)</translation>
+    </message>
+    <message>
+        <source>Prefisso dei topic</source>
+        <translation>Topic prefix</translation>
+    </message>
+    <message>
+        <source>Protocollo</source>
+        <translation>Protocol</translation>
+    </message>
+    <message>
+        <source>Keepalive</source>
+        <translation>Keepalive</translation>
+    </message>
+    <message>
+        <source>Messaggi in coda al massimo</source>
+        <translation>Most messages queued</translation>
+    </message>
+    <message>
+        <source>Home Assistant discovery</source>
+        <translation>Home Assistant discovery</translation>
+    </message>
+    <message>
+        <source>Prova</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>Il broker ha ricevuto il messaggio di prova.</source>
+        <translation>The broker received the test message.</translation>
+    </message>
+    <message>
+        <source>Connessione a %1…</source>
+        <translation>Connecting to %1…</translation>
+    </message>
+</context>
+<context>
     <name>zelvane::MultimediaWavePlayer</name>
     <message>
         <source>Impossibile aprire il file %1</source>
@@ -1956,6 +2042,145 @@ Whole records kept in %2: %3 (header included).%4</translation>
     <message>
         <source>Selezione</source>
         <translation>Selection</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::fleet</name>
+    <message>
+        <source>la cartella della coda MQTT %1 non si può creare</source>
+        <translation>the MQTT queue folder %1 cannot be made</translation>
+    </message>
+    <message>
+        <source>la coda MQTT %1 è già in uso da un altro programma</source>
+        <translation>the MQTT queue %1 is in use by another program</translation>
+    </message>
+    <message>
+        <source>la coda MQTT %1 non si può leggere: %2</source>
+        <translation>the MQTT queue %1 cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>%1 non è un file</source>
+        <translation>%1 is not a file</translation>
+    </message>
+    <message>
+        <source>%1 non si può leggere</source>
+        <translation>%1 cannot be read</translation>
+    </message>
+    <message>
+        <source>%1 contiene una password e altri possono leggerlo: renderlo leggibile solo al proprietario (chmod 600 %1)</source>
+        <translation>%1 holds a password and others may read it: make it readable by its owner alone (chmod 600 %1)</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; non è un indirizzo MQTT: scrivere mqtt://host[:porta] o mqtts://host[:porta]</source>
+        <translation>&apos;%1&apos; is not an MQTT address: write mqtt://host[:port] or mqtts://host[:port]</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos;: un indirizzo MQTT non ha un percorso (path); i topic si impostano con il prefisso</source>
+        <translation>&apos;%1&apos;: an MQTT address has no path; the topics are set with the prefix</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos;: la password non va nell&apos;indirizzo; metterla nel file delle impostazioni MQTT o in ZELVANE_MQTT_PASSWORD</source>
+        <translation>&apos;%1&apos;: the password does not go into the address; put it in the MQTT settings file or in ZELVANE_MQTT_PASSWORD</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos;: il nome utente prima di &apos;@&apos; è vuoto</source>
+        <translation>&apos;%1&apos;: the user name before &apos;@&apos; is empty</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos;: all&apos;indirizzo IPv6 tra parentesi manca la &apos;]&apos;</source>
+        <translation>&apos;%1&apos;: the IPv6 address in brackets lacks its &apos;]&apos;</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos;: dopo l&apos;host vengono &apos;:&apos; e la porta</source>
+        <translation>&apos;%1&apos;: after the host come &apos;:&apos; and the port</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos;: manca la porta dopo &apos;:&apos;</source>
+        <translation>&apos;%1&apos;: the port after &apos;:&apos; is missing</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos;: scrivere un indirizzo IPv6 tra parentesi quadre, come mqtt://[::1]:1883</source>
+        <translation>&apos;%1&apos;: write an IPv6 address in brackets, as mqtt://[::1]:1883</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos;: manca l&apos;host</source>
+        <translation>&apos;%1&apos;: the host is missing</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos;: &apos;%2&apos; non è un nome di host</source>
+        <translation>&apos;%1&apos;: &apos;%2&apos; is not a host name</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos;: la porta deve essere un numero da 1 a 65535, non &apos;%2&apos;</source>
+        <translation>&apos;%1&apos;: the port must be a number from 1 to 65535, not &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>il client MQTT non si può creare: %1</source>
+        <translation>the MQTT client cannot be made: %1</translation>
+    </message>
+    <message>
+        <source>il file dei certificati %1 non si può leggere</source>
+        <translation>the certificate file %1 cannot be read</translation>
+    </message>
+    <message>
+        <source>TLS non si può preparare: %1</source>
+        <translation>TLS cannot be set up: %1</translation>
+    </message>
+    <message>
+        <source>%1: il nome %2 non corrisponde a nessun indirizzo</source>
+        <translation>%1: the name %2 does not resolve to any address</translation>
+    </message>
+    <message>
+        <source>%1: la connessione TLS non è riuscita: il certificato del broker non è valido per %2 o non è firmato da un&apos;autorità conosciuta</source>
+        <translation>%1: the TLS connection failed: the broker&apos;s certificate is not valid for %2 or not signed by a known authority</translation>
+    </message>
+    <message>
+        <source>%1: il broker ha chiuso la connessione</source>
+        <translation>%1: the broker closed the connection</translation>
+    </message>
+    <message>
+        <source>%1: connessione rifiutata, nessun broker ascolta su quella porta</source>
+        <translation>%1: connection refused, no broker listens on that port</translation>
+    </message>
+    <message>
+        <source>%1: l&apos;indirizzo non si raggiunge (%2)</source>
+        <translation>%1: the address cannot be reached (%2)</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1: il broker ha chiuso la connessione senza accettarla</source>
+        <translation>%1: the broker closed the connection without accepting it</translation>
+    </message>
+    <message>
+        <source>%1: il broker ha rifiutato nome utente o password</source>
+        <translation>%1: the broker refused the user name or password</translation>
+    </message>
+    <message>
+        <source>%1: il broker vuole nome utente e password</source>
+        <translation>%1: the broker wants a user name and password</translation>
+    </message>
+    <message>
+        <source>%1: il broker non parla questa versione di MQTT; provare 3.1.1 nelle impostazioni</source>
+        <translation>%1: the broker does not speak this version of MQTT; try 3.1.1 in the settings</translation>
+    </message>
+    <message>
+        <source>%1: il broker ha rifiutato la connessione (%2)</source>
+        <translation>%1: the broker refused the connection (%2)</translation>
+    </message>
+    <message>
+        <source>la coda MQTT non si può scrivere sul disco: %1</source>
+        <translation>the MQTT queue cannot be written to the disk: %1</translation>
+    </message>
+    <message>
+        <source>%1: il broker non risponde</source>
+        <translation>%1: the broker does not answer</translation>
+    </message>
+    <message>
+        <source>%1: il broker non ha confermato il messaggio di prova</source>
+        <translation>%1: the broker did not acknowledge the test message</translation>
     </message>
 </context>
 </TS>

@@ -9,6 +9,7 @@
 #include "app/ChartView.h"
 #include "app/TideChartWindow.h"
 #include "app/Glyphs.h"
+#include "app/MqttWindow.h"
 #include "app/Twips.h"
 #include "app/AboutWindow.h"
 #include "app/KnobsWindow.h"
@@ -18,6 +19,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -96,6 +98,9 @@ MainWindow::MainWindow(Recorder &recorder, Clock &clock, Prompts &prompts, QWidg
     wireExport();
     wireOverview();
     wireLanguage();
+    // The outlet to the greenhouse's MQTT broker: "MQTT..." in the tools menu, its state, its publisher.
+    new MqttOutlet(*this, qobject_cast<QMenu *>(recorderAction->parent()), m_session, m_clock, m_recorder, m_state,
+                   m_recordingControl, *m_marks);
     refreshBoxes();
     refreshLamps();
     refreshChannelColours();

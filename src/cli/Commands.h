@@ -74,5 +74,10 @@ int runRecorders(const QStringList &args);
 // tab-separated line per loss or gap (time, event, record, detail). Exit 0
 // when nothing was lost, 5 when readings were, 1 on a bad file.
 int runCheck(const QStringList &args);
+// "check-mqtt URL [--mqtt-ca FILE] [--topic T]": connects to the broker,
+// publishes a test message and says what failed (address, TLS, password).
+// Exit 0 when the broker took it, 1 when not, 2 on a bad address. Needs a
+// QCoreApplication.
+int runCheckMqtt(const QStringList &args);
 
 } // namespace zelvane::cli

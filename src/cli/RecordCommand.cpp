@@ -1,6 +1,7 @@
 #include "cli/CliPrompts.h"
 #include "cli/Commands.h"
 #include "cli/Console.h"
+#include "cli/MqttOption.h"
 #include "cli/RecorderOption.h"
 #include "cli/StopSignals.h"
 
@@ -40,6 +41,7 @@ struct RecordOptions
     QString comment;
     RecorderChoice recorder;
     double rate = 100;
+    MqttChoice mqtt;
 };
 
 // For the tool's own tests only: the session's clock runs this many times
@@ -81,6 +83,7 @@ bool parseOptions(const QStringList &args, RecordOptions &options, QString *erro
     const QCommandLineOption recorder = recorderOption();
     const QCommandLineOption rate(QStringLiteral("rate"), {}, QStringLiteral("R"));
     parser.addOptions({seconds, out, wav, replace, comment, recorder, rate});
+    parser.addOptions(mqttOptions());
 
     if (!parser.parse(QStringList{QStringLiteral("record")} + args)) {
         *error = QStringLiteral("record: %1").arg(parser.errorText());
@@ -123,6 +126,8 @@ bool parseOptions(const QStringList &args, RecordOptions &options, QString *erro
     options.wav = parser.isSet(wav);
     options.replace = parser.isSet(replace);
     options.comment = parser.value(comment);
+    if (!readMqttOptions(parser, QStringLiteral("record"), options.mqtt, error))
+        return false;
     return readRecorderOption(parser, recorder, QStringLiteral("record"), options.recorder, error);
 }
 
@@ -205,6 +210,11 @@ int runRecord(const QStringList &args, int &argc, char **argv)
         return kExitFailure;
     }
 
+    if (!loadMqttSettings(options.mqtt, QStringLiteral("record"), &error)) {
+        printError(error);
+        return kExitFailure;
+    }
+
     QCoreApplication app(argc, argv);
 
     MainState state;
@@ -251,6 +261,16 @@ int runRecord(const QStringList &args, int &argc, char **argv)
         return kExitFailure;
     }
 
+    // Started before the recorder, so a publisher that cannot start holds up nothing.
+    CliPublisher publisher;
+    if (!publisher.start(options.mqtt, QStringLiteral("record"), options.recorder.isSerial() ? options.recorder.port : QString(),
+                         clock, session, &error)) {
+        printError(error);
+        return kExitFailure;
+    }
+    if (publisher.publisher())
+        QObject::connect(&device, &ChosenRecorder::failed, publisher.publisher(), &fleet::FleetPublisher::portLost);
+
     if (!startRecorder(device, &error)) {
         printError(QStringLiteral("record: %1").arg(error));
         return kExitFailure;
@@ -266,6 +286,8 @@ int runRecord(const QStringList &args, int &argc, char **argv)
         return kExitFailure;
     }
     const QString path = state.fileName;
+    if (publisher.publisher())
+        publisher.publisher()->setRecordingFile(path);
 
     // Any number of seconds may be asked for; 30 000 years is as good as forever.
     const double readings = std::min(options.seconds, kLongestSessionSeconds) * state.nsampleSec;

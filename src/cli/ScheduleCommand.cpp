@@ -1,6 +1,7 @@
 #include "cli/CliPrompts.h"
 #include "cli/Commands.h"
 #include "cli/Console.h"
+#include "cli/MqttOption.h"
 #include "cli/RecorderOption.h"
 #include "cli/StopSignals.h"
 
@@ -34,6 +35,7 @@ struct ScheduleOptions
     QString out;
     int cycles = 0; // 0: until stopped
     RecorderChoice recorder = RecorderChoice::simulated();
+    MqttChoice mqtt;
 };
 
 // "H:MM" into two boxes of at most two digits each, as the window's boxes
@@ -62,6 +64,7 @@ bool parseOptions(const QStringList &args, ScheduleOptions &options, QString *er
     const QCommandLineOption cycles(QStringLiteral("cycles"), {}, QStringLiteral("N"));
     const QCommandLineOption recorder = recorderOption();
     parser.addOptions({at, duration, every, out, cycles, recorder});
+    parser.addOptions(mqttOptions());
 
     if (!parser.parse(QStringList{QStringLiteral("schedule")} + args)) {
         *error = QStringLiteral("schedule: %1").arg(parser.errorText());
@@ -102,6 +105,8 @@ bool parseOptions(const QStringList &args, ScheduleOptions &options, QString *er
             return false;
         }
     }
+    if (!readMqttOptions(parser, QStringLiteral("schedule"), options.mqtt, error))
+        return false;
     return readRecorderOption(parser, recorder, QStringLiteral("schedule"), options.recorder, error);
 }
 
@@ -183,6 +188,11 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
         return kExitUsage;
     }
 
+    if (!loadMqttSettings(options.mqtt, QStringLiteral("schedule"), &error)) {
+        printError(error);
+        return kExitFailure;
+    }
+
     QCoreApplication app(argc, argv);
     MainState state;
     applyDefaults(state);
@@ -221,6 +231,18 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
             scheduler.poll();
         });
         nudge.start(1);
+    }
+
+    CliPublisher publisher;
+    if (!publisher.start(options.mqtt, QStringLiteral("schedule"),
+                         options.recorder.isSerial() ? options.recorder.port : QString(), *clock, session, &error)) {
+        printError(error);
+        return kExitFailure;
+    }
+    if (fleet::FleetPublisher *p = publisher.publisher()) {
+        QObject::connect(&device, &ChosenRecorder::failed, p, &fleet::FleetPublisher::portLost);
+        QObject::connect(&scheduler, &Scheduler::cycleStarted, p,
+                         [p](int, const QString &path) { p->setRecordingFile(path); });
     }
 
     if (!startRecorder(device, &error)) {

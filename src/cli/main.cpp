@@ -32,14 +32,16 @@ std::vector<CommandHelp> commandHelp()
           "N readings a second (100 unless given, 0.1 to 1000): the rate the recording states and the simulated "
           "recorder keeps",
           "R: simulated (the default) or serial:PORT[@BAUD], a device streaming \"512,730\" lines (115200 baud "
-          "unless given)"}},
+          "unless given)",
+          "--mqtt mqtt[s]://[user@]host[:port] [--mqtt-ca FILE] [--mqtt-prefix P]: also publish to an MQTT broker"}},
         {"export-notes", "export-notes FILE OUT [--db PATH]",
          {"write the note and marks of a recording to OUT (code page 1252, CR LF)"}},
         {"marks", "marks FILE [--db PATH]", {"the marks of a recording: record, tab, time, tab, comment"}},
         {"schedule", "schedule --at HH:MM --duration H:MM --every H:MM --out FILE [--cycles N] [--recorder R]",
          {"record a session of the given duration from HH:MM, then every interval, each into its own dated, "
           "numbered file and WAV pair; prints start/end, cycle and path per cycle; runs until N cycles or "
-          "SIGINT/SIGTERM, or until the recorder R (as for record) fails or a file cannot be written"}},
+          "SIGINT/SIGTERM, or until the recorder R (as for record) fails or a file cannot be written",
+          "--mqtt URL [--mqtt-ca FILE] [--mqtt-prefix P]: also publish to an MQTT broker, as record"}},
         {"peaks", "peaks FILE --squares N",
          {"data records with an increspature peak beyond N squares (0..4): record, position, value, time, "
           "tab-separated"}},
@@ -79,6 +81,8 @@ std::vector<CommandHelp> commandHelp()
           "--set-id gives the one device on PORT a new id (1 to 32 printable characters, no blanks) that it keeps"}},
         {"check-update", "check-update [--url BASE]",
          {"ask the update host for the latest version; exit 0 up to date, 3 newer, 1 no answer, 4 no version"}},
+        {"check-mqtt", "check-mqtt mqtt[s]://[user@]host[:port] [--mqtt-ca FILE] [--topic T]",
+         {"connect to an MQTT broker and publish a test message; exit 1 with what failed (address, TLS, password)"}},
     };
 }
 
@@ -211,6 +215,7 @@ constexpr FileCommand kFileCommands[] = {
     {"check", runCheck, false},
     {"recorders", runRecorders, false},
     {"check-update", runCheckUpdate, false},
+    {"check-mqtt", runCheckMqtt, false},
 };
 
 void useProgramNames()

@@ -215,7 +215,7 @@ void LiveSession::tick()
     handReading(now);
 }
 
-void LiveSession::handReading(const QDateTime &taken)
+void LiveSession::handReading(const QDateTime &taken, qint64 missedBefore)
 {
     MainState &s = m_state;
     s.xStep = xStepFor(kChartWidth, s.nsampleSec, s.secondsPerScreen);
@@ -223,6 +223,7 @@ void LiveSession::handReading(const QDateTime &taken)
     m_chart.plotReading();
     if (s.recording && m_recordingControl)
         m_recordingControl->writeReading(taken);
+    Q_EMIT readingTaken(s.sampleBuffer[2], s.sampleBuffer[3], taken, missedBefore);
 }
 
 std::int64_t LiveSession::durationEnd() const
@@ -436,7 +437,7 @@ void LiveSession::streamStep()
         s.sampleBuffer[2] = r.increspature;
         s.sampleBuffer[3] = r.marea;
         taken = now.addMSecs(-r.ageMs);
-        handReading(taken);
+        handReading(taken, r.missedBefore);
     }
     // A sweep that just ended is cleared before the next reading comes.
     wrapIfDue();

@@ -126,6 +126,10 @@ Q_SIGNALS:
     void sessionEnded();
     // A device sent values of the plant's surroundings (latestEnvironment()).
     void environmentChanged();
+    // Every reading as it is taken, in order: channel values 0..255, the time
+    // it was taken, and the readings the device's numbering says never came
+    // before it (0 none, -1 unknown). For outlets that follow the session.
+    void readingTaken(int increspature, int marea, const QDateTime &taken, qint64 missedBefore);
 
 private:
     bool begin(bool recordingRequested, const RecordingRequest *recording);
@@ -133,7 +137,7 @@ private:
     void wrapIfDue();
     void tick();
     // The reading in sampleBuffer, taken at `taken`: counted, drawn, recorded.
-    void handReading(const QDateTime &taken);
+    void handReading(const QDateTime &taken, qint64 missedBefore = 0);
     void pausedStep();
     void streamStep();
     void emitStepChanges(const std::array<bool, 5> &lampsBefore, const std::array<bool, 5> &permBefore);

@@ -138,6 +138,7 @@ private Q_SLOTS:
             "    As the system",
             "    Italiano",
             "    English",
+            "  MQTT...",
             "About",
             "Quit",
         };
