@@ -4,7 +4,7 @@ _zelvane_cli()
     local cur prev words cword
     _init_completion || return
 
-    local commands="info record schedule marks export-notes export events overview peaks find-time convert wavinfo spectrum wavstats readout check-update"
+    local commands="info record schedule marks export-notes export events overview peaks find-time convert wavinfo spectrum wavstats readout recorders check-update"
 
     if [[ $cword -eq 1 ]]; then
         COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
@@ -42,6 +42,7 @@ _zelvane_cli()
         peaks) options="--squares" ;;
         spectrum|wavstats) options="--start --frames --right" ;;
         check-update) options="--url" ;;
+        recorders) options="--listen --set-id" ;;
         *) options="" ;;
     esac
 

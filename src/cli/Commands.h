@@ -64,5 +64,11 @@ int runOverview(const QStringList &args, int &argc, char **argv);
 // page as "download: URL". Exit 0 up to date, 3 newer version, 1 no cookie
 // came, 4 the cookie names no version. Needs a QCoreApplication.
 int runCheckUpdate(const QStringList &args);
+// "recorders [PORT ...] [--listen S] [--set-id ID]": one tab-separated line
+// per serial port (the given ones, or every one the system lists): port,
+// identity, whether it speaks the protocol (yes/no), lines a second heard
+// in S seconds. With --set-id, gives the one device a new id. Needs a
+// QCoreApplication.
+int runRecorders(const QStringList &args);
 
 } // namespace zelvane::cli

@@ -254,6 +254,8 @@ int runRecord(const QStringList &args, int &argc, char **argv)
     }
     // Through the prompts, so a session ended this way exits non-zero.
     endSessionOnRecorderFailure(device, session, prompts);
+    int losses = 0;
+    warnWhenNotResponding(device, QStringLiteral("record"), losses);
     if (!session.start(request)) {
         recorder.StopDevice();
         if (prompts.failures() == 0)
@@ -272,9 +274,11 @@ int runRecord(const QStringList &args, int &argc, char **argv)
     reportSkippedLines(device, QStringLiteral("record"));
 
     printLine(QDir::toNativeSeparators(path));
+    const bool lost = reportLosses(device, QStringLiteral("record"), losses);
     // A warning during the session means part of it was lost (a failed
-    // write, a WAV pair that could not be created): the caller must know.
-    return prompts.failures() == 0 ? 0 : kExitFailure;
+    // write, a WAV pair that could not be created, a device that went
+    // away for a while): the caller must know.
+    return prompts.failures() == 0 && !lost ? 0 : kExitFailure;
 }
 
 } // namespace zelvane::cli

@@ -56,4 +56,31 @@ void reportSkippedLines(const ChosenRecorder &recorder, const QString &command)
                        .arg(serial->portName()));
 }
 
+void warnWhenNotResponding(ChosenRecorder &recorder, const QString &command, int &losses)
+{
+    QObject::connect(&recorder, &ChosenRecorder::respondingChanged, &recorder,
+                     [&recorder, command, &losses](bool responding, const QString &why) {
+                         const QString port = recorder.serial() ? recorder.serial()->portName() : QString();
+                         if (responding) {
+                             printError(QStringLiteral("%1: warning: the recorder on %2 responds again").arg(command, port));
+                             return;
+                         }
+                         ++losses;
+                         printError(QStringLiteral("%1: warning: %2 Trying it again every second; the recording goes on.")
+                                        .arg(command, why));
+                     });
+}
+
+bool reportLosses(const ChosenRecorder &recorder, const QString &command, int losses)
+{
+    if (losses == 0)
+        return false;
+    const QString port = recorder.serial() ? recorder.serial()->portName() : QString();
+    printError(QStringLiteral("%1: the recorder on %2 stopped responding %3 times; the readings it did not send "
+                              "are missing from the recording")
+                   .arg(command, port)
+                   .arg(losses));
+    return true;
+}
+
 } // namespace zelvane::cli

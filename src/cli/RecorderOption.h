@@ -27,4 +27,11 @@ bool startRecorder(ChosenRecorder &recorder, QString *error);
 // For a serial device: a note on stderr when lines had to be skipped.
 void reportSkippedLines(const ChosenRecorder &recorder, const QString &command);
 
+// A warning line on stderr each time the serial device stops responding
+// (it is tried again every second, the recording goes on) and each time it
+// speaks again. Counts the losses into `losses`.
+void warnWhenNotResponding(ChosenRecorder &recorder, const QString &command, int &losses);
+// After the run: a line naming the device when it was lost; true then.
+bool reportLosses(const ChosenRecorder &recorder, const QString &command, int losses);
+
 } // namespace zelvane::cli

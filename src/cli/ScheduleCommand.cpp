@@ -217,9 +217,13 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
         printError(QStringLiteral("schedule: %1").arg(error));
         return kExitFailure;
     }
-    // A device that is unplugged or falls silent ends the running cycle as
-    // Stop does, keeping its whole records, and the run with it: the cycles
-    // after it could only fail the same way.
+    // A device that is unplugged or falls silent is tried again every
+    // second while the cycles go on. One that fails for good (it never
+    // spoke after its port opened) ends the running cycle as Stop does,
+    // keeping its whole records, and the run with it: the cycles after it
+    // could only fail the same way.
+    int losses = 0;
+    warnWhenNotResponding(device, QStringLiteral("schedule"), losses);
     QObject::connect(&device, &ChosenRecorder::failed, &app, [&](const QString &message) {
         prompts.message(message);
         scheduler.stopClicked();
@@ -236,9 +240,11 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
     // The message of a failed write is delivered from the event loop.
     QCoreApplication::sendPostedEvents();
     reportSkippedLines(device, QStringLiteral("schedule"));
+    const bool lost = reportLosses(device, QStringLiteral("schedule"), losses);
     // A message during the run means part of it was lost (a file that could
-    // not be written or made): the caller must know.
-    return prompts.failures() == 0 ? 0 : kExitFailure;
+    // not be written or made, a device that went away for a while): the
+    // caller must know.
+    return prompts.failures() == 0 && !lost ? 0 : kExitFailure;
 }
 
 } // namespace zelvane::cli

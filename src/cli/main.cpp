@@ -68,6 +68,10 @@ std::vector<CommandHelp> commandHelp()
         {"find-time", "find-time FILE \"dd/mm/yyyy hh:mm:ss\"",
          {"the first data record stamped at or after that moment: record and stamp"}},
         {"readout", "readout X", {"frequency, note and octave at x on the spectrum plot"}},
+        {"recorders", "recorders [PORT ...] [--listen S] [--set-id ID]",
+         {"the serial recorders attached (or the PORTs given): port, identity, protocol (yes/no), lines_per_s "
+          "heard in S seconds (2 unless given), tab-separated",
+          "--set-id gives the one device on PORT a new id (1 to 32 printable characters, no blanks) that it keeps"}},
         {"check-update", "check-update [--url BASE]",
          {"ask the update host for the latest version; exit 0 up to date, 3 newer, 1 no answer, 4 no version"}},
     };
@@ -224,6 +228,10 @@ int runCommand(const QString &command, QStringList args, int &qtArgc, char **arg
         if (command == QLatin1String("wavinfo"))
             return runWavInfo(args);
         return command == QLatin1String("spectrum") ? runSpectrum(args) : runReadout(args);
+    }
+    if (command == QLatin1String("recorders")) {
+        QCoreApplication app(qtArgc, argv);
+        return runRecorders(args);
     }
     if (command == QLatin1String("check-update")) {
         QCoreApplication app(qtArgc, argv);

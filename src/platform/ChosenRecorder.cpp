@@ -23,6 +23,7 @@ void ChosenRecorder::choose(const RecorderChoice &choice)
     if (auto *serial = dynamic_cast<SerialRecorder *>(m_device.get())) {
         m_serial = serial;
         connect(serial, &SerialRecorder::failed, this, &ChosenRecorder::failed);
+        connect(serial, &SerialRecorder::respondingChanged, this, &ChosenRecorder::respondingChanged);
     }
     Q_EMIT choiceChanged();
     if (m_started) {

@@ -47,6 +47,8 @@ public:
 
 Q_SIGNALS:
     void failed(const QString &message);
+    // A serial device went silent or away, or came back (SerialRecorder).
+    void respondingChanged(bool responding, const QString &why);
     void choiceChanged();
 
 private:

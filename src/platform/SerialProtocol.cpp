@@ -91,6 +91,23 @@ std::optional<SerialRecorder::Line> SerialRecorder::parseProtocolLine(QByteArray
     return result;
 }
 
+std::optional<QString> SerialRecorder::parseIdentityLine(QByteArrayView line)
+{
+    if (!line.startsWith("I "))
+        return std::nullopt;
+    QByteArrayView id = line.sliced(2);
+    while (!id.isEmpty() && isBlank(id.back()))
+        id.chop(1);
+    while (!id.isEmpty() && isBlank(id.front()))
+        id = id.sliced(1);
+    if (id.isEmpty() || id.size() > 32)
+        return std::nullopt;
+    for (const char c : id)
+        if (c <= ' ' || c > '~')
+            return std::nullopt;
+    return QString::fromLatin1(id);
+}
+
 std::optional<std::pair<int, int>> SerialRecorder::parseLine(QByteArrayView line)
 {
     const std::optional<Line> parsed = parseProtocolLine(line);

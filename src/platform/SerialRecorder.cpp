@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QSerialPortInfo>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QSerialPort>
@@ -32,6 +35,10 @@ struct SerialRecorder::Shared
     std::int64_t dropped = 0;       // guarded; owed to the next reading
     bool spoke = false;             // guarded; a valid line came since the start
     bool lost = false;              // guarded; the device went away
+    QString deviceId;               // guarded; what the device answered to "I?"
+    // Bumped by every start and stop, so a reopen asked for before them is
+    // not carried out after them.
+    std::atomic<int> generation{0};
     std::atomic<std::int64_t> lastValidAt{0};
     std::atomic<long long> linesRead{0};
     std::atomic<long long> linesSkipped{0};
@@ -75,7 +82,42 @@ public:
         m_port->clear(QSerialPort::Input);
         connect(m_port, &QSerialPort::readyRead, this, &PortReader::readLines);
         connect(m_port, &QSerialPort::errorOccurred, this, &PortReader::portError);
+        m_port->write("I?\n");
+        m_askedAfterFirstLine = false;
         return {};
+    }
+
+    // Tries `paths`, then any port with the USB serial number `usbSerial`,
+    // and tells the owner whether one opened. Never blocks the owner.
+    void reopen(const QStringList &paths, const QString &usbSerial, qint32 baud, int generation)
+    {
+        bool opened = false;
+        QString path;
+        if (generation == m_shared->generation) {
+            QStringList tries = paths;
+            if (!usbSerial.isEmpty()) {
+                for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+                    if (info.serialNumber() == usbSerial)
+                        tries << info.systemLocation();
+            }
+            for (const QString &candidate : tries) {
+                if (!QFileInfo::exists(candidate))
+                    continue;
+                {
+                    QMutexLocker lock(&m_shared->mutex);
+                    m_shared->spoke = false;
+                    m_shared->lost = false;
+                }
+                if (open(candidate, baud).isEmpty()) {
+                    opened = true;
+                    path = candidate;
+                    break;
+                }
+            }
+        }
+        SerialRecorder *owner = m_owner;
+        QMetaObject::invokeMethod(
+            owner, [owner, opened, path, generation] { owner->reopened(opened, path, generation); }, Qt::QueuedConnection);
     }
 
     void close(bool sendQueued)
@@ -135,6 +177,11 @@ private:
             m_shared->queue.push_back({r, now});
         }
         m_shared->spoke = true;
+        // A board that resets when its port opens missed the first question.
+        if (!m_askedAfterFirstLine && m_shared->deviceId.isEmpty() && m_port) {
+            m_askedAfterFirstLine = true;
+            m_port->write("I?\n");
+        }
         // Counted once takeable, so whoever sees the count can take the line.
         m_shared->linesRead += qint64(readings.size());
         m_shared->changed.wakeAll();
@@ -142,6 +189,11 @@ private:
 
     void takeLine(QByteArrayView text, std::vector<TimedReading> &readings)
     {
+        if (const std::optional<QString> id = parseIdentityLine(text)) {
+            QMutexLocker lock(&m_shared->mutex);
+            m_shared->deviceId = *id;
+            return;
+        }
         const std::optional<Line> line = parseProtocolLine(text);
         if (!line) {
             ++m_shared->linesSkipped;
@@ -187,6 +239,7 @@ private:
     QSerialPort *m_port = nullptr;
     QString m_name; // as the user gave it; the port shortens it
     LineSplitter m_lines;
+    bool m_askedAfterFirstLine = false;
     std::optional<std::uint64_t> m_sequence;
     std::uint64_t m_largestSequence = 0;
 };
@@ -205,6 +258,8 @@ SerialRecorder::SerialRecorder(QString portName, qint32 baud, const Clock &clock
     m_thread.start();
     m_watchdog.setInterval(kWatchdogMs);
     connect(&m_watchdog, &QTimer::timeout, this, &SerialRecorder::checkSilence);
+    m_retry.setInterval(kRetryMs);
+    connect(&m_retry, &QTimer::timeout, this, &SerialRecorder::retry);
 }
 
 SerialRecorder::~SerialRecorder()
@@ -237,12 +292,18 @@ void SerialRecorder::StartDevice()
         return;
     m_failure.clear();
     m_latest.reset();
+    m_retry.stop();
+    m_retrying = false;
+    m_everSpoke = false;
+    m_reconnects = 0;
+    ++m_shared->generation;
     {
         QMutexLocker lock(&m_shared->mutex);
         m_shared->queue.clear();
         m_shared->dropped = 0;
         m_shared->spoke = false;
         m_shared->lost = false;
+        m_shared->deviceId.clear();
     }
     QString why;
     QMetaObject::invokeMethod(
@@ -254,12 +315,121 @@ void SerialRecorder::StartDevice()
     m_open = true;
     m_shared->lastValidAt = m_clock.nowMs();
     m_watchdog.start();
+    learnStableName();
 }
 
 void SerialRecorder::StopDevice()
 {
     m_watchdog.stop();
+    m_retry.stop();
+    m_retrying = false;
+    ++m_shared->generation;
     closePort(true);
+}
+
+void SerialRecorder::learnStableName()
+{
+    m_stableName = m_portName;
+    m_byIdName.clear();
+    m_usbIdentity.clear();
+    m_usbSerial.clear();
+    const QString device = QFileInfo(m_portName).canonicalFilePath();
+    const QDir byId(QStringLiteral("/dev/serial/by-id"));
+    for (const QFileInfo &link : byId.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        if (!device.isEmpty() && link.canonicalFilePath() == device) {
+            m_byIdName = link.fileName();
+            m_stableName = link.absoluteFilePath();
+            break;
+        }
+    }
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
+        if (device.isEmpty() || QFileInfo(info.systemLocation()).canonicalFilePath() != device)
+            continue;
+        if (info.hasVendorIdentifier() && info.hasProductIdentifier() && !info.serialNumber().isEmpty()) {
+            m_usbSerial = info.serialNumber();
+            m_usbIdentity = QStringLiteral("usb:%1:%2:%3")
+                                .arg(info.vendorIdentifier(), 4, 16, QLatin1Char('0'))
+                                .arg(info.productIdentifier(), 4, 16, QLatin1Char('0'))
+                                .arg(m_usbSerial);
+        }
+        break;
+    }
+}
+
+QString SerialRecorder::identity() const
+{
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        if (!m_shared->deviceId.isEmpty())
+            return QStringLiteral("id:") + m_shared->deviceId;
+    }
+    if (!m_byIdName.isEmpty())
+        return m_byIdName;
+    if (!m_usbIdentity.isEmpty())
+        return m_usbIdentity;
+    return m_portName;
+}
+
+void SerialRecorder::lose(const QString &why)
+{
+    m_latest.reset();
+    closePort(false);
+    if (m_retrying)
+        return; // a port opened again that stayed silent: still not responding
+    m_retrying = true;
+    m_retry.start();
+    Q_EMIT respondingChanged(false, why);
+}
+
+void SerialRecorder::retry()
+{
+    if (!m_retrying || m_open)
+        return;
+    QStringList paths{m_stableName};
+    if (m_portName != m_stableName)
+        paths << m_portName;
+    PortReader *reader = m_reader;
+    const QString usbSerial = m_usbSerial;
+    const qint32 baud = m_baud;
+    const int generation = m_shared->generation;
+    QMetaObject::invokeMethod(
+        reader, [reader, paths, usbSerial, baud, generation] { reader->reopen(paths, usbSerial, baud, generation); },
+        Qt::QueuedConnection);
+}
+
+void SerialRecorder::reopened(bool ok, const QString &path, int generation)
+{
+    Q_UNUSED(path);
+    if (generation != m_shared->generation || !m_retrying) {
+        if (ok)
+            closePort(false);
+        return;
+    }
+    if (!ok)
+        return;
+    m_open = true;
+    m_shared->lastValidAt = m_clock.nowMs();
+    m_watchdog.start();
+}
+
+void SerialRecorder::noticeSpeaking()
+{
+    if (!m_open)
+        return;
+    bool spoke = false;
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        spoke = m_shared->spoke;
+    }
+    if (!spoke)
+        return;
+    m_everSpoke = true;
+    if (m_retrying) {
+        m_retrying = false;
+        m_retry.stop();
+        ++m_reconnects;
+        Q_EMIT respondingChanged(true, {});
+    }
 }
 
 void SerialRecorder::closePort(bool sendQueued)
@@ -284,6 +454,11 @@ void SerialRecorder::LEDon()
 void SerialRecorder::LEDoff()
 {
     sendLine(QByteArrayLiteral("L 0"));
+}
+
+void SerialRecorder::setDeviceId(const QString &id)
+{
+    sendLine("I=" + id.toLatin1());
 }
 
 void SerialRecorder::sendLine(const QByteArray &line)
@@ -361,14 +536,19 @@ void SerialRecorder::deviceLost(const QString &message)
 {
     if (!m_open || !m_failure.isEmpty())
         return;
+    noticeSpeaking();
     // Nothing queued can reach a device that is gone.
-    fail(message, false);
+    if (m_everSpoke)
+        lose(message);
+    else
+        fail(message, false);
 }
 
 void SerialRecorder::checkSilence()
 {
     if (!m_open || !m_failure.isEmpty())
         return;
+    noticeSpeaking();
     if (m_clock.nowMs() - m_shared->lastValidAt < silenceLimit())
         return;
     // The window may have been too busy to look, or the whole program was
@@ -379,7 +559,11 @@ void SerialRecorder::checkSilence()
         return;
     if (m_clock.nowMs() - m_shared->lastValidAt < silenceLimit())
         return;
-    fail(silenceMessage(m_portName, silenceLimit()));
+    noticeSpeaking();
+    if (m_everSpoke)
+        lose(silenceMessage(m_portName, m_retrying ? silenceLimit() : kSilenceMs));
+    else
+        fail(silenceMessage(m_portName, silenceLimit()));
 }
 
 std::int64_t SerialRecorder::silenceLimit() const

@@ -27,13 +27,24 @@ namespace zelvane {
 // and handed over once by takeReadings(), in order. A jump in the sequence
 // numbers is handed over with the reading after it. ReadData gives the
 // newest line (the session's starting point) and drops what came before it.
-// When no valid line has come for two seconds (five for the first line after
-// the port opens), or the port reports that the device went away, the
-// recorder closes the port and emits failed() with a message naming the port
-// and the cause; ReadData and takeReadings then emit it again, so a session
-// started on a dead recorder ends at once instead of drawing readings that
-// nobody took.
 //
+// A device that cannot be opened, or sends no valid line in the five
+// seconds after its port opens, fails: the recorder emits failed() with a
+// message naming the port and the cause, and ReadData and takeReadings emit
+// it again, so a session started on a dead recorder ends at once.
+//
+// Once it has spoken, a device is not given up: when no valid line has come
+// for two seconds, or the port reports that the device went away, the
+// recorder closes the port, emits respondingChanged(false, why) and tries
+// the device again every second, by its stable name (stableName(): the
+// /dev/serial/by-id/ link, or the name the user gave, which may itself be a
+// link), or by its USB serial number on whatever port it now has. The first
+// valid line after that emits respondingChanged(true). Meanwhile the
+// recorder stays usable and gives no readings: a session goes on, and its
+// record stamps show the gap as they show a pause.
+//
+// The device is asked who it is ("I?") when its port opens and after its
+// first line; one that answers "I <id>" is known by that id (identity()).
 // Driven from the thread that created it; failed() comes on that thread.
 class SerialRecorder : public QObject, public Recorder
 {
@@ -63,8 +74,10 @@ public:
     void ReadData(SampleSlots &buffer) override;
     void LEDon() override;
     void LEDoff() override;
+    // "I=<id>": a device that keeps an id answers with it (identity()).
+    void setDeviceId(const QString &id);
     bool paced() const override { return true; }
-    bool usable() const override { return m_open && m_failure.isEmpty(); }
+    bool usable() const override { return (m_open || m_retrying) && m_failure.isEmpty(); }
     void takeReadings(std::vector<TimedReading> &out) override;
 
     // Blocks for up to `ms` until a first valid line has come. For a tool that
@@ -78,6 +91,17 @@ public:
     bool hasReading() const;
     // Why the recorder gives no readings; empty while it works.
     const QString &failure() const { return m_failure; }
+    // False from a lost or silent device until it speaks again.
+    bool responding() const { return !m_retrying; }
+    // What the recorder is known by, the same after a replug: "id:<id>"
+    // when the device told its id, else its /dev/serial/by-id/ name, else
+    // "usb:<vendor>:<product>:<serial number>", else the port's name.
+    QString identity() const;
+    // The name the port is opened by again after a loss.
+    const QString &stableName() const { return m_stableName; }
+    // Times the device came back after a loss, since StartDevice().
+    int reconnects() const { return m_reconnects; }
+    static constexpr int kRetryMs = 1000;
     // Counted as the port's thread reads them.
     long long linesRead() const;
     long long linesSkipped() const;
@@ -130,17 +154,27 @@ public:
     // losing half the counter's range or more is a restart, not a wrap, so
     // a counter that wraps at 32767 is not taken for a 16-bit one.
     static std::int64_t missedBetween(std::uint64_t previous, std::uint64_t next, std::uint64_t largestSeen = 0);
+    // The device's answer to "I?": "I <id>", the id up to 32 printable
+    // ASCII characters; nothing for any other line.
+    static std::optional<QString> parseIdentityLine(QByteArrayView line);
     // What failure() says of a device that sent no valid line for `ms`.
     static QString silenceMessage(const QString &portName, std::int64_t ms);
 
 Q_SIGNALS:
     void failed(const QString &message);
+    // The device went silent or away (`why` says which), or spoke again.
+    void respondingChanged(bool responding, const QString &why);
 
 private:
     struct Shared;
     class PortReader;
 
     void checkSilence();
+    void lose(const QString &why);
+    void retry();
+    void reopened(bool ok, const QString &path, int generation);
+    void noticeSpeaking();
+    void learnStableName();
     std::int64_t silenceLimit() const;
     void deviceLost(const QString &message);
     void fail(const QString &message, bool sendQueued = true);
@@ -158,6 +192,14 @@ private:
     PortReader *m_reader = nullptr; // lives on m_thread
     QTimer m_watchdog;
     bool m_open = false;
+    bool m_retrying = false; // the device was lost; m_retry tries it again
+    bool m_everSpoke = false;
+    int m_reconnects = 0;
+    QTimer m_retry;
+    QString m_stableName;
+    QString m_byIdName;
+    QString m_usbIdentity;
+    QString m_usbSerial;
     std::optional<std::pair<int, int>> m_latest;
     QString m_failure;
 };

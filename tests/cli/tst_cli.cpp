@@ -556,7 +556,7 @@ void TestCli::commandHelp_data()
 {
     QTest::addColumn<QString>("command");
     for (const char *command : {"info", "record", "export-notes", "marks", "schedule", "peaks", "convert", "wavinfo",
-                                "spectrum", "wavstats", "export", "find-time", "readout", "check-update"})
+                                "spectrum", "wavstats", "export", "find-time", "readout", "recorders", "check-update"})
         QTest::newRow(command) << QString::fromLatin1(command);
 }
 

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 #include <time.h>
@@ -95,6 +96,40 @@ struct RampDevice
     }
 };
 
+// A board that streams "512,730" at 100 lines a second, answers "I?" with
+// its id and keeps the id "I=<id>" gives it, as the firmware sketch does.
+struct IdentifiedDevice
+{
+    PtyPair pty;
+    std::atomic<bool> running{true};
+    QByteArray id = "serra-3";
+    std::thread feeder;
+
+    IdentifiedDevice()
+    {
+        feeder = std::thread([this] {
+            QByteArray heard;
+            while (running) {
+                heard += pty.readSent();
+                for (qsizetype end; (end = heard.indexOf('\n')) >= 0; heard.remove(0, end + 1)) {
+                    const QByteArray command = heard.left(end);
+                    if (command.startsWith("I="))
+                        id = command.mid(2);
+                    if (command.startsWith("I"))
+                        pty.write("I " + id + "\r\n");
+                }
+                pty.write("512,730\r\n");
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+    }
+    ~IdentifiedDevice()
+    {
+        running = false;
+        feeder.join();
+    }
+};
+
 } // namespace
 
 class TestCliSerial : public QObject
@@ -118,8 +153,10 @@ private Q_SLOTS:
         // Under a second is no whole data record: the header alone.
         QCOMPARE(QFileInfo(r.out()).size(), qint64(kRecordSize));
         // The gains at the session start and the lamp for the recording.
-        QVERIFY2(r.sent.startsWith("G 1 5\nG 2 5\nG 3 5\nG 4 5\nL 1\n"), r.sent.constData());
-        QVERIFY2(r.sent.endsWith("L 0\n"), r.sent.constData());
+        // The question of who the device is ("I?") may come between them.
+        const QByteArray commands = QByteArray(r.sent).replace("I?\n", "");
+        QVERIFY2(commands.startsWith("G 1 5\nG 2 5\nG 3 5\nG 4 5\nL 1\n"), r.sent.constData());
+        QVERIFY2(commands.endsWith("L 0\n"), r.sent.constData());
     }
 
     void recordsTheRampWhole_data()
@@ -165,24 +202,35 @@ private Q_SLOTS:
         QCOMPARE(ramp.strangers, 0LL);
     }
 
-    void hangUpEndsNonZero()
+    // An unplugged device is told on stderr and tried again; the recording
+    // goes on until it is stopped, and the exit status says readings are
+    // missing.
+    void hangUpIsToldAndTheRecordingGoesOn()
     {
         Recording r({"--seconds", "60"});
         r.stream();
         QTest::qWait(400);
+        r.device.stop();
         r.pty.hangUp();
+        QString err;
+        QVERIFY(QTest::qWaitFor([&] { return (err += r.err()).contains("si è scollegato"); }, 5000));
+        QCOMPARE(err, QStringLiteral("zelvane-cli: record: warning: Il registratore sulla porta %1 si è scollegato. "
+                                     "Trying it again every second; the recording goes on.\n")
+                          .arg(r.pty.path()));
+        QTest::qWait(300);
+        QCOMPARE(r.tool.state(), QProcess::Running);
+        r.tool.terminate();
         QVERIFY(r.finish(10000));
         QCOMPARE(r.tool.exitCode(), 1);
-        const QString err = r.err();
-        QVERIFY2(err.startsWith(QStringLiteral("zelvane-cli: Il registratore sulla porta %1 si è scollegato. La "
-                                               "sessione è stata fermata.\n")
-                                    .arg(r.pty.path())),
+        err += r.err();
+        QVERIFY2(err.contains(QStringLiteral("zelvane-cli: record: the recorder on %1 stopped responding 1 times")
+                                  .arg(r.pty.path())),
                  qPrintable(err));
         // What was written stays: the header, whole.
         QCOMPARE(QFileInfo(r.out()).size(), qint64(kRecordSize));
     }
 
-    void hangUpEndsTheSchedule()
+    void hangUpDuringAScheduleIsTold()
     {
         // Cycles of ten minutes from 00:01 on a clock 60 times the wall
         // clock's (a test-only setting of the tool): the device goes during
@@ -215,15 +263,55 @@ private Q_SLOTS:
         QTest::qWait(1500);
         device.stop();
         pty.hangUp();
+        // Told, and the cycle goes on until it is stopped.
+        QByteArray errBytes;
+        QVERIFY(QTest::qWaitFor([&] { return (errBytes += tool.readAllStandardError()).contains("scollegato"); }, 5000));
+        QCOMPARE(tool.state(), QProcess::Running);
+        tool.terminate();
         QVERIFY(QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, 10000));
         QCOMPARE(tool.exitCode(), 1);
         QCOMPARE(QString::fromUtf8(tool.readAllStandardOutput()), QStringLiteral("end\t1\t%1\n").arg(path));
-        const QString err = QString::fromUtf8(tool.readAllStandardError());
-        QVERIFY2(err.contains(QStringLiteral("Il registratore sulla porta %1 si è scollegato.").arg(pty.path())),
+        const QString err = QString::fromUtf8(errBytes + tool.readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("schedule: warning: Il registratore sulla porta %1 si è scollegato.").arg(pty.path())),
+                 qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("schedule: the recorder on %1 stopped responding 1 times").arg(pty.path())),
                  qPrintable(err));
         // The cycle's whole records stay: well over the header by then.
         const qint64 size = QFileInfo(path).size();
         QVERIFY2(size > 4 * kRecordSize && size % kRecordSize == 0, qPrintable(QString::number(size)));
+    }
+
+    // What is attached, and who it says it is; a silent port is listed as
+    // not speaking; a port that does not exist is refused with its reason.
+    void listsRecorders()
+    {
+        IdentifiedDevice device;
+        PtyPair silent;
+        const CliRun run = runTool({"recorders", device.pty.path(), "serial:" + silent.path(), "--listen", "0.5"});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.code, 0);
+        const QStringList lines = run.lines();
+        QCOMPARE(lines.size(), 2);
+        const QStringList speaking = lines[0].split(u'\t');
+        QCOMPARE(speaking.mid(0, 3), (QStringList{device.pty.path(), "id:serra-3", "yes"}));
+        QVERIFY2(speaking.value(3).toDouble() > 0, qPrintable(lines[0]));
+        QCOMPARE(lines[1], silent.path() + "\t" + silent.path() + "\tno\t");
+
+        const CliRun missing = runTool({"recorders", "/nessuna/porta"});
+        QCOMPARE(missing.code, 1);
+        QVERIFY2(missing.err.startsWith("zelvane-cli: recorders: Impossibile aprire la porta /nessuna/porta"),
+                 qPrintable(missing.err));
+    }
+
+    void setsAnId()
+    {
+        IdentifiedDevice device;
+        const CliRun run = runTool({"recorders", device.pty.path(), "--set-id", "pianta-B"});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.lines(), (QStringList{"port: " + device.pty.path(), "identity: id:pianta-B"}));
+        QCOMPARE(runTool({"recorders", device.pty.path(), "--set-id", "pianta B"}).code, 2);
+        QCOMPARE(runTool({"recorders", device.pty.path(), "--set-id", QString(33, u'x')}).code, 2);
     }
 
     void badRecorder_data()

@@ -264,51 +264,66 @@ private Q_SLOTS:
         QCOMPARE(record.sample(fieldIncrespature, 301), pattern(601).first);
     }
 
-    void silenceMidRecording()
+    // A device that falls silent for 3 s mid-recording is not responding for
+    // that time; the session and its file go on, and the readings after it
+    // follow in the same file, the gap showing in the stamps.
+    void silenceMidRecordingIsAGap()
     {
         SerialRig r;
+        QSignalSpy responding(&r.recorder, &SerialRecorder::respondingChanged);
         QVERIFY(r.start());
         QVERIFY(r.ticks(1, 600, 1.0));
         QCOMPARE(r.recordCount(), 2);
-        // The device stops after line 600; nothing more is drawn until the
-        // silence is two seconds long.
-        QVERIFY(r.ticks(601, 798, 0.0));
+        QVERIFY(r.ticks(601, 900, 0.0));
         QVERIFY(r.session.isRunning());
         QVERIFY(r.s.recording);
-        r.clock.advance(10);
-        r.session.step();
-        QVERIFY(!r.session.isRunning());
-        QVERIFY(!r.s.recording);
-        QCOMPARE(r.prompts.shown.last(),
-                 QStringLiteral("Il registratore sulla porta %1 non invia letture da 2 secondi. La sessione è "
-                                "stata fermata.")
-                     .arg(r.pty.path()));
-        QCOMPARE(QFileInfo(r.s.fileName).size(), qint64(2 * kRecordSize));
-        QVERIFY(r.recordHoldsPattern(2));
+        QCOMPARE(responding.count(), 1);
+        QVERIFY(!r.recorder.responding());
+        QCOMPARE(r.prompts.shown, QStringList());
 
-        // The device speaks again: the next Start opens the port anew and
-        // reads what it sends.
-        QVERIFY(!r.recorder.usable());
-        QVERIFY(r.session.start(std::nullopt));
-        QVERIFY(r.recorder.usable());
-        QVERIFY(r.ticks(900, 1000, 1.0));
+        // The port is opened again within a second; the device goes on with
+        // line 901, as a device that was not sending.
+        QVERIFY(PtyPair::pumpUntil([&] { return r.recorder.isOpen(); }, 3000));
+        r.sent = 901;
+        QVERIFY(r.ticks(901, 1400, 1.0));
+        QVERIFY(r.recorder.responding());
+        QCOMPARE(responding.count(), 2);
         QVERIFY(r.session.isRunning());
-        QVERIFY(r.s.sampleCount > 0);
-        QCOMPARE(r.s.sampleBuffer[2], pattern(1000).first);
-        QCOMPARE(r.s.sampleBuffer[3], pattern(1000).second);
+        r.session.stopAction();
+        QCOMPARE(r.prompts.shown, QStringList());
+        // 600 + 500 readings: two whole data records, the second across the gap.
+        QCOMPARE(r.recordCount(), 3);
+        QVERIFY(r.recordHoldsPattern(2));
+        RecordingFileReader reader;
+        RecordingRecord second;
+        RecordingRecord third;
+        QVERIFY(reader.open(r.s.fileName) && reader.read(2, second) && reader.read(3, third));
+        QCOMPARE(third.sample(fieldIncrespature, 88), pattern(600).first);
+        QCOMPARE(third.sample(fieldIncrespature, 89), pattern(901).first);
+        // Record 2 was completed by line 513 (5.13 s), record 3 by line
+        // 1325 (13.25 s): 8 s between whole-second stamps, not 5.12.
+        QCOMPARE(stampDateTime(second).secsTo(stampDateTime(third)), 8);
     }
 
+    // Unplugged for good: the session goes on until Stop, which keeps every
+    // whole record; nothing ends it behind the user's back.
     void hangUpMidRecording()
     {
         SerialRig r;
+        QSignalSpy responding(&r.recorder, &SerialRecorder::respondingChanged);
         QVERIFY(r.start());
         QVERIFY(r.ticks(1, 1100, 1.0));
         r.pty.hangUp();
-        QVERIFY(PtyPair::pumpUntil([&] { return !r.session.isRunning(); }));
+        QVERIFY(responding.wait(2000));
+        QCOMPARE(responding.first().at(1).toString(),
+                 QStringLiteral("Il registratore sulla porta %1 si è scollegato.").arg(r.pty.path()));
+        r.clock.advance(10000);
+        r.session.step();
+        QVERIFY(r.session.isRunning());
+        QVERIFY(r.s.recording);
+        r.session.stopAction();
         QVERIFY(!r.s.recording);
-        QCOMPARE(r.prompts.shown.last(),
-                 QStringLiteral("Il registratore sulla porta %1 si è scollegato. La sessione è stata fermata.")
-                     .arg(r.pty.path()));
+        QCOMPARE(r.prompts.shown, QStringList());
         QCOMPARE(QFileInfo(r.s.fileName).size(), qint64(3 * kRecordSize));
         QVERIFY(r.recordHoldsPattern(3));
     }

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 using namespace zelvane;
 using namespace zelvane::test;
 
@@ -278,37 +280,44 @@ private Q_SLOTS:
         d.recorder.LEDon();
         d.recorder.LEDoff();
         QByteArray sent;
-        QVERIFY(QTest::qWaitFor([&] { return (sent += d.pty.readSent()).count('\n') >= 4; }, 2000));
-        QCOMPARE(sent, QByteArray("G 1 5\nG 4 10\nL 1\nL 0\n"));
+        QVERIFY(QTest::qWaitFor([&] { return (sent += d.pty.readSent()).count('\n') >= 5; }, 2000));
+        // The question of who the device is comes as the port opens.
+        QCOMPARE(sent, QByteArray("I?\nG 1 5\nG 4 10\nL 1\nL 0\n"));
     }
 
-    void silenceEndsRecorder()
+    // A device that spoke and then fell silent (junk is no sign of life) is
+    // not given up: it is tried again, and heard again when it speaks.
+    void silenceAfterSpeakingIsRetried()
     {
         Device d;
-        QVERIFY(d.send("400,800\n", 1));
-        d.clock.advance(SerialRecorder::kSilenceMs - 1);
-        QCOMPARE(d.read()[2], 100);
-        d.clock.advance(1);
-        QCOMPARE(d.read(), kUntouched);
-        QCOMPARE(d.failures.count(), 1);
-        const QString message = d.failures.first().first().toString();
-        QCOMPARE(message, QStringLiteral("Il registratore sulla porta %1 non invia letture da 2 secondi.")
-                              .arg(d.pty.path()));
-        QVERIFY(!d.recorder.isOpen());
-        // Every later read repeats why, so a session started now ends at once.
-        QCOMPARE(d.read(), kUntouched);
-        QCOMPARE(d.failures.count(), 2);
-    }
-
-    void junkIsNoSignOfLife()
-    {
-        Device d;
+        QSignalSpy responding(&d.recorder, &SerialRecorder::respondingChanged);
         QVERIFY(d.send("400,800\n", 1));
         d.clock.advance(1500);
         QVERIFY(d.send("ERR overflow\n", 2));
-        d.clock.advance(500);
+        d.clock.advance(SerialRecorder::kSilenceMs - 1500 - 1);
+        QCOMPARE(d.read()[2], 100);
+        QCOMPARE(responding.count(), 0);
+        d.clock.advance(1);
         QCOMPARE(d.read(), kUntouched);
-        QCOMPARE(d.failures.count(), 1);
+        QCOMPARE(responding.count(), 1);
+        QCOMPARE(responding.first().at(0).toBool(), false);
+        QCOMPARE(responding.first().at(1).toString(),
+                 QStringLiteral("Il registratore sulla porta %1 non invia letture da 2 secondi.").arg(d.pty.path()));
+        QCOMPARE(d.failures.count(), 0);
+        QVERIFY(d.recorder.usable());
+        QVERIFY(!d.recorder.responding());
+        QVERIFY(!d.recorder.isOpen());
+
+        // Within a second the port is open again; the first valid line
+        // after that is the device back.
+        QVERIFY(PtyPair::pumpUntil([&] { return d.recorder.isOpen(); }, 3000));
+        QVERIFY(d.send("8,12\n", 3));
+        QCOMPARE(Pair(d.read()[2], d.read()[3]), Pair(2, 3));
+        QCOMPARE(responding.count(), 2);
+        QCOMPARE(responding.last().at(0).toBool(), true);
+        QVERIFY(d.recorder.responding());
+        QCOMPARE(d.recorder.reconnects(), 1);
+        QCOMPARE(d.failures.count(), 0);
     }
 
     void silentFromStartIsNoticedWithoutReads()
@@ -324,15 +333,71 @@ private Q_SLOTS:
                  QStringLiteral("Il registratore sulla porta %1 non invia letture da 5 secondi.").arg(d.pty.path()));
     }
 
-    void hangUpEndsRecorder()
+    // Unplugged, and plugged in again on another terminal under the same
+    // stable name (as /dev/serial/by-id/ gives one): the same recorder.
+    void replugUnderTheSameName()
     {
-        Device d;
-        QVERIFY(d.send("400,800\n", 1));
-        d.pty.hangUp();
-        QVERIFY(d.failures.wait(2000));
-        const QString message = d.failures.first().first().toString();
-        QCOMPARE(message, QStringLiteral("Il registratore sulla porta %1 si è scollegato.").arg(d.pty.path()));
-        QCOMPARE(d.read(), kUntouched);
+        FakeClock clock;
+        QTemporaryDir dir;
+        const QString link = dir.filePath(QStringLiteral("usb-Zelvane_registratore-if00"));
+        auto first = std::make_unique<PtyPair>();
+        QVERIFY(QFile::link(first->path(), link));
+        SerialRecorder recorder(link, SerialRecorder::kDefaultBaud, clock);
+        QSignalSpy failures(&recorder, &SerialRecorder::failed);
+        QSignalSpy responding(&recorder, &SerialRecorder::respondingChanged);
+        recorder.StartDevice();
+        QVERIFY(first->write("I pianta-7\n400,800\n"));
+        QVERIFY(PtyPair::pumpUntil([&] { return recorder.linesRead() >= 1; }));
+        std::vector<TimedReading> readings;
+        recorder.takeReadings(readings);
+        QCOMPARE(readings.size(), std::size_t(1));
+        QCOMPARE(recorder.identity(), QStringLiteral("id:pianta-7"));
+        QCOMPARE(recorder.linesSkipped(), 0); // the answer is no bad line
+
+        first->hangUp();
+        QVERIFY(responding.wait(2000));
+        QCOMPARE(responding.first().at(1).toString(),
+                 QStringLiteral("Il registratore sulla porta %1 si è scollegato.").arg(link));
+        QVERIFY(recorder.usable());
+        first.reset();
+        QVERIFY(QFile::remove(link));
+        PtyPair second;
+        QVERIFY(QFile::link(second.path(), link));
+        // The device sends as soon as it is powered; what it sent before the
+        // port opened again is not read.
+        QElapsedTimer waited;
+        waited.start();
+        while (!recorder.responding() && waited.elapsed() < 5000) {
+            second.write("4,1023\n");
+            PtyPair::pumpUntil([] { return false; }, 50);
+            readings.clear();
+            recorder.takeReadings(readings);
+        }
+        QVERIFY(recorder.responding());
+        QVERIFY(!readings.empty());
+        QCOMPARE(Pair(readings.back().increspature, readings.back().marea), Pair(1, 255));
+        QCOMPARE(recorder.reconnects(), 1);
+        QCOMPARE(failures.count(), 0);
+    }
+
+    void identityAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("id") << QByteArray("I pianta-7") << QStringLiteral("pianta-7");
+        QTest::newRow("blanks and CR") << QByteArray("I  serra_2 \r") << QStringLiteral("serra_2");
+        QTest::newRow("32 characters") << QByteArray("I ") + QByteArray(32, 'a') << QString(32, u'a');
+        QTest::newRow("33 characters") << QByteArray("I ") + QByteArray(33, 'a') << QString();
+        QTest::newRow("a blank inside") << QByteArray("I pianta 7") << QString();
+        QTest::newRow("empty") << QByteArray("I ") << QString();
+        QTest::newRow("a reading") << QByteArray("512,730") << QString();
+        QTest::newRow("lower case") << QByteArray("i pianta") << QString();
+    }
+    void identityAnswers()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, id);
+        QCOMPARE(SerialRecorder::parseIdentityLine(line).value_or(QString()), id);
     }
 
     void portThatCannotOpen()
@@ -436,8 +501,8 @@ private Q_SLOTS:
         QVERIFY(chosen.serial());
         QVERIFY(chosen.serial()->isOpen());
         QByteArray sent;
-        QVERIFY(QTest::qWaitFor([&] { return (sent += pty.readSent()).contains('\n'); }, 2000));
-        QCOMPARE(sent, QByteArray("L 1\n")); // the lamp stays as it was
+        QVERIFY(QTest::qWaitFor([&] { return (sent += pty.readSent()).count('\n') >= 2; }, 2000));
+        QCOMPARE(sent, QByteArray("I?\nL 1\n")); // the lamp stays as it was
 
         pty.hangUp();
         QVERIFY(failures.wait(2000));
