@@ -1529,7 +1529,7 @@ Whole records kept in %2: %3 (header included).%4</translation>
     </message>
     <message>
         <source>In questo riquadro vengono visualizzate le note inserite sui mark, mentre scorre la lettura dei dati</source>
-        <translation>This box shows the notes written on the marks while the recording plays</translation>
+        <translation>This box shows the comments on the marks while the recording plays</translation>
     </message>
     <message>
         <source>Note salvate</source>

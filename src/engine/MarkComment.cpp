@@ -8,6 +8,26 @@ namespace zelvane {
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
+const char *const kRecordLabel = QT_TRANSLATE_NOOP("zelvane::MarkComment", "n° record=");
+const char *const kNoCommentHint = QT_TRANSLATE_NOOP(
+    "zelvane::MarkComment", "è stato inserito un mark, ma senza nessun commento. Inserire un commento...");
+
+QString shown(const char *source)
+{
+    return QCoreApplication::translate("zelvane::MarkComment", source);
+}
+
+// The pre-fill of the comment box, shown in the window's language, is stored
+// as the Italian the program has always written: the database and the notes
+// export are the same whatever the language.
+QString storedText(QString text)
+{
+    const QString label = shown(kRecordLabel);
+    if (text.startsWith(label))
+        text.replace(0, label.size(), QString::fromUtf8(kRecordLabel));
+    text.replace(shown(kNoCommentHint), QString::fromUtf8(kNoCommentHint));
+    return text;
+}
 } // namespace
 
 MarkComment::MarkComment(Database &database, Prompts &prompts, QString title, qint32 record)
@@ -36,9 +56,8 @@ QString MarkComment::openingText()
             + QString::number(m_record);
     const MarkRow &mark = marks.front();
     if (!mark.markNote)
-        return QCoreApplication::translate("zelvane::MarkComment", "n° record=") + QString::number(mark.numeroRecord) + kCrLf
-            + QCoreApplication::translate("zelvane::MarkComment", "è stato inserito un mark, ma senza nessun commento. Inserire un commento...");
-    return QCoreApplication::translate("zelvane::MarkComment", "n° record=") + QString::number(mark.numeroRecord) + kCrLf + *mark.markNote + kCrLf;
+        return shown(kRecordLabel) + QString::number(mark.numeroRecord) + kCrLf + shown(kNoCommentHint);
+    return shown(kRecordLabel) + QString::number(mark.numeroRecord) + kCrLf + *mark.markNote + kCrLf;
 }
 
 QString MarkComment::listAllText()
@@ -53,7 +72,7 @@ QString MarkComment::listAllText()
             continue;
         if (!text.isEmpty())
             text += kCrLf;
-        text += QCoreApplication::translate("zelvane::MarkComment", "n° record=") + QString::number(mark.numeroRecord) + kCrLf + *mark.markNote + kCrLf;
+        text += shown(kRecordLabel) + QString::number(mark.numeroRecord) + kCrLf + *mark.markNote + kCrLf;
     }
     return text.isEmpty() ? kNoMarkedComments : text;
 }
@@ -68,7 +87,7 @@ MarkComment::Saved MarkComment::save(const QString &text)
         return Saved::Failed;
     if (!exists)
         return Saved::Nothing;
-    m_database.updateMarkNote(m_title, m_record, text);
+    m_database.updateMarkNote(m_title, m_record, storedText(text));
     if (failed(cause))
         return Saved::Failed;
     m_prompts.message(kNotesSaved);

@@ -17,6 +17,8 @@
 #include "app/SpectrumWindow.h"
 #include "app/KnobsWindow.h"
 #include "app/WaitWindow.h"
+#include "app/MarkCommentWindow.h"
+#include "core/Database.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -27,6 +29,9 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QCheckBox>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -100,6 +105,22 @@ QSet<QString> italianSources()
     return sources;
 }
 } // namespace
+
+// The Italian texts among `texts`, whole or line by line, as the real
+// dialogs would show them (an engine's fixed text is translated there).
+QStringList italianAmong(const QStringList &texts, const QSet<QString> &italian)
+{
+    QStringList left;
+    for (const QString &t : texts) {
+        const QString shown = translatedText(t);
+        QStringList pieces = shown.split(QRegularExpression(QStringLiteral("\\r?\\n")));
+        pieces << shown;
+        for (const QString &piece : pieces)
+            if (italian.contains(piece))
+                left << piece;
+    }
+    return left;
+}
 
 // The windows under the English translation built into the program, and the
 // Italian texts, unchanged, without it.
@@ -187,6 +208,72 @@ private Q_SLOTS:
                 left << t;
         QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(" | "))));
         QVERIFY(texts.contains(QStringLiteral("Measurements")));
+    }
+
+    // Not only the texts at rest: the note box after a start, the comment
+    // window of a mark and its list, and every message on the way.
+    void messagesInEnglish()
+    {
+        const auto translators = installTranslators(Language::English);
+        const QSet<QString> italian = italianSources();
+        MainWindowRig h;
+        h.form->show();
+        auto *noteBox = h.child<QPlainTextEdit>("markNoteBox");
+        QStringList boxes;
+        h.prompts.shown.clear();
+        h.prompts.answers = {false}; // only watch
+        h.child("startButton")->click();
+        QVERIFY(h.form->session().isRunning());
+        boxes << noteBox->toPlainText();
+        QCOMPARE(noteBox->toPlainText(),
+                 QStringLiteral("This box shows the comments on the marks while the recording plays"));
+        h.child("stopButton")->click();
+
+        const QString title = QStringLiteral("p.txt");
+        h.form->state().fileName = h.dir.filePath(title);
+        h.form->state().fileTitle = title;
+        h.form->state().displayedRecord = 4;
+        // The list of a recording without comments.
+        h.child("markListButton")->click();
+        auto *window = h.form->findChild<MarkCommentWindow *>();
+        QVERIFY(window);
+        window->listButton->click();
+        boxes << window->commentBox->toPlainText();
+        QCOMPARE(window->commentBox->toPlainText(), QStringLiteral("No marks have been set on this recording..."));
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // A mark, its comment window with the pre-fill, saved as it stands.
+        h.child<QCheckBox>("markBox")->setChecked(true);
+        h.prompts.answers = {true};
+        QTest::mouseClick(h.child<QWidget>("chartView"), Qt::LeftButton, {}, QPoint(20, 20));
+        window = h.form->findChild<MarkCommentWindow *>();
+        QVERIFY(window);
+        boxes << window->commentBox->toPlainText();
+        QCOMPARE(window->commentBox->toPlainText(),
+                 QStringLiteral("record no.=4\na mark has been set, but without a comment. Write a comment..."));
+        window->saveButton->click();
+        window->close();
+
+        const QStringList left = italianAmong(h.prompts.shown + boxes, italian);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(" | "))));
+        QCOMPARE(h.prompts.unexpected, 0);
+
+        // What was stored is what the Italian window stores, and so is the
+        // notes export made from it.
+        Database db(h.dir.filePath(QStringLiteral("zelvane.mdb")));
+        NotesExportContent content;
+        QString error;
+        QVERIFY2(readNotesAndMarks(db, title, content, error), qPrintable(error));
+        content.headerInfo = QStringLiteral("11/12/2026 10:15:30:100:5:20");
+        QCOMPARE(notesExportBytes(content), QByteArray("Nome del file: p.txt\r\n"
+                                                       "Data e ora creazione file: 11/12/2026 10:15:30:100:5:20\r\n"
+                                                       "\r\n"
+                                                       "-------------- Mark e commenti --------------\r\n"
+                                                       "n\xb0 record=4\r\n"
+                                                       "n\xb0 record=4\r\n"
+                                                       "\xe8 stato inserito un mark, ma senza nessun commento. "
+                                                       "Inserire un commento...\r\n\r\n"));
     }
 
     // Starting a recording asks its questions in English; the file it writes
@@ -286,6 +373,7 @@ private Q_SLOTS:
         MainWindow form(recorder, clock, prompts);
         QVERIFY(form.findChild<QAction *>("italianAction")->isChecked());
     }
+
 };
 
 QTEST_MAIN(TestEnglish)
