@@ -839,6 +839,18 @@ Warning: %1.</translation>
         <source>Eventi</source>
         <translation>Events</translation>
     </message>
+    <message>
+        <source>Non disponibile mentre una sessione è in corso</source>
+        <translation>Not available while a session is running</translation>
+    </message>
+    <message>
+        <source>La lingua scelta è stata salvata, ma la variabile d&apos;ambiente ZELVANE_LANG=%1 ha la precedenza: sarà usata dal primo avvio di Zelvane senza di essa.</source>
+        <translation>The chosen language has been saved, but the environment variable ZELVANE_LANG=%1 comes first: the choice will be used from the first start of Zelvane without it.</translation>
+    </message>
+    <message>
+        <source>Non è stato possibile aprire un browser. Per scaricare Zelvane aprire questo indirizzo:</source>
+        <translation>No browser could be opened. To download Zelvane, open this address:</translation>
+    </message>
 </context>
 <context>
     <name>zelvane::MarkCommands</name>
