@@ -374,6 +374,26 @@ private Q_SLOTS:
         QVERIFY(form.findChild<QAction *>("italianAction")->isChecked());
     }
 
+    // ZELVANE_LANG wins at the next start: a choice it overrides says so.
+    void languageMenuUnderTheEnvironment()
+    {
+        MainWindowRig h;
+        qputenv("ZELVANE_LANG", "it");
+        h.prompts.shown.clear();
+        h.child<QAction>("englishAction")->trigger();
+        h.child<QAction>("italianAction")->trigger();
+        h.child<QAction>("systemLanguageAction")->trigger(); // the locale is C: Italian
+        qputenv("ZELVANE_LANG", "en");
+        h.child<QAction>("englishAction")->trigger();
+        qunsetenv("ZELVANE_LANG");
+        QCOMPARE(h.prompts.shown, (QStringList{
+                                      "La lingua scelta è stata salvata, ma la variabile d'ambiente ZELVANE_LANG=it "
+                                      "ha la precedenza: sarà usata dal primo avvio di Zelvane senza di essa.",
+                                      "La lingua scelta sarà usata dal prossimo avvio di Zelvane.",
+                                      "La lingua scelta sarà usata dal prossimo avvio di Zelvane.",
+                                      "La lingua scelta sarà usata dal prossimo avvio di Zelvane.",
+                                  }));
+    }
 };
 
 QTEST_MAIN(TestEnglish)
