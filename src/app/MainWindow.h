@@ -17,6 +17,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -248,6 +249,8 @@ private:
     QAction *exportCsvAction = nullptr;
     QAction *exportEdfAction = nullptr;
     QLabel *recorderLabel = nullptr; // the recorder in use, beside the menus
+    // Why the recorder in use stopped responding; empty optional while it responds.
+    std::optional<QString> m_recorderSilence;
 
     // The chart frame.
     ChartView *chartFrame = nullptr;
