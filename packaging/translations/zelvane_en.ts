@@ -280,6 +280,14 @@
         <source>Eventi salvati: %1</source>
         <translation>Events saved: %1</translation>
     </message>
+    <message>
+        <source>Apri...</source>
+        <translation>Open...</translation>
+    </message>
+    <message>
+        <source>cerca gli eventi di un&apos;altra registrazione; quella corrente resta la stessa</source>
+        <translation>finds the events of another recording; the current one stays as it is</translation>
+    </message>
 </context>
 <context>
     <name>zelvane::FileIO</name>
@@ -1018,6 +1026,14 @@ Warning: %1.</translation>
     <message>
         <source>  -  pause: %1</source>
         <translation>  -  pauses: %1</translation>
+    </message>
+    <message>
+        <source>Apri...</source>
+        <translation>Open...</translation>
+    </message>
+    <message>
+        <source>mostra un&apos;altra registrazione; quella corrente resta la stessa</source>
+        <translation>shows another recording; the current one stays as it is</translation>
     </message>
 </context>
 <context>

@@ -180,6 +180,8 @@ private:
     void wireOverview();
     QString chooseRecordingForTool();
     void openOverview();
+    void showInOverview(const QString &path);
+    void seekFromOverview(qint64 record);
     // The database's marks of the recording in the overview strip, read again
     // when `title` is that recording's (every recording when empty).
     void showOverviewMarks(const QString &title = {});
