@@ -18,6 +18,7 @@
 #include "app/KnobsWindow.h"
 #include "app/WaitWindow.h"
 #include "app/MarkCommentWindow.h"
+#include "engine/RecordingTableModel.h"
 #include "core/Database.h"
 
 #include <QAbstractButton>
@@ -31,6 +32,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QHeaderView>
+#include <QTableView>
 #include <QCheckBox>
 #include <QSettings>
 #include <QTest>
@@ -137,26 +140,26 @@ private Q_SLOTS:
         const QStringList expected = {
             "File ›",
             "  Restore starting values",
-            "  Check for updates automatically",
-            "  Check for updates manually",
+            "  Check for updates now",
+            "  Open the download page",
             "  Export CSV...",
             "  Export EDF+...",
             "Tools ›",
             "  Fourier (test)",
-            "  Set Knobs",
-            "  Read recording file",
+            "  Knob settings",
+            "  View recording file",
             "  Delete all marks",
             "  Export notes and marks",
             "  Convert to WAV",
             "  Set chart colours ›",
             "    Ripple colour",
-            "    tide colour",
+            "    Tide colour",
             "  WAV Analyser",
             "  Recorder...",
             "  Recording overview",
             "  Events",
             "  Language ›",
-            "    As the system",
+            "    Same as the system",
             "    Italiano",
             "    English",
             "About",
@@ -274,6 +277,37 @@ private Q_SLOTS:
                                                        "n\xb0 record=4\r\n"
                                                        "\xe8 stato inserito un mark, ma senza nessun commento. "
                                                        "Inserire un commento...\r\n\r\n"));
+    }
+
+    // English texts are longer than the Italian ones the windows were laid
+    // out for: frame titles, the analyser's measures and the viewer's volts
+    // are seen whole.
+    void englishFits()
+    {
+        const auto translators = installTranslators(Language::English);
+        MainWindowRig h;
+        h.form->show();
+        QStringList cut;
+        for (QGroupBox *box : h.form->findChildren<QGroupBox *>()) {
+            // The title's own margins in the style, on both sides.
+            const int title = box->fontMetrics().horizontalAdvance(box->title()) + 16;
+            if (box->isVisible() && title > box->width())
+                cut << box->title();
+        }
+        FakeClock clock;
+        WaveformWindow waveform(h.prompts, std::make_unique<FakeWavePlayer>(clock));
+        for (QLabel *label : waveform.findChild<QGroupBox *>("measuresFrame")->findChildren<QLabel *>())
+            if (label->sizeHint().width() > label->width())
+                cut << label->text();
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
+
+        RecordingViewerWindow viewer(h.prompts, [] { return 6.0; });
+        auto *table = viewer.findChild<QTableView *>();
+        QVERIFY(table);
+        // 6 / 256 x 255, the longest a volt can be written.
+        const int volts = table->fontMetrics().horizontalAdvance(QStringLiteral("5.9765625"));
+        for (int column : {RecordingTableModel::VoltIncrespatura, RecordingTableModel::VoltMarea})
+            QVERIFY2(table->horizontalHeader()->sectionSize(column) > volts, qPrintable(QString::number(column)));
     }
 
     // Starting a recording asks its questions in English; the file it writes
