@@ -280,6 +280,14 @@
         <source>Eventi salvati: %1</source>
         <translation>Events saved: %1</translation>
     </message>
+    <message>
+        <source>Apri...</source>
+        <translation>Open...</translation>
+    </message>
+    <message>
+        <source>cerca gli eventi di un&apos;altra registrazione; quella corrente resta la stessa</source>
+        <translation>finds the events of another recording; the current one stays as it is</translation>
+    </message>
 </context>
 <context>
     <name>zelvane::FileIO</name>
@@ -561,11 +569,11 @@ Warning: %1.</translation>
     </message>
     <message>
         <source>Controlla aggiornamenti automatico</source>
-        <translation>Check for updates automatically</translation>
+        <translation>Check for updates now</translation>
     </message>
     <message>
         <source>Controlla aggiornamenti manuale</source>
-        <translation>Check for updates manually</translation>
+        <translation>Open the download page</translation>
     </message>
     <message>
         <source>Esporta CSV...</source>
@@ -585,11 +593,11 @@ Warning: %1.</translation>
     </message>
     <message>
         <source>Imposta Regolazioni</source>
-        <translation>Set Knobs</translation>
+        <translation>Knob settings</translation>
     </message>
     <message>
         <source>Leggi file registrazione</source>
-        <translation>Read recording file</translation>
+        <translation>View recording file</translation>
     </message>
     <message>
         <source>Elimina tutti i mark</source>
@@ -613,7 +621,7 @@ Warning: %1.</translation>
     </message>
     <message>
         <source>colore marea</source>
-        <translation>tide colour</translation>
+        <translation>Tide colour</translation>
     </message>
     <message>
         <source>Analizzatore WAV</source>
@@ -629,7 +637,7 @@ Warning: %1.</translation>
     </message>
     <message>
         <source>Come il sistema</source>
-        <translation>As the system</translation>
+        <translation>Same as the system</translation>
     </message>
     <message>
         <source>Info</source>
@@ -645,7 +653,7 @@ Warning: %1.</translation>
     </message>
     <message>
         <source>mostra Schedulazione</source>
-        <translation>show Scheduler</translation>
+        <translation>Show scheduler</translation>
     </message>
     <message>
         <source>Canali attivi </source>
@@ -673,7 +681,7 @@ Warning: %1.</translation>
     </message>
     <message>
         <source>Ora inizio          -      Ora attuale</source>
-        <translation>Start time          -      Current time</translation>
+        <translation>Start time      -      Now</translation>
     </message>
     <message>
         <source>Tempo trascorso </source>
@@ -745,7 +753,7 @@ Warning: %1.</translation>
     </message>
     <message>
         <source>attiva/disattiva la visualizzazione delle note inserite sui mark </source>
-        <translation>shows or hides the notes written on the marks </translation>
+        <translation>shows or hides the comments on the marks </translation>
     </message>
     <message>
         <source>Picchi increspature</source>
@@ -757,7 +765,7 @@ Warning: %1.</translation>
     </message>
     <message>
         <source>attivando il trig viene segnalato sul grafico quando c&apos;è un picco pari al numero di quadretti selezionato nella lista di sotto</source>
-        <translation>with the trigger on, the chart shows each peak as high as the number of squares chosen in the list below</translation>
+        <translation>with the trigger on, the chart shows in orange each peak beyond the number of squares chosen in the list below</translation>
     </message>
     <message>
         <source>cerca picchi &gt; n° di quadretti</source>
@@ -765,7 +773,7 @@ Warning: %1.</translation>
     </message>
     <message>
         <source>è il numero di quadretti su cui si vuole cercare o attivare il trig per avere le segnalazioni </source>
-        <translation>the number of squares to search for, or to trigger on </translation>
+        <translation>the number of squares a peak must go beyond to be found or to trigger </translation>
     </message>
     <message>
         <source>Cerca &gt;</source>
@@ -773,7 +781,7 @@ Warning: %1.</translation>
     </message>
     <message>
         <source>cerca nella registrazione dei picchi del numero di quadretti selezionato</source>
-        <translation>searches the recording for peaks of the chosen number of squares</translation>
+        <translation>searches the rest of the recording for a peak beyond the chosen number of squares</translation>
     </message>
     <message>
         <source> Frequenza</source>
@@ -842,6 +850,18 @@ Warning: %1.</translation>
     <message>
         <source>Eventi</source>
         <translation>Events</translation>
+    </message>
+    <message>
+        <source>Non disponibile mentre una sessione è in corso</source>
+        <translation>Not available while a session is running</translation>
+    </message>
+    <message>
+        <source>La lingua scelta è stata salvata, ma la variabile d&apos;ambiente ZELVANE_LANG=%1 ha la precedenza: sarà usata dal primo avvio di Zelvane senza di essa.</source>
+        <translation>The chosen language has been saved, but the environment variable ZELVANE_LANG=%1 comes first: the choice will be used from the first start of Zelvane without it.</translation>
+    </message>
+    <message>
+        <source>Non è stato possibile aprire un browser. Per scaricare Zelvane aprire questo indirizzo:</source>
+        <translation>No browser could be opened. To download Zelvane, open this address:</translation>
     </message>
 </context>
 <context>
@@ -1097,6 +1117,14 @@ Warning: %1.</translation>
         <source>  -  pause: %1</source>
         <translation>  -  pauses: %1</translation>
     </message>
+    <message>
+        <source>Apri...</source>
+        <translation>Open...</translation>
+    </message>
+    <message>
+        <source>mostra un&apos;altra registrazione; quella corrente resta la stessa</source>
+        <translation>shows another recording; the current one stays as it is</translation>
+    </message>
 </context>
 <context>
     <name>zelvane::Playback</name>
@@ -1114,7 +1142,7 @@ Warning: %1.</translation>
     </message>
     <message>
         <source>Nome del file:</source>
-        <translation>File name:</translation>
+        <translation>File name: </translation>
     </message>
     <message>
         <source>data e ora creazione file: </source>
@@ -1273,7 +1301,7 @@ Do you want to replace it?</translation>
     </message>
     <message>
         <source>Nome del file:</source>
-        <translation>File name:</translation>
+        <translation>File name: </translation>
     </message>
     <message>
         <source>data e ora creazione file: </source>
@@ -1443,11 +1471,11 @@ Whole records kept in %2: %3 (header included).%4</translation>
     <name>zelvane::RecordingViewerWindow</name>
     <message>
         <source>Lettura file di registrazione</source>
-        <translation>Reading a recording file</translation>
+        <translation>Recording viewer</translation>
     </message>
     <message>
         <source>Leggi file</source>
-        <translation>Read file</translation>
+        <translation>Open file</translation>
     </message>
     <message>
         <source>Esci</source>
@@ -1547,7 +1575,7 @@ Whole records kept in %2: %3 (header included).%4</translation>
     </message>
     <message>
         <source>gamma2 46-60</source>
-        <translation>gamma2 46-60</translation>
+        <translation>gamma2 46-60Hz</translation>
     </message>
     <message>
         <source>gamma3 60-80Hz</source>
@@ -1623,15 +1651,15 @@ Whole records kept in %2: %3 (header included).%4</translation>
     </message>
     <message>
         <source>Questa funzione permette di visualizzare le note inserite sui mark, attivo?</source>
-        <translation>This shows the notes written on the marks. Turn it on?</translation>
+        <translation>This shows the comments on the marks. Turn it on?</translation>
     </message>
     <message>
         <source>In questo riquadro vengono visualizzate le note inserite sui mark, mentre scorre la lettura dei dati</source>
-        <translation>This box shows the notes written on the marks while the recording plays</translation>
+        <translation>This box shows the comments on the marks while the recording plays</translation>
     </message>
     <message>
         <source>Note salvate</source>
-        <translation>Notes saved</translation>
+        <translation>Saved</translation>
     </message>
     <message>
         <source>Non sono stati inseriti dei mark su questa registrazione...</source>
@@ -1687,7 +1715,7 @@ Whole records kept in %2: %3 (header included).%4</translation>
     </message>
     <message>
         <source>Registrazione file wav completa: output wav files =&gt; </source>
-        <translation>WAV files written: output WAV files =&gt; </translation>
+        <translation>WAV conversion complete, output files: </translation>
     </message>
     <message>
         <source>La pagina degli aggiornamenti non indica la versione del programma: riprova più tardi</source>
@@ -1717,18 +1745,18 @@ Whole records kept in %2: %3 (header included).%4</translation>
     <name>zelvane::TimeScale</name>
     <message>
         <source> Secondi per grafico</source>
-        <translation> seconds per screen</translation>
+        <translation> s per screen</translation>
     </message>
     <message>
         <source> Secondi per quadretto</source>
-        <translation> seconds per square</translation>
+        <translation> s per square</translation>
     </message>
 </context>
 <context>
     <name>zelvane::UpdateCheck</name>
     <message>
         <source>Il tuo programma è già aggiornato all&apos;ultima versione disponibile -&gt; Ver.</source>
-        <translation>Your program is up to date with the latest version -&gt; Ver.</translation>
+        <translation>Your program is already the latest version available -&gt; Ver.</translation>
     </message>
     <message>
         <source>E&apos; disponibile una versione più aggiornata del programma (Versione </source>
@@ -1933,7 +1961,7 @@ Whole records kept in %2: %3 (header included).%4</translation>
     </message>
     <message>
         <source>Picco-picco</source>
-        <translation>Peak to peak</translation>
+        <translation>Peak-peak</translation>
     </message>
     <message>
         <source>Media</source>

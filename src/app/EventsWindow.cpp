@@ -1,5 +1,6 @@
 #include "app/EventsWindow.h"
 
+#include "engine/MarkCommands.h"
 #include "engine/NotesExport.h"
 #include "core/Numbers.h"
 
@@ -33,6 +34,8 @@ EventsWindow::EventsWindow(Prompts &prompts, double fullScaleVolt, QWidget *pare
         return widget;
     };
     fileLabel = named(new QLabel(this), "fileLabel");
+    openButton = named(new QPushButton(tr("Apri..."), this), "openButton");
+    openButton->setToolTip(tr("cerca gli eventi di un'altra registrazione; quella corrente resta la stessa"));
     channelBox = named(new QComboBox(this), "channelBox");
     channelBox->addItems({tr("increspatura"), tr("marea")});
     thresholdUnitBox = named(new QComboBox(this), "thresholdUnitBox");
@@ -45,7 +48,7 @@ EventsWindow::EventsWindow(Prompts &prompts, double fullScaleVolt, QWidget *pare
     countLabel = named(new QLabel(this), "countLabel");
     saveCsvButton = named(new QPushButton(tr("Salva CSV..."), this), "saveCsvButton");
     exportEdfButton = named(new QPushButton(tr("Esporta EDF+ con eventi..."), this), "exportEdfButton");
-    for (QPushButton *b : {searchButton, saveCsvButton, exportEdfButton})
+    for (QPushButton *b : {openButton, searchButton, saveCsvButton, exportEdfButton})
         b->setAutoDefault(false);
 
     m_sorted = new QSortFilterProxyModel(this);
@@ -73,13 +76,21 @@ EventsWindow::EventsWindow(Prompts &prompts, double fullScaleVolt, QWidget *pare
     buttons->addWidget(saveCsvButton);
     buttons->addWidget(exportEdfButton);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(fileLabel);
+    auto *file = new QHBoxLayout;
+    file->addWidget(fileLabel, 1);
+    file->addWidget(openButton);
+    layout->addLayout(file);
     layout->addLayout(rule);
     layout->addWidget(searchButton);
     layout->addWidget(eventTable, 1);
     layout->addLayout(buttons);
     resize(820, 520);
 
+    connect(openButton, &QPushButton::clicked, this, [this] {
+        const FileChoice choice = m_prompts.openFile(kRecordingFilter, m_path);
+        if (!choice.cancelled())
+            setRecording(choice.fileName);
+    });
     connect(searchButton, &QPushButton::clicked, this, &EventsWindow::search);
     connect(saveCsvButton, &QPushButton::clicked, this, &EventsWindow::saveCsv);
     connect(exportEdfButton, &QPushButton::clicked, this, [this] {

@@ -15,7 +15,8 @@ class QTableView;
 namespace zelvane {
 
 // "Zelvane - Eventi": the excursions of one channel beyond a threshold in a
-// recording, listed in a sortable table. A double-click asks to play from
+// recording (any one, "Apri..." chooses another without making it the
+// current recording), listed in a sortable table. A double-click asks to play from
 // the event's record; the list can be saved as CSV or written with the
 // recording into EDF+.
 class EventsWindow : public QWidget
@@ -47,6 +48,7 @@ private:
     QSortFilterProxyModel *m_sorted = nullptr;
 
     QLabel *fileLabel = nullptr;
+    QPushButton *openButton = nullptr;
     QComboBox *channelBox = nullptr;
     QComboBox *thresholdUnitBox = nullptr;
     QLineEdit *thresholdBox = nullptr;

@@ -329,6 +329,15 @@ void MainWindow::showRunning(bool running)
     startButton->setEnabled(!running);
     for (QWidget *w : std::initializer_list<QWidget *>{playButton, backButton, forwardButton, peakSearchButton})
         w->setEnabled(!running);
+    // RePlay and "Vai a" play a recording, which a running session (a
+    // scheduled cycle too) refuses: they rest and say why.
+    for (QWidget *w : std::initializer_list<QWidget *>{replayButton, goToButton, goToBox}) {
+        if (!w->property("restingToolTip").isValid())
+            w->setProperty("restingToolTip", w->toolTip());
+        w->setEnabled(!running);
+        w->setToolTip(running ? tr("Non disponibile mentre una sessione è in corso")
+                              : w->property("restingToolTip").toString());
+    }
     if (running) {
         // The range keeps its minimum of 1; nothing here is a user's seek.
         const QSignalBlocker quiet(positionScrollBar);

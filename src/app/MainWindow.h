@@ -17,6 +17,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -179,6 +180,8 @@ private:
     void wireOverview();
     QString chooseRecordingForTool();
     void openOverview();
+    void showInOverview(const QString &path);
+    void seekFromOverview(qint64 record);
     // The database's marks of the recording in the overview strip, read again
     // when `title` is that recording's (every recording when empty).
     void showOverviewMarks(const QString &title = {});
@@ -248,6 +251,8 @@ private:
     QAction *exportCsvAction = nullptr;
     QAction *exportEdfAction = nullptr;
     QLabel *recorderLabel = nullptr; // the recorder in use, beside the menus
+    // Why the recorder in use stopped responding; empty optional while it responds.
+    std::optional<QString> m_recorderSilence;
 
     // The chart frame.
     ChartView *chartFrame = nullptr;

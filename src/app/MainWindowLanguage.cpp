@@ -1,5 +1,6 @@
 // The main window's language: the menu "Strumenti › Lingua", kept in the
-// settings file and used from the next start.
+// settings file and used from the next start (unless ZELVANE_LANG says
+// otherwise, which wins).
 #include "app/MainWindow.h"
 
 #include "platform/AppPaths.h"
@@ -26,6 +27,20 @@ void MainWindow::wireLanguage()
             QString error;
             if (!writeLanguageSetting(settings, code, &error)) {
                 m_prompts.message(error, {}, Prompts::Icon::Warning);
+                return;
+            }
+            // ZELVANE_LANG decides before the saved choice: a choice it
+            // overrides is said to wait for it.
+            const QString environment = qEnvironmentVariable("ZELVANE_LANG");
+            const std::optional<Language> forced = parseLanguage(environment);
+            const Language chosen = chooseLanguage({}, code,
+                                                   localeLanguage(qEnvironmentVariable("LC_ALL"),
+                                                                  qEnvironmentVariable("LC_MESSAGES"),
+                                                                  qEnvironmentVariable("LANG")));
+            if (forced && *forced != chosen) {
+                m_prompts.message(tr("La lingua scelta è stata salvata, ma la variabile d'ambiente ZELVANE_LANG=%1 "
+                                     "ha la precedenza: sarà usata dal primo avvio di Zelvane senza di essa.")
+                                      .arg(environment));
                 return;
             }
             m_prompts.message(tr("La lingua scelta sarà usata dal prossimo avvio di Zelvane."));

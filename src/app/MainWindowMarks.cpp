@@ -14,6 +14,7 @@
 #include "app/MarkCommentWindow.h"
 #include "app/NotesWindow.h"
 #include "app/KnobsWindow.h"
+#include "platform/Language.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -75,7 +76,7 @@ void MainWindow::wireMarks()
     });
     connect(&m_session, &LiveSession::runningChanged, this, [this](bool running) {
         if (running)
-            setBoxText(markNoteBox, kShowNoteIntro);
+            setBoxText(markNoteBox, translatedText(kShowNoteIntro));
     });
     // The note is headed by the time of the record just read, which the
     // time label only shows at the engine's next refresh.

@@ -37,17 +37,18 @@ QString MainWindow::chooseRecordingForTool()
 {
     if (!m_state.fileName.isEmpty())
         return m_state.fileName;
-    const FileChoice choice = m_prompts.openFile(kRecordingFilter);
-    if (choice.cancelled())
-        return {};
-    m_state.fileName = choice.fileName;
-    m_state.fileTitle = choice.fileTitle;
-    return choice.fileName;
+    // Only looked at: the current recording, which notes and marks go onto,
+    // stays as it is.
+    return m_prompts.openFile(kRecordingFilter).fileName;
 }
 
 void MainWindow::openOverview()
 {
-    const QString path = chooseRecordingForTool();
+    showInOverview(chooseRecordingForTool());
+}
+
+void MainWindow::showInOverview(const QString &path)
+{
     if (path.isEmpty())
         return;
     if (!m_overviewWindow) {
@@ -57,9 +58,12 @@ void MainWindow::openOverview()
         m_overviewWindow->move(main.left(), main.top() + main.height());
         m_overviewWindow->resize(std::max(main.width(), 900), m_overviewWindow->height());
         m_overviewWindow->setAttribute(Qt::WA_DeleteOnClose);
-        connect(m_overviewWindow->strip(), &OverviewStrip::seekRequested, this, &MainWindow::seekTo);
+        connect(m_overviewWindow->strip(), &OverviewStrip::seekRequested, this, &MainWindow::seekFromOverview);
         connect(m_overviewWindow, &OverviewWindow::readFailed, this,
                 [this](const QString &reason) { m_prompts.message(reason, {}, Prompts::Icon::Warning); });
+        connect(m_overviewWindow, &OverviewWindow::otherRecordingRequested, this, [this] {
+            showInOverview(m_prompts.openFile(kRecordingFilter, m_overviewWindow->path()).fileName);
+        });
     }
     OverviewStrip *strip = m_overviewWindow->strip();
     strip->style().increspatura = colourFromValue(m_state.colourIncrespature);
@@ -70,6 +74,10 @@ void MainWindow::openOverview()
         return;
     }
     showOverviewMarks();
+    // The playback's place is shown on its own recording only.
+    strip->setCursorRecord(path == m_state.fileName && m_playback.isPlaying()
+                               ? std::max(positionScrollBar->value() - 1, 2)
+                               : 0);
     m_overviewWindow->show();
     m_overviewWindow->raise();
 }
@@ -107,6 +115,16 @@ void MainWindow::openEvents()
     m_eventsWindow->setRecording(path);
     m_eventsWindow->show();
     m_eventsWindow->raise();
+}
+
+void MainWindow::seekFromOverview(qint64 record)
+{
+    // The scroll bar's seek on the recording playing; any other recording
+    // shown is played from there, as "Vai a" plays the current one. A live
+    // session has no place to go to.
+    if (m_session.isRunning() || !m_overviewWindow)
+        return;
+    playFrom(m_overviewWindow->path(), record);
 }
 
 void MainWindow::seekTo(qint64 record)

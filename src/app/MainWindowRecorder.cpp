@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QResizeEvent>
 
 namespace zelvane {
 
@@ -56,7 +57,19 @@ void MainWindow::wireRecorder()
     }
     connect(recorderAction, &QAction::triggered, this, &MainWindow::chooseRecorder);
     // The label first, so it already tells the state behind the message.
-    connect(chosen, &ChosenRecorder::choiceChanged, this, &MainWindow::showRecorderInUse);
+    connect(chosen, &ChosenRecorder::choiceChanged, this, [this] {
+        m_recorderSilence.reset();
+        showRecorderInUse();
+    });
+    // A device gone silent or away is tried again while the session goes
+    // on: the label says so until it speaks again.
+    connect(chosen, &ChosenRecorder::respondingChanged, this, [this](bool responding, const QString &why) {
+        if (responding)
+            m_recorderSilence.reset();
+        else
+            m_recorderSilence = why;
+        showRecorderInUse();
+    });
     connect(chosen, &ChosenRecorder::failed, this, &MainWindow::showRecorderInUse);
     endSessionOnRecorderFailure(*chosen, m_session, m_prompts);
     showRecorderInUse();
@@ -68,15 +81,28 @@ void MainWindow::showRecorderInUse()
     if (!chosen)
         return;
     QString text = tr("Registratore: %1").arg(chosen->choice().displayName());
-    if (!chosen->failure().isEmpty())
+    const QString why = !chosen->failure().isEmpty() ? chosen->failure() : m_recorderSilence.value_or(QString());
+    const bool silent = !chosen->failure().isEmpty() || m_recorderSilence.has_value();
+    if (silent)
         text += tr(" (non risponde)");
     recorderLabel->setText(text);
-    recorderLabel->setToolTip(chosen->failure());
+    recorderLabel->setToolTip(why);
+    // In red while it does not respond, so it is seen at a glance; in the
+    // menu bar's own colours otherwise.
+    // (On the menu bar a label's text takes the button text colour.)
+    QPalette colours = menuBar()->palette();
+    if (silent)
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText})
+            colours.setColor(role, QColor(255, 0, 0));
+    recorderLabel->setPalette(colours);
     // The menu bar places its corner widget only when laid out: a longer
     // name would be cut at the width of the old one.
     recorderLabel->adjustSize();
     QEvent relayout(QEvent::LayoutRequest);
     QCoreApplication::sendEvent(menuBar(), &relayout);
+    // ... and moves it to fit at the right only when it is resized.
+    QResizeEvent resized(menuBar()->size(), menuBar()->size());
+    QCoreApplication::sendEvent(menuBar(), &resized);
 }
 
 void MainWindow::chooseRecorder()

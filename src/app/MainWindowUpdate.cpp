@@ -16,7 +16,7 @@ namespace zelvane {
 
 void MainWindow::wireUpdate()
 {
-    useUpdateSource(std::make_unique<NetworkUpdateSource>([](const QUrl &page) { QDesktopServices::openUrl(page); }));
+    useUpdateSource(std::make_unique<NetworkUpdateSource>([](const QUrl &page) { return QDesktopServices::openUrl(page); }));
     connect(checkUpdatesAction, &QAction::triggered, this, &MainWindow::checkForUpdates);
     connect(downloadPageAction, &QAction::triggered, this, [this] { m_updateCheck->openDownloadPage(); });
 }
@@ -37,6 +37,11 @@ void MainWindow::useUpdateSource(std::unique_ptr<UpdateSource> source)
             waitWindow()->showWaiting();
         else if (m_waitWindow)
             m_waitWindow->hideWaiting();
+    });
+    connect(m_updateCheck, &UpdateCheck::browserNotOpened, this, [this](const QUrl &page) {
+        m_prompts.message(tr("Non è stato possibile aprire un browser. Per scaricare Zelvane aprire questo indirizzo:")
+                              + QStringLiteral("\n") + page.toString(),
+                          {}, Prompts::Icon::Warning);
     });
     connect(m_updateCheck, &UpdateCheck::finished, this, [this](UpdateCheck::Result result) {
         if (result == UpdateCheck::Result::NewerVersion)

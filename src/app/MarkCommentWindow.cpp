@@ -1,6 +1,7 @@
 #include "app/MarkCommentWindow.h"
 
 #include "app/TextBoxes.h"
+#include "platform/Language.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -82,7 +83,7 @@ void MarkCommentWindow::listAll()
 {
     saveButton->setEnabled(false);
     commentBox->clear();
-    setText(m_comment.listAllText());
+    setText(translatedText(m_comment.listAllText()));
 }
 
 } // namespace zelvane

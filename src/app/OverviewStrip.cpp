@@ -98,6 +98,15 @@ void OverviewStrip::seekAt(double x)
         Q_EMIT seekRequested(m_view.recordAt(*m_overview, x, width()));
 }
 
+double OverviewStrip::showHovered(double x)
+{
+    x = std::clamp(x, 0.0, double(width()) - 1);
+    if (m_loaded && m_overview->dataRecords() > 0)
+        Q_EMIT hovered(m_overview->clockMs(std::floor(m_view.readingAt(x, width()))),
+                       m_view.recordAt(*m_overview, x, width()));
+    return x;
+}
+
 void OverviewStrip::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
@@ -108,9 +117,7 @@ void OverviewStrip::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_loaded || m_overview->dataRecords() == 0)
         return;
-    const double x = std::clamp(event->position().x(), 0.0, double(width()) - 1);
-    Q_EMIT hovered(m_overview->clockMs(std::floor(m_view.readingAt(x, width()))),
-                   m_view.recordAt(*m_overview, x, width()));
+    const double x = showHovered(event->position().x());
     if (event->buttons() & Qt::LeftButton)
         seekAt(x);
 }
@@ -122,6 +129,8 @@ void OverviewStrip::wheelEvent(QWheelEvent *event)
     const double notches = event->angleDelta().y() / 120.0;
     setView(m_view.zoomed(*m_overview, event->position().x(), width(), std::pow(0.8, notches)));
     event->accept();
+    // What lies under the mouse changed with the view, though the mouse stayed.
+    showHovered(event->position().x());
 }
 
 } // namespace zelvane

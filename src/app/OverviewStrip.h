@@ -49,6 +49,8 @@ protected:
 
 private:
     void seekAt(double x);
+    // Tells what lies under x (clamped into the strip); returns the x used.
+    double showHovered(double x);
 
     std::unique_ptr<RecordingOverview> m_overview = std::make_unique<RecordingOverview>();
     OverviewView m_view;

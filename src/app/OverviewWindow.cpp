@@ -20,15 +20,21 @@ OverviewWindow::OverviewWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     fileLabel = new QLabel(this);
     rangeLabel = new QLabel(this);
     pointerLabel = new QLabel(this);
+    pointerLabel->setObjectName(QStringLiteral("pointerLabel"));
     wholeButton = new QPushButton(tr("Tutta la registrazione"), this);
     wholeButton->setObjectName(QStringLiteral("wholeButton"));
     wholeButton->setAutoDefault(false);
+    openButton = new QPushButton(tr("Apri..."), this);
+    openButton->setObjectName(QStringLiteral("openButton"));
+    openButton->setToolTip(tr("mostra un'altra registrazione; quella corrente resta la stessa"));
+    openButton->setAutoDefault(false);
 
     auto *top = new QHBoxLayout;
     top->addWidget(fileLabel, 1);
     top->addWidget(pointerLabel);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(rangeLabel, 1);
+    bottom->addWidget(openButton);
     bottom->addWidget(wholeButton);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -37,6 +43,7 @@ OverviewWindow::OverviewWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     resize(1200, 260);
 
     connect(wholeButton, &QPushButton::clicked, m_strip, &OverviewStrip::showWhole);
+    connect(openButton, &QPushButton::clicked, this, &OverviewWindow::otherRecordingRequested);
     connect(m_strip, &OverviewStrip::viewChanged, this, &OverviewWindow::showRange);
     connect(m_strip, &OverviewStrip::hovered, this, [this](qint64 clockMs, qint64 record) {
         pointerLabel->setText(QStringLiteral("%1  -  record %2").arg(eventTimeText(clockMs).left(19)).arg(record));

@@ -10,9 +10,10 @@ namespace zelvane {
 
 class OverviewStrip;
 
-// "Zelvane - Panoramica": the overview strip of the current recording with
-// its name, the moment under the mouse and a button back to the whole. A
-// recording still being written grows in it about once a second.
+// "Zelvane - Panoramica": the overview strip of a recording with its name,
+// the moment under the mouse, a button back to the whole and one to show
+// another recording. A recording still being written grows in it about once
+// a second.
 class OverviewWindow : public QWidget
 {
     Q_OBJECT
@@ -30,6 +31,8 @@ public:
 Q_SIGNALS:
     // The file could no longer be read while it grew.
     void readFailed(const QString &reason);
+    // "Apri...": another recording is to be chosen and shown.
+    void otherRecordingRequested();
 
 private:
     void showRange();
@@ -39,6 +42,7 @@ private:
     QLabel *rangeLabel = nullptr;
     QLabel *pointerLabel = nullptr;
     QPushButton *wholeButton = nullptr;
+    QPushButton *openButton = nullptr;
     QTimer m_growth;
     QString m_path;
 };

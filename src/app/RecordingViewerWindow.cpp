@@ -77,6 +77,12 @@ void RecordingViewerWindow::fitColumnsToHeaders()
     const int margins = 2 * sampleTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, sampleTable) + 12;
     header->resizeSection(RecordingTableModel::Numero,
                           std::max(header->sectionSizeHint(RecordingTableModel::Numero), last + margins));
+    // A heading narrower than the volts below it (as some translations are)
+    // would cut them to "3....".
+    const int volts = sampleTable->fontMetrics().horizontalAdvance(
+        RecordingTableModel::longestVoltText(m_fullScaleVolt()));
+    for (int column : {RecordingTableModel::VoltIncrespatura, RecordingTableModel::VoltMarea})
+        header->resizeSection(column, std::max(header->sectionSizeHint(column), volts + margins));
 }
 
 void RecordingViewerWindow::readFile()

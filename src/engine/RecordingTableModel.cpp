@@ -102,7 +102,21 @@ QVariant RecordingTableModel::data(const QModelIndex &index, int role) const
     const int value = record->sample(increspature ? fieldIncrespature : fieldMarea, position);
     if (index.column() == ValoreIncrespatura || index.column() == ValoreMarea)
         return QString::number(value);
-    return formatNumber(m_fullScaleVolt / 256 * value);
+    return voltText(m_fullScaleVolt, value);
+}
+
+QString RecordingTableModel::voltText(double fullScaleVolt, int value)
+{
+    return formatNumber(fullScaleVolt / 256 * value);
+}
+
+QString RecordingTableModel::longestVoltText(double fullScaleVolt)
+{
+    QString longest;
+    for (int value = 0; value < 256; ++value)
+        if (const QString text = voltText(fullScaleVolt, value); text.size() > longest.size())
+            longest = text;
+    return longest;
 }
 
 QVariant RecordingTableModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -31,6 +31,11 @@ public:
     // Removes every row and closes the file.
     void clear();
 
+    // The volt text of a reading, and the longest one any reading can have
+    // (for a column wide enough to show every one).
+    static QString voltText(double fullScaleVolt, int value);
+    static QString longestVoltText(double fullScaleVolt);
+
     // The viewer's header text: fieldHeaderInfo + CR LF + fieldComment + CR
     // LF, both fields whole, padding included.
     const QString &headerText() const { return m_headerText; }

@@ -69,7 +69,9 @@ void UpdateCheck::check()
 
 void UpdateCheck::openDownloadPage()
 {
-    m_source.openInBrowser(downloadPageUrl(m_host));
+    const QUrl page = downloadPageUrl(m_host);
+    if (!m_source.openInBrowser(page))
+        Q_EMIT browserNotOpened(page);
 }
 
 void UpdateCheck::step()

@@ -74,6 +74,9 @@ public Q_SLOTS:
 Q_SIGNALS:
     void waitWindowChanged(bool shown); // the please-wait window
     void finished(zelvane::UpdateCheck::Result result);
+    // No browser could be opened on the download page: the window shows its
+    // address instead (the command line prints it anyway).
+    void browserNotOpened(const QUrl &page);
 
 private:
     enum class Phase { Idle, Page, Cookie };

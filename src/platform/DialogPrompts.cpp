@@ -51,6 +51,8 @@ QString qtFilterFrom(const QString &filter)
 void DialogPrompts::message(const QString &text, const QString &title, Icon icon)
 {
     QMessageBox box(boxIcon(icon), titleOr(title), translatedText(text), QMessageBox::Ok, m_parent);
+    // A reason or an address in a message can be selected and copied.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     box.exec();
 }
 

@@ -7,7 +7,7 @@
 
 namespace zelvane {
 
-NetworkUpdateSource::NetworkUpdateSource(std::function<void(const QUrl &)> openUrl)
+NetworkUpdateSource::NetworkUpdateSource(std::function<bool(const QUrl &)> openUrl)
     : m_openUrl(std::move(openUrl))
 {
 }
@@ -65,10 +65,9 @@ std::optional<QByteArray> NetworkUpdateSource::takeCookieText(const QUrl &page)
     return pieces.join("; ");
 }
 
-void NetworkUpdateSource::openInBrowser(const QUrl &page)
+bool NetworkUpdateSource::openInBrowser(const QUrl &page)
 {
-    if (m_openUrl)
-        m_openUrl(page);
+    return m_openUrl && m_openUrl(page);
 }
 
 } // namespace zelvane

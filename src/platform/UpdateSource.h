@@ -27,8 +27,9 @@ public:
     // nullopt when the store holds none.
     virtual std::optional<QByteArray> takeCookieText(const QUrl &page) = 0;
 
-    // Opens `page` in the user's browser.
-    virtual void openInBrowser(const QUrl &page) = 0;
+    // Opens `page` in the user's browser; false when no browser could be
+    // started for it.
+    virtual bool openInBrowser(const QUrl &page) = 0;
 };
 
 } // namespace zelvane

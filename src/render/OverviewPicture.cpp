@@ -1,6 +1,7 @@
 #include "render/OverviewPicture.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <cmath>
@@ -30,6 +31,29 @@ double xOfRecord(const OverviewView &view, qint64 record, int width)
 }
 
 } // namespace
+
+std::vector<OverviewLabel> overviewLabels(const std::vector<OverviewTick> &ticks, int width,
+                                          const QFontMetrics &metrics)
+{
+    static constexpr int kGap = 6;
+    std::vector<OverviewLabel> labels;
+    bool dateOwed = false;
+    for (const OverviewTick &tick : ticks) {
+        OverviewTick shown = tick;
+        shown.showsDate = tick.showsDate || dateOwed;
+        OverviewLabel label;
+        label.text = shown.label();
+        label.width = metrics.horizontalAdvance(label.text);
+        label.left = std::min(int(std::floor(tick.x)) + 2, width - label.width - 1);
+        if (!labels.empty() && label.left < labels.back().left + labels.back().width + kGap) {
+            dateOwed = shown.showsDate;
+            continue;
+        }
+        dateOwed = false;
+        labels.push_back(label);
+    }
+    return labels;
+}
 
 bool drawOverview(QImage &image, RecordingOverview &overview, const OverviewView &view, const OverviewStyle &style,
                   QString *error)
@@ -76,30 +100,33 @@ bool drawOverview(QImage &image, RecordingOverview &overview, const OverviewView
             continue;
         p.fillRect(QRectF(x - 1, 0, 3, layout.axis.top()), style.pause);
     }
-    p.setPen(style.recordedMark);
+    const auto markTick = [&](int x, int top, const QColor &colour) {
+        p.fillRect(x - kOverviewMarkWidth / 2, top, kOverviewMarkWidth, 9, colour);
+    };
     for (qint64 record : overview.markedRecords()) {
         const int x = int(std::floor(xOfRecord(view, record, width)));
         if (x >= 0 && x < width)
-            p.drawLine(x, lanesBottom - 8, x, lanesBottom);
+            markTick(x, lanesBottom - 8, style.recordedMark);
     }
-    p.setPen(style.databaseMark);
     for (qint64 record : style.databaseMarks) {
         // A mark on a session's first screen is tied to the header record.
         const int x = int(std::floor(xOfRecord(view, std::max<qint64>(record, 2), width)));
         if (x >= 0 && x < width && record <= overview.lastRecord())
-            p.drawLine(x, 0, x, 8);
+            markTick(x, 0, style.databaseMark);
     }
 
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(11);
     p.setFont(font);
-    for (const OverviewTick &tick : overviewTicks(overview, view, width)) {
+    p.setPen(style.axisText);
+    const std::vector<OverviewTick> ticks = overviewTicks(overview, view, width);
+    for (const OverviewTick &tick : ticks) {
         const int x = int(std::floor(tick.x));
-        p.setPen(style.axisText);
         p.drawLine(x, layout.axis.top(), x, layout.axis.top() + 3);
-        p.drawText(QRect(x + 2, layout.axis.top() + 2, 100, layout.axis.height() - 2),
-                   Qt::AlignLeft | Qt::AlignVCenter, tick.label());
     }
+    for (const OverviewLabel &label : overviewLabels(ticks, width, QFontMetrics(font, &image)))
+        p.drawText(QRect(label.left, layout.axis.top() + 2, label.width + 1, layout.axis.height() - 2),
+                   Qt::AlignLeft | Qt::AlignVCenter, label.text);
     return read;
 }
 

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class QFontMetrics;
 class QPainter;
 
 namespace zelvane {
@@ -40,6 +41,23 @@ struct OverviewLayout
     // The row of reading v (0..255) in a lane: 255 at the top row, 0 at the bottom one.
     int yOf(int lane, int v) const;
 };
+
+// A time label along the bottom: its text and where it starts.
+struct OverviewLabel
+{
+    int left = 0;
+    int width = 0;
+    QString text;
+};
+// The labels of `ticks` in a strip `width` pixels wide, each just right of
+// its tick. A label that would run past the right edge ends at the edge; one
+// that would touch the label before it (ticks close together on either side
+// of a pause) is left out, and a date it would have shown goes to the next.
+std::vector<OverviewLabel> overviewLabels(const std::vector<OverviewTick> &ticks, int width,
+                                          const QFontMetrics &metrics);
+
+// Marks are ticks 3 pixels wide, so the 1-pixel cursor never hides one.
+inline constexpr int kOverviewMarkWidth = 3;
 
 // Draws the strip of `view` into `image` (its size is the picture's; an
 // image not in Format_RGB32 is replaced by one that is).

@@ -17,6 +17,9 @@
 #include "app/SpectrumWindow.h"
 #include "app/KnobsWindow.h"
 #include "app/WaitWindow.h"
+#include "app/MarkCommentWindow.h"
+#include "engine/RecordingTableModel.h"
+#include "core/Database.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -27,6 +30,11 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QHeaderView>
+#include <QTableView>
+#include <QCheckBox>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -101,6 +109,22 @@ QSet<QString> italianSources()
 }
 } // namespace
 
+// The Italian texts among `texts`, whole or line by line, as the real
+// dialogs would show them (an engine's fixed text is translated there).
+QStringList italianAmong(const QStringList &texts, const QSet<QString> &italian)
+{
+    QStringList left;
+    for (const QString &t : texts) {
+        const QString shown = translatedText(t);
+        QStringList pieces = shown.split(QRegularExpression(QStringLiteral("\\r?\\n")));
+        pieces << shown;
+        for (const QString &piece : pieces)
+            if (italian.contains(piece))
+                left << piece;
+    }
+    return left;
+}
+
 // The windows under the English translation built into the program, and the
 // Italian texts, unchanged, without it.
 class TestEnglish : public QObject
@@ -116,26 +140,26 @@ private Q_SLOTS:
         const QStringList expected = {
             "File ›",
             "  Restore starting values",
-            "  Check for updates automatically",
-            "  Check for updates manually",
+            "  Check for updates now",
+            "  Open the download page",
             "  Export CSV...",
             "  Export EDF+...",
             "Tools ›",
             "  Fourier (test)",
-            "  Set Knobs",
-            "  Read recording file",
+            "  Knob settings",
+            "  View recording file",
             "  Delete all marks",
             "  Export notes and marks",
             "  Convert to WAV",
             "  Set chart colours ›",
             "    Ripple colour",
-            "    tide colour",
+            "    Tide colour",
             "  WAV Analyser",
             "  Recorder...",
             "  Recording overview",
             "  Events",
             "  Language ›",
-            "    As the system",
+            "    Same as the system",
             "    Italiano",
             "    English",
             "  MQTT...",
@@ -188,6 +212,103 @@ private Q_SLOTS:
                 left << t;
         QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(" | "))));
         QVERIFY(texts.contains(QStringLiteral("Measurements")));
+    }
+
+    // Not only the texts at rest: the note box after a start, the comment
+    // window of a mark and its list, and every message on the way.
+    void messagesInEnglish()
+    {
+        const auto translators = installTranslators(Language::English);
+        const QSet<QString> italian = italianSources();
+        MainWindowRig h;
+        h.form->show();
+        auto *noteBox = h.child<QPlainTextEdit>("markNoteBox");
+        QStringList boxes;
+        h.prompts.shown.clear();
+        h.prompts.answers = {false}; // only watch
+        h.child("startButton")->click();
+        QVERIFY(h.form->session().isRunning());
+        boxes << noteBox->toPlainText();
+        QCOMPARE(noteBox->toPlainText(),
+                 QStringLiteral("This box shows the comments on the marks while the recording plays"));
+        h.child("stopButton")->click();
+
+        const QString title = QStringLiteral("p.txt");
+        h.form->state().fileName = h.dir.filePath(title);
+        h.form->state().fileTitle = title;
+        h.form->state().displayedRecord = 4;
+        // The list of a recording without comments.
+        h.child("markListButton")->click();
+        auto *window = h.form->findChild<MarkCommentWindow *>();
+        QVERIFY(window);
+        window->listButton->click();
+        boxes << window->commentBox->toPlainText();
+        QCOMPARE(window->commentBox->toPlainText(), QStringLiteral("No marks have been set on this recording..."));
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // A mark, its comment window with the pre-fill, saved as it stands.
+        h.child<QCheckBox>("markBox")->setChecked(true);
+        h.prompts.answers = {true};
+        QTest::mouseClick(h.child<QWidget>("chartView"), Qt::LeftButton, {}, QPoint(20, 20));
+        window = h.form->findChild<MarkCommentWindow *>();
+        QVERIFY(window);
+        boxes << window->commentBox->toPlainText();
+        QCOMPARE(window->commentBox->toPlainText(),
+                 QStringLiteral("record no.=4\na mark has been set, but without a comment. Write a comment..."));
+        window->saveButton->click();
+        window->close();
+
+        const QStringList left = italianAmong(h.prompts.shown + boxes, italian);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(" | "))));
+        QCOMPARE(h.prompts.unexpected, 0);
+
+        // What was stored is what the Italian window stores, and so is the
+        // notes export made from it.
+        Database db(h.dir.filePath(QStringLiteral("zelvane.mdb")));
+        NotesExportContent content;
+        QString error;
+        QVERIFY2(readNotesAndMarks(db, title, content, error), qPrintable(error));
+        content.headerInfo = QStringLiteral("11/12/2026 10:15:30:100:5:20");
+        QCOMPARE(notesExportBytes(content), QByteArray("Nome del file: p.txt\r\n"
+                                                       "Data e ora creazione file: 11/12/2026 10:15:30:100:5:20\r\n"
+                                                       "\r\n"
+                                                       "-------------- Mark e commenti --------------\r\n"
+                                                       "n\xb0 record=4\r\n"
+                                                       "n\xb0 record=4\r\n"
+                                                       "\xe8 stato inserito un mark, ma senza nessun commento. "
+                                                       "Inserire un commento...\r\n\r\n"));
+    }
+
+    // English texts are longer than the Italian ones the windows were laid
+    // out for: frame titles, the analyser's measures and the viewer's volts
+    // are seen whole.
+    void englishFits()
+    {
+        const auto translators = installTranslators(Language::English);
+        MainWindowRig h;
+        h.form->show();
+        QStringList cut;
+        for (QGroupBox *box : h.form->findChildren<QGroupBox *>()) {
+            // The title's own margins in the style, on both sides.
+            const int title = box->fontMetrics().horizontalAdvance(box->title()) + 16;
+            if (box->isVisible() && title > box->width())
+                cut << box->title();
+        }
+        FakeClock clock;
+        WaveformWindow waveform(h.prompts, std::make_unique<FakeWavePlayer>(clock));
+        for (QLabel *label : waveform.findChild<QGroupBox *>("measuresFrame")->findChildren<QLabel *>())
+            if (label->sizeHint().width() > label->width())
+                cut << label->text();
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
+
+        RecordingViewerWindow viewer(h.prompts, [] { return 6.0; });
+        auto *table = viewer.findChild<QTableView *>();
+        QVERIFY(table);
+        // 6 / 256 x 255, the longest a volt can be written.
+        const int volts = table->fontMetrics().horizontalAdvance(QStringLiteral("5.9765625"));
+        for (int column : {RecordingTableModel::VoltIncrespatura, RecordingTableModel::VoltMarea})
+            QVERIFY2(table->horizontalHeader()->sectionSize(column) > volts, qPrintable(QString::number(column)));
     }
 
     // Starting a recording asks its questions in English; the file it writes
@@ -286,6 +407,27 @@ private Q_SLOTS:
         ScriptedPrompts prompts;
         MainWindow form(recorder, clock, prompts);
         QVERIFY(form.findChild<QAction *>("italianAction")->isChecked());
+    }
+
+    // ZELVANE_LANG wins at the next start: a choice it overrides says so.
+    void languageMenuUnderTheEnvironment()
+    {
+        MainWindowRig h;
+        qputenv("ZELVANE_LANG", "it");
+        h.prompts.shown.clear();
+        h.child<QAction>("englishAction")->trigger();
+        h.child<QAction>("italianAction")->trigger();
+        h.child<QAction>("systemLanguageAction")->trigger(); // the locale is C: Italian
+        qputenv("ZELVANE_LANG", "en");
+        h.child<QAction>("englishAction")->trigger();
+        qunsetenv("ZELVANE_LANG");
+        QCOMPARE(h.prompts.shown, (QStringList{
+                                      "La lingua scelta è stata salvata, ma la variabile d'ambiente ZELVANE_LANG=it "
+                                      "ha la precedenza: sarà usata dal primo avvio di Zelvane senza di essa.",
+                                      "La lingua scelta sarà usata dal prossimo avvio di Zelvane.",
+                                      "La lingua scelta sarà usata dal prossimo avvio di Zelvane.",
+                                      "La lingua scelta sarà usata dal prossimo avvio di Zelvane.",
+                                  }));
     }
 };
 

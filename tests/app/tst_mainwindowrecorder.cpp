@@ -11,12 +11,16 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QFile>
+
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -154,40 +158,67 @@ private Q_SLOTS:
         QCOMPARE(h.prompts.shown.size(), 1); // the update question alone
     }
 
-    void unpluggedDeviceStopsSession()
+    // A device that stops responding no longer ends the session: the label
+    // beside the menus says so in red, with the reason as its tool tip, and
+    // goes back to its plain look when the device, plugged in again under
+    // the same name, speaks.
+    void silentDeviceIsShownUntilItSpeaks()
     {
         Harness h;
-        StreamingDevice device;
-        h.choose(device.pty.path(), "115200");
+        auto device = std::make_unique<StreamingDevice>();
+        const QString link = h.dir.filePath(QStringLiteral("registratore"));
+        QVERIFY(QFile::link(device->pty.path(), link));
+        h.choose(link, "115200");
         QVERIFY(h.recorder.serial()->hasReading());
+        auto *name = h.form->findChild<QLabel *>("recorderLabel");
+        const QString plain = QStringLiteral("Registratore: %1 a 115200 baud").arg(link);
+        QCOMPARE(name->text(), plain);
+        h.form->show();
+        const QImage before = name->grab().toImage();
 
         h.prompts.answers.push_back(false); // no recording
         h.form->findChild<QPushButton *>("startButton")->click();
         QVERIFY(h.form->session().isRunning());
-        for (int t = 0; t < 50; ++t) {
-            h.clock.advance(10);
-            h.form->session().step();
-        }
-        QCOMPARE(h.form->state().sampleBuffer[2], 150);
-        QCOMPARE(h.form->state().sampleBuffer[3], 50);
+        const auto run = [&h](const std::function<bool()> &done) {
+            return PtyPair::pumpUntil(
+                [&] {
+                    h.clock.advance(10);
+                    h.form->session().step();
+                    return done();
+                },
+                8000);
+        };
+        QVERIFY(run([&] { return h.form->state().sampleBuffer[2] == 150; }));
 
         // Changing the recorder waits for the session to end.
         h.form->findChild<QAction *>("recorderAction")->trigger();
         QVERIFY(!h.form->findChild<RecorderWindow *>());
         QCOMPARE(h.prompts.shown.last(), QStringLiteral("Ferma la sessione prima di cambiare registratore."));
 
-        device.stop();
-        device.pty.hangUp();
-        QVERIFY(PtyPair::pumpUntil([&] { return !h.form->session().isRunning(); }));
-        QCOMPARE(h.prompts.shown.last(),
-                 QStringLiteral("Il registratore sulla porta %1 si è scollegato. La sessione è stata fermata.")
-                     .arg(device.pty.path()));
-        QVERIFY(h.form->findChild<QPushButton *>("startButton")->isEnabled());
-        auto *name = h.form->findChild<QLabel *>("recorderLabel");
-        QVERIFY(name->text().endsWith(QStringLiteral("(non risponde)")));
-        // The whole name is seen, "(non risponde)" and all.
+        device->stop();
+        device->pty.hangUp();
+        QVERIFY(run([&] { return name->text().endsWith(QStringLiteral("(non risponde)")); }));
+        QVERIFY(h.form->session().isRunning());
+        QVERIFY(!name->toolTip().isEmpty());
+        QCOMPARE(name->palette().color(name->foregroundRole()), QColor(255, 0, 0));
+        // The whole name is seen, "(non risponde)" and all, inside the window.
         QVERIFY2(name->width() >= name->sizeHint().width(),
                  qPrintable(QStringLiteral("%1 < %2").arg(name->width()).arg(name->sizeHint().width())));
+        QVERIFY2(name->geometry().right() < h.form->menuBar()->width(),
+                 qPrintable(QStringLiteral("%1 >= %2").arg(name->geometry().right()).arg(h.form->menuBar()->width())));
+
+        // Plugged in again under the same name.
+        auto again = std::make_unique<StreamingDevice>();
+        QVERIFY(QFile::remove(link));
+        QVERIFY(QFile::link(again->pty.path(), link));
+        QVERIFY(run([&] { return name->text() == plain; }));
+        QVERIFY(h.form->session().isRunning());
+        QCOMPARE(name->toolTip(), QString());
+        QTRY_COMPARE(name->grab().toImage(), before);
+        h.form->session().stopAction();
+        // No message: the update question, Start's and the refused change only.
+        QCOMPARE(h.prompts.shown.size(), 3);
+        QCOMPARE(h.prompts.shown.last(), QStringLiteral("Ferma la sessione prima di cambiare registratore."));
     }
 };
 

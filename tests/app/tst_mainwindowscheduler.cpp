@@ -146,6 +146,35 @@ private Q_SLOTS:
         // The cycle length stays the scheduler's: later sessions are not limited.
         QVERIFY(!w.form->state().durationEnabled);
     }
+
+    // During a cycle the controls that would play a recording rest and say
+    // why; after it they are as before.
+    void reviewRestsDuringACycle()
+    {
+        Window w;
+        w.fill({"15", "01", "00", "01", "24", "00"});
+        w.prompts.answers.push_back(QVariant::fromValue(FileChoice{QDir(w.dir.path()).filePath("serra.txt"), "serra.txt"}));
+        w.child<QPushButton>("schedulerStartButton")->click();
+        const QString goToTip = w.child<QPushButton>("goToButton")->toolTip();
+        QVERIFY(!goToTip.isEmpty());
+        w.clock.advance(31000);
+        w.form->scheduler().poll();
+        QCOMPARE(w.form->scheduler().phase(), Scheduler::Phase::Running);
+        QVERIFY(w.form->session().isRunning());
+        const char *resting[] = {"replayButton", "goToButton", "goToBox"};
+        for (const char *name : resting) {
+            QWidget *c = w.child<QWidget>(name);
+            QVERIFY2(!c->isEnabled(), name);
+            QCOMPARE(c->toolTip(), QStringLiteral("Non disponibile mentre una sessione è in corso"));
+        }
+        w.child<QPushButton>("schedulerStopButton")->click();
+        w.child<QPushButton>("stopButton")->click();
+        QTRY_VERIFY(!w.form->session().isRunning());
+        for (const char *name : resting)
+            QVERIFY2(w.child<QWidget>(name)->isEnabled(), name);
+        QCOMPARE(w.child<QPushButton>("goToButton")->toolTip(), goToTip);
+        QCOMPARE(w.child<QPushButton>("replayButton")->toolTip(), QString());
+    }
 };
 
 QTEST_MAIN(TestMainWindowScheduler)

@@ -36,11 +36,16 @@ namespace {
 class BrowserlessSource : public NetworkUpdateSource
 {
 public:
-    explicit BrowserlessSource(QList<QUrl> &opened) : m_opened(opened) {}
-    void openInBrowser(const QUrl &page) override { m_opened << page; }
+    BrowserlessSource(QList<QUrl> &opened, const bool &starts) : m_opened(opened), m_starts(starts) {}
+    bool openInBrowser(const QUrl &page) override
+    {
+        m_opened << page;
+        return m_starts;
+    }
 
 private:
     QList<QUrl> &m_opened;
+    const bool &m_starts; // whether a browser would start
 };
 
 // The main window on fakes, its update check pointed at a loopback server.
@@ -52,6 +57,7 @@ struct Rig
     ScriptedPrompts prompts;
     LoopbackHttpServer server;
     QList<QUrl> opened;
+    bool browserStarts = true;
     std::unique_ptr<MainWindow> form;
 
     explicit Rig(bool checkAtStart, std::initializer_list<QVariant> answers = {})
@@ -61,7 +67,7 @@ struct Rig
         for (const QVariant &a : answers)
             prompts.answers.push_back(a);
         form = std::make_unique<MainWindow>(recorder, clock, prompts);
-        form->useUpdateSource(std::make_unique<BrowserlessSource>(opened));
+        form->useUpdateSource(std::make_unique<BrowserlessSource>(opened, browserStarts));
         form->updateCheck().setHost(server.base());
     }
     // Readings every 10 ms for `ms` milliseconds of the fake clock.
@@ -141,10 +147,20 @@ private Q_SLOTS:
     {
         Rig rig(false);
         rig.form->load();
+        rig.prompts.shown.clear();
         rig.trigger("downloadPageAction");
         QCOMPARE(rig.opened, QList<QUrl>{rig.server.base().resolved(QUrl("/zelvane/"))});
         QVERIFY(rig.server.paths.isEmpty());
         QVERIFY(!rig.form->updateCheck().isRunning());
+        QCOMPARE(rig.prompts.shown, QStringList{});
+
+        // No browser to start: the address is shown to be copied.
+        rig.browserStarts = false;
+        rig.trigger("downloadPageAction");
+        QCOMPARE(rig.opened.size(), 2);
+        QCOMPARE(rig.prompts.shown,
+                 QStringList{"Non è stato possibile aprire un browser. Per scaricare Zelvane aprire questo indirizzo:\n"
+                             + rig.server.base().toString() + "/zelvane/"});
     }
 
     void fftWindowAndLegend()

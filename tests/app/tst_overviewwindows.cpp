@@ -10,6 +10,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
+#include <QWheelEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -49,6 +51,8 @@ class TestOverviewWindows : public QObject
 
 private Q_SLOTS:
     void stripSeeksAsTheScrollBar();
+    void toolsOpenAnyRecording();
+    void wheelTellsWhatIsUnderTheMouse();
     void eventsListSortSaveAndPlay();
     void growsWithTheRecording();
     void stripShowsMarksAsTheyAreSet();
@@ -62,16 +66,20 @@ void TestOverviewWindows::stripSeeksAsTheScrollBar()
     QVERIFY(window);
     QVERIFY(window->isVisible());
     QCOMPARE(window->windowTitle(), QStringLiteral("Zelvane - Panoramica"));
-    // The chosen file became the current recording, as every choice does.
-    QCOMPARE(rig.form->state().fileName, path);
+    // Only shown: the chosen file did not become the current recording.
+    QCOMPARE(rig.form->state().fileName, QString());
+    QCOMPARE(rig.form->state().fileTitle, QString());
     OverviewStrip *strip = window->strip();
     QCOMPARE(strip->overview().dataRecords(), 4);
 
-    // A click at the right edge goes to the last record, as the scroll bar would.
+    // With nothing playing, a click at the right edge plays the recording
+    // from its last record, and "n° record" says so.
     MainState &s = rig.form->state();
-    s.jumpPending = false;
     QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(strip->width() - 1, strip->height() / 2));
+    QVERIFY(rig.form->playback().isPlaying());
+    QCOMPARE(rig.form->state().fileName, path);
     QCOMPARE(rig.form->playback().recordNumber(), 5);
+    QCOMPARE(rig.child<QLineEdit>(QStringLiteral("recordNumberBox"))->text(), QStringLiteral("5"));
     QVERIFY(s.jumpPending);
     QCOMPARE(int(rig.form->playback().posInRecord()), 0);
     QCOMPARE(rig.child<QScrollBar>(QStringLiteral("positionScrollBar"))->value(), 5);
@@ -79,7 +87,78 @@ void TestOverviewWindows::stripSeeksAsTheScrollBar()
     // The left edge: the first data record.
     QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(0, strip->height() / 2));
     QCOMPARE(rig.form->playback().recordNumber(), 2);
+    QVERIFY(s.jumpPending);
+    rig.child(QStringLiteral("playbackStopButton"))->click();
+    QTRY_VERIFY(!rig.form->playback().isPlaying());
+
+    // A live session has no place to seek: a click leaves "n° record" alone.
+    rig.prompts.answers.push_back(false); // only watch
+    rig.child(QStringLiteral("startButton"))->click();
+    QVERIFY(rig.form->session().isRunning());
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(strip->width() - 1, strip->height() / 2));
+    QCOMPARE(rig.child<QLineEdit>(QStringLiteral("recordNumberBox"))->text(), QStringLiteral("0"));
+    rig.form->session().stopAction();
     QCOMPARE(rig.prompts.unexpected, 0);
+}
+
+// Both windows show any recording; the current one, which notes and marks
+// go onto, stays the same.
+void TestOverviewWindows::toolsOpenAnyRecording()
+{
+    MainWindowRig rig;
+    const QString current = rig.write(QStringLiteral("corrente.txt"), recording());
+    const QString other = rig.write(QStringLiteral("altra.txt"), recording() + flat("011/12/2026-10:15:55"));
+    rig.form->state().fileName = current;
+    rig.form->state().fileTitle = QStringLiteral("corrente.txt");
+
+    rig.form->findChild<QAction *>(QStringLiteral("overviewAction"))->trigger();
+    auto *overview = rig.form->findChild<OverviewWindow *>(QStringLiteral("OverviewWindow"));
+    QVERIFY(overview);
+    QCOMPARE(overview->path(), current);
+    rig.prompts.answers.push_back(QVariant::fromValue(FileChoice{other, QStringLiteral("altra.txt")}));
+    overview->findChild<QPushButton *>(QStringLiteral("openButton"))->click();
+    QCOMPARE(overview->path(), other);
+    QCOMPARE(overview->strip()->overview().dataRecords(), 5);
+    QCOMPARE(rig.prompts.initialPaths.last(), current);
+
+    rig.form->findChild<QAction *>(QStringLiteral("eventsAction"))->trigger();
+    auto *events = rig.form->findChild<EventsWindow *>(QStringLiteral("EventsWindow"));
+    QVERIFY(events);
+    QCOMPARE(events->recording(), current);
+    rig.prompts.answers.push_back(QVariant::fromValue(FileChoice{other, QStringLiteral("altra.txt")}));
+    events->findChild<QPushButton *>(QStringLiteral("openButton"))->click();
+    QCOMPARE(events->recording(), other);
+    // Cancelled: the list stays on the recording it had.
+    events->findChild<QPushButton *>(QStringLiteral("openButton"))->click();
+    QCOMPARE(events->recording(), other);
+
+    QCOMPARE(rig.form->state().fileName, current);
+    QCOMPARE(rig.form->state().fileTitle, QStringLiteral("corrente.txt"));
+    QCOMPARE(rig.prompts.unexpected, 1); // the cancelled dialog
+}
+
+// The wheel changes what lies under the mouse: the line above the strip says
+// it at once, as a move of the mouse to the same place does.
+void TestOverviewWindows::wheelTellsWhatIsUnderTheMouse()
+{
+    MainWindowRig rig;
+    QString path;
+    auto *window = openWindow<OverviewWindow>(rig, "overviewAction", "OverviewWindow", &path);
+    QVERIFY(window);
+    OverviewStrip *strip = window->strip();
+    auto *pointer = window->findChild<QLabel *>(QStringLiteral("pointerLabel"));
+    const QPointF at(strip->width() * 0.9, strip->height() / 2.0);
+    QWheelEvent wheel(at, strip->mapToGlobal(at), QPoint(), QPoint(0, 120 * 5), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(strip, &wheel);
+    QVERIFY(strip->view().span() < 2048);
+    const QString shown = pointer->text();
+    QVERIFY(!shown.isEmpty());
+    pointer->clear();
+    QMouseEvent move(QEvent::MouseMove, at, strip->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(strip, &move);
+    QCOMPARE(pointer->text(), shown);
+    QVERIFY(shown.startsWith(QStringLiteral("11/12/2026 10:15:")));
 }
 
 void TestOverviewWindows::eventsListSortSaveAndPlay()
@@ -173,6 +252,8 @@ void TestOverviewWindows::stripShowsMarksAsTheyAreSet()
     QVERIFY(window);
     OverviewStrip *strip = window->strip();
     QVERIFY(strip->style().databaseMarks.empty());
+    rig.form->state().fileName = path;
+    rig.form->state().fileTitle = QStringLiteral("rec.txt");
 
     // A mark set on the chart, no comment: it is in the strip at once.
     rig.form->state().displayedRecord = 3;

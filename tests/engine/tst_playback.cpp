@@ -530,7 +530,7 @@ void TestPlayback::aScheduleLeavesPlaybacksWhole()
         p.r.s.playbackSpeed = 100;
         p.r.prompts.shown.clear();
         const std::int64_t started = p.r.clock.nowMs();
-        p.play.PlayRecording();
+        p.play.playRecording();
         p.run(100000);
         QVERIFY(!p.play.isPlaying());
         QCOMPARE(p.r.s.sampleCount, std::int64_t(1024));

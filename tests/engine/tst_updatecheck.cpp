@@ -21,7 +21,11 @@ class RecordingSource : public NetworkUpdateSource
 public:
     QList<QUrl> opened;
     int asks = 0;
-    void openInBrowser(const QUrl &page) override { opened << page; }
+    bool openInBrowser(const QUrl &page) override
+    {
+        opened << page;
+        return true;
+    }
     std::optional<QByteArray> takeCookieText(const QUrl &page) override
     {
         ++asks;

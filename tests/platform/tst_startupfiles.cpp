@@ -96,7 +96,7 @@ private Q_SLOTS:
         }) << QStringLiteral("è una pipe (FIFO)");
         QTest::newRow("database opened") << QStringLiteral("zelvane.mdb") << Call([](const QString &path, QString *said) {
             Database db(path);
-            return !db.ConnectDatabase(said);
+            return !db.connectDatabase(said);
         }) << QStringLiteral("è una pipe (FIFO)");
         QTest::newRow("database checked") << QStringLiteral("zelvane.mdb") << Call([](const QString &path, QString *said) {
             Database db(path);
