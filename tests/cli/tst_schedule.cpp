@@ -1,6 +1,7 @@
 #include "fakes/CliProcess.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -151,7 +152,10 @@ private Q_SLOTS:
         const QString first = dir.filePath("serra_11-12-2026@1.txt");
         const QString second = dir.filePath("serra_12-12-2026@2.txt");
         QCOMPARE(run.out, QStringLiteral("start\t1\t%1\nend\t1\t%1\nstart\t2\t%2\nend\t2\t%2\n").arg(first, second));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 6);
+        // Each cycle's recording, its WAV pair and its ledger.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 8);
+        QVERIFY(QFileInfo::exists(dir.filePath("serra_11-12-2026@1.ledger")));
+        QVERIFY(QFileInfo::exists(dir.filePath("serra_12-12-2026@2.ledger")));
         // About 6000 readings a cycle: 11 whole records unless the machine
         // fell behind the sped-up clock.
         for (int records : {verifyCycle(dir.path(), "serra_11-12-2026", 1, "11/12/2026"),
@@ -173,7 +177,8 @@ private Q_SLOTS:
         QCOMPARE(run.out, QStringLiteral("start\t1\t%1\nend\t1\t%1\n").arg(first));
         QVERIFY2(run.err.contains(first + ": file troppo grande (limite di dimensione dei file)"), qPrintable(run.err));
         QCOMPARE(verifyCycle(dir.path(), "serra_11-12-2026", 1, "11/12/2026"), 3);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+        // The recording, its pair and its ledger; nothing hidden left behind.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
     }
 
     void stopSignalsFinishTheRunningCycle_data()

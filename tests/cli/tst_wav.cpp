@@ -107,7 +107,7 @@ void TestWavCli::convertKilledBetweenItsRenames()
     QVERIFY(writeFile(recording, letterRecording(1)));
     QVERIFY(runKilledAt(QStringLiteral("rename"), 2, true, [&](zelvane::FileIO &io) {
         QString error;
-        zelvane::CreateRIFF(incr, marea, recording, zelvane::conversionFormat(), &error, io);
+        zelvane::convertToWavPair(incr, marea, recording, zelvane::conversionFormat(), &error, io);
     }));
     QCOMPARE(QFileInfo(incr).size(), 44 + 512);
     QCOMPARE(QFileInfo(marea).size(), 44 + 1536);

@@ -100,7 +100,7 @@ private Q_SLOTS:
         }) << QStringLiteral("è una pipe (FIFO)");
         QTest::newRow("database checked") << QStringLiteral("zelvane.mdb") << Call([](const QString &path, QString *said) {
             Database db(path);
-            return !db.CheckDatabaseSchema(said);
+            return !db.checkSchema(said);
         }) << QStringLiteral("è una pipe (FIFO)");
         QTest::newRow("colours read") << kColoursFileName << Call([](const QString &path, QString *) {
             return !readColoursFile(path).has_value();
