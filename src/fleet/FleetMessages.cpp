@@ -72,6 +72,12 @@ QByteArray summaryPayload(const SecondSummary &s)
         ch[QStringLiteral("max")] = roundedVolts(s.max[c]);
         o[QLatin1String(names[c])] = ch;
     }
+    if (!s.environment.isEmpty()) {
+        QJsonObject environment;
+        for (auto it = s.environment.cbegin(); it != s.environment.cend(); ++it)
+            environment[it.key()] = it.value();
+        o[QStringLiteral("environment")] = environment;
+    }
     return compact(o);
 }
 

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QDateTime>
+#include <QMap>
 #include <QString>
 
 #include <array>
@@ -39,6 +40,9 @@ struct SecondSummary
     std::array<int, 2> min{255, 255};
     std::array<int, 2> max{0, 0};
     std::array<std::int64_t, 2> sum{0, 0};
+    // The newest value of each quantity of the surroundings the device sent
+    // by then ("T", "H", "L", ...); none when it sends none.
+    QMap<QString, double> environment;
 };
 
 // Folds readings into whole seconds of UTC time. A second is complete when a

@@ -92,6 +92,8 @@ void FleetPublisher::attach(LiveSession &session)
     connect(&session, &LiveSession::pauseChanged, this, &FleetPublisher::setPaused);
     connect(&session, &LiveSession::sessionEnded, this, &FleetPublisher::sessionEnded);
     connect(&session, &LiveSession::lineRateDiffers, this, &FleetPublisher::lineRate);
+    connect(&session, &LiveSession::environmentChanged, this,
+            [this, &session] { m_environment = session.latestEnvironment(); });
 }
 
 QString FleetPublisher::stateName() const
@@ -124,8 +126,11 @@ OutMessage FleetPublisher::summaryMessage(const SecondSummary &s) const
 
 void FleetPublisher::publishSummary(const SecondSummary &summary)
 {
-    if (m_link)
-        m_link->post(summaryMessage(summary));
+    if (!m_link)
+        return;
+    SecondSummary withSurroundings = summary;
+    withSurroundings.environment = m_environment;
+    m_link->post(summaryMessage(withSurroundings));
 }
 
 void FleetPublisher::event(const QString &kind, const QJsonObject &fields)

@@ -93,6 +93,7 @@ private:
     QString m_prefix;
     std::unique_ptr<MqttLink> m_link;
     SummaryBuilder m_summary;
+    QMap<QString, double> m_environment; // the session's latest values of the surroundings
     bool m_running = false;
     bool m_paused = false;
     QString m_file;

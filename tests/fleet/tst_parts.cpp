@@ -81,6 +81,11 @@ private Q_SLOTS:
         QCOMPARE(m.value("min").toDouble(), 0.2344);  // 0.234375
         QCOMPARE(m.value("mean").toDouble(), 0.4688); // 0.46875
         QCOMPARE(m.value("max").toDouble(), 0.7031);  // 0.703125
+        QVERIFY(!o.contains("environment")); // a device that sends none
+        SecondSummary withSurroundings = *s;
+        withSurroundings.environment = {{"T", 21.5}, {"L", 830}};
+        const QJsonObject e = QJsonDocument::fromJson(summaryPayload(withSurroundings)).object();
+        QCOMPARE(e.value("environment").toObject(), (QJsonObject{{"T", 21.5}, {"L", 830}}));
         const std::optional<SecondSummary> last = b.flush();
         QVERIFY(last);
         QCOMPARE(last->count, 1);
