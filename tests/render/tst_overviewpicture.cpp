@@ -1,0 +1,130 @@
+#include "engine/OverviewView.h"
+#include "engine/RecordingBuilder.h"
+#include "render/OverviewPicture.h"
+
+#include <QDateTime>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zelvane;
+using namespace zelvane::test;
+
+namespace {
+
+// Milliseconds of the plain clock of the stamps on 11/12/2026.
+qint64 at(const char *hhmmsszzz)
+{
+    return QDateTime(QDate(2026, 12, 11), QTime::fromString(QString::fromLatin1(hhmmsszzz), QStringLiteral("HH:mm:ss.zzz")),
+                     Qt::UTC)
+        .toMSecsSinceEpoch();
+}
+
+// 100 readings a second. Record 2 (stamped 10:15:35, so its first reading
+// came at 10:15:29.880) has increspatura 230 at 100..120 and 20 at 300,
+// marea byte 0 (read as 1) at 0..31; record 3 carries the mark flag and a
+// byte 255 (read as 254) at its last position; record 4 comes after a pause.
+QByteArray envelopeRecording()
+{
+    return header() + record("011/12/2026-10:15:35", [](int p) { return p >= 100 && p <= 120 ? 230 : p == 300 ? 20 : 128; },
+                              [](int p) { return p < 32 ? 0 : 128; })
+           + record("111/12/2026-10:15:40", [](int p) { return p == 511 ? 255 : 128; }, [](int) { return 128; })
+           + flat("011/12/2026-10:20:00");
+}
+
+} // namespace
+
+// How the overview strip is laid out and drawn: its time labels measured in
+// the strip's font, and the marks beside the cursor.
+class TestOverviewPicture : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString write(const char *name, const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(QString::fromLatin1(name));
+        writeAll(path, bytes);
+        return path;
+    }
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void labelsKeepApart();
+    void marksShowBesideTheCursor();
+};
+
+// One reading a second from 09:58:00: the stretch before the pause ends at
+// 10:15:04, the one after it starts at 11:19:58. At 3 s a pixel the marks
+// of 10:15 and 11:20 fall 2 pixels apart.
+void TestOverviewPicture::labelsKeepApart()
+{
+    RecordingOverview overview;
+    QString error;
+    QVERIFY(overview.load(write("apart.txt", header("11/12/2026 09:58:00:1:0:20") + flat("011/12/2026-10:06:32")
+                                                 + flat("011/12/2026-10:15:04") + flat("011/12/2026-11:28:30")),
+                          &error));
+    const std::vector<OverviewTick> ticks = overviewTicks(overview, OverviewView::whole(overview), 512);
+    QCOMPARE(ticks.size(), std::size_t(6));
+    QCOMPARE(ticks[3].x, 340.0);
+    QCOMPARE(ticks[4].x, 342.0);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(11);
+    const QFontMetrics metrics(font);
+    const std::vector<OverviewLabel> labels = overviewLabels(ticks, 512, metrics);
+    QStringList texts;
+    for (const OverviewLabel &l : labels)
+        texts << l.text;
+    QCOMPARE(texts, (QStringList{"11/12/2026", "10:05", "10:10", "10:15", "11:25"}));
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        QCOMPARE(labels[i].width, metrics.horizontalAdvance(labels[i].text));
+        if (i > 0)
+            QVERIFY(labels[i].left > labels[i - 1].left + labels[i - 1].width);
+    }
+    QCOMPARE(labels[3].left, 342);
+
+    // A mark 5 pixels from the right edge: its label ends inside the strip.
+    // A date left out with its label goes to the next one.
+    OverviewTick last;
+    last.x = 507;
+    last.clockMs = at("11:30:00.000");
+    last.stepMs = 300000;
+    OverviewTick first = last;
+    first.x = 100;
+    first.clockMs = at("11:20:00.000");
+    OverviewTick newDay = first;
+    newDay.x = 101;
+    newDay.showsDate = true;
+    const std::vector<OverviewLabel> edge = overviewLabels({first, newDay, last}, 512, metrics);
+    QCOMPARE(edge.size(), std::size_t(2));
+    QCOMPARE(edge[0].text, QStringLiteral("11:20"));
+    QCOMPARE(edge[1].text, QStringLiteral("11/12/2026"));
+    QCOMPARE(edge[1].left + edge[1].width, 511);
+}
+
+// The cursor on a marked record: both marks stay in sight beside it.
+void TestOverviewPicture::marksShowBesideTheCursor()
+{
+    RecordingOverview overview;
+    QString error;
+    QVERIFY(overview.load(write("env.txt", envelopeRecording()), &error));
+    OverviewStyle style;
+    style.databaseMarks = {3};
+    QImage image(300, 100, QImage::Format_RGB32);
+    const OverviewView view = OverviewView::whole(overview);
+    QVERIFY(drawOverview(image, overview, view, style));
+    QPainter painter(&image);
+    drawOverviewCursor(painter, image.size(), view, 3, style);
+    painter.end();
+    // Record 3 starts at reading 512 of 1536: x 100 of 300.
+    const int foot = OverviewLayout(image.size()).axis.top() - 2;
+    QCOMPARE(image.pixelColor(100, 2), style.cursor);
+    for (int x : {99, 101}) {
+        QCOMPARE(image.pixelColor(x, 2), style.databaseMark);
+        QCOMPARE(image.pixelColor(x, foot), style.recordedMark);
+    }
+}
+
+QTEST_MAIN(TestOverviewPicture)
+#include "tst_overviewpicture.moc"
