@@ -256,7 +256,6 @@ void LiveSession::wrapIfDue()
 
 void LiveSession::runPass(bool &ticked, bool &leave)
 {
-    MainState &s = m_state;
     wrapIfDue();
 
     if (m_period > 0 && m_clock.nowMs() >= m_deadline) {
