@@ -3,6 +3,7 @@
 #include "cli/EventOptions.h"
 #include "cli/MarksDatabase.h"
 
+#include "engine/AlignedExport.h"
 #include "engine/MainState.h"
 #include "engine/RecordingExport.h"
 #include "engine/NotesExport.h"
@@ -23,6 +24,7 @@ QString clockText(qint64 ms)
 struct ExportOptions
 {
     QString recording;
+    QStringList recordings; // several: one file on one time axis
     QString out;
     ExportFormat format = ExportFormat::Csv;
     QString formatName; // "csv" or "edf", as printed
@@ -49,11 +51,16 @@ bool parseOptions(const QStringList &args, ExportOptions &options)
     const QStringList files = parser.positionalArguments();
     options.formatName = parser.value(format);
     const bool edf = options.formatName == QLatin1String("edf");
-    if (files.size() != 1 || !parser.isSet(out) || parser.value(out).isEmpty()
+    if (files.isEmpty() || !parser.isSet(out) || parser.value(out).isEmpty()
         || (!edf && options.formatName != QLatin1String("csv"))) {
-        printError(QStringLiteral("export needs FILE --format csv|edf --out OUT [--db PATH]"));
+        printError(QStringLiteral("export needs FILE... --format csv|edf --out OUT [--db PATH]"));
         return false;
     }
+    if (files.size() > 1 && (parser.isSet(events) || parser.isSet(db) || edf)) {
+        printError(QStringLiteral("export: several recordings are written as one CSV (--format csv), without --events or --db"));
+        return false;
+    }
+    options.recordings = files;
     options.events = parser.isSet(events);
     if (options.events != eventOptions.anySet(parser)) {
         printError(QStringLiteral("export: --events goes with ") + EventOptions::usage());
@@ -125,6 +132,44 @@ void printSummary(const ExportOptions &options, const ExportSummary &summary, qi
     printLine(QStringLiteral("gaps: ") + gaps.join(u','));
     if (options.events)
         printLine(QStringLiteral("events: ") + QString::number(eventCount));
+    printLine(QStringLiteral("ledger: ") + (summary.ledger ? QStringLiteral("yes") : QStringLiteral("no")));
+    if (summary.ledger) {
+        printLine(QStringLiteral("ledger_events: ") + QString::number(summary.ledgerEvents));
+        printLine(QStringLiteral("environment: ") + summary.environment.join(u','));
+    }
+}
+
+int runAlignedExport(const ExportOptions &options)
+{
+    for (const QString &recording : options.recordings)
+        if (!QFileInfo::exists(recording)) {
+            printError(QStringLiteral("%1: no such file").arg(recording));
+            return kExitFailure;
+        }
+    AlignedSummary summary;
+    QString error;
+    if (!exportAligned(options.recordings, options.out, MainState{}.fullScaleVolt, &summary, &error)) {
+        printError(error);
+        return kExitFailure;
+    }
+    printLine(QStringLiteral("exported: ") + options.out);
+    printLine(QStringLiteral("format: csv"));
+    printLine(QStringLiteral("rows: ") + QString::number(summary.rows));
+    printLine(QStringLiteral("start: ") + clockText(summary.startMs));
+    printLine(QStringLiteral("step_ms: ") + QString::number(summary.stepMs));
+    for (const AlignedSource &s : summary.sources) {
+        printLine(QStringLiteral("recording: name=%1 file=%2 aligned_by=%3 rate=%4 measured_rate=%5 readings=%6 "
+                                 "unplaced=%7 environment=%8")
+                      .arg(s.name, s.path, s.ledger ? QStringLiteral("ledger") : QStringLiteral("stamps"))
+                      .arg(s.rate)
+                      .arg(s.measuredRate)
+                      .arg(s.readings)
+                      .arg(s.unplaced)
+                      .arg(s.environment.join(u',')));
+        if (!s.ledger)
+            printError(QStringLiteral("%1: no ledger: aligned by its whole-second stamps").arg(s.path));
+    }
+    return 0;
 }
 
 } // namespace
@@ -134,6 +179,8 @@ int runExport(const QStringList &args)
     ExportOptions options;
     if (!parseOptions(args, options))
         return kExitUsage;
+    if (options.recordings.size() > 1)
+        return runAlignedExport(options);
     if (!QFileInfo::exists(options.recording)) {
         printError(QStringLiteral("%1: no such file").arg(options.recording));
         return kExitFailure;

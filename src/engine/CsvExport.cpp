@@ -1,5 +1,8 @@
 // CSV: comma-separated, "." decimals, UTF-8, LF. One line per reading:
-// elapsed seconds, clock time, both readings in volts, the record's mark flag.
+// elapsed seconds, clock time, both readings in volts, the record's mark flag;
+// with a ledger beside the recording also what happened at that reading
+// (losses, stalls, reconnections, pauses) and a column per environment
+// quantity, its last value held and empty before the first.
 // A two-day recording makes some 17 million lines, so the numbers are
 // written straight into the output buffer.
 
@@ -13,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zelvane {
@@ -110,10 +114,19 @@ public:
             char *end = writeNumber(text, b * plan.fullScaleVolt / 256.0);
             m_volts[std::size_t(b)].assign(text, std::size_t(end - text));
         }
-        m_buffer.resize(kFlushBytes + kSamplesPerRecord * kLineBytes);
-        static constexpr char kHeader[] = "elapsed_s,clock,increspatura_V,marea_V,mark\n";
-        std::memcpy(m_buffer.data(), kHeader, sizeof kHeader - 1);
-        m_used = sizeof kHeader - 1;
+        m_ledger = plan.ledger;
+        m_readings = plan.dataRecords * kSamplesPerRecord;
+        std::string header = "elapsed_s,clock,increspatura_V,marea_V,mark";
+        if (m_ledger && m_ledger->hasLedger) {
+            header += ",event";
+            for (const QString &name : m_ledger->quantities)
+                header += ',' + environmentColumn(name).toStdString();
+            m_held.assign(std::size_t(m_ledger->quantities.size()), std::string());
+        }
+        header += '\n';
+        m_buffer.resize(kFlushBytes + kSamplesPerRecord * kLineBytes + header.size());
+        std::memcpy(m_buffer.data(), header.data(), header.size());
+        m_used = header.size();
         return true;
     }
 
@@ -122,8 +135,19 @@ public:
         const char mark = marked ? '1' : '0';
         const auto *incr = reinterpret_cast<const unsigned char *>(record.field(fieldIncrespature));
         const auto *marea = reinterpret_cast<const unsigned char *>(record.field(fieldMarea));
+        const bool ledger = m_ledger && m_ledger->hasLedger;
         char *at = m_buffer.data() + m_used;
-        for (int i = 0; i < kSamplesPerRecord; ++i) {
+        for (int i = 0; i < kSamplesPerRecord; ++i, ++m_reading) {
+            if (ledger) {
+                // The ledger's cells have no fixed bound: make room first.
+                takeLedger(std::exchange(m_pause, false));
+                const std::size_t need = std::size_t(at - m_buffer.data()) + kLineBytes + m_cells.size();
+                if (need > m_buffer.size()) {
+                    const std::size_t used = std::size_t(at - m_buffer.data());
+                    m_buffer.resize(need + kSamplesPerRecord * kLineBytes);
+                    at = m_buffer.data() + used;
+                }
+            }
             at = m_elapsed.write(at, timeline.elapsedReadings(i), m_rate);
             *at++ = ',';
             at = writeClock(at, timeline.clockMs(i));
@@ -137,13 +161,50 @@ public:
             at += v2.size();
             *at++ = ',';
             *at++ = mark;
+            if (ledger) {
+                std::memcpy(at, m_cells.data(), m_cells.size());
+                at += m_cells.size();
+            }
             *at++ = '\n';
         }
         m_used = std::size_t(at - m_buffer.data());
         return m_used < kFlushBytes || flush(error);
     }
 
-    void gap(const RecordingTimeline &, const ExportGap &) override {}
+    void gap(const RecordingTimeline &, const ExportGap &) override { m_pause = true; }
+
+    // The ledger's cells of the reading about to be written, into m_cells:
+    // ",event" then one ",value" per quantity. Events past the last reading
+    // go on the last line.
+    void takeLedger(bool pause)
+    {
+        const auto &events = m_ledger->events;
+        std::string event = pause ? std::string("pausa") : std::string();
+        const bool lastLine = m_reading + 1 == m_readings;
+        while (m_nextEvent < events.size() && (events[m_nextEvent].reading <= m_reading || lastLine)) {
+            if (!event.empty())
+                event += "; ";
+            event += events[m_nextEvent++].text.toStdString();
+        }
+        const auto &environment = m_ledger->environment;
+        while (m_nextEnvironment < environment.size() && environment[m_nextEnvironment].reading <= m_reading) {
+            for (const auto &[name, value] : environment[m_nextEnvironment].values) {
+                // Fixed notation as the readings have; a double's longest
+                // fixed form fits.
+                char text[400];
+                char *end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
+                m_held[std::size_t(m_ledger->quantities.indexOf(name))].assign(text, end);
+            }
+            ++m_nextEnvironment;
+        }
+        m_cells.clear();
+        m_cells += ',';
+        m_cells += event;
+        for (const std::string &held : m_held) {
+            m_cells += ',';
+            m_cells += held;
+        }
+    }
 
     bool end(const ExportNotes &, QString *error) override
     {
@@ -200,6 +261,14 @@ private:
 
     FileIO &m_io;
     QString m_outPath;
+    const LedgerPlacement *m_ledger = nullptr;
+    qint64 m_readings = 0; // in the file
+    qint64 m_reading = 0;  // the next one to be written
+    std::size_t m_nextEvent = 0;
+    std::size_t m_nextEnvironment = 0;
+    std::vector<std::string> m_held; // each quantity's last value as written
+    std::string m_cells;
+    bool m_pause = false; // the next record starts again after a pause
     std::unique_ptr<OutputFile> m_file;
     qint64 m_offset = 0;
     std::vector<char> m_buffer;

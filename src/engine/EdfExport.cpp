@@ -1,5 +1,7 @@
 // EDF+ (continuous) through EDFlib: the two channels as signals of digital
-// values 0..255, and the marks, the note and the pauses as annotations.
+// values 0..255, and the marks, the note, the pauses and the ledger's losses,
+// stalls and reconnections as annotations. A ledger's environment values
+// become one signal each at 1 Hz, which needs data records of whole seconds.
 
 #include "engine/ExportSink.h"
 
@@ -49,6 +51,43 @@ std::optional<EdfRecordShape> recordShape(double rate)
     return std::nullopt;
 }
 
+// Data records of whole seconds, for signals at 1 Hz beside the readings: the
+// shortest up to a minute that holds a whole number of readings.
+std::optional<EdfRecordShape> secondsShape(double rate)
+{
+    for (int seconds = 1; seconds <= 60; ++seconds) {
+        const double samples = rate * seconds;
+        if (std::abs(samples - std::round(samples)) <= 1e-9 * samples && samples >= 1 && samples <= 30000)
+            return EdfRecordShape{int(std::round(samples)), seconds * int(kUnitsPerSecond)};
+    }
+    return std::nullopt;
+}
+
+// An environment quantity as 16-bit digital values: value = digital x step,
+// the step the finest of 1, 2, 5 times a power of ten that holds every value
+// (and no finer than a thousandth). The digital minimum, -32768, is never a
+// value: it stands where the quantity has none yet.
+struct EnvironmentScale
+{
+    double step = 1.0;
+    static constexpr short kNone = -32768;
+
+    static EnvironmentScale of(double largest)
+    {
+        for (double power = 0.001; power <= 100; power *= 10)
+            for (const double m : {1.0, 2.0, 5.0})
+                if (32767 * m * power >= largest)
+                    return {m * power};
+        // Beyond what an 8-character header field shows: values are cut.
+        return {100.0};
+    }
+
+    short digital(double value) const
+    {
+        return short(std::clamp<long long>(roundHalfEven(value / step), -32767, 32767));
+    }
+};
+
 // EDFlib keeps the first 40 bytes of an annotation, wherever they end: cut
 // here at a whole character, so the file never holds half of one.
 constexpr int kAnnotationBytes = 40;
@@ -88,8 +127,29 @@ public:
             return false;
         }
         m_shape = *shape;
-        m_expectedRecords = plan.dataRecords * (kSamplesPerRecord / m_shape.samples);
-        m_handle = edfopen_file_writeonly(QFile::encodeName(tempPath).constData(), EDFLIB_FILETYPE_EDFPLUS, 2);
+        m_readings = plan.dataRecords * kSamplesPerRecord;
+        m_ledger = plan.ledger;
+        const std::optional<EdfRecordShape> seconds = secondsShape(plan.rate);
+        if (m_ledger && !m_ledger->quantities.isEmpty() && seconds) {
+            m_shape = *seconds;
+            m_environment.resize(std::size_t(m_ledger->quantities.size()));
+            for (std::size_t q = 0; q < m_environment.size(); ++q)
+                m_environment[q].name = m_ledger->quantities[int(q)];
+            for (const LedgerPlacement::Environment &e : m_ledger->environment)
+                for (const auto &[name, value] : e.values) {
+                    EnvironmentSignal &signal = m_environment[std::size_t(m_ledger->quantities.indexOf(name))];
+                    signal.largest = std::max(signal.largest, std::abs(value));
+                }
+            for (EnvironmentSignal &signal : m_environment) {
+                signal.scale = EnvironmentScale::of(signal.largest);
+                signal.held = EnvironmentScale::kNone;
+            }
+        }
+        const int signalCount = 2 + int(m_environment.size());
+        // Whole seconds need not end with the recording: the last data
+        // record is filled out and the stretch past the readings named.
+        m_expectedRecords = (m_readings + m_shape.samples - 1) / m_shape.samples;
+        m_handle = edfopen_file_writeonly(QFile::encodeName(tempPath).constData(), EDFLIB_FILETYPE_EDFPLUS, signalCount);
         if (m_handle < 0) {
             *error = fileFailureText("creare", m_outPath, errno);
             return false;
@@ -99,19 +159,21 @@ public:
         // fullScaleVolt / 256, which 255 x fullScaleVolt / 256 written in the
         // header's 8 characters would not give. Readings stay 0..255.
         const double physicalMax = plan.fullScaleVolt;
-        const qint64 edfRecords = plan.dataRecords * (kSamplesPerRecord / m_shape.samples);
+        const qint64 edfRecords = m_expectedRecords;
+        // One more for a stretch past the last reading.
+        const qint64 annotations = plan.annotations + (m_readings % m_shape.samples != 0 ? 1 : 0);
         const qint64 annotationSignals =
-            std::clamp<qint64>((plan.annotations + edfRecords - 1) / std::max<qint64>(edfRecords, 1), 1,
+            std::clamp<qint64>((annotations + edfRecords - 1) / std::max<qint64>(edfRecords, 1), 1,
                                kMostAnnotationSignals);
         // EDFlib keeps one annotation per annotation signal and data record
         // and drops the rest without a word: refuse rather than lose some.
-        if (plan.annotations > kMostAnnotationSignals * edfRecords) {
+        if (annotations > kMostAnnotationSignals * edfRecords) {
             *error = QCoreApplication::translate("zelvane::EdfExport",
                                                 "Il file EDF+ %1 può contenere al massimo %2 annotazioni, ne "
                                                 "servirebbero %3: troppi eventi (alzare la soglia o la durata minima).")
                          .arg(m_outPath)
                          .arg(kMostAnnotationSignals * edfRecords)
-                         .arg(plan.annotations);
+                         .arg(annotations);
             return false;
         }
         bool ok = edf_set_datarecord_duration(m_handle, m_shape.duration) == 0
@@ -131,6 +193,19 @@ public:
                  && edf_set_physical_minimum(m_handle, signal, 0.0) == 0
                  && edf_set_physical_maximum(m_handle, signal, physicalMax) == 0;
         }
+        const int perRecord = m_shape.duration / int(kUnitsPerSecond);
+        for (std::size_t q = 0; q < m_environment.size() && ok; ++q) {
+            const EnvironmentSignal &e = m_environment[q];
+            const int signal = 2 + int(q);
+            const QByteArray label = QStringLiteral("Ambiente %1").arg(e.name).left(16).toLatin1();
+            ok = edf_set_samplefrequency(m_handle, signal, perRecord) == 0
+                 && edf_set_label(m_handle, signal, label.constData()) == 0
+                 && edf_set_physical_dimension(m_handle, signal, environmentUnit(e.name).toLatin1().constData()) == 0
+                 && edf_set_digital_minimum(m_handle, signal, -32768) == 0
+                 && edf_set_digital_maximum(m_handle, signal, 32767) == 0
+                 && edf_set_physical_minimum(m_handle, signal, -32768 * e.scale.step) == 0
+                 && edf_set_physical_maximum(m_handle, signal, 32767 * e.scale.step) == 0;
+        }
         if (!ok) {
             *error = QCoreApplication::translate("zelvane::EdfExport", "Impossibile preparare l'intestazione EDF+ del file %1.").arg(m_outPath);
             return false;
@@ -149,20 +224,49 @@ public:
         for (int i = 0; i < kSamplesPerRecord; ++i) {
             m_increspatura.push_back(short(incr[i]));
             m_marea.push_back(short(marea[i]));
-            if (int(m_increspatura.size()) == m_shape.samples) {
-                errno = 0;
-                const bool written = edfwrite_digital_short_samples(m_handle, m_increspatura.data()) == 0
-                                     && edfwrite_digital_short_samples(m_handle, m_marea.data()) == 0;
-                noteErrno();
-                if (!written) {
-                    *error = fileFailureText("scrivere", m_outPath, m_cause);
-                    return false;
-                }
-                m_increspatura.clear();
-                m_marea.clear();
-            }
+            if (int(m_increspatura.size()) == m_shape.samples && !writeDataRecord(error))
+                return false;
         }
         return true;
+    }
+
+    bool writeDataRecord(QString *error)
+    {
+        errno = 0;
+        bool written = edfwrite_digital_short_samples(m_handle, m_increspatura.data()) == 0
+                       && edfwrite_digital_short_samples(m_handle, m_marea.data()) == 0;
+        if (!m_environment.empty()) {
+            // One value a second: the one held at that second's first reading.
+            const int perRecord = m_shape.duration / int(kUnitsPerSecond);
+            const double perSecond = double(m_shape.samples) / perRecord;
+            std::vector<std::vector<short>> values(m_environment.size());
+            for (int j = 0; j < perRecord; ++j) {
+                holdEnvironment(m_recordFirst + qint64(std::llround(j * perSecond)));
+                for (std::size_t q = 0; q < m_environment.size(); ++q)
+                    values[q].push_back(m_environment[q].held);
+            }
+            for (std::size_t q = 0; q < values.size() && written; ++q)
+                written = edfwrite_digital_short_samples(m_handle, values[q].data()) == 0;
+        }
+        noteErrno();
+        if (!written) {
+            *error = fileFailureText("scrivere", m_outPath, m_cause);
+            return false;
+        }
+        m_recordFirst += m_shape.samples;
+        m_increspatura.clear();
+        m_marea.clear();
+        return true;
+    }
+
+    void holdEnvironment(qint64 reading)
+    {
+        const auto &placed = m_ledger->environment;
+        for (; m_nextEnvironment < placed.size() && placed[m_nextEnvironment].reading <= reading; ++m_nextEnvironment)
+            for (const auto &[name, value] : placed[m_nextEnvironment].values) {
+                EnvironmentSignal &signal = m_environment[std::size_t(m_ledger->quantities.indexOf(name))];
+                signal.held = signal.scale.digital(value);
+            }
     }
 
     // The signal runs on without the pause, so in its time the pause lasts
@@ -175,6 +279,22 @@ public:
     bool end(const ExportNotes &notes, QString *error) override
     {
         std::vector<Annotation> all;
+        if (!m_increspatura.empty()) {
+            // The readings end inside the last data record: it is filled out
+            // with the last reading held, and the stretch said to hold none.
+            const qint64 missing = m_shape.samples - qint64(m_increspatura.size());
+            all.push_back({onsetOfReading(m_readings), roundHalfEven(double(missing) * 10000.0 / m_rate),
+                           QByteArrayLiteral("senza letture")});
+            while (int(m_increspatura.size()) < m_shape.samples) {
+                m_increspatura.push_back(m_increspatura.back());
+                m_marea.push_back(m_marea.back());
+            }
+            if (!writeDataRecord(error))
+                return false;
+        }
+        if (m_ledger)
+            for (const LedgerPlacement::Event &e : m_ledger->events)
+                all.push_back({onsetOfReading(std::min(e.reading, m_readings - 1)), -1, annotationText(e.text)});
         if (notes.note && !notes.note->trimmed().isEmpty())
             all.push_back({0, -1, annotationText(*notes.note)});
         for (const MarkRow &mark : notes.marks) {
@@ -246,6 +366,11 @@ private:
             m_cause = errno;
     }
 
+    qint64 onsetOfReading(qint64 reading) const
+    {
+        return roundHalfEven(double(reading) * 10000.0 / m_rate);
+    }
+
     qint64 onsetOf(const RecordingTimeline &timeline) const
     {
         return roundHalfEven(timeline.signalSeconds(0) * 10000.0);
@@ -261,6 +386,19 @@ private:
     std::vector<short> m_increspatura;
     std::vector<short> m_marea;
     std::vector<Annotation> m_annotations;
+
+    struct EnvironmentSignal
+    {
+        QString name;
+        double largest = 0.0; // the largest magnitude it takes
+        EnvironmentScale scale;
+        short held = EnvironmentScale::kNone;
+    };
+    const LedgerPlacement *m_ledger = nullptr;
+    std::vector<EnvironmentSignal> m_environment;
+    std::size_t m_nextEnvironment = 0;
+    qint64 m_readings = 0;    // in the recording
+    qint64 m_recordFirst = 0; // the first reading of the data record being filled
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 // The two file formats behind RecordingExport; not for use elsewhere.
 
+#include "engine/LedgerPlacement.h"
 #include "engine/RecordingExport.h"
 
 namespace zelvane {
@@ -16,6 +17,9 @@ struct ExportPlan
     qint64 dataRecords = 0;   // to be written
     qint64 annotations = 0;   // the most an EDF+ file will carry
     qint64 startMs = 0;       // clock time of the first reading
+    // The recording's ledger placed on its readings; never null while the
+    // sink is in use (empty without a ledger).
+    const LedgerPlacement *ledger = nullptr;
 };
 
 class ExportSink

@@ -98,8 +98,16 @@ bool RecordingExport::start(QString *error)
     plan.rate = m_summary.readingsPerSecond;
     plan.fullScaleVolt = m_fullScaleVolt;
     plan.dataRecords = m_lastRecord - 1;
+    const LedgerContents ledger = readLedger(ledgerPathFor(m_recording));
+    if (!ledger.error.isEmpty())
+        return fail(ledger.error, error);
+    m_ledger = LedgerPlacement::place(ledger, m_summary.readingsPerSecond, (m_lastRecord - 1) * kSamplesPerRecord);
+    m_summary.ledger = m_ledger.hasLedger;
+    m_summary.ledgerEvents = qint64(m_ledger.events.size());
+    m_summary.environment = m_ledger.quantities;
+    plan.ledger = &m_ledger;
     plan.annotations = qint64(m_notes.marks.size()) + qint64(m_notes.events.size()) + 1 + m_summary.markedRecords
-                       + qint64(m_summary.gaps.size());
+                       + qint64(m_summary.gaps.size()) + m_summary.ledgerEvents;
     plan.startMs = m_summary.startMs;
     if (!m_sink->begin(plan, m_tempPath, &reason))
         return fail(reason, error);

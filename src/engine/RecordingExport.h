@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/RecordingFile.h"
+#include "engine/LedgerPlacement.h"
 #include "engine/RecordingTimeline.h"
 #include "core/Database.h"
 #include "platform/FileIO.h"
 #include "platform/StagedFiles.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -49,6 +51,9 @@ struct ExportSummary
     qint64 markedRecords = 0;
     std::vector<ExportGap> gaps;
     qint64 startMs = 0; // clock time of the first reading
+    bool ledger = false;        // a ledger was found beside the recording
+    qint64 ledgerEvents = 0;    // losses, stalls and reconnections it placed
+    QStringList environment;    // quantities it carried
     // Set when a damaged recording was written up to its last good record:
     // what was left out and why.
     QString warning;
@@ -102,6 +107,7 @@ private:
     qint64 m_next = 2;       // the next data record to write
     qint64 m_lastRecord = 1; // the last good one
     ExportSummary m_summary;
+    LedgerPlacement m_ledger;
 };
 
 // The whole export in one go, as the command line runs it.

@@ -1,4 +1,5 @@
 #include "engine/RecordingExport.h"
+#include "engine/AlignedExport.h"
 
 #include "fakes/FailingFileIO.h"
 #include "engine/RecordingBuilder.h"
@@ -149,6 +150,31 @@ bool readEdf(const QByteArray &bytes, EdfFile &edf)
 
 const QByteArray kSecond = "011/12/2026-10:15:35";
 
+// Three records at 100 readings a second and their ledger. Record 2 was
+// completed at 09:15:35.120 UTC (its readings 0..511 from 30.010); in
+// record 3 the device was away from 37.000 to 47.000, reading 699 came at
+// 47.000 and reading 1023 completed it at 50.240; record 4 went on to
+// 55.360. The stamps (local time) show the unplug as a pause at record 3.
+QByteArray ledgerRecording(const QString &path)
+{
+    writeAll(QString(path).replace(QStringLiteral(".txt"), QStringLiteral(".ledger")),
+             "{\"t\":\"2026-12-11T09:15:30.000Z\",\"event\":\"start\",\"recorder\":\"serra-1\",\"rate\":100}\n"
+             "{\"t\":\"2026-12-11T09:15:30.500Z\",\"event\":\"env\",\"values\":{\"T\":21.5,\"H\":55}}\n"
+             "{\"t\":\"2026-12-11T09:15:35.120Z\",\"event\":\"record\",\"record\":2,\"skipped\":0}\n"
+             "{\"t\":\"2026-12-11T09:15:36.000Z\",\"event\":\"env\",\"values\":{\"T\":21.75,\"L\":830}}\n"
+             "{\"t\":\"2026-12-11T09:15:37.000Z\",\"event\":\"port_lost\",\"why\":\"unplugged\"}\n"
+             "{\"t\":\"2026-12-11T09:15:47.000Z\",\"event\":\"port_back\"}\n"
+             "{\"t\":\"2026-12-11T09:15:50.240Z\",\"event\":\"record\",\"record\":3,\"skipped\":0}\n"
+             "{\"t\":\"2026-12-11T09:15:52.000Z\",\"event\":\"jump\",\"record\":4,\"lost\":7}\n"
+             "{\"t\":\"2026-12-11T09:15:53.500Z\",\"event\":\"stall\",\"ms\":1500}\n"
+             "{\"t\":\"2026-12-11T09:15:54.000Z\",\"event\":\"env\",\"values\":{\"T\":-99,\"bad,name\":1},"
+             "\"flagged\":[\"T\"]}\n"
+             "{\"t\":\"2026-12-11T09:15:55.360Z\",\"event\":\"record\",\"record\":4,\"skipped\":2}\n"
+             "{\"t\":\"2026-12-11T09:15:56.000Z\",\"event\":\"port_lost\",\"why\":\"unplugged\"}\n"
+             "{\"t\":\"2026-12-11T09:15:56");
+    return header() + flat(kSecond) + flat("011/12/2026-10:15:50") + flat("011/12/2026-10:15:55");
+}
+
 } // namespace
 
 class TestExport : public QObject
@@ -169,6 +195,10 @@ private Q_SLOTS:
     void onePausePerGap();
     void edfHeaderSamplesAndAnnotations();
     void edfEventsAsAnnotations();
+    void csvCarriesTheLedger_data();
+    void csvCarriesTheLedger();
+    void edfCarriesTheLedger();
+    void alignedByLedgers();
     void damagedRecordings_data();
     void damagedRecordings();
     void refusesToWriteOverTheRecording();
@@ -445,6 +475,160 @@ void TestExport::edfEventsAsAnnotations()
     EdfFile full;
     QVERIFY(readEdf(readAll(crowded), full));
     QCOMPARE(full.annotations.size(), 63);
+}
+
+void TestExport::csvCarriesTheLedger_data()
+{
+    QTest::addColumn<int>("reading");
+    QTest::addColumn<QString>("cells"); // from the mark on
+
+    QTest::newRow("before any value") << 48 << ",0,,,,";
+    QTest::newRow("first values") << 49 << ",0,,21.5,55,";
+    QTest::newRow("held") << 511 << ",0,,21.5,55,";
+    QTest::newRow("pause from the stamps") << 512 << ",0,pausa,21.5,55,";
+    QTest::newRow("before the unplug, light comes") << 599 << ",0,,21.75,55,830";
+    QTest::newRow("unplug and back") << 699 << ",0,registratore perso; registratore ritrovato,21.75,55,830";
+    QTest::newRow("lost readings") << 1199 << ",0,letture perse: 7,21.75,55,830";
+    QTest::newRow("stall") << 1349 << ",0,stallo 1500 ms,21.75,55,830";
+    QTest::newRow("implausible kept") << 1399 << ",0,,-99,55,830";
+    QTest::newRow("after the last record, on the last line") << 1535 << ",0,registratore perso,-99,55,830";
+}
+
+void TestExport::csvCarriesTheLedger()
+{
+    QFETCH(int, reading);
+    QFETCH(QString, cells);
+    const QString rec = path(QStringLiteral("rec.txt"));
+    QVERIFY(writeAll(rec, ledgerRecording(rec)));
+    const QString out = path(QStringLiteral("rec.csv"));
+    ExportSummary summary;
+    QString error;
+    QVERIFY2(exportRecording(ExportFormat::Csv, rec, out, 6, {}, &summary, &error), qPrintable(error));
+    QVERIFY(summary.ledger);
+    QCOMPARE(summary.ledgerEvents, 5);
+    const QStringList lines = csvLines(out);
+    QCOMPARE(lines.size(), 1 + 3 * 512);
+    QCOMPARE(lines[0], QStringLiteral("elapsed_s,clock,increspatura_V,marea_V,mark,event,T_degC,H_pct,L_lx"));
+    QCOMPARE(lines[1 + reading].section(u',', 4), cells.mid(1));
+    // Nothing else happened anywhere.
+    int withEvent = 0;
+    for (int k = 1; k < lines.size(); ++k)
+        withEvent += lines[k].section(u',', 5, 5).isEmpty() ? 0 : 1;
+    QCOMPARE(withEvent, 5);
+}
+
+void TestExport::edfCarriesTheLedger()
+{
+    const QString rec = path(QStringLiteral("rec.txt"));
+    QVERIFY(writeAll(rec, ledgerRecording(rec)));
+    const QString out = path(QStringLiteral("rec.edf"));
+    ExportSummary summary;
+    QString error;
+    QVERIFY2(exportRecording(ExportFormat::Edf, rec, out, 6, {}, &summary, &error), qPrintable(error));
+
+    EdfFile edf;
+    QVERIFY(readEdf(readAll(out), edf));
+    QVERIFY(edf.fixed.mid(192, 44).startsWith("EDF+C"));
+    // 1536 readings in data records of one second: 16, the last filled out.
+    QCOMPARE(edf.records, 16);
+    QCOMPARE(edf.duration, 1.0);
+    QCOMPARE(edf.labels, (QStringList{"Increspatura", "Marea", "Ambiente T", "Ambiente H", "Ambiente L"}));
+    QCOMPARE(edf.dimensions, (QStringList{"V", "V", "degC", "%", "lx"}));
+    QCOMPARE(edf.samples, (QList<int>{100, 100, 1, 1, 1}));
+    // T reaches 99 in magnitude: a step of 0.005; H 55: 0.002; L 830: 0.05.
+    QCOMPARE(edf.physMin.mid(2), (QList<double>{-163.84, -65.536, -1638.4}));
+    QCOMPARE(edf.physMax.mid(2), (QList<double>{163.835, 65.534, 1638.35}));
+    for (int s = 2; s < 5; ++s) {
+        QCOMPARE(edf.digMin[s], -32768);
+        QCOMPARE(edf.digMax[s], 32767);
+    }
+    QCOMPARE(edf.data[0].size(), 1600);
+    QCOMPARE(edf.data[0].mid(1530), QList<int>(70, 128));
+    // Second s holds the value at reading 100 s; -32768: none yet.
+    const int none = -32768;
+    QCOMPARE(edf.data[2], (QList<int>{none, 4300, 4300, 4300, 4300, 4300, 4350, 4350, 4350, 4350, 4350, 4350, 4350,
+                                      4350, -19800, -19800}));
+    QCOMPARE(edf.data[3], QList<int>(1, none) + QList<int>(15, 27500));
+    QCOMPARE(edf.data[4], QList<int>(6, none) + QList<int>(10, 16600));
+
+    struct Expected
+    {
+        double onset;
+        QString duration;
+        QString text;
+    };
+    const QList<Expected> expected = {{5.12, "", "pausa"},
+                                      {6.99, "", "registratore perso"},
+                                      {6.99, "", "registratore ritrovato"},
+                                      {11.99, "", "letture perse: 7"},
+                                      {13.49, "", "stallo 1500 ms"},
+                                      {15.35, "", "registratore perso"},
+                                      {15.36, "0.64", "senza letture"}};
+    QCOMPARE(edf.annotations.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        QCOMPARE(edf.annotations[i].text, expected[i].text);
+        QVERIFY2(qAbs(edf.annotations[i].onset - expected[i].onset) < 1e-6, qPrintable(expected[i].text));
+        QCOMPARE(edf.annotations[i].duration.toDouble(), expected[i].duration.toDouble());
+    }
+    // The library the viewers use opens it without complaint.
+    edf_hdr_struct hdr{};
+    QCOMPARE(edfopen_file_readonly(QFile::encodeName(out).constData(), &hdr, EDFLIB_READ_ALL_ANNOTATIONS), 0);
+    QCOMPARE(hdr.edfsignals, 5);
+    QCOMPARE(hdr.annotations_in_file, qint64(expected.size()));
+    edfclose_file(hdr.handle);
+}
+
+void TestExport::alignedByLedgers()
+{
+    // Two recorders fed the same ramp. serra-1 completed its record at
+    // 35.120, so its reading k came at 30.010 + k x 10 ms; serra-2, started
+    // later, at 35.623: its reading k came at 30.513 + k x 10 ms, 3 ms after
+    // serra-1's reading k + 50. Its stamp is a whole second off either way.
+    const auto ramp = [](int p) { return p % 250; };
+    const QString a = path(QStringLiteral("a.txt"));
+    const QString b = path(QStringLiteral("b.txt"));
+    QVERIFY(writeAll(a, header() + record(kSecond, ramp, ramp)));
+    QVERIFY(writeAll(b, header() + record("011/12/2026-10:15:36", ramp, [](int) { return 7; })));
+    QVERIFY(writeAll(path(QStringLiteral("a.ledger")),
+                     "{\"t\":\"2026-12-11T09:15:30.000Z\",\"event\":\"start\",\"recorder\":\"serra-1\"}\n"
+                     "{\"t\":\"2026-12-11T09:15:35.120Z\",\"event\":\"record\",\"record\":2}\n"));
+    QVERIFY(writeAll(path(QStringLiteral("b.ledger")),
+                     "{\"t\":\"2026-12-11T09:15:30.400Z\",\"event\":\"start\",\"identity\":\"id:serra 2\"}\n"
+                     "{\"t\":\"2026-12-11T09:15:31.000Z\",\"event\":\"env\",\"values\":{\"T\":20}}\n"
+                     "{\"t\":\"2026-12-11T09:15:35.623Z\",\"event\":\"record\",\"record\":2}\n"));
+    const QString out = path(QStringLiteral("insieme.csv"));
+    AlignedSummary summary;
+    QString error;
+    QVERIFY2(exportAligned({a, b}, out, 6, &summary, &error), qPrintable(error));
+    QCOMPARE(summary.sources.size(), 2);
+    QCOMPARE(summary.sources[1].name, QStringLiteral("serra_2"));
+    QVERIFY(!summary.stampsOnly);
+    const QStringList lines = csvLines(out);
+    QCOMPARE(lines[0], QStringLiteral("clock_utc,elapsed_s,serra-1_increspatura_V,serra-1_marea_V,"
+                                      "serra_2_increspatura_V,serra_2_marea_V,serra_2_T_degC"));
+    QCOMPARE(lines.size(), 1 + 562);
+    QCOMPARE(summary.rows, 562);
+    const auto volts = [](int v) { return QString::number(v * 6.0 / 256.0, 'g', 17); };
+    for (int row = 0; row < 562; ++row) {
+        const QStringList cells = lines[1 + row].split(u',');
+        QCOMPARE(cells.size(), 7);
+        QCOMPARE(cells[0], QDateTime(QDate(2026, 12, 11), QTime(9, 15, 30, 10), Qt::UTC)
+                               .addMSecs(10 * row)
+                               .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
+        QCOMPARE(cells[2], row < 512 ? volts(ramp(row)) : QString());
+        QCOMPARE(cells[4], row >= 50 ? volts(ramp(row - 50)) : QString());
+        QCOMPARE(cells[5], row >= 50 ? volts(7) : QString());
+        // serra-2's reading 49 is the first at or after its 31.000.
+        QCOMPARE(cells[6], row >= 99 ? QStringLiteral("20") : QString());
+    }
+
+    // A recording without a ledger is placed by its stamps, and the file
+    // says so first.
+    QVERIFY(QFile::remove(path(QStringLiteral("b.ledger"))));
+    QVERIFY2(exportAligned({a, b}, out, 6, &summary, &error), qPrintable(error));
+    QVERIFY(summary.stampsOnly);
+    QVERIFY(!summary.sources[1].ledger);
+    QCOMPARE(csvLines(out).first(), QStringLiteral("# aligned by the whole-second stamps (no ledger): b.txt"));
 }
 
 void TestExport::damagedRecordings_data()

@@ -1,0 +1,347 @@
+#include "engine/AlignedExport.h"
+
+#include "core/Ledger.h"
+#include "engine/RecordingExport.h"
+#include "engine/RecordingScan.h"
+#include "platform/StagedFiles.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zelvane {
+
+namespace {
+
+bool endsAGap(const QString &event)
+{
+    return event == QLatin1String("resume") || event == QLatin1String("port_back")
+           || event == QLatin1String("stall");
+}
+
+// A name fit for a column: letters, digits, "-", "_" and ".".
+QString columnName(QString name)
+{
+    static const QRegularExpression other(QStringLiteral("[^A-Za-z0-9_.-]"));
+    name.replace(other, QStringLiteral("_"));
+    return name.isEmpty() ? QStringLiteral("registratore") : name.left(40);
+}
+
+// One recording read in file order, each reading with its host time.
+class Stream
+{
+public:
+    bool open(const QString &path, AlignedSource &source, QString *error)
+    {
+        if (!m_scan.open(path, error))
+            return false;
+        const LedgerContents ledger = readLedger(ledgerPathFor(path));
+        if (!ledger.error.isEmpty()) {
+            *error = ledger.error;
+            return false;
+        }
+        source.path = path;
+        source.rate = m_scan.rate();
+        source.ledger = ledger.exists;
+        QString name = QFileInfo(path).completeBaseName();
+        double rateSum = 0;
+        int rates = 0;
+        for (const LedgerEntry &e : ledger.entries) {
+            const qint64 ms = e.time.toMSecsSinceEpoch();
+            if (e.event == QLatin1String("start")) {
+                QString recorder = e.fields.value(QStringLiteral("recorder")).toString();
+                if (recorder.isEmpty())
+                    recorder = e.fields.value(QStringLiteral("identity")).toString();
+                if (recorder.startsWith(QLatin1String("id:")))
+                    recorder = recorder.mid(3);
+                if (!recorder.isEmpty())
+                    name = recorder;
+            } else if (e.event == QLatin1String("record")) {
+                m_completed[qint64(e.fields.value(QStringLiteral("record")).toDouble())] = ms;
+            } else if (e.event == QLatin1String("rate")) {
+                const double measured = e.fields.value(QStringLiteral("lines_per_s")).toDouble();
+                if (measured > 0) {
+                    rateSum += measured;
+                    ++rates;
+                }
+            }
+        }
+        for (const LedgerEntry &e : ledger.entries) {
+            if (!endsAGap(e.event))
+                continue;
+            const qint64 ms = e.time.toMSecsSinceEpoch();
+            for (const auto &[record, completed] : m_completed)
+                if (completed >= ms) {
+                    m_gapEnd[record] = std::max(m_gapEnd[record], ms);
+                    break;
+                }
+        }
+        source.name = columnName(name);
+        source.measuredRate = rates > 0 ? rateSum / rates : source.rate;
+        m_msPerReading = 1000.0 / source.measuredRate;
+        // Environment values are placed on readings like the single export's.
+        qint64 records = 0;
+        {
+            RecordingScan count;
+            RecordingRecord record;
+            if (!count.open(path, error))
+                return false;
+            for (;;) {
+                const RecordingScan::Step step = count.next(record, error);
+                if (step == RecordingScan::Step::Failed)
+                    return false;
+                if (step == RecordingScan::Step::End)
+                    break;
+            }
+            records = count.dataRecords();
+        }
+        if (records == 0) {
+            *error = QCoreApplication::translate("zelvane::RecordingExport", "La registrazione %1 non contiene letture.")
+                         .arg(QDir::toNativeSeparators(path));
+            return false;
+        }
+        source.readings = records * kSamplesPerRecord;
+        m_placement = LedgerPlacement::place(ledger, source.rate, source.readings);
+        source.environment = m_placement.quantities;
+        m_held.assign(std::size_t(m_placement.quantities.size()), std::string());
+        return load(error);
+    }
+
+    bool atEnd() const { return m_position >= kSamplesPerRecord && m_done; }
+    double time() const { return m_times[std::size_t(m_position)]; }
+    bool byStamps() const { return m_byStamps; }
+    int increspatura() const { return quint8(m_record.field(fieldIncrespature)[m_position]); }
+    int marea() const { return quint8(m_record.field(fieldMarea)[m_position]); }
+    const std::vector<std::string> &environment() const { return m_held; }
+
+    // Moves to the next reading, loading records as needed.
+    bool advance(QString *error)
+    {
+        ++m_position;
+        ++m_reading;
+        if (m_position < kSamplesPerRecord)
+            return takeEnvironment(), true;
+        return load(error);
+    }
+
+private:
+    bool load(QString *error)
+    {
+        const RecordingScan::Step step = m_scan.next(m_record, error);
+        if (step == RecordingScan::Step::Failed)
+            return false;
+        if (step == RecordingScan::Step::End) {
+            m_done = true;
+            m_position = kSamplesPerRecord;
+            return true;
+        }
+        const qint64 n = m_scan.recordNumber();
+        const auto completed = m_completed.find(n);
+        if (completed == m_completed.end()) {
+            // The stamps are the recording machine's local time.
+            m_byStamps = true;
+            const RecordingTimeline &timeline = m_scan.timeline();
+            const qint64 plain = timeline.clockMs(0);
+            const QDateTime utc = QDateTime::fromMSecsSinceEpoch(plain, Qt::UTC);
+            const qint64 offset = QDateTime(utc.date(), utc.time(), Qt::LocalTime).toMSecsSinceEpoch() - plain;
+            for (int k = 0; k < kSamplesPerRecord; ++k)
+                m_times[std::size_t(k)] = double(timeline.clockMs(k) + offset);
+        } else {
+            const double end = double(completed->second);
+            const auto before = m_completed.find(n - 1);
+            const auto gap = m_gapEnd.find(n);
+            for (int k = 0; k < kSamplesPerRecord; ++k) {
+                double t = end - (kSamplesPerRecord - 1 - k) * m_msPerReading;
+                if (gap != m_gapEnd.end() && t < double(gap->second) && before != m_completed.end())
+                    t = double(before->second) + (k + 1) * m_msPerReading;
+                m_times[std::size_t(k)] = t;
+            }
+        }
+        // Never back in time, so that the rows can follow each stream.
+        for (double &t : m_times) {
+            t = std::max(t, m_lastTime);
+            m_lastTime = t;
+        }
+        m_position = 0;
+        takeEnvironment();
+        return true;
+    }
+
+    void takeEnvironment()
+    {
+        const auto &placed = m_placement.environment;
+        for (; m_nextEnvironment < placed.size() && placed[m_nextEnvironment].reading <= m_reading; ++m_nextEnvironment)
+            for (const auto &[name, value] : placed[m_nextEnvironment].values) {
+                char text[400];
+                char *end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
+                m_held[std::size_t(m_placement.quantities.indexOf(name))].assign(text, end);
+            }
+    }
+
+    RecordingScan m_scan;
+    RecordingRecord m_record;
+    std::map<qint64, qint64> m_completed; // record -> UTC ms
+    std::map<qint64, qint64> m_gapEnd;
+    LedgerPlacement m_placement;
+    std::size_t m_nextEnvironment = 0;
+    std::vector<std::string> m_held;
+    std::array<double, kSamplesPerRecord> m_times{};
+    double m_msPerReading = 10.0;
+    double m_lastTime = -1e300;
+    int m_position = 0;
+    qint64 m_reading = 0;
+    bool m_done = false;
+    bool m_byStamps = false;
+};
+
+void appendClock(std::string &line, qint64 ms)
+{
+    line += QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toStdString();
+}
+
+} // namespace
+
+bool exportAligned(const QStringList &recordings, const QString &out, double fullScaleVolt, AlignedSummary *summary,
+                   QString *error)
+{
+    for (const QString &recording : recordings)
+        if (isSameFile(out, recording)) {
+            *error = QCoreApplication::translate("zelvane::RecordingExport", "Il file di destinazione %1 è la registrazione stessa: scegliere un altro nome.")
+                         .arg(QDir::toNativeSeparators(out));
+            return false;
+        }
+    AlignedSummary result;
+    std::vector<std::unique_ptr<Stream>> streams;
+    double fastest = 0;
+    for (const QString &recording : recordings) {
+        AlignedSource source;
+        auto stream = std::make_unique<Stream>();
+        if (!stream->open(recording, source, error))
+            return false;
+        QString name = source.name;
+        for (int k = 2; std::any_of(result.sources.begin(), result.sources.end(),
+                                    [&](const AlignedSource &s) { return s.name == name; });
+             ++k)
+            name = source.name + u'_' + QString::number(k);
+        source.name = name;
+        fastest = std::max(fastest, source.measuredRate);
+        result.sources << source;
+        streams.push_back(std::move(stream));
+    }
+    const double step = 1000.0 / fastest;
+    result.stepMs = step;
+    double start = 1e300;
+    for (const auto &s : streams)
+        start = std::min(start, s->time());
+    result.startMs = qint64(std::floor(start));
+
+    StagedFiles staged;
+    OutputFile *file = staged.add(out, error);
+    if (!file)
+        return false;
+    std::array<std::string, 256> volts;
+    for (int b = 0; b < 256; ++b) {
+        char text[64];
+        char *end = std::to_chars(text, text + sizeof text, b * fullScaleVolt / 256.0, std::chars_format::fixed).ptr;
+        volts[std::size_t(b)].assign(text, end);
+    }
+
+    std::string buffer;
+    qint64 offset = 0;
+    const auto flush = [&]() {
+        if (!file->writeAt(offset, buffer.data(), qint64(buffer.size()))) {
+            *error = fileFailureText("scrivere", out, file->error());
+            return false;
+        }
+        offset += qint64(buffer.size());
+        buffer.clear();
+        return true;
+    };
+    // A recording without a ledger is said on the first line, as a comment
+    // that CSV readers can be told to skip.
+    std::string header = "clock_utc,elapsed_s";
+    for (int i = 0; i < result.sources.size(); ++i) {
+        const std::string name = result.sources[i].name.toStdString();
+        header += ',' + name + "_increspatura_V," + name + "_marea_V";
+        for (const QString &q : result.sources[i].environment)
+            header += ',' + name + '_' + environmentColumn(q).toStdString();
+    }
+    QStringList withoutLedger;
+    for (const AlignedSource &s : result.sources)
+        if (!s.ledger)
+            withoutLedger << QFileInfo(s.path).fileName();
+    if (!withoutLedger.isEmpty())
+        buffer += "# aligned by the whole-second stamps (no ledger): " + withoutLedger.join(u' ').toStdString() + '\n';
+    buffer += header + '\n';
+
+    for (qint64 row = 0;; ++row) {
+        const double t = double(result.startMs) + double(row) * step;
+        bool any = false;
+        bool live = false;
+        std::string cells;
+        for (std::size_t i = 0; i < streams.size(); ++i) {
+            Stream &s = *streams[i];
+            AlignedSource &source = result.sources[int(i)];
+            // Readings before this row's reach had no row of their own.
+            while (!s.atEnd() && s.time() < t - step / 2) {
+                ++source.unplaced;
+                if (!s.advance(error))
+                    return false;
+            }
+            live = live || !s.atEnd();
+            if (!s.atEnd() && s.time() < t + step / 2) {
+                any = true;
+                cells += ',' + volts[std::size_t(s.increspatura())] + ',' + volts[std::size_t(s.marea())];
+                for (const std::string &held : s.environment())
+                    cells += ',' + held;
+                if (s.byStamps())
+                    result.stampsOnly = true;
+                if (!s.advance(error))
+                    return false;
+            } else {
+                cells += std::string(2 + source.environment.size(), ',');
+            }
+        }
+        if (!live)
+            break;
+        if (!any) {
+            // Nobody read at that time (a pause of all of them): on to the
+            // row of the next reading.
+            double next = 1e300;
+            for (const auto &s : streams)
+                if (!s->atEnd())
+                    next = std::min(next, s->time());
+            row = std::max(row, qint64(std::floor((next - double(result.startMs)) / step + 0.5)) - 1);
+            continue;
+        }
+        std::string line;
+        appendClock(line, qint64(std::llround(t)));
+        char text[64];
+        line += ',';
+        line.append(text, std::to_chars(text, text + sizeof text, double(row) * step / 1000.0,
+                                        std::chars_format::fixed, 3)
+                              .ptr);
+        buffer += line + cells + '\n';
+        ++result.rows;
+        if (buffer.size() > (1 << 20) && !flush())
+            return false;
+    }
+    if (!flush() || !staged.commit(error))
+        return false;
+    if (summary)
+        *summary = result;
+    return true;
+}
+
+} // namespace zelvane
