@@ -2,6 +2,7 @@
 #include "cli/Console.h"
 #include "cli/EventOptions.h"
 
+#include "engine/LightSteps.h"
 #include "engine/NotesExport.h"
 
 #include <QFileInfo>
@@ -93,6 +94,20 @@ int runEvents(const QStringList &args)
         return kExitFailure;
     }
     printLine(QStringLiteral("events: %1").arg(count));
+    // A lamp switched beside the plant, from the ledger's light values; in
+    // the stamps' local time like the events above.
+    const LedgerContents ledger = readLedger(ledgerPathFor(path));
+    const std::vector<LightStep> steps = LightStep::find(ledger);
+    for (const LightStep &step : steps) {
+        const QDateTime local = step.time.toLocalTime();
+        const qint64 plain = QDateTime(local.date(), local.time(), Qt::UTC).toMSecsSinceEpoch();
+        printLine(QStringList{QStringLiteral("light"), eventTimeText(plain),
+                              step.on ? QStringLiteral("on") : QStringLiteral("off"), number(step.fromLux),
+                              number(step.toLux)}
+                      .join(u'\t'));
+    }
+    if (ledger.exists)
+        printLine(QStringLiteral("light_steps: %1").arg(steps.size()));
     if (!warning.isEmpty())
         printError(QStringLiteral("%1: %2").arg(path, warning));
     return 0;

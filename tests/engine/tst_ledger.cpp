@@ -1,8 +1,10 @@
 #include "core/Ledger.h"
+#include "engine/LightSteps.h"
 #include "engine/RecordingControl.h"
 #include "fakes/SessionRig.h"
 
 #include <QFile>
+#include <QPointF>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +35,45 @@ class TestLedger : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Light values as (seconds, lux) pairs, one env line each; the steps found
+    // as "on@s" / "off@s".
+    void lightSteps_data()
+    {
+        QTest::addColumn<QList<QPointF>>("light");
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("lamp on and off at 1 Hz")
+            << QList<QPointF>{{0, 5}, {1, 6}, {2, 5}, {3, 830}, {4, 829}, {5, 831}, {6, 4}, {7, 5}}
+            << QStringList{"on@3", "off@6"};
+        // 10 lx -> 70 lx: (70 + 10) / (10 + 10) = 4, the factor exactly.
+        QTest::newRow("factor exactly") << QList<QPointF>{{0, 10}, {1, 70}} << QStringList{"on@1"};
+        QTest::newRow("just under") << QList<QPointF>{{0, 10}, {1, 69}} << QStringList{};
+        QTest::newRow("dark flicker") << QList<QPointF>{{0, 0}, {1, 3}, {2, 0}, {3, 3}} << QStringList{};
+        // Up over three seconds, in steps that alone are small: one step,
+        // when the climb from the earliest value in reach passes the factor.
+        QTest::newRow("slow lamp") << QList<QPointF>{{0, 20}, {1, 50}, {2, 90}, {3, 200}, {4, 400}, {5, 800}}
+                                   << QStringList{"on@3"};
+        // A sensor every 10 s is compared with the value before.
+        QTest::newRow("slow sensor") << QList<QPointF>{{0, 900}, {10, 900}, {20, 2}} << QStringList{"off@20"};
+        // Daylight creeping up by 30 % a minute is no switch.
+        QTest::newRow("dawn") << QList<QPointF>{{0, 20}, {60, 26}, {120, 34}, {180, 44}} << QStringList{};
+    }
+    void lightSteps()
+    {
+        QFETCH(QList<QPointF>, light);
+        QFETCH(QStringList, steps);
+        LedgerContents ledger;
+        ledger.exists = true;
+        const QDateTime start(QDate(2026, 12, 11), QTime(9, 0), Qt::UTC);
+        for (const QPointF &p : light)
+            ledger.entries << LedgerEntry{start.addMSecs(qint64(p.x() * 1000)), "env",
+                                          QJsonObject{{"values", QJsonObject{{"T", 21.0}, {"L", p.y()}}}}};
+        ledger.entries.insert(1, LedgerEntry{start, "env", QJsonObject{{"values", QJsonObject{{"T", 22.0}}}}});
+        QStringList found;
+        for (const LightStep &step : LightStep::find(ledger))
+            found << QStringLiteral("%1@%2").arg(step.on ? "on" : "off").arg(start.secsTo(step.time));
+        QCOMPARE(found, steps);
+    }
+
     // A ledger is read up to the first line that is not a whole entry.
     void readsUpToTheDamage_data()
     {
