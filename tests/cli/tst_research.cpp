@@ -70,6 +70,7 @@ private slots:
     void init() { QVERIFY(m_dir.isValid()); }
     void exportCsvAndEdf();
     void stoppedRecordingIsOnePause();
+    void alignedExportSaysHowItAligned();
     void exportBadInput_data();
     void exportBadInput();
     void exportOnAFullDisk_data();
@@ -167,6 +168,37 @@ void TestResearchCli::stoppedRecordingIsOnePause()
     }
 }
 
+void TestResearchCli::alignedExportSaysHowItAligned()
+{
+    // Two recordings a record apart, the second with a ledger naming its
+    // recorder and taking each record's time.
+    const QString a = path("a.txt");
+    const QString b = path("b.txt");
+    QVERIFY(writeFile(a, recording({"11/12/2026-23:59:55"})));
+    QVERIFY(writeFile(b, recording({"11/12/2026-23:59:59"})));
+    const QDateTime completed = QDateTime(QDate(2026, 12, 11), QTime(23, 59, 59, 500), Qt::LocalTime).toUTC();
+    QVERIFY(writeFile(path("b.ledger"),
+                      "{\"t\":\"" + completed.addSecs(-6).toString(Qt::ISODateWithMs).toLatin1()
+                          + "\",\"event\":\"start\",\"recorder\":\"serra-2\"}\n{\"t\":\""
+                          + completed.toString(Qt::ISODateWithMs).toLatin1() + "\",\"event\":\"record\",\"record\":2}\n"));
+    const Run run = cli({"export", a, b, "--format", "csv", "--out", path("x.csv")});
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.err, "zelvane-cli: " + a + ": no ledger: aligned by its whole-second stamps\n");
+    // a: 23:59:49.880 .. 23:59:54.990; b: 23:59:54.390 .. 23:59:59.500,
+    // overlapping by 61 readings.
+    QCOMPARE(value(run.out, "rows"), QStringLiteral("963"));
+    QCOMPARE(value(run.out, "step_ms"), QStringLiteral("10"));
+    QVERIFY(run.out.contains("recording: name=a file=" + a + " aligned_by=stamps rate=100 measured_rate=100 "
+                                                             "readings=512 unplaced=0 environment="));
+    QVERIFY(run.out.contains("recording: name=serra-2 file=" + b + " aligned_by=ledger rate=100 measured_rate=100 "
+                                                                   "readings=512 unplaced=0 environment="));
+    QFile f(path("x.csv"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readLine(), QByteArray("# aligned by the whole-second stamps (no ledger): a.txt\n"));
+    QCOMPARE(f.readLine(), QByteArray("clock_utc,elapsed_s,a_increspatura_V,a_marea_V,serra-2_increspatura_V,"
+                                      "serra-2_marea_V\n"));
+}
+
 void TestResearchCli::exportBadInput_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -185,6 +217,13 @@ void TestResearchCli::exportBadInput_data()
                                       << 1 << "no such database";
     QTest::newRow("missing output folder") << QStringList{"export", "%R", "--format", "csv", "--out", "%T/no/x.csv"}
                                            << 1 << "inesistente";
+    QTest::newRow("several as EDF+") << QStringList{"export", "%R", "%R", "--format", "edf", "--out", "%T/x.edf"} << 2
+                                     << "several recordings";
+    QTest::newRow("several, one missing") << QStringList{"export", "%R", "%T/manca.txt", "--format", "csv", "--out",
+                                                         "%T/x.csv"}
+                                          << 1 << "no such file";
+    QTest::newRow("several, out is one of them")
+        << QStringList{"export", "%T/x.csv", "%R", "--format", "csv", "--out", "%R"} << 1 << "registrazione stessa";
 }
 
 void TestResearchCli::exportBadInput()
