@@ -90,6 +90,7 @@ public:
         source.name = columnName(name);
         source.measuredRate = rates > 0 ? rateSum / rates : source.rate;
         m_msPerReading = 1000.0 / source.measuredRate;
+        steadyCompletions();
         // Environment values are placed on readings like the single export's.
         qint64 records = 0;
         {
@@ -136,6 +137,43 @@ public:
     }
 
 private:
+    // A completion time is when the host saw the record's last line, a few
+    // milliseconds after the device sent it, by a delay that varies from
+    // record to record. Counted along the readings at the measured rate, the
+    // records of a stretch without a stop lie on one line, and the earliest
+    // of the neighbours is the nearest to the sending: each record takes the
+    // least offset from that line among the records within kSteadyRecords of
+    // it. A stop (a gap's end in the record, or an offset that jumps by more
+    // than kStepMs) starts a new stretch.
+    void steadyCompletions()
+    {
+        constexpr int kSteadyRecords = 8;
+        constexpr double kStepMs = 50.0;
+        std::vector<std::pair<qint64, double>> offsets; // record, ms
+        for (const auto &[record, ms] : m_completed)
+            offsets.emplace_back(record, double(ms) - double((record - 1) * kSamplesPerRecord) * m_msPerReading);
+        std::vector<int> stretch(offsets.size(), 0);
+        for (std::size_t i = 1; i < offsets.size(); ++i) {
+            const bool stop = offsets[i].first != offsets[i - 1].first + 1
+                              || m_gapEnd.count(offsets[i].first) != 0
+                              || std::abs(offsets[i].second - offsets[i - 1].second) > kStepMs;
+            stretch[i] = stretch[i - 1] + (stop ? 1 : 0);
+        }
+        for (std::size_t i = 0; i < offsets.size(); ++i) {
+            // A record with a stop keeps its own time: its last readings
+            // came after the stop.
+            if (m_gapEnd.count(offsets[i].first) != 0)
+                continue;
+            double least = offsets[i].second;
+            for (std::size_t j = i >= kSteadyRecords ? i - kSteadyRecords : 0;
+                 j < std::min(offsets.size(), i + kSteadyRecords + 1); ++j)
+                if (stretch[j] == stretch[i] && m_gapEnd.count(offsets[j].first) == 0)
+                    least = std::min(least, offsets[j].second);
+            m_completed[offsets[i].first] =
+                qint64(std::llround(least + double((offsets[i].first - 1) * kSamplesPerRecord) * m_msPerReading));
+        }
+    }
+
     bool load(QString *error)
     {
         const RecordingScan::Step step = m_scan.next(m_record, error);
