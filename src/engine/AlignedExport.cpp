@@ -70,8 +70,10 @@ public:
             } else if (e.event == QLatin1String("record")) {
                 m_completed[qint64(e.fields.value(QStringLiteral("record")).toDouble())] = ms;
             } else if (e.event == QLatin1String("rate")) {
+                // A measurement far from the rate set is no device running a
+                // little fast or slow but a damaged line: it is left out.
                 const double measured = e.fields.value(QStringLiteral("lines_per_s")).toDouble();
-                if (measured > 0) {
+                if (std::abs(measured - m_scan.rate()) <= 0.05 * m_scan.rate()) {
                     rateSum += measured;
                     ++rates;
                 }

@@ -199,6 +199,7 @@ private Q_SLOTS:
     void csvCarriesTheLedger();
     void edfCarriesTheLedger();
     void alignedByLedgers();
+    void alignedPastArrivalDelays();
     void damagedRecordings_data();
     void damagedRecordings();
     void refusesToWriteOverTheRecording();
@@ -629,6 +630,38 @@ void TestExport::alignedByLedgers()
     QVERIFY(summary.stampsOnly);
     QVERIFY(!summary.sources[1].ledger);
     QCOMPARE(csvLines(out).first(), QStringLiteral("# aligned by the whole-second stamps (no ledger): b.txt"));
+}
+
+void TestExport::alignedPastArrivalDelays()
+{
+    // Two devices in step, reading for reading. The host saw serra-2's
+    // second record 7 ms late: its readings still pair with serra-1's.
+    const auto ramp = [](int p) { return p % 250; };
+    const QByteArray bytes = header() + record(kSecond, ramp, ramp) + record("011/12/2026-10:15:40", ramp, ramp)
+                             + record("011/12/2026-10:15:45", ramp, ramp);
+    const QString a = path(QStringLiteral("a.txt"));
+    const QString b = path(QStringLiteral("b.txt"));
+    QVERIFY(writeAll(a, bytes));
+    QVERIFY(writeAll(b, bytes));
+    const auto ledger = [](const QByteArray &name, const QByteArray &second) {
+        return "{\"t\":\"2026-12-11T09:15:30.000Z\",\"event\":\"start\",\"recorder\":\"" + name + "\"}\n"
+               "{\"t\":\"2026-12-11T09:15:35.120Z\",\"event\":\"record\",\"record\":2}\n"
+               "{\"t\":\"2026-12-11T09:15:" + second + "Z\",\"event\":\"record\",\"record\":3}\n"
+               "{\"t\":\"2026-12-11T09:15:45.360Z\",\"event\":\"record\",\"record\":4}\n";
+    };
+    QVERIFY(writeAll(path(QStringLiteral("a.ledger")), ledger("serra-1", "40.240")));
+    QVERIFY(writeAll(path(QStringLiteral("b.ledger")), ledger("serra-2", "40.247")));
+    const QString out = path(QStringLiteral("insieme.csv"));
+    AlignedSummary summary;
+    QString error;
+    QVERIFY2(exportAligned({a, b}, out, 6, &summary, &error), qPrintable(error));
+    const QStringList lines = csvLines(out);
+    QCOMPARE(lines.size(), 1 + 3 * 512);
+    for (int row = 0; row < 3 * 512; ++row) {
+        const QStringList cells = lines[1 + row].split(u',');
+        QCOMPARE(cells[4], cells[2]);
+        QVERIFY(!cells[2].isEmpty());
+    }
 }
 
 void TestExport::damagedRecordings_data()
