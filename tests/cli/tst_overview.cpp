@@ -5,6 +5,7 @@
 #include "fakes/CliProcess.h"
 #include "core/Database.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -74,12 +75,37 @@ private Q_SLOTS:
         QVERIFY(writeAll(m_recording, eventRecording()));
     }
     void eventsLines();
+    void lightStepsFromTheLedger();
     void badOptions_data();
     void badOptions();
     void pngColumns();
     void pngRange();
     void exportWithEvents();
 };
+
+void TestCliOverview::lightStepsFromTheLedger()
+{
+    const QString rec = path("luce.txt");
+    QVERIFY(writeAll(rec, eventRecording()));
+    QVERIFY(writeAll(path("luce.ledger"),
+                     "{\"t\":\"2026-12-11T09:15:30.000Z\",\"event\":\"start\"}\n"
+                     "{\"t\":\"2026-12-11T09:15:30.500Z\",\"event\":\"env\",\"values\":{\"L\":5}}\n"
+                     "{\"t\":\"2026-12-11T09:15:31.500Z\",\"event\":\"env\",\"values\":{\"L\":830.5}}\n"
+                     "{\"t\":\"2026-12-11T09:15:32.500Z\",\"event\":\"env\",\"values\":{\"L\":2}}\n"));
+    const CliRun run = runTool({QStringLiteral("events"), rec, QStringLiteral("--squares"), QStringLiteral("4")});
+    QCOMPARE(run.code, 0);
+    // Told in the local time the recording's stamps are in.
+    const auto local = [](int second) {
+        return QDateTime(QDate(2026, 12, 11), QTime(9, 15, second, 500), Qt::UTC)
+            .toLocalTime()
+            .toString(QStringLiteral("dd/MM/yyyy HH:mm:ss.zzz"));
+    };
+    const QStringList lines = run.lines();
+    QCOMPARE(lines.mid(lines.size() - 3),
+             (QStringList{QStringLiteral("light\t%1\ton\t5\t830.5").arg(local(31)),
+                          QStringLiteral("light\t%1\toff\t830.5\t2").arg(local(32)),
+                          QStringLiteral("light_steps: 2")}));
+}
 
 void TestCliOverview::eventsLines()
 {
