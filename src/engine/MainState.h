@@ -25,15 +25,9 @@ struct MainState
     // Chart drawing. displayedRecord is the record whose readings began the
     // screen now drawn, whichever activity draws it: marks set on the chart
     // go onto it. The recording's record buffer and counter are its writer's
-    // (RecordWriter), the playback's place in its file is the playback's.
+    // (RecordWriter), the playback's place in its file is the playback's,
+    // the sweep across the screen is the chart trace's.
     std::int32_t displayedRecord = 0;
-    std::int16_t xStep = 6;
-    double xCurrent = 0;
-    double xPrev = 0;
-    double yPrevIncrespature = 0;
-    double yPrevMarea = 0;
-    std::int32_t yIncrespature = 0;
-    std::int32_t yMarea = 0;
     std::uint32_t colourIncrespature = 65535;   // yellow
     std::uint32_t colourMarea = 16777215;       // white
     bool separateTideChart = false;
