@@ -62,7 +62,6 @@ struct MainState
     bool durationEnabled = false;   // the session ends after durationMinutes
     double durationMinutes = 0;     // a scheduled cycle's length
     bool recordRequested = false;   // the session was started to record
-    bool fourierEnabled = true;     // each record written gets its test spectrum
     std::int64_t sampleCount = 0;   // readings taken or played this session
 
     // Chart captions written by the caption update.
