@@ -487,10 +487,8 @@ void LiveSession::stopAction()
     Q_EMIT runningChanged(false);
     Q_EMIT settingsChanged();
 
-    if (s.wavRecording) {
-        if (m_recordingControl)
-            m_recordingControl->finishWavPair();
-        s.wavRecording = false;
+    if (m_recordingControl && m_recordingControl->isWavRecording()) {
+        m_recordingControl->finishWavPair();
         Q_EMIT wavPairFinished();
     }
 

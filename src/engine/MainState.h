@@ -43,7 +43,6 @@ struct MainState
     bool sessionStopped = true;
     bool paused = false;
     bool recording = false;
-    bool wavRecording = false;
     bool markPending = false;
 
     // Time-scale tables; entry 0 holds the highest index the buttons reach.
