@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <QCoreApplication>
 #include <QRegularExpression>
-#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -114,29 +113,15 @@ bool parseOptions(const QStringList &args, ScheduleOptions &options, QString *er
 // run N times faster than the wall clock, and ZELVANE_TEST_START (a local date
 // and time, yyyy-MM-ddTHH:mm:ss) sets where that clock starts, so that a run
 // of several minutes of cycles takes seconds and names known files.
-class TestScaledClock : public Clock
-{
-public:
-    TestScaledClock(double scale, QDateTime start) : m_scale(scale), m_start(std::move(start)) {}
-    std::int64_t nowMs() const override { return static_cast<std::int64_t>(m_real.nowMs() * m_scale); }
-    QDateTime localNow() const override { return m_start.addMSecs(nowMs()); }
-
-private:
-    SystemClock m_real;
-    double m_scale;
-    QDateTime m_start;
-};
-
-std::unique_ptr<Clock> makeClock(bool *scaled)
+std::unique_ptr<Clock> makeClock()
 {
     const double scale = qEnvironmentVariable("ZELVANE_TEST_TIME_SCALE").toDouble();
-    *scaled = scale > 1;
-    if (!*scaled)
+    if (scale <= 1)
         return std::make_unique<SystemClock>();
     QDateTime start = QDateTime::fromString(qEnvironmentVariable("ZELVANE_TEST_START"), Qt::ISODate);
     if (!start.isValid())
         start = QDateTime::currentDateTime();
-    return std::make_unique<TestScaledClock>(scale, start);
+    return std::make_unique<ScaledClock>(scale, start);
 }
 
 // Prints a line at each cycle's start and end, and ends the run with
@@ -200,8 +185,7 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
     SystemClock deviceClock;
     ChosenRecorder device(deviceClock);
     device.choose(options.recorder);
-    bool scaled = false;
-    const std::unique_ptr<Clock> clock = makeClock(&scaled);
+    const std::unique_ptr<Clock> clock = makeClock();
     CliPrompts prompts;
 
     ChartTrace trace(state);
@@ -220,17 +204,6 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
     if (!onStopSignal(&app, endRun)) {
         printError(QStringLiteral("schedule: cannot catch the stop signals"));
         return kExitFailure;
-    }
-
-    // The engines' timers count real milliseconds; on a sped-up clock they
-    // are looked at far more often instead.
-    QTimer nudge;
-    if (scaled) {
-        QObject::connect(&nudge, &QTimer::timeout, [&] {
-            session.step();
-            scheduler.poll();
-        });
-        nudge.start(1);
     }
 
     CliPublisher publisher;

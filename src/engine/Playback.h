@@ -3,12 +3,12 @@
 #include "engine/ChartTrace.h"
 #include "engine/LiveSession.h"
 #include "engine/MainState.h"
+#include "engine/Stepper.h"
 #include "core/RecordingFile.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include <array>
 
@@ -29,8 +29,9 @@ class Database;
 // nested event loop.
 //
 // Who steers it: the window forwards clicks to the slots; other controls act
-// only through MainState (sessionStopped, paused, xPrev, jumpPending, and the
-// numbers of the boxes), read at the next pass.
+// only through MainState (sessionStopped, paused, jumpPending, and the
+// numbers of the boxes) and the chart trace's endSweep(), read at the next
+// pass.
 //
 // The playback owns its place in the file, apart from any recording:
 // recordNumber() is the next record to read and posInRecord() the position
@@ -146,7 +147,6 @@ private:
     void fail(const QString &reason);
     void flush();
     void schedule(std::int64_t delayMs);
-    std::int64_t durationEnd() const;
     void endSearch(SearchEnd how);
     void showElapsed();
 
@@ -161,11 +161,12 @@ private:
     std::int32_t m_recordNumber = 0;
     std::int16_t m_posInRecord = 0;
 
-    QTimer m_loopTimer;
-    QTimer m_searchTimer;
-    QTimer m_timer1;
+    // Records the search examines in one slice at most.
+    static constexpr int kSearchRecordsPerSlice = 64;
+    Stepper m_stepper;
+    Stepper m_searchStepper;
+    ClockTimer m_timer1; // the time played, once a second
     bool m_playing = false;
-    bool m_inStep = false;
     bool m_newScreen = false;
     std::int64_t m_playStart = 0;
     std::int64_t m_due = 0;
