@@ -41,6 +41,7 @@ struct ServeOptions
     bool wav = false;
     double rate = 100;
     QString data;
+    bool requireToken = false; // also on loopback, for a machine others log in to
 };
 
 bool parseListen(const QString &text, ServeOptions &o)
@@ -69,7 +70,8 @@ bool parseOptions(const QStringList &args, ServeOptions &o, QString *error)
     const QCommandLineOption wav(QStringLiteral("wav"));
     const QCommandLineOption rate(QStringLiteral("rate"), {}, QStringLiteral("R"));
     const QCommandLineOption data(QStringLiteral("data"), {}, QStringLiteral("DIR"));
-    parser.addOptions({listen, recorder, out, wav, rate, data});
+    const QCommandLineOption requireToken(QStringLiteral("require-token"));
+    parser.addOptions({listen, recorder, out, wav, rate, data, requireToken});
     if (!parser.parse(QStringList{QStringLiteral("serve")} + args)) {
         *error = QStringLiteral("serve: %1").arg(parser.errorText());
         return false;
@@ -98,6 +100,7 @@ bool parseOptions(const QStringList &args, ServeOptions &o, QString *error)
         }
     }
     o.wav = parser.isSet(wav);
+    o.requireToken = parser.isSet(requireToken);
     if (parser.isSet(rate)) {
         bool ok = false;
         o.rate = parser.value(rate).toDouble(&ok);
@@ -159,7 +162,7 @@ int runServe(const QStringList &args, int &argc, char **argv)
     config.address = options.address;
     config.port = options.port;
     config.dataFolder = QFileInfo(options.data).absoluteFilePath();
-    if (!isLoopback(options.address)) {
+    if (!isLoopback(options.address) || options.requireToken) {
         // On the network every request needs the token; it is kept in the
         // settings file (0600) and never printed, since output here often
         // goes to a log.

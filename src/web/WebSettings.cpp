@@ -19,7 +19,8 @@ QString WebSettings::listenAddress() const
 
 QString WebSettings::defaultPath()
 {
-    return programFile(kWebSettingsFileName);
+    const QString named = qEnvironmentVariable(kWebSettingsVariable);
+    return named.isEmpty() ? programFile(kWebSettingsFileName) : named;
 }
 
 bool WebSettings::read(const QString &path, WebSettings &s, QString *error)
@@ -40,6 +41,7 @@ bool WebSettings::read(const QString &path, WebSettings &s, QString *error)
     s.enabled = file.value(QStringLiteral("enabled")).toString() == QLatin1String("true");
     s.network = file.value(QStringLiteral("scope")).toString() == QLatin1String("network");
     s.address = file.value(QStringLiteral("address")).toString();
+    s.dataFolder = file.value(QStringLiteral("data_folder")).toString();
     bool ok = false;
     const int port = file.value(QStringLiteral("port")).toString().toInt(&ok);
     if (ok && port > 0 && port < 65536)
@@ -62,6 +64,8 @@ bool WebSettings::write(const QString &path, QString *error) const
     // base64url and an address is checked before it is kept.
     line("address", address);
     line("port", QString::number(port));
+    QString folder = dataFolder;
+    line("data_folder", folder.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\"")));
     if (!token.empty())
         line("token", QString::fromStdString(token));
     return fleet::writePrivateFile(path, text.toUtf8(), error);

@@ -35,7 +35,7 @@
 
   // What tests and benches look at: per recorder the readings held, the
   // gaps seen in their numbering, and the newest reading drawn.
-  const zelvane = window.zelvane = { recorders: {}, gaps: 0, lastId: null, drawnMs: {}, drawnAt: {} };
+  const zelvane = window.zelvane = { recorders: {}, gaps: 0, repeats: 0, lastId: null, drawnMs: {}, drawnAt: {} };
 
   function el(tag, attrs, ...children) {
     const e = document.createElement(tag);
@@ -66,7 +66,7 @@
     const r = recorderData(b.r);
     if (r.next !== null && b.n !== r.next) {
       if (b.n > r.next) zelvane.gaps++;
-      else if (b.n < r.next && b.n !== 0) return; // had it already
+      else if (b.n < r.next && b.n !== 0) { zelvane.repeats++; return; } // had it already
       if (b.n === 0) { r.t.length = 0; r.i.length = 0; r.a.length = 0; r.start = 0; }
     }
     for (let k = 0; k < b.i.length; k++) {
