@@ -145,6 +145,8 @@
     }
     zelvane.drawnMs[id] = r.t[r.t.length - 1];
     zelvane.drawnAt[id] = Date.now();
+    // Benches measure from a line sent to its point on the screen here.
+    if (zelvane.drawHook) zelvane.drawHook(id, r);
   }
   function frame() {
     const now = Date.now();
