@@ -4,7 +4,7 @@ _zelvane_cli()
     local cur prev words cword
     _init_completion || return
 
-    local commands="info record schedule marks export-notes export events overview peaks find-time convert wavinfo spectrum wavstats readout recorders check check-update check-mqtt"
+    local commands="info record schedule marks export-notes export events overview peaks find-time convert wavinfo spectrum wavstats readout recorders check check-update check-mqtt serve"
 
     if [[ $cword -eq 1 ]]; then
         COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
@@ -12,7 +12,7 @@ _zelvane_cli()
     fi
 
     case $prev in
-        --out|--db|--csv|--png|--mqtt-ca)
+        --out|--db|--csv|--png|--mqtt-ca|--data)
             _filedir
             return ;;
         --channel)
@@ -26,7 +26,7 @@ _zelvane_cli()
             ports=$(compgen -G '/dev/ttyACM*'; compgen -G '/dev/ttyUSB*')
             COMPREPLY=($(compgen -W "simulated $(printf 'serial:%s ' $ports)" -- "$cur"))
             return ;;
-        --seconds|--rate|--comment|--at|--duration|--every|--cycles|--squares|--volts|--min-duration|--join|--width|--height|--from|--to|--start|--frames|--url|--mqtt|--mqtt-prefix|--topic)
+        --seconds|--rate|--comment|--at|--duration|--every|--cycles|--squares|--volts|--min-duration|--join|--width|--height|--from|--to|--start|--frames|--url|--mqtt|--mqtt-prefix|--topic|--listen)
             return ;;
     esac
 
@@ -44,6 +44,7 @@ _zelvane_cli()
         check-update) options="--url" ;;
         recorders) options="--listen --set-id" ;;
         check-mqtt) options="--mqtt-ca --topic" ;;
+        serve) options="--listen --recorder --out --wav --rate --data --require-token" ;;
         *) options="" ;;
     esac
 

@@ -11,6 +11,7 @@ packages=(
   libgl-dev qt6-translations-l10n
   qt6-serialport-dev libedf-dev
   libmosquitto-dev mosquitto mosquitto-clients openssl
+  libboost1.81-dev libqrencode-dev chromium chromium-driver python3-selenium
   xvfb xauth imagemagick
   qt6-l10n-tools librsvg2-bin desktop-file-utils appstream man-db
 )

@@ -13,6 +13,80 @@
     </message>
 </context>
 <context>
+    <name>zelvane::BrowserAccessWindow</name>
+    <message>
+        <source>Accesso dal browser</source>
+        <translation>Browser access</translation>
+    </message>
+    <message>
+        <source>Mostra le piante e le registrazioni in un browser</source>
+        <translation>Show the plants and the recordings in a browser</translation>
+    </message>
+    <message>
+        <source>Solo questo computer</source>
+        <translation>This computer only</translation>
+    </message>
+    <message>
+        <source>La rete locale (con il token)</source>
+        <translation>The local network (with the token)</translation>
+    </message>
+    <message>
+        <source>tutti gli indirizzi</source>
+        <translation>every address</translation>
+    </message>
+    <message>
+        <source>Indirizzo</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Porta</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Cartella delle registrazioni</source>
+        <translation>Recordings folder</translation>
+    </message>
+    <message>
+        <source>Nuovo token</source>
+        <translation>New token</translation>
+    </message>
+    <message>
+        <source>Copia</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Collegamento</source>
+        <translation>Link</translation>
+    </message>
+    <message>
+        <source>Il token è già stato mostrato; &quot;Nuovo token&quot; ne crea uno nuovo e revoca il vecchio.</source>
+        <translation>The token has been shown already; &quot;New token&quot; makes a new one and revokes the old one.</translation>
+    </message>
+    <message>
+        <source>%1 non è un indirizzo IP</source>
+        <translation>%1 is not an IP address</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::BrowserOutlet</name>
+    <message>
+        <source>Accesso dal browser...</source>
+        <translation>Browser access...</translation>
+    </message>
+    <message>
+        <source>Spento</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>In ascolto su %1</source>
+        <translation>Listening on %1</translation>
+    </message>
+    <message>
+        <source>Il browser non può collegarsi: %1</source>
+        <translation>The browser cannot connect: %1</translation>
+    </message>
+</context>
+<context>
     <name>zelvane::ColoursFile</name>
     <message>
         <source>Impossibile salvare i colori: </source>
@@ -2209,6 +2283,17 @@ Whole records kept in %2: %3 (header included).%4</translation>
     <message>
         <source>%1: il broker non ha confermato il messaggio di prova</source>
         <translation>%1: the broker did not acknowledge the test message</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::web</name>
+    <message>
+        <source>%1 non è un file</source>
+        <translation>%1 is not a file</translation>
+    </message>
+    <message>
+        <source>%1 non si può leggere</source>
+        <translation>%1 cannot be read</translation>
     </message>
 </context>
 </TS>

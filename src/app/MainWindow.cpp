@@ -10,6 +10,7 @@
 #include "app/TideChartWindow.h"
 #include "app/Glyphs.h"
 #include "app/MqttWindow.h"
+#include "app/BrowserAccessWindow.h"
 #include "app/Twips.h"
 #include "app/AboutWindow.h"
 #include "app/KnobsWindow.h"
@@ -101,6 +102,9 @@ MainWindow::MainWindow(Recorder &recorder, Clock &clock, Prompts &prompts, QWidg
     // The outlet to the greenhouse's MQTT broker: "MQTT..." in the tools menu, its state, its publisher.
     new MqttOutlet(*this, qobject_cast<QMenu *>(recorderAction->parent()), m_session, m_clock, m_recorder, m_state,
                    m_recordingControl, *m_marks);
+    // The browser view: "Accesso dal browser..." in the tools menu, its server following the session.
+    addBrowserOutlet(*this, qobject_cast<QMenu *>(recorderAction->parent()), m_session, m_recorder, m_state,
+                     m_recordingControl);
     refreshBoxes();
     refreshLamps();
     refreshChannelColours();

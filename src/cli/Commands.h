@@ -80,4 +80,10 @@ int runCheck(const QStringList &args);
 // QCoreApplication.
 int runCheckMqtt(const QStringList &args);
 
+// "serve [--listen ADDR:PORT] [--recorder R] [--out BASE] [--wav] [--rate N]
+// [--data DIR] [--require-token]": the browser view until SIGINT/SIGTERM, with a live session
+// (recording into BASE as record does) when a recorder or BASE is given,
+// else the data folder's recordings alone. Makes its own QCoreApplication.
+int runServe(const QStringList &args, int &argc, char **argv);
+
 } // namespace zelvane::cli
