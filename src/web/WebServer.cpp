@@ -14,6 +14,8 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <array>
+#include <charconv>
 #include <chrono>
 #include <map>
 #include <set>
@@ -63,8 +65,10 @@ std::string pageLanguage(const std::string &acceptLanguage)
         const auto semi = part.find(';');
         if (semi != std::string::npos) {
             const auto qat = part.find("q=", semi);
-            if (qat != std::string::npos)
-                q = std::atof(part.c_str() + qat + 2);
+            // from_chars, not atof: the program's locale may write 0,5.
+            if (qat != std::string::npos
+                && std::from_chars(part.data() + qat + 2, part.data() + part.size(), q).ec != std::errc())
+                q = 0;
             part = part.substr(0, semi);
         }
         part.erase(0, part.find_first_not_of(' '));
@@ -177,7 +181,9 @@ private:
     {
         m_parser.emplace();
         m_parser->header_limit(static_cast<std::uint32_t>(m_server->config.headLimit));
-        m_parser->body_limit(0);
+        // Bodies are never read (GET and HEAD have none, the rest get 405),
+        // so a stated length is no reason to fail the head.
+        m_parser->body_limit(boost::none);
         m_stream.expires_after(std::chrono::milliseconds(m_server->config.headTimeoutMs));
         http::async_read_header(m_stream, m_buffer, *m_parser,
                                 [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHead(ec); });
@@ -226,11 +232,13 @@ private:
         if (path == "/") {
             // The link with the token: the token goes into a cookie, and
             // the address the user sees loses it.
-            if (!m_server->rule.token.empty() && !queryValue(facts.target, "token").empty()) {
+            const std::string linked = queryValue(facts.target, "token");
+            if (!m_server->rule.token.empty() && !linked.empty()) {
                 auto res = makeResponse(303, "text/plain; charset=utf-8", "");
                 res->set(http::field::location, "/");
-                res->set(http::field::set_cookie, std::string(kTokenCookie) + "=" + m_server->rule.token
-                                                      + "; Path=/; HttpOnly; SameSite=Strict");
+                if (sameSecret(linked, m_server->rule.token))
+                    res->set(http::field::set_cookie, std::string(kTokenCookie) + "=" + linked
+                                                          + "; Path=/; HttpOnly; SameSite=Strict");
                 send(std::move(res));
                 return;
             }
@@ -332,10 +340,13 @@ private:
         }
         ++m_server->pendingWork;
         auto self = shared_from_this();
-        net::post(*m_server->workers, [self, job = std::move(job)]() {
+        net::post(*m_server->workers, [self, job = std::move(job)]() mutable {
             Result r = job();
             --self->m_server->pendingWork;
-            net::post(self->m_server->io, [self, r = std::move(r)]() {
+            // The connection is handed back whole: its last owner must be
+            // the network thread, which alone touches what it holds.
+            auto &io = self->m_server->io;
+            net::post(io, [self = std::move(self), r = std::move(r)]() {
                 if (r.dir) {
                     const QString path = QString::fromUtf8(r.body);
                     self->sendFile(path, path, r.dir);
@@ -386,11 +397,39 @@ private:
         m_stream.expires_after(std::chrono::seconds(60));
         const bool keep = res->keep_alive();
         http::async_write(m_stream, *res, [self = shared_from_this(), res, keep](beast::error_code ec, std::size_t) {
-            if (ec || !keep) {
+            if (ec)
                 self->close();
-                return;
-            }
-            self->readHead();
+            else if (!keep)
+                self->linger();
+            else
+                self->readHead();
+        });
+    }
+
+    // Closing with unread bytes from the client (the body of a refused POST)
+    // would reset the connection and could lose the answer on its way: say
+    // we are done sending, let a little more come in, then close.
+    void linger()
+    {
+        beast::error_code ec;
+        m_stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+        if (ec) {
+            close();
+            return;
+        }
+        // One second in all, however slowly the rest trickles in.
+        m_stream.expires_after(std::chrono::seconds(1));
+        drain();
+    }
+
+    void drain()
+    {
+        m_stream.async_read_some(net::buffer(m_drain), [self = shared_from_this()](beast::error_code e, std::size_t n) {
+            self->m_drained += n;
+            if (e || self->m_drained > 64 * 1024)
+                self->close();
+            else
+                self->drain();
         });
     }
 
@@ -433,8 +472,10 @@ private:
         m_stream.expires_after(std::chrono::hours(1));
         const bool keep = res->keep_alive();
         http::async_write(m_stream, *res, [self = shared_from_this(), res, keep](beast::error_code e, std::size_t) {
-            if (e || !keep)
+            if (e)
                 self->close();
+            else if (!keep)
+                self->linger();
             else
                 self->readHead();
         });
@@ -497,6 +538,8 @@ private:
     std::vector<std::shared_ptr<const std::string>> m_sending;
     std::vector<net::const_buffer> m_buffers;
     std::size_t m_queuedBytes = 0;
+    std::array<char, 4096> m_drain{};
+    std::size_t m_drained = 0;
 };
 
 void WebServer::Impl::accept()

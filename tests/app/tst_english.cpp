@@ -163,6 +163,7 @@ private Q_SLOTS:
             "    Italiano",
             "    English",
             "  MQTT...",
+            "  Browser access...",
             "About",
             "Quit",
         };

@@ -94,6 +94,8 @@ private Q_SLOTS:
     void initTestCase();
     void refusals_data();
     void refusals();
+    void pageLanguageFollowsTheBrowser_data();
+    void pageLanguageFollowsTheBrowser();
     void csvDownloadIsTheToolsExport();
     void liveStreamResumesWithoutGapOrRepeat();
     void limitsOnHeadsSlowSendersAndConnections();
@@ -154,6 +156,10 @@ void ServerTest::refusals_data()
                                     << 403;
     QTest::newRow("post") << false << "POST /api/state HTTP/1.1\r\nHost: 127.0.0.1:%P\r\nContent-Length: 0\r\n" + tail
                           << 405;
+    // Its body unread, the answer must still arrive rather than a reset.
+    QTest::newRow("post with body") << false
+                                    << QByteArray("POST /api/state HTTP/1.1\r\nHost: 127.0.0.1:%P\r\nContent-Length: 5\r\n\r\nhello")
+                                    << 405;
     QTest::newRow("put") << false << "PUT /files/x HTTP/1.1\r\nHost: 127.0.0.1:%P\r\n" + tail << 405;
     QTest::newRow("dot dot") << false << "GET /files/../etc/passwd HTTP/1.1\r\nHost: 127.0.0.1:%P\r\n" + tail << 404;
     QTest::newRow("encoded dots") << false << "GET /files/%2e%2e/%2e%2e/etc/passwd HTTP/1.1\r\nHost: 127.0.0.1:%P\r\n" + tail
@@ -185,6 +191,27 @@ void ServerTest::refusals()
     if (status == 303)
         QVERIFY(reply.contains("Set-Cookie: zelvane_token=" + QByteArray::fromStdString(kToken) + "; Path=/; HttpOnly"));
     QVERIFY(!bodyOf(reply).contains(QByteArray::fromStdString(kToken)));
+}
+
+void ServerTest::pageLanguageFollowsTheBrowser_data()
+{
+    QTest::addColumn<QByteArray>("accept");
+    QTest::addColumn<QByteArray>("lang");
+    QTest::newRow("none") << QByteArray() << QByteArray("it");
+    QTest::newRow("english") << QByteArray("en-GB,en;q=0.9") << QByteArray("en");
+    QTest::newRow("italian first") << QByteArray("it-IT,it;q=0.9,en;q=0.8") << QByteArray("it");
+    QTest::newRow("english weighed higher") << QByteArray("de;q=1, it;q=0.5, en;q=0.7") << QByteArray("en");
+    QTest::newRow("english refused") << QByteArray("en;q=0, fr") << QByteArray("it");
+}
+
+void ServerTest::pageLanguageFollowsTheBrowser()
+{
+    QFETCH(QByteArray, accept);
+    QFETCH(QByteArray, lang);
+    const int port = m_open->port();
+    const QByteArray reply =
+        exchange(port, get(port, "/", accept.isEmpty() ? QByteArray() : "Accept-Language: " + accept + "\r\n"));
+    QVERIFY(bodyOf(reply).contains("<html lang=\"" + lang + "\">"));
 }
 
 void ServerTest::csvDownloadIsTheToolsExport()

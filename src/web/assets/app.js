@@ -13,7 +13,8 @@
       created: 'Creata', duration: 'Durata', events: 'Eventi', showEvents: 'Mostra eventi',
       noEvents: 'Nessun evento oltre 3 quadretti', download: 'Scarica', rec: 'registrazione',
       start: 'Inizio', end: 'Fine', record: 'Record', extreme: 'Estremo', more: 'e altri {n}',
-      offline: 'Collegamento interrotto, nuovo tentativo…', increspature: 'increspature', marea: 'marea'
+      offline: 'Collegamento interrotto, nuovo tentativo…', increspature: 'increspature', marea: 'marea',
+      now: 'ora', minutes: '{m} min', diskFree: 'Disco: {free} liberi', diskDays: ', circa {days} giorni'
     },
     en: {
       recorders: 'Recorders', recordings: 'Recordings', none: 'No recorder running',
@@ -25,7 +26,8 @@
       created: 'Created', duration: 'Duration', events: 'Events', showEvents: 'Show events',
       noEvents: 'No event beyond 3 squares', download: 'Download', rec: 'recording',
       start: 'Start', end: 'End', record: 'Record', extreme: 'Extreme', more: 'and {n} more',
-      offline: 'Connection lost, trying again…', increspature: 'ripples', marea: 'tide'
+      offline: 'Connection lost, trying again…', increspature: 'ripples', marea: 'tide',
+      now: 'now', minutes: '{m} min', diskFree: 'Disk: {free} free', diskDays: ', about {days} days left'
     }
   };
   const lang = document.documentElement.lang === 'en' ? 'en' : 'it';
@@ -121,6 +123,10 @@
     for (let k = 1; k < 10; k++) { const x = Math.round(w * k / 10) + 0.5; g.beginPath(); g.moveTo(x, 0); g.lineTo(x, h); g.stroke(); }
     const half = h / 2;
     g.beginPath(); g.moveTo(0, half / 2); g.lineTo(w, half / 2); g.moveTo(0, half + half / 2); g.lineTo(w, half + half / 2); g.stroke();
+    g.fillStyle = '#6a6'; g.font = '10px sans-serif'; g.textBaseline = 'bottom';
+    g.textAlign = 'left'; g.fillText('-' + fmt(T.minutes, { m: 10 }), 2, h - 1);
+    g.textAlign = 'center'; g.fillText('-' + fmt(T.minutes, { m: 5 }), w / 2, h - 1);
+    g.textAlign = 'right'; g.fillText(T.now, w - 2, h - 1);
     if (!r || r.t.length === r.start) return;
     const end = Math.max(nowMs, r.t[r.t.length - 1]);
     const from = end - WINDOW_MS;
@@ -176,6 +182,11 @@
         if (a.days !== null && a.days !== undefined) text += fmt(T.daysLeft, { days: numberText(a.days) });
       }
       alarms.append(el('div', { class: 'alarm', 'data-kind': a.kind }, text));
+    }
+    if (s.disk && s.disk.free >= 0) {
+      let text = fmt(T.diskFree, { free: bytesText(s.disk.free) });
+      if (s.disk.days !== undefined) text += fmt(T.diskDays, { days: numberText(s.disk.days) });
+      alarms.append(el('div', { class: 'muted disk' }, text));
     }
     const box = document.getElementById('recorders');
     if (!s.recorders.length) { box.replaceChildren(el('p', { class: 'muted' }, T.none)); return; }
