@@ -12,6 +12,7 @@ packages=(
   qt6-serialport-dev libedf-dev
   libmosquitto-dev mosquitto mosquitto-clients openssl
   xvfb xauth imagemagick
+  socat
   qt6-l10n-tools librsvg2-bin desktop-file-utils appstream man-db
 )
 packages+=("$@")
