@@ -226,16 +226,23 @@ int main(int argc, char **argv)
     for (auto &d : devices) {
         d->running = false;
         d->feeder.join();
-        if (d->socat)
+        if (d->socat) {
             d->socat->terminate();
+            d->socat->waitForFinished();
+        }
     }
-    for (auto &s : spinners)
+    for (auto &s : spinners) {
         s->kill();
+        s->waitForFinished();
+    }
 
     const QStringList paths = QString::fromUtf8(tool.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     std::printf("recorders: %d at %g lines/s for %.1f s%s\n", count, rate, ran, load ? ", both cores kept busy" : "");
     std::printf("exit_status: %d\n", tool.exitCode());
-    std::printf("recorder\tlines_sent\treadings\tduplicates\tjumps\tmissing\tstrangers\n");
+    // The lines sent before the tool opened a port, and those of the record
+    // still being filled at the end, are in no recording: first and last
+    // are the ramp's line numbers (modulo 63001) that the recording holds.
+    std::printf("recorder\tlines_sent\treadings\tfirst\tlast\tduplicates\tjumps\tmissing\tstrangers\n");
     bool othersWhole = true;
     for (int i = 0; i < count; ++i) {
         RampCheck ramp;
@@ -244,8 +251,8 @@ int main(int argc, char **argv)
             othersWhole = false;
             continue;
         }
-        std::printf("P%d\t%lld\t%lld\t%lld\t%lld\t%lld\t%lld\n", i + 1, devices[i]->sent.load(), ramp.readings,
-                    ramp.duplicates, ramp.jumps, ramp.missing, ramp.strangers);
+        std::printf("P%d\t%lld\t%lld\t%lld\t%lld\t%lld\t%lld\t%lld\t%lld\n", i + 1, devices[i]->sent.load(),
+                    ramp.readings, ramp.first, ramp.last, ramp.duplicates, ramp.jumps, ramp.missing, ramp.strangers);
         if (i < count - 1 || !unplugOne)
             othersWhole = othersWhole && ramp.clean() && ramp.missing == 0;
     }

@@ -55,22 +55,6 @@ double clockSpeed()
     return ok && speed >= 1 && speed <= 1000 ? speed : 1.0;
 }
 
-class ScaledClock : public Clock
-{
-public:
-    explicit ScaledClock(double speed) : m_speed(speed), m_start(m_real.localNow()) {}
-    std::int64_t nowMs() const override
-    {
-        return static_cast<std::int64_t>(static_cast<double>(m_real.nowMs()) * m_speed);
-    }
-    QDateTime localNow() const override { return m_start.addMSecs(nowMs()); }
-
-private:
-    SystemClock m_real;
-    double m_speed;
-    QDateTime m_start;
-};
-
 bool parseOptions(const QStringList &args, RecordOptions &options, QString *error)
 {
     QCommandLineParser parser;
@@ -191,7 +175,7 @@ int runRecord(const QStringList &args, int &argc, char **argv)
 
     QCoreApplication app(argc, argv);
 
-    ScaledClock clock(clockSpeed());
+    ScaledClock clock(clockSpeed(), QDateTime::currentDateTime());
     // A device's silence is judged on the real clock, whatever the session's.
     SystemClock deviceClock;
     for (auto &run : runs) {

@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QCoreApplication>
 #include <QRegularExpression>
-#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -120,29 +119,15 @@ bool parseOptions(const QStringList &args, ScheduleOptions &options, QString *er
 // run N times faster than the wall clock, and ZELVANE_TEST_START (a local date
 // and time, yyyy-MM-ddTHH:mm:ss) sets where that clock starts, so that a run
 // of several minutes of cycles takes seconds and names known files.
-class TestScaledClock : public Clock
-{
-public:
-    TestScaledClock(double scale, QDateTime start) : m_scale(scale), m_start(std::move(start)) {}
-    std::int64_t nowMs() const override { return static_cast<std::int64_t>(m_real.nowMs() * m_scale); }
-    QDateTime localNow() const override { return m_start.addMSecs(nowMs()); }
-
-private:
-    SystemClock m_real;
-    double m_scale;
-    QDateTime m_start;
-};
-
-std::unique_ptr<Clock> makeClock(bool *scaled)
+std::unique_ptr<Clock> makeClock()
 {
     const double scale = qEnvironmentVariable("ZELVANE_TEST_TIME_SCALE").toDouble();
-    *scaled = scale > 1;
-    if (!*scaled)
+    if (scale <= 1)
         return std::make_unique<SystemClock>();
     QDateTime start = QDateTime::fromString(qEnvironmentVariable("ZELVANE_TEST_START"), Qt::ISODate);
     if (!start.isValid())
         start = QDateTime::currentDateTime();
-    return std::make_unique<TestScaledClock>(scale, start);
+    return std::make_unique<ScaledClock>(scale, start);
 }
 
 // One recorder of the run: its session, its scheduler and what the run
@@ -215,8 +200,7 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
     QCoreApplication app(argc, argv);
     // A device's silence is judged on the real clock, whatever the cycles'.
     SystemClock deviceClock;
-    bool scaled = false;
-    const std::unique_ptr<Clock> clock = makeClock(&scaled);
+    const std::unique_ptr<Clock> clock = makeClock();
 
     std::vector<std::unique_ptr<ScheduledRun>> runs;
     for (const NamedRecorder &recorder : std::as_const(options.recorders)) {
@@ -256,19 +240,6 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
     if (!onStopSignal(&app, endRun)) {
         printError(QStringLiteral("schedule: cannot catch the stop signals"));
         return kExitFailure;
-    }
-
-    // The engines' timers count real milliseconds; on a sped-up clock they
-    // are looked at far more often instead.
-    QTimer nudge;
-    if (scaled) {
-        QObject::connect(&nudge, &QTimer::timeout, [&] {
-            for (auto &run : runs) {
-                run->session->session().step();
-                run->scheduler->poll();
-            }
-        });
-        nudge.start(1);
     }
 
     ScheduledRun &first = *runs.front();

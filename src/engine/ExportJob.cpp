@@ -3,16 +3,17 @@
 namespace zelvane {
 
 namespace {
-constexpr qint64 kSliceMs = 20;
 constexpr qint64 kRecordsPerCheck = 16;
+// Whatever the clock says, a slice writes no more than this many records.
+constexpr int kChecksPerSlice = 4096;
 } // namespace
 
-ExportJob::ExportJob(std::unique_ptr<RecordingExport> work, QObject *parent)
+ExportJob::ExportJob(std::unique_ptr<RecordingExport> work, QObject *parent, const Clock *clock)
     : QObject(parent)
     , m_work(std::move(work))
+    , m_stepper(clock ? *clock : m_systemClock, kChecksPerSlice, 0)
 {
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &ExportJob::step);
+    connect(&m_stepper, &Stepper::due, this, &ExportJob::step);
 }
 
 bool ExportJob::start(QString *error)
@@ -21,7 +22,7 @@ bool ExportJob::start(QString *error)
         return false;
     m_running = true;
     Q_EMIT progress(0);
-    m_timer.start(0);
+    m_stepper.wakeIn(0);
     return true;
 }
 
@@ -29,7 +30,7 @@ void ExportJob::cancel()
 {
     if (!m_running)
         return;
-    m_timer.stop();
+    m_stepper.stop();
     m_work->abandon();
     m_running = false;
 }
@@ -38,20 +39,23 @@ void ExportJob::step()
 {
     if (!m_running)
         return;
-    QElapsedTimer slice;
-    slice.start();
     QString error;
-    while (!m_work->done() && slice.elapsed() < kSliceMs) {
-        if (!m_work->step(kRecordsPerCheck, &error)) {
-            m_running = false;
-            Q_EMIT finished(false, error);
-            return;
-        }
+    bool failed = false;
+    m_stepper.runSlice([&] {
+        if (m_work->done())
+            return false;
+        failed = !m_work->step(kRecordsPerCheck, &error);
+        return !failed;
+    });
+    if (failed) {
+        m_running = false;
+        Q_EMIT finished(false, error);
+        return;
     }
     const qint64 total = std::max<qint64>(1, m_work->totalRecords());
     Q_EMIT progress(int(m_work->writtenRecords() * 100 / total));
     if (!m_work->done()) {
-        m_timer.start(0);
+        m_stepper.wakeIn(0);
         return;
     }
     m_running = false;

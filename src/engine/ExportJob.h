@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/RecordingExport.h"
+#include "engine/Stepper.h"
+#include "platform/Clock.h"
 
-#include <QElapsedTimer>
 #include <QObject>
-#include <QTimer>
 
 #include <memory>
 
@@ -19,7 +19,9 @@ class ExportJob : public QObject
     Q_OBJECT
 
 public:
-    explicit ExportJob(std::unique_ptr<RecordingExport> work, QObject *parent = nullptr);
+    // Slices are timed on `clock`, the system clock when none is given.
+    explicit ExportJob(std::unique_ptr<RecordingExport> work, QObject *parent = nullptr,
+                       const Clock *clock = nullptr);
 
     // Checks the recording and opens the file; false with the reason.
     bool start(QString *error);
@@ -38,7 +40,8 @@ Q_SIGNALS:
 
 private:
     std::unique_ptr<RecordingExport> m_work;
-    QTimer m_timer;
+    SystemClock m_systemClock;
+    Stepper m_stepper;
     bool m_running = false;
 };
 

@@ -15,11 +15,6 @@
 namespace zelvane {
 
 namespace {
-// A step that falls behind catches up in slices this long, so the window
-// keeps answering between them.
-constexpr std::int64_t kSliceMs = 8;
-// While paused the loop looks at the flag this often.
-constexpr std::int64_t kPausePollMs = 10;
 // A device that paces itself is looked at this often; what arrived meanwhile
 // is drawn in one go.
 constexpr std::int64_t kStreamStepMs = 10;
@@ -29,6 +24,8 @@ constexpr std::int64_t kCatchUpMs = 1000;
 constexpr qsizetype kJumpRecordsTold = 10;
 // Upper bound of passes in one step, whatever the clock says.
 constexpr int kMaxPassesPerStep = 20000;
+// The loop looks at the clock at least this often.
+constexpr std::int64_t kLongestWakeMs = 1000;
 } // namespace
 
 LiveSession::LiveSession(MainState &state, Recorder &recorder, Clock &clock, ChartTrace &chart,
@@ -38,12 +35,11 @@ LiveSession::LiveSession(MainState &state, Recorder &recorder, Clock &clock, Cha
     , m_recorder(recorder)
     , m_clock(clock)
     , m_chart(chart)
+    , m_stepper(clock, kMaxPassesPerStep, kLongestWakeMs)
+    , m_timer1(clock)
 {
-    m_loopTimer.setSingleShot(true);
-    m_loopTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_loopTimer, &QTimer::timeout, this, &LiveSession::step);
-    m_timer1.setInterval(1000);
-    connect(&m_timer1, &QTimer::timeout, this, &LiveSession::elapsedTick);
+    connect(&m_stepper, &Stepper::due, this, &LiveSession::step);
+    connect(&m_timer1, &ClockTimer::timeout, this, &LiveSession::elapsedTick);
 }
 
 QString LiveSession::systemTimeText(const QDateTime &t)
@@ -156,7 +152,7 @@ bool LiveSession::begin(bool recordingRequested, const RecordingRequest *recordi
     Q_EMIT startTimeChanged(now.toString(QStringLiteral("HH:mm:ss")));
     m_readingTime = now.toString(QStringLiteral("HH:mm:ss"));
     Q_EMIT readingTimeChanged(m_readingTime);
-    m_timer1.start();
+    m_timer1.start(1000);
     Q_EMIT elapsedChanged(QStringLiteral("00:00:00"));
 
     // Only a wrap clears the lamps: what lit them before the start stays lit.
@@ -180,7 +176,7 @@ bool LiveSession::begin(bool recordingRequested, const RecordingRequest *recordi
     Q_EMIT chartChanged();
     // The first pass tests the duration too: a limit already reached ends the
     // session before its first reading.
-    std::int64_t firstWake = m_recorder.paced() ? kStreamStepMs : m_period > 0 ? m_period : kPausePollMs;
+    std::int64_t firstWake = m_recorder.paced() ? kStreamStepMs : m_period > 0 ? m_period : Stepper::kPausePollMs;
     if (const std::optional<std::int64_t> end = limitEnd())
         firstWake = std::clamp<std::int64_t>(*end - m_clock.nowMs(), 0, firstWake);
     schedule(firstWake);
@@ -194,7 +190,7 @@ std::int32_t LiveSession::recordNumber() const
 
 void LiveSession::schedule(std::int64_t delayMs)
 {
-    m_loopTimer.start(static_cast<int>(std::clamp<std::int64_t>(delayMs, 0, 1000)));
+    m_stepper.wakeIn(delayMs);
 }
 
 void LiveSession::tick()
@@ -226,19 +222,12 @@ void LiveSession::handReading(const QDateTime &taken, qint64 missedBefore)
     Q_EMIT readingTaken(s.sampleBuffer[2], s.sampleBuffer[3], taken, missedBefore);
 }
 
-std::int64_t LiveSession::durationEnd() const
-{
-    // Any number may be typed into the box; a century is as good as forever.
-    const double ms = std::clamp(m_state.durationMinutes, -1.0, 100.0 * 366 * 24 * 60) * 60.0 * 1000.0;
-    return m_sessionStart + static_cast<std::int64_t>(ms);
-}
-
 std::optional<std::int64_t> LiveSession::limitEnd() const
 {
     if (m_scheduled)
         return m_sessionStart + m_scheduledLengthMs;
     if (m_state.durationEnabled)
-        return durationEnd();
+        return durationEndMs(m_sessionStart, m_state.durationMinutes);
     return std::nullopt;
 }
 
@@ -271,10 +260,11 @@ void LiveSession::step()
 {
     // A message box opened by a pass runs its own event loop; a step that
     // arrives through it must not run passes inside the one in progress.
-    if (!m_running || m_inStep)
+    if (!m_running)
         return;
-    m_inStep = true;
-    struct Leave { bool &flag; ~Leave() { flag = false; } } guard{m_inStep};
+    const Stepper::Scope scope = m_stepper.enter();
+    if (!scope)
+        return;
     if (m_state.sessionStopped) {
         endSession();
         return;
@@ -299,37 +289,31 @@ void LiveSession::step()
 
     const auto lampsBefore = m_state.alertLit;
     const auto permBefore = m_state.alertPermLit;
-    const std::int64_t sliceStart = m_clock.nowMs();
     bool ticked = false;
     bool leave = false;
     std::int64_t delay = 0;
 
-    for (int passes = 0;; ++passes) {
+    const bool sliceUsedUp = m_stepper.runSlice([&] {
         runPass(ticked, leave);
         if (leave || m_state.sessionStopped || !m_running)
-            break;
-        if (m_state.paused) {
-            delay = kPausePollMs;
-            break;
+            return false;
+        if (m_state.paused || m_period <= 0) {
+            delay = Stepper::kPausePollMs;
+            return false;
         }
         const std::int64_t now = m_clock.nowMs();
-        if (m_period <= 0) {
-            delay = kPausePollMs;
-            break;
-        }
         if (now < m_deadline) {
             // One more pass right away would only wrap the chart; do it now
             // so a sweep that just ended is cleared before the next reading.
             if (m_state.xPrev > kChartWidth)
-                continue;
+                return true;
             delay = m_deadline - now;
-            break;
+            return false;
         }
-        if (now - sliceStart >= kSliceMs || passes >= kMaxPassesPerStep) {
-            delay = 0;
-            break;
-        }
-    }
+        return true;
+    });
+    if (sliceUsedUp)
+        delay = 0;
 
     if (ticked)
         emitStepChanges(lampsBefore, permBefore);
@@ -375,7 +359,7 @@ void LiveSession::pausedStep()
         return;
     }
     if (m_running)
-        schedule(kPausePollMs);
+        schedule(Stepper::kPausePollMs);
 }
 
 void LiveSession::streamStep()
@@ -464,7 +448,7 @@ void LiveSession::endSession()
     if (!m_running)
         return;
     m_running = false;
-    m_loopTimer.stop();
+    m_stepper.stop();
     if (m_jumps > 0)
         Q_EMIT sequenceJumps(m_jumps, m_missed, m_jumpRecords);
     const bool scheduled = std::exchange(m_scheduled, false);

@@ -4,6 +4,7 @@
 #include "engine/LineRateCheck.h"
 #include "engine/MainState.h"
 #include "engine/StartDialogs.h"
+#include "engine/Stepper.h"
 #include "platform/Clock.h"
 #include "platform/Recorder.h"
 
@@ -12,7 +13,6 @@
 #include <QMap>
 #include <optional>
 #include <QObject>
-#include <QTimer>
 
 #include <vector>
 
@@ -66,7 +66,7 @@ public:
     // the scheduler.
     bool startScheduled(std::int64_t lengthMs);
     // Milliseconds until the loop's next wake, -1 when none is due.
-    int pendingWakeMs() const { return m_loopTimer.isActive() ? m_loopTimer.interval() : -1; }
+    int pendingWakeMs() const { return m_stepper.pendingWakeMs(); }
     // Milliseconds between readings for this session; 0 when the rate gives
     // no tick (a rate of 0 or less).
     std::int64_t period() const { return m_period; }
@@ -146,7 +146,6 @@ private:
     void note(const QString &event, const QJsonObject &fields = {}, const QDateTime &at = {});
     // Environment values that arrived: into the ledger, and told.
     void takeEnvironment();
-    std::int64_t durationEnd() const;
     // When the session must end: a scheduled cycle's length, or the
     // duration box when it is ticked; none otherwise.
     std::optional<std::int64_t> limitEnd() const;
@@ -159,10 +158,9 @@ private:
     RecordingControl *m_recordingControl = nullptr;
     Database *m_database = nullptr;
 
-    QTimer m_loopTimer;
-    QTimer m_timer1;
+    Stepper m_stepper;
+    ClockTimer m_timer1; // the elapsed time, once a second
     bool m_running = false;
-    bool m_inStep = false;
     bool m_scheduled = false;
     std::int64_t m_scheduledLengthMs = 0;
     std::int64_t m_period = 10;

@@ -17,13 +17,10 @@
 namespace zelvane {
 
 namespace {
-// Passes that have fallen behind run back to back for at most this long
-// before the event loop gets a turn.
-constexpr std::int64_t kSliceMs = 8;
-// While paused the loop looks at the flag this often.
-constexpr std::int64_t kPausePollMs = 10;
 // Upper bound of passes in one step, whatever the clock says.
 constexpr int kMaxPassesPerStep = 4096;
+// The longest pause between points that the speed box can ask for.
+constexpr std::int64_t kLongestWakeMs = 3'600'000;
 // A step that comes this late (the window was busy) does not race to catch
 // up: the pace starts again from now.
 constexpr std::int64_t kMaxLagMs = 500;
@@ -42,14 +39,13 @@ Playback::Playback(MainState &state, Clock &clock, Prompts &prompts, ChartTrace 
     , m_prompts(prompts)
     , m_chart(chart)
     , m_session(session)
+    , m_stepper(clock, kMaxPassesPerStep, kLongestWakeMs)
+    , m_searchStepper(clock, kSearchRecordsPerSlice, 0)
+    , m_timer1(clock)
 {
-    m_loopTimer.setSingleShot(true);
-    m_loopTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_loopTimer, &QTimer::timeout, this, &Playback::step);
-    m_searchTimer.setSingleShot(true);
-    connect(&m_searchTimer, &QTimer::timeout, this, &Playback::searchStep);
-    m_timer1.setInterval(1000);
-    connect(&m_timer1, &QTimer::timeout, this, &Playback::showElapsed);
+    connect(&m_stepper, &Stepper::due, this, &Playback::step);
+    connect(&m_searchStepper, &Stepper::due, this, &Playback::searchStep);
+    connect(&m_timer1, &ClockTimer::timeout, this, &Playback::showElapsed);
 }
 
 void Playback::play(const FileChoice &chosen)
@@ -171,7 +167,7 @@ void Playback::playRecording()
     s.sessionStopped = false;
     s.sampleCount = 0;
     m_playStart = m_clock.nowMs();
-    m_timer1.start();
+    m_timer1.start(1000);
     Q_EMIT elapsedChanged(QStringLiteral("00:00:00"));
 
     m_chart.drawChartGrid();
@@ -214,12 +210,6 @@ void Playback::decodeAt(int position)
     s.sampleBuffer[static_cast<std::size_t>(s.idxMarea)] = decodedSample(m_record, fieldMarea, position);
     s.sampleBuffer[static_cast<std::size_t>(s.idxIncrespature)] =
         decodedSample(m_record, fieldIncrespature, position);
-}
-
-std::int64_t Playback::durationEnd() const
-{
-    const double ms = std::clamp(m_state.durationMinutes, -1.0, 100.0 * 366 * 24 * 60) * 60.0 * 1000.0;
-    return m_playStart + static_cast<std::int64_t>(ms);
 }
 
 Playback::PassResult Playback::pass()
@@ -287,60 +277,61 @@ Playback::PassResult Playback::pass()
     decodeAt(m_posInRecord);
     m_chart.plotReading();
 
-    if (s.durationEnabled && m_clock.nowMs() >= durationEnd())
+    if (s.durationEnabled && m_clock.nowMs() >= durationEndMs(m_playStart, s.durationMinutes))
         return PassResult::Leave;
     return PassResult::Drawn;
 }
 
 void Playback::step()
 {
-    if (!m_playing || m_inStep || m_searching)
+    if (!m_playing || m_searching)
         return;
-    m_inStep = true;
-    struct Leave { bool &flag; ~Leave() { flag = false; } } guard{m_inStep};
+    const Stepper::Scope scope = m_stepper.enter();
+    if (!scope)
+        return;
 
     if (m_state.paused && !m_state.sessionStopped) {
         m_due = m_clock.nowMs();
-        schedule(kPausePollMs);
+        schedule(Stepper::kPausePollMs);
         return;
     }
 
-    const std::int64_t sliceStart = m_clock.nowMs();
+    const std::int64_t now = m_clock.nowMs();
     // Woken early (a Stop or a search ending asks for a step at once): only
     // a stop is handled before the point falls due.
-    if (sliceStart < m_due && !m_state.sessionStopped) {
-        schedule(m_due - sliceStart);
+    if (now < m_due && !m_state.sessionStopped) {
+        schedule(m_due - now);
         return;
     }
     const auto lampsBefore = m_state.alertLit;
     const auto permBefore = m_state.alertPermLit;
     std::int64_t delay = 0;
-    int passes = 0;
+    PassResult result = PassResult::Drawn;
 
-    for (;;) {
-        const PassResult result = pass();
-        ++passes;
-        if (result != PassResult::Drawn) {
-            flush();
-            if (lampsBefore != m_state.alertLit || permBefore != m_state.alertPermLit)
-                Q_EMIT lampsChanged();
-            finish(result);
-            return;
-        }
+    m_stepper.runSlice([&] {
+        result = pass();
+        if (result != PassResult::Drawn)
+            return false;
         const std::int64_t now = m_clock.nowMs();
         const double v = m_state.playbackSpeed;
-        const std::int64_t pause = v > 0 ? std::min<std::int64_t>(roundHalfEven(2 * v), 3'600'000) : 0;
+        const std::int64_t pause = v > 0 ? std::min<std::int64_t>(roundHalfEven(2 * v), kLongestWakeMs) : 0;
         if (pause == 0 || now - m_due > kMaxLagMs)
             m_due = now;
         m_due += pause;
         if (m_due > now) {
             delay = m_due - now;
-            break;
+            return false;
         }
-        if (now - sliceStart >= kSliceMs || passes >= kMaxPassesPerStep)
-            break;
-    }
+        return true;
+    });
 
+    if (result != PassResult::Drawn) {
+        flush();
+        if (lampsBefore != m_state.alertLit || permBefore != m_state.alertPermLit)
+            Q_EMIT lampsChanged();
+        finish(result);
+        return;
+    }
     flush();
     if (lampsBefore != m_state.alertLit || permBefore != m_state.alertPermLit)
         Q_EMIT lampsChanged();
@@ -369,14 +360,14 @@ void Playback::flush()
 
 void Playback::schedule(std::int64_t delayMs)
 {
-    m_loopTimer.start(static_cast<int>(std::clamp<std::int64_t>(delayMs, 0, 3'600'000)));
+    m_stepper.wakeIn(delayMs);
 }
 
 void Playback::finish(PassResult how)
 {
     MainState &s = m_state;
     m_playing = false;
-    m_loopTimer.stop();
+    m_stepper.stop();
     m_timer1.stop();
     m_file.close();
     Q_EMIT playingChanged(false);
@@ -403,11 +394,11 @@ void Playback::finish(PassResult how)
 void Playback::abortSilently()
 {
     m_playing = false;
-    m_loopTimer.stop();
+    m_stepper.stop();
     m_timer1.stop();
     if (m_searching) {
         m_searching = false;
-        m_searchTimer.stop();
+        m_searchStepper.stop();
         Q_EMIT waitWindowChanged(false);
     }
     m_file.close();

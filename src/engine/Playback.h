@@ -3,12 +3,12 @@
 #include "engine/ChartTrace.h"
 #include "engine/LiveSession.h"
 #include "engine/MainState.h"
+#include "engine/Stepper.h"
 #include "core/RecordingFile.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include <array>
 
@@ -146,7 +146,6 @@ private:
     void fail(const QString &reason);
     void flush();
     void schedule(std::int64_t delayMs);
-    std::int64_t durationEnd() const;
     void endSearch(SearchEnd how);
     void showElapsed();
 
@@ -161,11 +160,12 @@ private:
     std::int32_t m_recordNumber = 0;
     std::int16_t m_posInRecord = 0;
 
-    QTimer m_loopTimer;
-    QTimer m_searchTimer;
-    QTimer m_timer1;
+    // Records the search examines in one slice at most.
+    static constexpr int kSearchRecordsPerSlice = 64;
+    Stepper m_stepper;
+    Stepper m_searchStepper;
+    ClockTimer m_timer1; // the time played, once a second
     bool m_playing = false;
-    bool m_inStep = false;
     bool m_newScreen = false;
     std::int64_t m_playStart = 0;
     std::int64_t m_due = 0;

@@ -7,13 +7,11 @@
 
 #include <QCoreApplication>
 
+#include <optional>
+
 namespace zelvane {
 
 namespace {
-// Records examined in one slice at most, whatever the clock says; a slice
-// also ends after a few milliseconds so the window keeps answering.
-constexpr int kRecordsPerSlice = 64;
-constexpr std::int64_t kSliceMs = 8;
 // The record number shown follows the search this often.
 constexpr std::int64_t kProgressMs = 250;
 } // namespace
@@ -38,7 +36,7 @@ void Playback::searchClicked()
     Q_EMIT pauseChanged(true);
     m_searching = true;
     m_lastProgress = m_clock.nowMs();
-    m_searchTimer.start(0);
+    m_searchStepper.wakeIn(0);
 }
 
 void Playback::searchStep()
@@ -46,26 +44,26 @@ void Playback::searchStep()
     if (!m_searching)
         return;
     MainState &s = m_state;
-    const std::int64_t sliceStart = m_clock.nowMs();
+    std::optional<SearchEnd> end;
 
-    for (int records = 0; records < kRecordsPerSlice; ++records) {
+    m_searchStepper.runSlice([&] {
         // Without a playback there is no open recording to search.
         if (!m_playing || !m_file.isOpen()) {
-            endSearch(SearchEnd::Error);
-            return;
+            end = SearchEnd::Error;
+            return false;
         }
         if (s.sessionStopped) {
-            endSearch(SearchEnd::NoPeak);
-            return;
+            end = SearchEnd::NoPeak;
+            return false;
         }
         if (m_posInRecord <= 0 || m_posInRecord >= kSamplesPerRecord) {
             if (m_recordNumber > s.recordCount) {
-                endSearch(SearchEnd::NoPeak);
-                return;
+                end = SearchEnd::NoPeak;
+                return false;
             }
             if (!m_file.read(m_recordNumber, m_record)) {
-                endSearch(SearchEnd::Error);
-                return;
+                end = SearchEnd::Error;
+                return false;
             }
             m_posInRecord = 0;
             m_recordNumber += 1;
@@ -75,11 +73,14 @@ void Playback::searchStep()
         m_posInRecord = static_cast<std::int16_t>(peak > 0 ? peak : kSamplesPerRecord);
         decodeAt(m_posInRecord);
         if (peak > 0) {
-            endSearch(SearchEnd::Peak);
-            return;
+            end = SearchEnd::Peak;
+            return false;
         }
-        if (m_clock.nowMs() - sliceStart >= kSliceMs)
-            break;
+        return true;
+    });
+    if (end) {
+        endSearch(*end);
+        return;
     }
 
     const std::int64_t now = m_clock.nowMs();
@@ -87,14 +88,14 @@ void Playback::searchStep()
         m_lastProgress = now;
         Q_EMIT recordNumberChanged(m_recordNumber);
     }
-    m_searchTimer.start(0);
+    m_searchStepper.wakeIn(0);
 }
 
 void Playback::endSearch(SearchEnd how)
 {
     MainState &s = m_state;
     m_searching = false;
-    m_searchTimer.stop();
+    m_searchStepper.stop();
 
     switch (how) {
     case SearchEnd::Peak:

@@ -31,10 +31,9 @@ Scheduler::Scheduler(MainState &state, Recorder &recorder, Clock &clock, Prompts
     , m_prompts(prompts)
     , m_session(session)
     , m_control(control)
+    , m_stepper(clock, 1, kLongestWakeMs)
 {
-    m_wake.setSingleShot(true);
-    m_wake.setTimerType(Qt::PreciseTimer);
-    connect(&m_wake, &QTimer::timeout, this, &Scheduler::poll);
+    connect(&m_stepper, &Stepper::due, this, &Scheduler::poll);
     connect(&m_session, &LiveSession::sessionEnded, this, &Scheduler::onSessionEnded);
 }
 
@@ -113,16 +112,15 @@ bool Scheduler::start(const QString &chosen)
 
 void Scheduler::wakeIn(std::int64_t ms)
 {
-    m_wake.start(static_cast<int>(std::clamp<std::int64_t>(ms, 0, kLongestWakeMs)));
+    m_stepper.wakeIn(ms);
 }
 
 void Scheduler::poll()
 {
-    if (m_inPoll)
+    const Stepper::Scope scope = m_stepper.enter();
+    if (!scope)
         return;
-    m_inPoll = true;
-    struct Leave { bool &flag; ~Leave() { flag = false; } } guard{m_inPoll};
-    m_wake.stop();
+    m_stepper.stop();
 
     if (m_phase == Phase::Waiting) {
         const std::int64_t startMs = std::int64_t(m_startMinutes) * 60 * 1000;
@@ -220,7 +218,7 @@ void Scheduler::onSessionEnded()
 void Scheduler::stopClicked()
 {
     setStartEnabled(true);
-    m_wake.stop();
+    m_stepper.stop();
     m_phase = Phase::Idle;
     m_control.holdForSchedule(false);
     // However the schedule stood, the window is left as after the main

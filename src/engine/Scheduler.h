@@ -9,7 +9,7 @@
 #include "engine/ScheduleCheck.h"
 
 #include <QObject>
-#include <QTimer>
+#include "engine/Stepper.h"
 
 namespace zelvane {
 
@@ -106,10 +106,9 @@ private:
     Database *m_database = nullptr;
     Playback *m_playback = nullptr;
 
-    QTimer m_wake;
+    Stepper m_stepper;
     Phase m_phase = Phase::Idle;
     bool m_startEnabled = true;
-    bool m_inPoll = false;
     int m_startMinutes = 0;
     int m_cycleMinutes = 0;
     std::int64_t m_intervalMs = 0;
