@@ -118,7 +118,6 @@ void sessionShare(bool withSpectrum, double seconds, const QString &folder)
     SimulatedRecorder recorder;
     BenchPrompts prompts(QDir(folder).filePath(withSpectrum ? "with.txt" : "without.txt"));
     MainWindow window(recorder, clock, prompts);
-    window.state().fourierEnabled = withSpectrum;
     window.show();
     if (withSpectrum)
         window.findChild<QAction *>(QStringLiteral("spectrumAction"))->trigger();

@@ -78,7 +78,6 @@ Measure runWriter(const QDir &dir)
         || !wav.openPair(dir.filePath(QStringLiteral("writer_I.wav")), dir.filePath(QStringLiteral("writer_M.wav")),
                             &error))
         fail(error);
-    state.wavRecording = true;
 
     const Measure m = measure([&] {
         for (int i = 0; i < kReadings; ++i) {

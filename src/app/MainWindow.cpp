@@ -312,10 +312,8 @@ void MainWindow::endProgram()
     // pair carries its final sizes.
     if (m_state.recording)
         m_recordingControl.recordingEnd();
-    if (m_state.wavRecording) {
+    if (m_recordingControl.isWavRecording())
         m_recordingControl.finishWavPair();
-        m_state.wavRecording = false;
-    }
     // The session's next step, if one comes before the program ends, only
     // winds the loop down.
     m_state.sessionStopped = true;

@@ -40,8 +40,6 @@ void MainWindow::wireSpectrum()
 
 void MainWindow::showRecordedSpectrum()
 {
-    if (!m_state.fourierEnabled)
-        return;
     // By the time a record is reported written, the record buffer already
     // holds the first reading of the next one: the record is read back from
     // the file, where it now stands whole.

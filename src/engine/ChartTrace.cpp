@@ -56,11 +56,22 @@ void ChartTrace::drawTideGrid()
 
 void ChartTrace::startSweep()
 {
-    MainState &s = m_state;
-    s.xPrev = 0;
-    s.xCurrent = s.xStep;
-    s.yPrevIncrespature = kChartHeight - heightOf(s.sampleBuffer[s.idxIncrespature]);
-    s.yPrevMarea = kChartHeight - heightOf(s.sampleBuffer[s.idxMarea]);
+    const MainState &s = m_state;
+    m_newScreenAsked = false;
+    m_sweep.xPrev = 0;
+    m_sweep.xCurrent = m_sweep.xStep;
+    m_sweep.yPrevIncrespature = kChartHeight - heightOf(s.sampleBuffer[s.idxIncrespature]);
+    m_sweep.yPrevMarea = kChartHeight - heightOf(s.sampleBuffer[s.idxMarea]);
+}
+
+void ChartTrace::restartSweep(double xFrom)
+{
+    m_newScreenAsked = false;
+    m_sweep.xPrev = xFrom;
+    m_sweep.xCurrent = m_sweep.xStep;
+    // A height of 0 makes the first reading start its own segment.
+    m_sweep.yPrevIncrespature = 0;
+    m_sweep.yPrevMarea = 0;
 }
 
 void ChartTrace::lampUpdate(std::int32_t height)
@@ -75,32 +86,35 @@ void ChartTrace::lampUpdate(std::int32_t height)
 
 void ChartTrace::plotReading()
 {
-    MainState &s = m_state;
+    const MainState &s = m_state;
+    Sweep &w = m_sweep;
     const double h = kChartHeight;
 
+    // A channel switched off keeps its last height, so the trace goes on
+    // from there when it is switched on again.
     if (s.channelEnabled[0]) {
         const std::int32_t y = heightOf(s.sampleBuffer[s.idxIncrespature]);
         lampUpdate(y);
-        s.yIncrespature = static_cast<std::int32_t>(h) - y;
-        if (s.yPrevIncrespature == 0)
-            s.yPrevIncrespature = s.yIncrespature;
-        const bool trigger = s.triggerEnabled && s.triggerSquares > 0 && isBeyondSquares(s.yIncrespature, s.triggerSquares);
-        add({ChartStroke::Kind::Line, false, s.xPrev, s.yPrevIncrespature, s.xCurrent, double(s.yIncrespature),
+        m_yIncrespature = static_cast<std::int32_t>(h) - y;
+        if (w.yPrevIncrespature == 0)
+            w.yPrevIncrespature = m_yIncrespature;
+        const bool trigger = s.triggerEnabled && s.triggerSquares > 0 && isBeyondSquares(m_yIncrespature, s.triggerSquares);
+        add({ChartStroke::Kind::Line, false, w.xPrev, w.yPrevIncrespature, w.xCurrent, double(m_yIncrespature),
              trigger ? kOrange : s.colourIncrespature});
     }
 
     if (s.channelEnabled[1]) {
-        s.yMarea = static_cast<std::int32_t>(h) - heightOf(s.sampleBuffer[s.idxMarea]);
-        if (s.yPrevMarea == 0)
-            s.yPrevMarea = s.yMarea;
-        add({ChartStroke::Kind::Line, s.separateTideChart && m_hasTideChart, s.xPrev, s.yPrevMarea, s.xCurrent, double(s.yMarea),
+        m_yMarea = static_cast<std::int32_t>(h) - heightOf(s.sampleBuffer[s.idxMarea]);
+        if (w.yPrevMarea == 0)
+            w.yPrevMarea = m_yMarea;
+        add({ChartStroke::Kind::Line, s.separateTideChart && m_hasTideChart, w.xPrev, w.yPrevMarea, w.xCurrent, double(m_yMarea),
              s.colourMarea});
     }
 
-    s.yPrevIncrespature = s.yIncrespature;
-    s.yPrevMarea = s.yMarea;
-    s.xPrev = s.xCurrent;
-    s.xCurrent = s.xCurrent + s.xStep;
+    w.yPrevIncrespature = m_yIncrespature;
+    w.yPrevMarea = m_yMarea;
+    w.xPrev = w.xCurrent;
+    w.xCurrent = w.xCurrent + w.xStep;
 }
 
 bool ChartTrace::toggleTideChart()

@@ -52,6 +52,18 @@ public:
     // A new sweep: x back to the left edge, starting heights from the readings
     // now in sampleBuffer, so the first segment starts where the trace is.
     void startSweep();
+    // A new sweep of a playback: the first segment starts at `xFrom` and at
+    // the height of the first reading plotted.
+    void restartSweep(double xFrom);
+    // The horizontal distance between two readings, from the time scale.
+    void setXStep(std::int16_t step) { m_sweep.xStep = step; }
+    std::int16_t xStep() const { return m_sweep.xStep; }
+    // The sweep has crossed the right edge, or a new screen was asked for:
+    // the next reading begins a new screen.
+    bool sweepEnded() const { return m_newScreenAsked || m_sweep.xPrev > kChartWidth; }
+    // Asks for a new screen before the next reading (a jump to another place
+    // of a recording).
+    void endSweep() { m_newScreenAsked = true; }
     // Toggles the separate tide chart; true when it is now shown.
     bool toggleTideChart();
     void clearAlertLamps();     // the peak lamps to white
@@ -77,7 +89,22 @@ private:
     void add(const ChartStroke &stroke);
     void lampUpdate(std::int32_t height);
 
+    // Where the last segment ended and the next one ends, in the chart's scale.
+    struct Sweep
+    {
+        std::int16_t xStep = 6;
+        double xCurrent = 0;
+        double xPrev = 0;
+        double yPrevIncrespature = 0;
+        double yPrevMarea = 0;
+    };
+
     MainState &m_state;
+    Sweep m_sweep;
+    bool m_newScreenAsked = false;
+    // The last heights plotted; a channel switched off keeps its own.
+    std::int32_t m_yIncrespature = 0;
+    std::int32_t m_yMarea = 0;
     bool m_keep = false;
     bool m_hasTideChart = false;
     std::vector<ChartStroke> m_strokes;

@@ -158,7 +158,7 @@ bool LiveSession::begin(bool recordingRequested, const RecordingRequest *recordi
     // Only a wrap clears the lamps: what lit them before the start stays lit.
     m_chart.drawChartGrid();
 
-    s.xStep = xStepFor(kChartWidth, s.nsampleSec, s.secondsPerScreen);
+    m_chart.setXStep(xStepFor(kChartWidth, s.nsampleSec, s.secondsPerScreen));
 
     // A rate of 0 or less gives no tick at all; a rate above 2000 per second
     // would give a period of 0, which we hold at 1 ms.
@@ -214,7 +214,7 @@ void LiveSession::tick()
 void LiveSession::handReading(const QDateTime &taken, qint64 missedBefore)
 {
     MainState &s = m_state;
-    s.xStep = xStepFor(kChartWidth, s.nsampleSec, s.secondsPerScreen);
+    m_chart.setXStep(xStepFor(kChartWidth, s.nsampleSec, s.secondsPerScreen));
     ++s.sampleCount;
     m_chart.plotReading();
     if (s.recording && m_recordingControl)
@@ -234,7 +234,7 @@ std::optional<std::int64_t> LiveSession::limitEnd() const
 void LiveSession::wrapIfDue()
 {
     MainState &s = m_state;
-    if (s.xPrev > kChartWidth) {
+    if (m_chart.sweepEnded()) {
         m_chart.drawChartGrid();
         m_chart.startSweep();
         s.displayedRecord = recordNumber();
@@ -305,7 +305,7 @@ void LiveSession::step()
         if (now < m_deadline) {
             // One more pass right away would only wrap the chart; do it now
             // so a sweep that just ended is cleared before the next reading.
-            if (m_state.xPrev > kChartWidth)
+            if (m_chart.sweepEnded())
                 return true;
             delay = m_deadline - now;
             return false;
@@ -487,10 +487,8 @@ void LiveSession::stopAction()
     Q_EMIT runningChanged(false);
     Q_EMIT settingsChanged();
 
-    if (s.wavRecording) {
-        if (m_recordingControl)
-            m_recordingControl->finishWavPair();
-        s.wavRecording = false;
+    if (m_recordingControl && m_recordingControl->isWavRecording()) {
+        m_recordingControl->finishWavPair();
         Q_EMIT wavPairFinished();
     }
 

@@ -25,15 +25,9 @@ struct MainState
     // Chart drawing. displayedRecord is the record whose readings began the
     // screen now drawn, whichever activity draws it: marks set on the chart
     // go onto it. The recording's record buffer and counter are its writer's
-    // (RecordWriter), the playback's place in its file is the playback's.
+    // (RecordWriter), the playback's place in its file is the playback's,
+    // the sweep across the screen is the chart trace's.
     std::int32_t displayedRecord = 0;
-    std::int16_t xStep = 6;
-    double xCurrent = 0;
-    double xPrev = 0;
-    double yPrevIncrespature = 0;
-    double yPrevMarea = 0;
-    std::int32_t yIncrespature = 0;
-    std::int32_t yMarea = 0;
     std::uint32_t colourIncrespature = 65535;   // yellow
     std::uint32_t colourMarea = 16777215;       // white
     bool separateTideChart = false;
@@ -49,7 +43,6 @@ struct MainState
     bool sessionStopped = true;
     bool paused = false;
     bool recording = false;
-    bool wavRecording = false;
     bool markPending = false;
 
     // Time-scale tables; entry 0 holds the highest index the buttons reach.
@@ -68,7 +61,6 @@ struct MainState
     bool durationEnabled = false;   // the session ends after durationMinutes
     double durationMinutes = 0;     // a scheduled cycle's length
     bool recordRequested = false;   // the session was started to record
-    bool fourierEnabled = true;     // each record written gets its test spectrum
     std::int64_t sampleCount = 0;   // readings taken or played this session
 
     // Chart captions written by the caption update.

@@ -175,11 +175,8 @@ void Playback::playRecording()
     // "This screen" begins with the playback: what an earlier one lit goes.
     m_chart.clearAlertLamps();
 
-    s.xStep = xStepFor(kChartWidth, s.nsampleSec, s.secondsPerScreen);
-    s.xPrev = 0;
-    s.yPrevIncrespature = 0;
-    s.yPrevMarea = 0;
-    s.xCurrent = s.xStep;
+    m_chart.setXStep(xStepFor(kChartWidth, s.nsampleSec, s.secondsPerScreen));
+    m_chart.restartSweep(0);
     m_posInRecord = 0;
     m_recordNumber = 2;
 
@@ -222,20 +219,17 @@ Playback::PassResult Playback::pass()
     if (s.sessionStopped)
         return PassResult::Leave;
 
-    if (s.xPrev > kChartWidth || s.jumpPending) {
+    if (m_chart.sweepEnded() || s.jumpPending) {
         s.jumpPending = false;
         m_posInRecord = 0;
-        s.xPrev = s.xStep;
-        s.xCurrent = s.xStep;
-        s.yPrevIncrespature = 0;
-        s.yPrevMarea = 0;
+        m_chart.restartSweep(m_chart.xStep());
         m_chart.drawChartGrid();
         s.displayedRecord = m_recordNumber;
         m_chart.clearAlertLamps();
         m_newScreen = true;
     }
 
-    s.xStep = xStepFor(kChartWidth, s.nsampleSec, s.secondsPerScreen);
+    m_chart.setXStep(xStepFor(kChartWidth, s.nsampleSec, s.secondsPerScreen));
 
     if (m_posInRecord <= 0 || m_posInRecord >= kSamplesPerRecord) {
         if (m_recordNumber > s.recordCount)
@@ -468,7 +462,7 @@ void Playback::showMarkRecord(std::int32_t record)
     m_recordNumber = record;
     Q_EMIT recordNumberChanged(record);
     if (m_playing)
-        m_state.xPrev = kChartWidth + 100;
+        m_chart.endSweep();
 }
 
 void Playback::goToTime(const QString &text)

@@ -29,8 +29,9 @@ class Database;
 // nested event loop.
 //
 // Who steers it: the window forwards clicks to the slots; other controls act
-// only through MainState (sessionStopped, paused, xPrev, jumpPending, and the
-// numbers of the boxes), read at the next pass.
+// only through MainState (sessionStopped, paused, jumpPending, and the
+// numbers of the boxes) and the chart trace's endSweep(), read at the next
+// pass.
 //
 // The playback owns its place in the file, apart from any recording:
 // recordNumber() is the next record to read and posInRecord() the position

@@ -104,7 +104,7 @@ void Playback::endSearch(SearchEnd how)
         m_lastPeakRecord = m_searchReadRecord ? m_recordNumber - 1 : m_searchScreen;
         m_lastPeakPosition = m_posInRecord;
         m_posInRecord = 0;
-        s.xPrev = kChartWidth + 100;
+        m_chart.endSweep();
         m_recordNumber = m_lastPeakRecord;
         s.paused = false;
         Q_EMIT pauseChanged(false);

@@ -157,7 +157,7 @@ RecordWriter::Outcome RecordWriter::addReading(WavPair *wav, QString *error, con
         const std::int32_t n = m_recordNumber + 1;
         if (!writeRecord(n, r, error))
             return Outcome::Failed;
-        if (s.fourierEnabled && s.wavRecording && wav && wav->isOpen()) {
+        if (wav && wav->isOpen()) {
             std::array<std::uint8_t, kSamplesPerRecord> incr{};
             std::array<std::uint8_t, kSamplesPerRecord> marea{};
             for (int i = 1; i <= kSamplesPerRecord; ++i) {

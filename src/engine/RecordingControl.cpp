@@ -250,15 +250,15 @@ void RecordingControl::openWavPairAt(const WavPairPaths &pair)
     s.wavPathIncrespature = pair.increspature;
     s.wavPathMarea = pair.marea;
     QString error;
-    s.wavRecording = m_wav.openPair(pair.increspature, pair.marea, &error);
-    if (!s.wavRecording)
+    m_wavRecording = m_wav.openPair(pair.increspature, pair.marea, &error);
+    if (!m_wavRecording)
         m_prompts.message(error + QCoreApplication::translate("zelvane::RecordingControl", "\r\nLa registrazione prosegue senza i file WAV."));
 }
 
 void RecordingControl::openWavPair(bool replaced, bool wanted)
 {
     MainState &s = m_state;
-    s.wavRecording = false;
+    m_wavRecording = false;
     const WavPairPaths pair = wavPairFor(s.fileName);
     const QString &incr = pair.increspature;
     const QString &marea = pair.marea;
@@ -278,7 +278,7 @@ void RecordingControl::openWavPair(bool replaced, bool wanted)
 void RecordingControl::writeReading(const QDateTime &taken)
 {
     QString error;
-    switch (m_writer.addReading(m_state.wavRecording ? &m_wav : nullptr, &error, taken)) {
+    switch (m_writer.addReading(m_wavRecording ? &m_wav : nullptr, &error, taken)) {
     case RecordWriter::Outcome::Stored:
         break;
     case RecordWriter::Outcome::RecordWritten: {
@@ -314,10 +314,10 @@ void RecordingControl::failWrite(const QString &error)
     m_writer.close();
     indicatorOff();
     QString closing;
-    if (m_state.wavRecording) {
+    if (m_wavRecording) {
         if (!m_wav.close(&closing))
             closing = QStringLiteral("\r\n") + closing;
-        m_state.wavRecording = false;
+        m_wavRecording = false;
     }
     const QString text = QCoreApplication::translate("zelvane::RecordingControl", "La registrazione è stata interrotta: %1\r\n"
                                         "Record completi conservati in %2: %3 (intestazione compresa).%4")
@@ -348,6 +348,7 @@ void RecordingControl::indicatorOff()
 
 void RecordingControl::finishWavPair()
 {
+    m_wavRecording = false;
     if (!m_wav.isOpen())
         return;
     QString error;

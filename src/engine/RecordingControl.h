@@ -75,6 +75,8 @@ public:
     void recordingEnd();
     // Fixes the sizes of the companion pair and closes it.
     void finishWavPair();
+    // The recording's readings go into its WAV pair too.
+    bool isWavRecording() const { return m_wavRecording; }
     bool isFileOpen() const { return m_writer.isOpen(); }
 
     // The path a recording chosen as `chosen` would get on `day`: the name
@@ -126,6 +128,7 @@ private:
 
     RecordWriter m_writer;
     WavPair m_wav;
+    bool m_wavRecording = false;
     LedgerWriter m_ledger;
     long long m_skippedBefore = 0; // the recorder's skipped lines when the record began
     bool m_scheduleHeld = false;

@@ -197,10 +197,8 @@ void Scheduler::finishCycle()
 {
     // Whole records are on the disk already; closing fixes the WAV sizes.
     m_control.writer().close();
-    if (m_state.wavRecording) {
+    if (m_control.isWavRecording())
         m_control.finishWavPair();
-        m_state.wavRecording = false;
-    }
     m_cycleOpen = false;
     Q_EMIT cycleEnded(m_cycle, m_cyclePath);
 }

@@ -24,7 +24,7 @@ private Q_SLOTS:
                  QStringList({"StartDevice", "SetGain 1 5", "SetGain 2 5", "SetGain 3 5", "SetGain 4 5"}));
         QVERIFY(!r.s.sessionStopped);
         QCOMPARE(r.s.playbackSpeed, 20.0);
-        QCOMPARE(r.s.xStep, std::int16_t(6));
+        QCOMPARE(r.trace.xStep(), std::int16_t(6));
         QCOMPARE(r.session.period(), std::int64_t(10));
         QCOMPARE(r.s.captionScreen, QStringLiteral("20 Secondi per grafico"));
         QCOMPARE(r.s.captionSquare, QStringLiteral("1 Secondi per quadretto"));
@@ -261,7 +261,7 @@ private Q_SLOTS:
         QVERIFY(r.session.start(std::nullopt));
         r.runFor(100);
         QCOMPARE(r.s.sampleCount, std::int64_t(0));
-        QCOMPARE(r.s.xStep, std::int16_t(0));
+        QCOMPARE(r.trace.xStep(), std::int16_t(0));
         r.session.stopAction();
         r.session.step();
         QVERIFY(!r.session.isRunning());
@@ -274,7 +274,7 @@ private Q_SLOTS:
         r.runFor(10);
         r.s.secondsPerScreen = 0.1; // ten points per screen
         r.runFor(10);
-        QCOMPARE(r.s.xStep, std::int16_t(1200));
+        QCOMPARE(r.trace.xStep(), std::int16_t(1200));
     }
 
     void stopWhilePausedEndsTheSession()

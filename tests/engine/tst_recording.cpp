@@ -535,7 +535,7 @@ private Q_SLOTS:
         QVERIFY(r.start());
         r.readings(300);
         r.stop();
-        QVERIFY(!r.s.wavRecording);
+        QVERIFY(!r.control.isWavRecording());
         QCOMPARE(bytesOf(r.path("vuota_11-12-2026@0_Increspatura.wav")), wavHeaderBytes(0));
         QCOMPARE(bytesOf(r.path("vuota_11-12-2026@0_Marea.wav")), wavHeaderBytes(0));
         QCOMPARE(bytesOf(r.s.fileName).size(), 2052);
@@ -592,7 +592,7 @@ private Q_SLOTS:
         r.readings(1);
 
         QVERIFY(!r.s.recording);
-        QVERIFY(!r.s.wavRecording);
+        QVERIFY(!r.control.isWavRecording());
         QVERIFY(r.liveSession.isRunning()); // the session itself goes on drawing
         QCoreApplication::sendPostedEvents();
         QCOMPARE(bytesOf(r.s.fileName).size(), 2 * 2052);
@@ -756,7 +756,7 @@ private Q_SLOTS:
         r.io.failAt = failAt;
         r.answer("prova.txt", "", true);
         QVERIFY(r.start());
-        QVERIFY(!r.s.wavRecording);
+        QVERIFY(!r.control.isWavRecording());
         QVERIFY2(r.slow.shown.last().endsWith(": disco pieno\r\nLa registrazione prosegue senza i file WAV."),
                  qPrintable(r.slow.shown.last()));
         QCOMPARE(r.files(), QStringList{"prova_11-12-2026@0.txt"});

@@ -304,7 +304,7 @@ private Q_SLOTS:
         // Hours before the next cycle: already closed, whole and sized.
         QVERIFY(!r.control.isFileOpen());
         QVERIFY(!r.control.wavPair().isOpen());
-        QVERIFY(!r.s.wavRecording);
+        QVERIFY(!r.control.isWavRecording());
         verifyCycleFiles(r.path("serra_11-12-2026@1.txt"), r.path("serra_11-12-2026_Increspatura@1.wav"),
                          r.path("serra_11-12-2026_Marea@1.wav"), 11);
         // The scheduler still holds the recording indicator and the lamp.

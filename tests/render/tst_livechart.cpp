@@ -20,7 +20,7 @@ struct Rig
     CountingSurface chart, frame{12600, 3780}, tide, tideFrame{12600, 3780};
     ChartTrace trace{s};
     LiveChart live{trace, {&chart, &frame, &tide, &tideFrame}};
-    Rig() { applyDefaults(s); s.xStep = 6; }
+    Rig() { applyDefaults(s); trace.setXStep(6); }
     void plot(int increspature, int marea = 128)
     {
         s.sampleBuffer[2] = increspature;
@@ -189,7 +189,6 @@ private Q_SLOTS:
     void channelOffAndOnContinuesFromItsLastPoint()
     {
         Rig r;
-        r.s.yPrevIncrespature = 6000 - 2344; // reading 100
         r.plot(100);
         r.s.channelEnabled[0] = false;
         r.plot(200);
