@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -161,8 +162,29 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    if (!QFileInfo(QStringLiteral(ZELVANE_CLI)).isExecutable()) {
+        std::fprintf(stderr, "bench_multi: build %s first\n", ZELVANE_CLI);
+        return 1;
+    }
     QTemporaryDir dir;
     std::vector<std::unique_ptr<Device>> devices;
+    // Whatever happens, no device, feeder or spinner outlives the bench.
+    std::vector<std::unique_ptr<QProcess>> spinners;
+    const auto cleanUp = [&] {
+        for (auto &d : devices) {
+            d->running = false;
+            if (d->feeder.joinable())
+                d->feeder.join();
+            if (d->socat) {
+                d->socat->terminate();
+                d->socat->waitForFinished();
+            }
+        }
+        for (auto &s : spinners) {
+            s->kill();
+            s->waitForFinished();
+        }
+    };
     QStringList toolArgs{QStringLiteral("record"), QStringLiteral("--seconds"), QStringLiteral("1e9"),
                          QStringLiteral("--rate"), QString::number(rate), QStringLiteral("--out"),
                          dir.filePath(QStringLiteral("rampa.txt"))};
@@ -170,17 +192,19 @@ int main(int argc, char **argv)
         auto d = std::make_unique<Device>();
         d->dev = dir.filePath(QStringLiteral("by-id-pianta-%1").arg(i + 1));
         d->feed = dir.filePath(QStringLiteral("feed-%1").arg(i + 1));
-        if (!plug(*d)) {
+        const bool plugged = plug(*d);
+        devices.push_back(std::move(d));
+        if (!plugged) {
             std::fprintf(stderr, "bench_multi: socat did not start (bash scripts/setup.sh installs it)\n");
+            cleanUp();
             return 1;
         }
-        toolArgs << QStringLiteral("--recorder") << QStringLiteral("P%1=serial:%2").arg(i + 1).arg(d->dev);
-        devices.push_back(std::move(d));
+        Device &added = *devices.back();
+        toolArgs << QStringLiteral("--recorder") << QStringLiteral("P%1=serial:%2").arg(i + 1).arg(added.dev);
     }
     for (auto &d : devices)
         d->feeder = std::thread(feed, std::ref(*d), rate);
 
-    std::vector<std::unique_ptr<QProcess>> spinners;
     if (load) {
         for (int i = 0; i < 2; ++i) {
             spinners.push_back(std::make_unique<QProcess>());
@@ -192,6 +216,7 @@ int main(int argc, char **argv)
     tool.start(QStringLiteral(ZELVANE_CLI), toolArgs);
     if (!tool.waitForStarted()) {
         std::fprintf(stderr, "bench_multi: %s did not start\n", ZELVANE_CLI);
+        cleanUp();
         return 1;
     }
     QElapsedTimer clock;
@@ -223,18 +248,7 @@ int main(int argc, char **argv)
     ::kill(static_cast<pid_t>(tool.processId()), SIGTERM);
     tool.waitForFinished(30000);
     err += tool.readAllStandardError();
-    for (auto &d : devices) {
-        d->running = false;
-        d->feeder.join();
-        if (d->socat) {
-            d->socat->terminate();
-            d->socat->waitForFinished();
-        }
-    }
-    for (auto &s : spinners) {
-        s->kill();
-        s->waitForFinished();
-    }
+    cleanUp();
 
     const QStringList paths = QString::fromUtf8(tool.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     std::printf("recorders: %d at %g lines/s for %.1f s%s\n", count, rate, ran, load ? ", both cores kept busy" : "");

@@ -44,7 +44,8 @@ RecorderSession::~RecorderSession()
 
 RecorderSession::Activity RecorderSession::activity() const
 {
-    if (!m_session.isRunning())
+    // A Stop takes effect at the session's next step; it counts from now.
+    if (!m_session.isRunning() || m_state.sessionStopped)
         return Activity::Stopped;
     if (!m_responding)
         return Activity::NotResponding;
@@ -58,12 +59,15 @@ bool RecorderSession::start(const std::optional<RecordingRequest> &recording)
     m_readings = 0;
     m_losses = 0;
     Q_EMIT countersChanged();
-    return m_session.start(recording);
+    const bool started = m_session.start(recording);
+    // The session says it runs before it counts as running.
+    tellActivity();
+    return started;
 }
 
 void RecorderSession::stop()
 {
-    if (m_session.isRunning())
+    if (m_session.isRunning() && !m_state.sessionStopped)
         m_session.stopAction();
 }
 
