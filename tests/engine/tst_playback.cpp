@@ -230,10 +230,11 @@ void TestPlayback::wrapStartsNextRecordAndClearsScreenLamps()
     QCOMPARE(p.r.s.alertLit, (std::array<bool, 5>{}));
     QCOMPARE(p.r.s.alertPermLit, (std::array<bool, 5>{true, true, true, true, true}));
     QCOMPARE(p.screens, (QList<int>{1, 3}));
-    // The new screen's trace starts one step in, at x 1200.
+    // The new screen's trace starts one step in, at x 1200, with a dot at
+    // its first reading's height: nothing joins it to the last screen.
     const QList<QLineF> trace = p.r.chart.linesIn(kYellow);
     QVERIFY(!trace.isEmpty());
-    QCOMPARE(trace.last().x2(), 1200.0);
+    QCOMPARE(trace.last(), QLineF(1200, screenY(128), 1200, screenY(128)));
 }
 
 void TestPlayback::jumpsAndScrollBar()
