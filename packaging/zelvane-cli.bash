@@ -23,18 +23,18 @@ _zelvane_cli()
             return ;;
         --recorder)
             local ports
-            ports=$(compgen -G '/dev/ttyACM*'; compgen -G '/dev/ttyUSB*')
+            ports=$(compgen -G '/dev/serial/by-id/*'; compgen -G '/dev/ttyACM*'; compgen -G '/dev/ttyUSB*')
             COMPREPLY=($(compgen -W "simulated $(printf 'serial:%s ' $ports)" -- "$cur"))
             return ;;
-        --seconds|--rate|--comment|--at|--duration|--every|--cycles|--squares|--volts|--min-duration|--join|--width|--height|--from|--to|--start|--frames|--url|--mqtt|--mqtt-prefix|--topic|--listen)
+        --seconds|--rate|--comment|--at|--duration|--every|--cycles|--squares|--volts|--min-duration|--join|--width|--height|--from|--to|--start|--frames|--url|--mqtt|--mqtt-prefix|--topic|--listen|--name)
             return ;;
     esac
 
     local options
     case ${words[1]} in
         info) options="--marks" ;;
-        record) options="--seconds --out --wav --replace --comment --recorder --rate --mqtt --mqtt-ca --mqtt-prefix" ;;
-        schedule) options="--at --duration --every --out --cycles --recorder --mqtt --mqtt-ca --mqtt-prefix" ;;
+        record) options="--seconds --out --wav --replace --comment --recorder --name --rate --mqtt --mqtt-ca --mqtt-prefix" ;;
+        schedule) options="--at --duration --every --out --cycles --recorder --name --mqtt --mqtt-ca --mqtt-prefix" ;;
         marks|export-notes) options="--db" ;;
         export) options="--format --out --db --events --squares --volts --channel --min-duration --join" ;;
         events) options="--squares --volts --channel --min-duration --join --csv" ;;

@@ -13,6 +13,7 @@ packages=(
   libmosquitto-dev mosquitto mosquitto-clients openssl
   libboost1.81-dev libqrencode-dev chromium chromium-driver python3-selenium
   xvfb xauth imagemagick
+  socat
   qt6-l10n-tools librsvg2-bin desktop-file-utils appstream man-db
 )
 packages+=("$@")

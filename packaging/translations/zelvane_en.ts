@@ -1305,6 +1305,25 @@ Warning: %1.</translation>
     </message>
 </context>
 <context>
+    <name>zelvane::RecorderList</name>
+    <message>
+        <source>Il file %1 non si legge (%2).</source>
+        <translation>The file %1 cannot be read (%2).</translation>
+    </message>
+    <message>
+        <source>Il file %1 indica registratori che non esistono: %2.</source>
+        <translation>The file %1 names recorders that do not exist: %2.</translation>
+    </message>
+    <message>
+        <source>Impossibile salvare i registratori in %1: %2.</source>
+        <translation>Cannot save the recorders in %1: %2.</translation>
+    </message>
+    <message>
+        <source>Impossibile salvare i registratori in %1.</source>
+        <translation>Cannot save the recorders in %1.</translation>
+    </message>
+</context>
+<context>
     <name>zelvane::RecorderWindow</name>
     <message>
         <source>Simulato</source>

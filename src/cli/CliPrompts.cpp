@@ -6,14 +6,14 @@ namespace zelvane::cli {
 
 void CliPrompts::message(const QString &text, const QString &, Icon icon)
 {
-    printError(text);
+    printError(m_prefix + text);
     if (icon != Icon::Information)
         ++m_failures;
 }
 
 void CliPrompts::unexpected(const QString &what)
 {
-    printError(QStringLiteral("unexpected question: %1").arg(what));
+    printError(m_prefix + QStringLiteral("unexpected question: %1").arg(what));
     ++m_failures;
 }
 

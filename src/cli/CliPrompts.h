@@ -13,6 +13,8 @@ class CliPrompts : public Prompts
 {
 public:
     int failures() const { return m_failures; }
+    // Put before every text, to tell which of several recorders speaks.
+    void setPrefix(const QString &prefix) { m_prefix = prefix; }
 
     void message(const QString &text, const QString &title = {}, Icon icon = Icon::None) override;
     bool askYesNo(const QString &text, const QString &title = {}, Icon icon = Icon::None,
@@ -27,6 +29,7 @@ private:
     void unexpected(const QString &what);
 
     int m_failures = 0;
+    QString m_prefix;
 };
 
 } // namespace zelvane::cli

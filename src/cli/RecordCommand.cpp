@@ -5,12 +5,11 @@
 #include "cli/RecorderOption.h"
 #include "cli/StopSignals.h"
 
-#include "engine/ChartTrace.h"
 #include "engine/LiveSession.h"
-#include "engine/MainState.h"
 #include "engine/RecorderFailure.h"
+#include "engine/RecorderSession.h"
 #include "engine/RecordingControl.h"
-#include "engine/TimeScale.h"
+#include "core/RecordingNames.h"
 #include "core/RecordingFile.h"
 #include "platform/Clock.h"
 #include "platform/ChosenRecorder.h"
@@ -39,7 +38,7 @@ struct RecordOptions
     bool wav = false;
     bool replace = false;
     QString comment;
-    RecorderChoice recorder;
+    QList<NamedRecorder> recorders;
     double rate = 100;
     MqttChoice mqtt;
 };
@@ -65,8 +64,9 @@ bool parseOptions(const QStringList &args, RecordOptions &options, QString *erro
     const QCommandLineOption replace(QStringLiteral("replace"));
     const QCommandLineOption comment(QStringLiteral("comment"), {}, QStringLiteral("TEXT"));
     const QCommandLineOption recorder = recorderOption();
+    const QCommandLineOption name = recorderNameOption();
     const QCommandLineOption rate(QStringLiteral("rate"), {}, QStringLiteral("R"));
-    parser.addOptions({seconds, out, wav, replace, comment, recorder, rate});
+    parser.addOptions({seconds, out, wav, replace, comment, recorder, name, rate});
     parser.addOptions(mqttOptions());
 
     if (!parser.parse(QStringList{QStringLiteral("record")} + args)) {
@@ -112,64 +112,29 @@ bool parseOptions(const QStringList &args, RecordOptions &options, QString *erro
     options.comment = parser.value(comment);
     if (!readMqttOptions(parser, QStringLiteral("record"), options.mqtt, error))
         return false;
-    return readRecorderOption(parser, recorder, QStringLiteral("record"), options.recorder, error);
+    if (!readRecorderList(parser, recorder, name, QStringLiteral("record"), options.recorders, error))
+        return false;
+    if (options.recorders.size() > 1 && options.mqtt.enabled) {
+        *error = QStringLiteral("record: --mqtt publishes one recorder; give one --recorder with it");
+        return false;
+    }
+    return true;
 }
 
-// Ends the session after exactly the readings that --seconds holds at the
-// set rate: when the recorder is asked for one more, the Stop action runs
-// instead of that reading being recorded. A device that paces itself hands
-// over every line it sent, and a machine that falls behind a timed recorder
-// catches up on a second of readings, so counting them, not watching a
-// timer, gives the same recording however busy the machine is.
-class ReadingLimit : public Recorder
-{
-public:
-    explicit ReadingLimit(Recorder &inner) : m_inner(inner) {}
-    void arm(std::int64_t readings, std::function<void()> onLimit)
-    {
-        m_left = readings;
-        m_onLimit = std::move(onLimit);
-    }
-    void StartDevice() override { m_inner.StartDevice(); }
-    void StopDevice() override { m_inner.StopDevice(); }
-    void SetGain(int channel, int gainCode) override { m_inner.SetGain(channel, gainCode); }
-    void ReadData(SampleSlots &buffer) override
-    {
-        m_inner.ReadData(buffer);
-        if (m_left == 0 && m_onLimit)
-            std::exchange(m_onLimit, nullptr)();
-        else if (m_left > 0)
-            --m_left;
-    }
-    void LEDon() override { m_inner.LEDon(); }
-    void LEDoff() override { m_inner.LEDoff(); }
-    bool paced() const override { return m_inner.paced(); }
-    bool usable() const override { return m_inner.usable(); }
-    QString identity() const override { return m_inner.identity(); }
-    long long linesSkipped() const override { return m_inner.linesSkipped(); }
-    void takeEnvironment(std::vector<EnvironmentReading> &out) override { m_inner.takeEnvironment(out); }
-    void takeReadings(std::vector<TimedReading> &out) override
-    {
-        if (m_left == 0 && m_onLimit) {
-            std::exchange(m_onLimit, nullptr)();
-            return;
-        }
-        const std::size_t before = out.size();
-        m_inner.takeReadings(out);
-        if (m_left < 0)
-            return;
-        const auto taken = std::min<std::int64_t>(m_left, static_cast<std::int64_t>(out.size() - before));
-        out.resize(before + static_cast<std::size_t>(taken));
-        m_left -= taken;
-    }
-
-private:
-    Recorder &m_inner;
-    std::int64_t m_left = -1;
-    std::function<void()> m_onLimit;
-};
-
 } // namespace
+
+// One recorder of the run: its session and what the run tells of it.
+struct RecordingRun
+{
+    NamedRecorder recorder;
+    QString label;                // how stderr names it
+    RecordingRequest request;
+    CliPrompts prompts;
+    ChosenRecorder *device = nullptr; // owned by the session
+    std::unique_ptr<RecorderSession> session;
+    int losses = 0;
+    bool started = false;
+};
 
 int runRecord(const QStringList &args, int &argc, char **argv)
 {
@@ -180,18 +145,27 @@ int runRecord(const QStringList &args, int &argc, char **argv)
         return kExitUsage;
     }
 
-    // The request the window's dialogs would make, from the options. A save
+    // The requests the window's dialogs would make, from the options. A save
     // dialog hands back a full path; so do we, so the printed name does not
-    // depend on where the script ran.
-    RecordingRequest request;
-    request.path = QFileInfo(options.out).absoluteFilePath();
-    request.comment = options.comment;
-    request.wavPair = options.wav;
-    request.replace = options.replace;
-    if (RecordingControl::chosenExists(request.path) && !request.replace) {
-        printError(QStringLiteral("record: %1 exists already; give --replace to write over it")
-                       .arg(QDir::toNativeSeparators(request.path)));
-        return kExitFailure;
+    // depend on where the script ran. Each named recorder records under its
+    // own name.
+    std::vector<std::unique_ptr<RecordingRun>> runs;
+    for (const NamedRecorder &recorder : std::as_const(options.recorders)) {
+        auto run = std::make_unique<RecordingRun>();
+        run->recorder = recorder;
+        run->label = recorderLabel(QStringLiteral("record"), recorder);
+        RecordingRequest &request = run->request;
+        request.path = QFileInfo(recorder.name.isEmpty() ? options.out : recorderChosenName(options.out, recorder.name))
+                           .absoluteFilePath();
+        request.comment = options.comment;
+        request.wavPair = options.wav;
+        request.replace = options.replace;
+        if (RecordingControl::chosenExists(request.path) && !request.replace) {
+            printError(QStringLiteral("record: %1 exists already; give --replace to write over it")
+                           .arg(QDir::toNativeSeparators(request.path)));
+            return kExitFailure;
+        }
+        runs.push_back(std::move(run));
     }
 
     if (!loadMqttSettings(options.mqtt, QStringLiteral("record"), &error)) {
@@ -201,93 +175,138 @@ int runRecord(const QStringList &args, int &argc, char **argv)
 
     QCoreApplication app(argc, argv);
 
-    MainState state;
-    applyDefaults(state);
-    state.nsampleSec = options.rate;
     ScaledClock clock(clockSpeed(), QDateTime::currentDateTime());
     // A device's silence is judged on the real clock, whatever the session's.
     SystemClock deviceClock;
-    ChosenRecorder device(deviceClock);
-    device.choose(options.recorder);
-    ReadingLimit recorder(device);
-    CliPrompts prompts;
+    for (auto &run : runs) {
+        auto device = std::make_unique<ChosenRecorder>(deviceClock);
+        device->choose(run->recorder.choice);
+        run->device = device.get();
+        run->session = std::make_unique<RecorderSession>(run->recorder.name, std::move(device), clock, run->prompts);
+        run->session->state().nsampleSec = options.rate;
+        if (runs.size() > 1)
+            run->prompts.setPrefix(run->recorder.name + QStringLiteral(": "));
+    }
 
-    // Plotted as in the window, drawn nowhere.
-    ChartTrace trace(state);
-
-    RecordingControl control(state, recorder, clock, prompts);
-    LiveSession session(state, recorder, clock, trace);
-    session.setRecordingControl(&control);
-    // Nobody is there to read a message and carry on: a failed write ends the run.
-    QObject::connect(&control, &RecordingControl::writeFailed, &session, &LiveSession::stopAction);
-    QObject::connect(&session, &LiveSession::sessionEnded, &app, &QCoreApplication::quit);
-    QObject::connect(&session, &LiveSession::lineRateDiffers, [](double measured, double set) {
-        printError(QStringLiteral("record: warning: the device sends %1 lines a second, not the %2 of --rate; the "
-                                  "recording states %2")
-                       .arg(measured, 0, 'f', 1)
-                       .arg(set));
-    });
-    QObject::connect(&session, &LiveSession::sequenceJumps,
-                     [](long long jumps, long long missed, const QList<std::int32_t> &records) {
-                         QStringList where;
-                         for (std::int32_t record : records)
-                             where << QString::number(record);
-                         printError(QStringLiteral("record: warning: the device's sequence numbers jumped %1 "
-                                                   "times, %2 readings missing; records %3")
-                                        .arg(jumps)
-                                        .arg(missed)
-                                        .arg(where.join(u',')));
-                     });
-    // Ctrl-C or a SIGTERM ends the recording as Stop does: its files are
+    // The run ends when every recorder's session has.
+    const auto endWhenAllEnded = [&app, &runs] {
+        if (std::none_of(runs.begin(), runs.end(), [](const auto &r) { return r->session->session().isRunning(); }))
+            app.quit();
+    };
+    for (auto &run : runs) {
+        LiveSession &session = run->session->session();
+        // Nobody is there to read a message and carry on: a failed write ends
+        // that recorder's recording; the others go on.
+        QObject::connect(&run->session->control(), &RecordingControl::writeFailed, &session, &LiveSession::stopAction);
+        QObject::connect(&session, &LiveSession::sessionEnded, &app, endWhenAllEnded, Qt::QueuedConnection);
+        const QString label = run->label;
+        QObject::connect(&session, &LiveSession::lineRateDiffers, [label](double measured, double set) {
+            printError(QStringLiteral("%1: warning: the device sends %2 lines a second, not the %3 of --rate; the "
+                                      "recording states %3")
+                           .arg(label)
+                           .arg(measured, 0, 'f', 1)
+                           .arg(set));
+        });
+        QObject::connect(&session, &LiveSession::sequenceJumps,
+                         [label](long long jumps, long long missed, const QList<std::int32_t> &records) {
+                             QStringList where;
+                             for (std::int32_t record : records)
+                                 where << QString::number(record);
+                             printError(QStringLiteral("%1: warning: the device's sequence numbers jumped %2 "
+                                                       "times, %3 readings missing; records %4")
+                                            .arg(label)
+                                            .arg(jumps)
+                                            .arg(missed)
+                                            .arg(where.join(u',')));
+                         });
+    }
+    const auto stopAll = [&runs] {
+        for (auto &run : runs)
+            run->session->stop();
+    };
+    // Ctrl-C or a SIGTERM ends every recording as Stop does: its files are
     // finished and its path printed.
-    if (!onStopSignal(&app, [&session] { session.stopAction(); })) {
+    if (!onStopSignal(&app, stopAll)) {
         printError(QStringLiteral("record: cannot catch the stop signals"));
         return kExitFailure;
     }
 
-    // Started before the recorder, so a publisher that cannot start holds up nothing.
+    // Started before the recorder, so a publisher that cannot start holds up
+    // nothing. It follows the one recorder there is.
     CliPublisher publisher;
-    if (!publisher.start(options.mqtt, QStringLiteral("record"), options.recorder.isSerial() ? options.recorder.port : QString(),
-                         clock, session, &error)) {
+    RecordingRun &first = *runs.front();
+    if (!publisher.start(options.mqtt, QStringLiteral("record"),
+                         first.recorder.choice.isSerial() ? first.recorder.choice.port : QString(), clock,
+                         first.session->session(), &error)) {
         printError(error);
         return kExitFailure;
     }
     if (publisher.publisher())
-        QObject::connect(&device, &ChosenRecorder::failed, publisher.publisher(), &fleet::FleetPublisher::portLost);
+        QObject::connect(first.device, &ChosenRecorder::failed, publisher.publisher(),
+                         &fleet::FleetPublisher::portLost);
 
-    if (!startRecorder(device, &error)) {
-        printError(QStringLiteral("record: %1").arg(error));
-        return kExitFailure;
+    // Every device must speak before any recording starts: a port that
+    // cannot be opened or stays silent refuses the whole run, and leaves
+    // no file behind. Their ports open together, so their first lines are
+    // waited for side by side.
+    for (auto &run : runs)
+        run->device->StartDevice();
+    for (auto &run : runs) {
+        if (!startRecorder(*run->device, &error)) {
+            printError(QStringLiteral("%1: %2").arg(run->label, error));
+            for (auto &other : runs)
+                other->device->StopDevice();
+            return kExitFailure;
+        }
     }
-    // Through the prompts, so a session ended this way exits non-zero.
-    endSessionOnRecorderFailure(device, session, prompts);
-    int losses = 0;
-    warnWhenNotResponding(device, QStringLiteral("record"), losses);
-    if (!session.start(request)) {
-        recorder.StopDevice();
-        if (prompts.failures() == 0)
-            printError(QStringLiteral("record: the recording did not start"));
-        return kExitFailure;
-    }
-    const QString path = state.fileName;
-    if (publisher.publisher())
-        publisher.publisher()->setRecordingFile(path);
 
-    // Any number of seconds may be asked for; 30 000 years is as good as forever.
-    const double readings = std::min(options.seconds, kLongestSessionSeconds) * state.nsampleSec;
-    recorder.arm(std::llround(readings), [&session] { session.stopAction(); });
-    app.exec();
-    recorder.StopDevice();
+    const double readings = std::min(options.seconds, kLongestSessionSeconds) * options.rate;
+    for (auto &run : runs) {
+        // Through the prompts, so a session ended this way exits non-zero.
+        endSessionOnRecorderFailure(*run->device, run->session->session(), run->prompts);
+        warnWhenNotResponding(*run->device, run->label, run->losses);
+        QObject::connect(run->device, &ChosenRecorder::respondingChanged, run->session.get(),
+                         &RecorderSession::deviceResponding);
+    }
+    for (auto &run : runs) {
+        RecorderSession &recorder = *run->session;
+        // A recording that cannot start (a file that cannot be made) is that
+        // recorder's failure alone: the others record.
+        run->started = recorder.start(run->request);
+        if (!run->started) {
+            recorder.device().StopDevice();
+            if (run->prompts.failures() == 0)
+                printError(QStringLiteral("%1: the recording did not start").arg(run->label));
+            continue;
+        }
+        if (publisher.publisher() && run.get() == &first)
+            publisher.publisher()->setRecordingFile(recorder.filePath());
+        // Any number of seconds may be asked for; 30 000 years is as good as forever.
+        LiveSession *session = &recorder.session();
+        recorder.limit().arm(std::llround(readings), [session] { session->stopAction(); });
+    }
+    if (std::any_of(runs.begin(), runs.end(), [](const auto &r) { return r->started; }))
+        app.exec();
+    for (auto &run : runs)
+        run->device->StopDevice();
     // The message of a failed write is delivered from the event loop.
     QCoreApplication::sendPostedEvents();
-    reportSkippedLines(device, QStringLiteral("record"));
 
-    printLine(QDir::toNativeSeparators(path));
-    const bool lost = reportLosses(device, QStringLiteral("record"), losses);
-    // A warning during the session means part of it was lost (a failed
-    // write, a WAV pair that could not be created, a device that went
-    // away for a while): the caller must know.
-    return prompts.failures() == 0 && !lost ? 0 : kExitFailure;
+    QStringList failed;
+    for (auto &run : runs) {
+        reportSkippedLines(*run->device, run->label);
+        if (run->started)
+            printLine(QDir::toNativeSeparators(run->session->filePath()));
+        const bool lost = reportLosses(*run->device, run->label, run->losses);
+        // A warning during the session means part of it was lost (a failed
+        // write, a WAV pair that could not be created, a device that went
+        // away for a while): the caller must know.
+        if (!run->started || run->prompts.failures() > 0 || lost)
+            failed << run->recorder.name;
+    }
+    if (runs.size() > 1 && !failed.isEmpty())
+        printError(QStringLiteral("record: the recordings of %1 are not whole").arg(failed.join(QStringLiteral(", "))));
+    return failed.isEmpty() ? 0 : kExitFailure;
 }
 
 } // namespace zelvane::cli

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/RecorderChoice.h"
+#include "platform/RecorderList.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -18,6 +19,20 @@ QCommandLineOption recorderOption();
 // The choice given to `parser`; false with "<command>: reason" in `error`.
 bool readRecorderOption(const QCommandLineParser &parser, const QCommandLineOption &option, const QString &command,
                         RecorderChoice &choice, QString *error);
+
+// "--name NAME": each names, in order, the next --recorder without a name of
+// its own (NAME=RECORDER).
+QCommandLineOption recorderNameOption();
+// Every --recorder given, with its name from --name or from the form
+// NAME=RECORDER; one unnamed simulated recorder when none is given. Several
+// recorders must each have a name, no two the same, and no device may be
+// given twice: refused with "<command>: reason" in `error`, naming it.
+bool readRecorderList(const QCommandLineParser &parser, const QCommandLineOption &recorder,
+                      const QCommandLineOption &name, const QString &command, QList<NamedRecorder> &list,
+                      QString *error);
+// How stderr names a recorder: "command" alone for an unnamed one, else
+// "command: NAME".
+QString recorderLabel(const QString &command, const NamedRecorder &recorder);
 
 // Starts the recorder for a session with nobody watching. A serial device
 // must send its first valid line within the silence limit, so the session

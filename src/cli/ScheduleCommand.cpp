@@ -5,11 +5,10 @@
 #include "cli/RecorderOption.h"
 #include "cli/StopSignals.h"
 
-#include "engine/ChartTrace.h"
 #include "engine/LiveSession.h"
-#include "engine/MainState.h"
+#include "engine/RecorderSession.h"
 #include "engine/RecordingControl.h"
-#include "engine/TimeScale.h"
+#include "core/RecordingNames.h"
 #include "platform/Clock.h"
 #include "platform/ChosenRecorder.h"
 #include "engine/Scheduler.h"
@@ -33,7 +32,7 @@ struct ScheduleOptions
     ScheduleBoxes boxes;
     QString out;
     int cycles = 0; // 0: until stopped
-    RecorderChoice recorder = RecorderChoice::simulated();
+    QList<NamedRecorder> recorders;
     MqttChoice mqtt;
 };
 
@@ -62,7 +61,8 @@ bool parseOptions(const QStringList &args, ScheduleOptions &options, QString *er
     const QCommandLineOption out(QStringLiteral("out"), {}, QStringLiteral("FILE"));
     const QCommandLineOption cycles(QStringLiteral("cycles"), {}, QStringLiteral("N"));
     const QCommandLineOption recorder = recorderOption();
-    parser.addOptions({at, duration, every, out, cycles, recorder});
+    const QCommandLineOption name = recorderNameOption();
+    parser.addOptions({at, duration, every, out, cycles, recorder, name});
     parser.addOptions(mqttOptions());
 
     if (!parser.parse(QStringList{QStringLiteral("schedule")} + args)) {
@@ -106,7 +106,13 @@ bool parseOptions(const QStringList &args, ScheduleOptions &options, QString *er
     }
     if (!readMqttOptions(parser, QStringLiteral("schedule"), options.mqtt, error))
         return false;
-    return readRecorderOption(parser, recorder, QStringLiteral("schedule"), options.recorder, error);
+    if (!readRecorderList(parser, recorder, name, QStringLiteral("schedule"), options.recorders, error))
+        return false;
+    if (options.recorders.size() > 1 && options.mqtt.enabled) {
+        *error = QStringLiteral("schedule: --mqtt publishes one recorder; give one --recorder with it");
+        return false;
+    }
+    return true;
 }
 
 // For the test suite only: ZELVANE_TEST_TIME_SCALE=N makes the tool's clock
@@ -124,36 +130,49 @@ std::unique_ptr<Clock> makeClock()
     return std::make_unique<ScaledClock>(scale, start);
 }
 
-// Prints a line at each cycle's start and end, and ends the run with
-// `endRun` once `cycles` cycles (0: no limit) have ended. Cycle numbers skip
-// names that are taken, so the cycles are counted here.
-void reportCycles(Scheduler &scheduler, int cycles, const std::function<void()> &endRun)
+// One recorder of the run: its session, its scheduler and what the run
+// tells of it.
+struct ScheduledRun
 {
+    NamedRecorder recorder;
+    QString label; // how stderr names it
+    CliPrompts prompts;
+    ChosenRecorder *device = nullptr; // owned by the session
+    std::unique_ptr<RecorderSession> session;
+    std::unique_ptr<Scheduler> scheduler;
+    int losses = 0;
+    int cyclesDone = 0;
+};
+
+// Prints a line at each cycle's start and end, and calls `cycleDone` when
+// one has ended. Cycle numbers skip names that are taken, so the cycles are
+// counted here.
+void reportCycles(ScheduledRun &run, const std::function<void()> &cycleDone)
+{
+    Scheduler &scheduler = *run.scheduler;
     QObject::connect(&scheduler, &Scheduler::cycleStarted, [](int cycle, const QString &path) {
         printLine(QStringLiteral("start\t%1\t%2").arg(cycle).arg(QDir::toNativeSeparators(path)));
     });
-    auto done = std::make_shared<int>(0);
-    QObject::connect(&scheduler, &Scheduler::cycleEnded, [=](int cycle, const QString &path) {
+    QObject::connect(&scheduler, &Scheduler::cycleEnded, [&run, cycleDone](int cycle, const QString &path) {
         printLine(QStringLiteral("end\t%1\t%2").arg(cycle).arg(QDir::toNativeSeparators(path)));
-        if (cycles > 0 && ++*done >= cycles)
-            endRun();
+        ++run.cyclesDone;
+        cycleDone();
     });
 }
 
-// What ends the run before its cycles are done. A file that cannot be made
-// or written (a full disk) would fail the same way in every later cycle, and
-// so would a device that is unplugged or falls silent: the running cycle
-// ends as Stop ends it, keeping its whole records, and the run with it.
-// `app` is the receiver, so a device's report from its port thread is handled
-// on the main thread.
-void endRunOnFailures(QCoreApplication &app, RecordingControl &control, Scheduler &scheduler, ChosenRecorder &device,
-                      CliPrompts &prompts, const std::function<void()> &endRun)
+// What ends a recorder's schedule before its cycles are done. A file that
+// cannot be made or written (a full disk) would fail the same way in every
+// later cycle, and so would a device that fails for good: the running cycle
+// ends as Stop ends it, keeping its whole records, and that recorder's
+// schedule with it; the other recorders go on. `app` is the receiver, so a
+// device's report from its port thread is handled on the main thread.
+void stopOnFailures(QCoreApplication &app, ScheduledRun &run, const std::function<void()> &stop)
 {
-    QObject::connect(&control, &RecordingControl::writeFailed, &app, endRun);
-    QObject::connect(&scheduler, &Scheduler::cycleFailed, &app, endRun);
-    QObject::connect(&device, &ChosenRecorder::failed, &app, [&prompts, endRun](const QString &message) {
-        prompts.message(message);
-        endRun();
+    QObject::connect(&run.session->control(), &RecordingControl::writeFailed, &app, stop);
+    QObject::connect(run.scheduler.get(), &Scheduler::cycleFailed, &app, stop);
+    QObject::connect(run.device, &ChosenRecorder::failed, &app, [&run, stop](const QString &message) {
+        run.prompts.message(message);
+        stop();
     });
 }
 
@@ -179,72 +198,123 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
     }
 
     QCoreApplication app(argc, argv);
-    MainState state;
-    applyDefaults(state);
     // A device's silence is judged on the real clock, whatever the cycles'.
     SystemClock deviceClock;
-    ChosenRecorder device(deviceClock);
-    device.choose(options.recorder);
     const std::unique_ptr<Clock> clock = makeClock();
-    CliPrompts prompts;
 
-    ChartTrace trace(state);
-    RecordingControl control(state, device, *clock, prompts);
-    LiveSession session(state, device, *clock, trace);
-    session.setRecordingControl(&control);
-    Scheduler scheduler(state, device, *clock, prompts, session, control);
+    std::vector<std::unique_ptr<ScheduledRun>> runs;
+    for (const NamedRecorder &recorder : std::as_const(options.recorders)) {
+        auto run = std::make_unique<ScheduledRun>();
+        run->recorder = recorder;
+        run->label = recorderLabel(QStringLiteral("schedule"), recorder);
+        if (options.recorders.size() > 1)
+            run->prompts.setPrefix(recorder.name + QStringLiteral(": "));
+        auto device = std::make_unique<ChosenRecorder>(deviceClock);
+        device->choose(recorder.choice);
+        run->device = device.get();
+        run->session = std::make_unique<RecorderSession>(recorder.name, std::move(device), *clock, run->prompts);
+        RecorderSession &s = *run->session;
+        run->scheduler = std::make_unique<Scheduler>(s.state(), s.limit(), *clock, run->prompts, s.session(), s.control());
+        runs.push_back(std::move(run));
+    }
 
-    // As the scheduler's Stop: the running cycle's files are finished and
+    const auto allIdle = [&runs] {
+        return std::none_of(runs.begin(), runs.end(), [](const auto &r) { return r->scheduler->isActive(); });
+    };
+    // As the scheduler's Stop: the running cycles' files are finished and
     // closed before the tool ends.
     const std::function<void()> endRun = [&] {
-        scheduler.stopClicked();
+        for (auto &run : runs)
+            run->scheduler->stopClicked();
         app.quit();
     };
-    reportCycles(scheduler, options.cycles, endRun);
+    for (auto &run : runs) {
+        ScheduledRun *r = run.get();
+        reportCycles(*r, [&, r] {
+            if (options.cycles > 0 && r->cyclesDone >= options.cycles)
+                r->scheduler->stopClicked();
+            if (allIdle())
+                app.quit();
+        });
+    }
     if (!onStopSignal(&app, endRun)) {
         printError(QStringLiteral("schedule: cannot catch the stop signals"));
         return kExitFailure;
     }
 
+    ScheduledRun &first = *runs.front();
     CliPublisher publisher;
     if (!publisher.start(options.mqtt, QStringLiteral("schedule"),
-                         options.recorder.isSerial() ? options.recorder.port : QString(), *clock, session, &error)) {
+                         first.recorder.choice.isSerial() ? first.recorder.choice.port : QString(), *clock,
+                         first.session->session(), &error)) {
         printError(error);
         return kExitFailure;
     }
     if (fleet::FleetPublisher *p = publisher.publisher()) {
-        QObject::connect(&device, &ChosenRecorder::failed, p, &fleet::FleetPublisher::portLost);
-        QObject::connect(&scheduler, &Scheduler::cycleStarted, p,
+        QObject::connect(first.device, &ChosenRecorder::failed, p, &fleet::FleetPublisher::portLost);
+        QObject::connect(first.scheduler.get(), &Scheduler::cycleStarted, p,
                          [p](int, const QString &path) { p->setRecordingFile(path); });
     }
 
-    if (!startRecorder(device, &error)) {
-        printError(QStringLiteral("schedule: %1").arg(error));
-        return kExitFailure;
+    // Every device must speak before any schedule starts; their ports open
+    // together, so their first lines are waited for side by side.
+    for (auto &run : runs)
+        run->device->StartDevice();
+    for (auto &run : runs) {
+        if (!startRecorder(*run->device, &error)) {
+            printError(QStringLiteral("%1: %2").arg(run->label, error));
+            for (auto &other : runs)
+                other->device->StopDevice();
+            return kExitFailure;
+        }
     }
     // A device that is unplugged or falls silent is tried again every
     // second while the cycles go on. One that fails for good (it never
-    // spoke after its port opened) ends the running cycle as Stop does,
-    // keeping its whole records, and the run with it: the cycles after it
-    // could only fail the same way.
-    int losses = 0;
-    warnWhenNotResponding(device, QStringLiteral("schedule"), losses);
-    endRunOnFailures(app, control, scheduler, device, prompts, endRun);
-    if (!scheduler.prepareStart(options.boxes) || !scheduler.start(QFileInfo(options.out).absoluteFilePath())) {
-        device.StopDevice();
-        return kExitUsage;
+    // spoke after its port opened) ends its running cycle as Stop does,
+    // keeping its whole records, and its schedule with it: the cycles after
+    // it could only fail the same way.
+    for (auto &run : runs) {
+        ScheduledRun *r = run.get();
+        warnWhenNotResponding(*r->device, r->label, r->losses);
+        QObject::connect(r->device, &ChosenRecorder::respondingChanged, r->session.get(),
+                         &RecorderSession::deviceResponding);
+        QObject::connect(r->device, &ChosenRecorder::respondingChanged, &r->session->session(),
+                         &LiveSession::recorderResponding);
+        stopOnFailures(app, *r, [&, r] {
+            r->scheduler->stopClicked();
+            if (allIdle())
+                app.quit();
+        });
     }
-    if (scheduler.phase() != Scheduler::Phase::Idle)
+    for (auto &run : runs) {
+        const QString chosen = run->recorder.name.isEmpty() ? options.out : recorderChosenName(options.out, run->recorder.name);
+        if (!run->scheduler->prepareStart(options.boxes) || !run->scheduler->start(QFileInfo(chosen).absoluteFilePath())) {
+            for (auto &other : runs) {
+                other->scheduler->stopClicked();
+                other->device->StopDevice();
+            }
+            return kExitUsage;
+        }
+    }
+    if (!allIdle())
         app.exec();
-    device.StopDevice();
+    for (auto &run : runs)
+        run->device->StopDevice();
     // The message of a failed write is delivered from the event loop.
     QCoreApplication::sendPostedEvents();
-    reportSkippedLines(device, QStringLiteral("schedule"));
-    const bool lost = reportLosses(device, QStringLiteral("schedule"), losses);
-    // A message during the run means part of it was lost (a file that could
-    // not be written or made, a device that went away for a while): the
-    // caller must know.
-    return prompts.failures() == 0 && !lost ? 0 : kExitFailure;
+    QStringList failed;
+    for (auto &run : runs) {
+        reportSkippedLines(*run->device, run->label);
+        const bool lost = reportLosses(*run->device, run->label, run->losses);
+        // A message during the run means part of it was lost (a file that
+        // could not be written or made, a device that went away for a
+        // while): the caller must know.
+        if (run->prompts.failures() > 0 || lost)
+            failed << run->recorder.name;
+    }
+    if (runs.size() > 1 && !failed.isEmpty())
+        printError(QStringLiteral("schedule: the recordings of %1 are not whole").arg(failed.join(QStringLiteral(", "))));
+    return failed.isEmpty() ? 0 : kExitFailure;
 }
 
 } // namespace zelvane::cli

@@ -26,21 +26,27 @@ std::vector<CommandHelp> commandHelp()
          {"comment, header, record counts and first/last times of a recording file",
           "reads only the header and the first and last data records (counts come from the length); --marks also "
           "reads the mark flag of every record and lists the marked ones"}},
-        {"record", "record --seconds S --out FILE [--wav] [--replace] [--comment TEXT] [--recorder R] [--rate N]",
+        {"record",
+         "record --seconds S --out FILE [--wav] [--replace] [--comment TEXT] [--recorder R [--name NAME]]... "
+         "[--rate N]",
          {"record S seconds and print the file's path; an existing FILE is replaced only with --replace, and "
           "never while another run records it; SIGINT/SIGTERM end the recording as Stop does",
           "N readings a second (100 unless given, 0.1 to 1000): the rate the recording states and the simulated "
           "recorder keeps",
           "R: simulated (the default) or serial:PORT[@BAUD], a device streaming \"512,730\" lines (115200 baud "
           "unless given)",
+          "several --recorder, each named (--name NAME after it, or NAME=R): one recording each, named "
+          "FILE's stem_NAME_date@N.txt, one path each; exit 1 when any failed or lost readings",
           "--mqtt mqtt[s]://[user@]host[:port] [--mqtt-ca FILE] [--mqtt-prefix P]: also publish to an MQTT broker"}},
         {"export-notes", "export-notes FILE OUT [--db PATH]",
          {"write the note and marks of a recording to OUT (code page 1252, CR LF)"}},
         {"marks", "marks FILE [--db PATH]", {"the marks of a recording: record, tab, time, tab, comment"}},
-        {"schedule", "schedule --at HH:MM --duration H:MM --every H:MM --out FILE [--cycles N] [--recorder R]",
+        {"schedule",
+         "schedule --at HH:MM --duration H:MM --every H:MM --out FILE [--cycles N] [--recorder R [--name NAME]]...",
          {"record a session of the given duration from HH:MM, then every interval, each into its own dated, "
           "numbered file and WAV pair; prints start/end, cycle and path per cycle; runs until N cycles or "
           "SIGINT/SIGTERM, or until the recorder R (as for record) fails or a file cannot be written",
+          "several named recorders as for record: each runs the cycles into files of its own name",
           "--mqtt URL [--mqtt-ca FILE] [--mqtt-prefix P]: also publish to an MQTT broker, as record"}},
         {"peaks", "peaks FILE --squares N",
          {"data records with an increspature peak beyond N squares (0..4): record, position, value, time, "

@@ -24,6 +24,23 @@ QString cycleName(const QString &base, int cycle)
     return base + QStringLiteral("@%1.txt").arg(cycle);
 }
 
+QString recorderNamePart(const QString &recorderName)
+{
+    const QString name = recorderName.simplified();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return {};
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control || QStringLiteral("/\\:*?\"<>|").contains(c))
+            return {};
+    }
+    return QString(name).replace(QLatin1Char(' '), QLatin1Char('-'));
+}
+
+QString recorderChosenName(const QString &chosen, const QString &recorderName)
+{
+    return recordingStem(chosen) + QLatin1Char('_') + recorderNamePart(recorderName) + QStringLiteral(".txt");
+}
+
 WavPairPaths wavPairFor(const QString &recordingPath)
 {
     const QString stem = recordingStem(recordingPath);

@@ -17,6 +17,15 @@ QString datedName(const QString &chosen, const QDate &day, int number = 0);
 QString cycleBaseName(const QString &chosen, const QDate &day);
 QString cycleName(const QString &base, int cycle);
 
+// With several recorders each records under the chosen name with its own
+// name after the stem: "prova.txt" and "Pianta A" give "prova_Pianta-A.txt",
+// which then takes the day and number as any chosen name does.
+QString recorderChosenName(const QString &chosen, const QString &recorderName);
+// A recorder's name as it goes into file names: blanks become "-". Empty
+// when the name cannot be part of a file name (empty, a path separator or a
+// character some file systems refuse).
+QString recorderNamePart(const QString &recorderName);
+
 struct WavPairPaths
 {
     QString increspature;

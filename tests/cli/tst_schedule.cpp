@@ -163,6 +163,25 @@ private Q_SLOTS:
             QVERIFY(records >= 1 && records <= 11);
     }
 
+    // Each recorder runs the cycles into files of its own name.
+    void twoRecordersCycleSideBySide()
+    {
+        QTemporaryDir dir;
+        const Run run = schedule({"--at", "23:59", "--duration", "0:01", "--every", "0:01", "--out",
+                                  dir.filePath("serra.txt"), "--cycles", "1", "--recorder", "Pianta A=simulated",
+                                  "--recorder", "simulated", "--name", "B"});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.code, 0);
+        const QString a = dir.filePath("serra_Pianta-A_11-12-2026@1.txt");
+        const QString b = dir.filePath("serra_B_11-12-2026@1.txt");
+        QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+        lines.sort();
+        QCOMPARE(lines, (QStringList{"end\t1\t" + b, "end\t1\t" + a, "start\t1\t" + b, "start\t1\t" + a}));
+        QVERIFY(verifyCycle(dir.path(), "serra_Pianta-A_11-12-2026", 1, "11/12/2026") >= 1);
+        QVERIFY(verifyCycle(dir.path(), "serra_B_11-12-2026", 1, "11/12/2026") >= 1);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 8);
+    }
+
     // A file-size limit (a full disk alike) ends the first cycle with its
     // whole records and the run with it, saying why: the next cycles could
     // only fail the same way.

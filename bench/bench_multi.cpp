@@ -1,0 +1,282 @@
+// Eight recorders on pseudo-terminals into one `zelvane-cli record` run,
+// with both cores kept busy: does every recording hold every line of its
+// own device exactly once, and does pulling one cable cost the others
+// anything?
+//
+// Each device is a socat pair: the recorder opens DEV (a link, as
+// /dev/serial/by-id/ gives one), a thread of this bench writes line k of a
+// counting ramp into FEED every 1/rate s, paced on the monotonic clock.
+// A third of the way in, the last device is unplugged (its socat ends, so
+// both ends of its pty go) for 10 s and plugged back in under the same link
+// on a new pty. When the time is up the tool is stopped with SIGTERM and
+// every recording is read back. Printed per recorder: the lines sent, the
+// readings recorded, duplicates, jumps and the lines they left out; then how
+// long the unplugged one took to record again and the tool's CPU time as a
+// share of one core.
+//
+//   build/bench/bench_multi [--seconds S] [--recorders N] [--rate R] [--no-load] [--no-unplug]
+//
+// S is 600 unless given, N 8, R 100.
+
+#include "fakes/Ramp.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <signal.h>
+#include <thread>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace zelvane;
+using namespace zelvane::test;
+
+namespace {
+
+struct Device
+{
+    QString dev;
+    QString feed;
+    std::unique_ptr<QProcess> socat;
+    std::atomic<bool> running{true};
+    std::atomic<bool> plugged{true};
+    std::atomic<long long> sent{0};   // lines that reached the port
+    std::atomic<long long> lost{0};   // lines written while unplugged
+    std::thread feeder;
+};
+
+bool plug(Device &d)
+{
+    d.socat = std::make_unique<QProcess>();
+    d.socat->start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=") + d.dev,
+                                             QStringLiteral("pty,raw,echo=0,link=") + d.feed});
+    if (!d.socat->waitForStarted())
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!(QFile::exists(d.dev) && QFile::exists(d.feed))) {
+        if (waited.elapsed() > 5000)
+            return false;
+        QThread::msleep(10);
+    }
+    d.plugged = true;
+    return true;
+}
+
+void unplug(Device &d)
+{
+    d.plugged = false;
+    d.socat->terminate();
+    d.socat->waitForFinished();
+}
+
+void feed(Device &d, double rate)
+{
+    int fd = -1;
+    timespec next{};
+    clock_gettime(CLOCK_MONOTONIC, &next);
+    const long long stepNs = static_cast<long long>(1e9 / rate);
+    char drain[256];
+    for (long long k = 0; d.running; ++k) {
+        if (fd < 0 && d.plugged)
+            fd = ::open(QFile::encodeName(d.feed).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        const QByteArray line = Ramp::line(k, false);
+        bool ok = fd >= 0 && d.plugged;
+        if (ok) {
+            while (::read(fd, drain, sizeof drain) > 0) {
+            }
+            ok = ::write(fd, line.constData(), static_cast<size_t>(line.size())) == line.size();
+        }
+        if (ok) {
+            ++d.sent;
+        } else {
+            ++d.lost;
+            if (fd >= 0 && !d.plugged) {
+                ::close(fd);
+                fd = -1;
+            }
+        }
+        next.tv_nsec += stepNs;
+        while (next.tv_nsec >= 1000000000) {
+            next.tv_nsec -= 1000000000;
+            ++next.tv_sec;
+        }
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+    }
+    if (fd >= 0)
+        ::close(fd);
+}
+
+double cpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    // utime and stime are fields 14 and 15 of the line, 12 and 13 after the name.
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    double seconds = 600;
+    int count = 8;
+    double rate = 100;
+    bool load = true;
+    bool unplugOne = true;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--seconds") && i + 1 < args.size())
+            seconds = args[++i].toDouble();
+        else if (args[i] == QLatin1String("--recorders") && i + 1 < args.size())
+            count = args[++i].toInt();
+        else if (args[i] == QLatin1String("--rate") && i + 1 < args.size())
+            rate = args[++i].toDouble();
+        else if (args[i] == QLatin1String("--no-load"))
+            load = false;
+        else if (args[i] == QLatin1String("--no-unplug"))
+            unplugOne = false;
+        else {
+            std::fprintf(stderr, "usage: bench_multi [--seconds S] [--recorders N] [--rate R] [--no-load] [--no-unplug]\n");
+            return 2;
+        }
+    }
+    if (seconds < 30 && unplugOne) {
+        std::fprintf(stderr, "bench_multi: the unplug needs --seconds 30 or more\n");
+        return 2;
+    }
+
+    if (!QFileInfo(QStringLiteral(ZELVANE_CLI)).isExecutable()) {
+        std::fprintf(stderr, "bench_multi: build %s first\n", ZELVANE_CLI);
+        return 1;
+    }
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<Device>> devices;
+    // Whatever happens, no device, feeder or spinner outlives the bench.
+    std::vector<std::unique_ptr<QProcess>> spinners;
+    const auto cleanUp = [&] {
+        for (auto &d : devices) {
+            d->running = false;
+            if (d->feeder.joinable())
+                d->feeder.join();
+            if (d->socat) {
+                d->socat->terminate();
+                d->socat->waitForFinished();
+            }
+        }
+        for (auto &s : spinners) {
+            s->kill();
+            s->waitForFinished();
+        }
+    };
+    QStringList toolArgs{QStringLiteral("record"), QStringLiteral("--seconds"), QStringLiteral("1e9"),
+                         QStringLiteral("--rate"), QString::number(rate), QStringLiteral("--out"),
+                         dir.filePath(QStringLiteral("rampa.txt"))};
+    for (int i = 0; i < count; ++i) {
+        auto d = std::make_unique<Device>();
+        d->dev = dir.filePath(QStringLiteral("by-id-pianta-%1").arg(i + 1));
+        d->feed = dir.filePath(QStringLiteral("feed-%1").arg(i + 1));
+        const bool plugged = plug(*d);
+        devices.push_back(std::move(d));
+        if (!plugged) {
+            std::fprintf(stderr, "bench_multi: socat did not start (bash scripts/setup.sh installs it)\n");
+            cleanUp();
+            return 1;
+        }
+        Device &added = *devices.back();
+        toolArgs << QStringLiteral("--recorder") << QStringLiteral("P%1=serial:%2").arg(i + 1).arg(added.dev);
+    }
+    for (auto &d : devices)
+        d->feeder = std::thread(feed, std::ref(*d), rate);
+
+    if (load) {
+        for (int i = 0; i < 2; ++i) {
+            spinners.push_back(std::make_unique<QProcess>());
+            spinners.back()->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+        }
+    }
+
+    QProcess tool;
+    tool.start(QStringLiteral(ZELVANE_CLI), toolArgs);
+    if (!tool.waitForStarted()) {
+        std::fprintf(stderr, "bench_multi: %s did not start\n", ZELVANE_CLI);
+        cleanUp();
+        return 1;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray err;
+    Device &last = *devices.back();
+    const QByteArray backLine = QStringLiteral("P%1: warning: the recorder on").arg(count).toUtf8();
+    qint64 unpluggedAt = -1;
+    qint64 pluggedAt = -1;
+    qint64 backAt = -1;
+    const qint64 endMs = static_cast<qint64>(seconds * 1000);
+    while (clock.elapsed() < endMs && tool.state() == QProcess::Running) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+        err += tool.readAllStandardError();
+        if (unplugOne && unpluggedAt < 0 && clock.elapsed() >= endMs / 3) {
+            unplug(last);
+            unpluggedAt = clock.elapsed();
+        }
+        if (unpluggedAt >= 0 && pluggedAt < 0 && clock.elapsed() >= unpluggedAt + 10000) {
+            plug(last);
+            pluggedAt = clock.elapsed();
+        }
+        if (pluggedAt >= 0 && backAt < 0 && err.contains(backLine + ' ' + QFile::encodeName(last.dev) + " responds again"))
+            backAt = clock.elapsed();
+    }
+    const double cpu = cpuSeconds(tool.processId());
+    const double ran = static_cast<double>(clock.elapsed()) / 1000.0;
+    ::kill(static_cast<pid_t>(tool.processId()), SIGTERM);
+    tool.waitForFinished(30000);
+    err += tool.readAllStandardError();
+    cleanUp();
+
+    const QStringList paths = QString::fromUtf8(tool.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    std::printf("recorders: %d at %g lines/s for %.1f s%s\n", count, rate, ran, load ? ", both cores kept busy" : "");
+    std::printf("exit_status: %d\n", tool.exitCode());
+    // The lines sent before the tool opened a port, and those of the record
+    // still being filled at the end, are in no recording: first and last
+    // are the ramp's line numbers (modulo 63001) that the recording holds.
+    std::printf("recorder\tlines_sent\treadings\tfirst\tlast\tduplicates\tjumps\tmissing\tstrangers\n");
+    bool othersWhole = true;
+    for (int i = 0; i < count; ++i) {
+        RampCheck ramp;
+        if (i >= paths.size() || !ramp.addRecording(paths[i])) {
+            std::printf("P%d\tno recording\n", i + 1);
+            othersWhole = false;
+            continue;
+        }
+        std::printf("P%d\t%lld\t%lld\t%lld\t%lld\t%lld\t%lld\t%lld\t%lld\n", i + 1, devices[i]->sent.load(),
+                    ramp.readings, ramp.first, ramp.last, ramp.duplicates, ramp.jumps, ramp.missing, ramp.strangers);
+        if (i < count - 1 || !unplugOne)
+            othersWhole = othersWhole && ramp.clean() && ramp.missing == 0;
+    }
+    std::printf("%s: %s\n", unplugOne ? "others_whole" : "all_whole", othersWhole ? "yes" : "no");
+    if (unplugOne)
+        std::printf("unplugged_for_s: %.1f\nrecords_again_after_s: %s\n",
+                    static_cast<double>(pluggedAt - unpluggedAt) / 1000.0,
+                    backAt < 0 ? "never" : qPrintable(QString::number(static_cast<double>(backAt - pluggedAt) / 1000.0, 'f', 2)));
+    std::printf("tool_cpu_share_of_one_core: %.1f %%\n", cpu / ran * 100.0);
+    if (tool.exitCode() != 0)
+        std::printf("tool_stderr:\n%s", err.constData());
+    return 0;
+}
