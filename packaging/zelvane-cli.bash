@@ -44,7 +44,7 @@ _zelvane_cli()
         check-update) options="--url" ;;
         recorders) options="--listen --set-id" ;;
         check-mqtt) options="--mqtt-ca --topic" ;;
-        serve) options="--listen --recorder --out --wav --rate --data --require-token" ;;
+        serve) options="--listen --recorder --name --out --wav --rate --data --require-token" ;;
         *) options="" ;;
     esac
 

@@ -3,6 +3,7 @@
 #include "cli/Console.h"
 #include "cli/MqttOption.h"
 #include "cli/RecorderOption.h"
+#include "cli/RecorderRuns.h"
 #include "cli/StopSignals.h"
 
 #include "engine/LiveSession.h"
@@ -42,18 +43,6 @@ struct RecordOptions
     double rate = 100;
     MqttChoice mqtt;
 };
-
-// For the tool's own tests only: the session's clock runs this many times
-// faster than the real one, so a test sees minutes of recording in a
-// fraction of a second. Readings, records and stamps follow that clock.
-constexpr const char *kClockSpeedVariable = "ZELVANE_TEST_CLOCK_SPEED";
-
-double clockSpeed()
-{
-    bool ok = false;
-    const double speed = qEnvironmentVariable(kClockSpeedVariable).toDouble(&ok);
-    return ok && speed >= 1 && speed <= 1000 ? speed : 1.0;
-}
 
 bool parseOptions(const QStringList &args, RecordOptions &options, QString *error)
 {
@@ -123,19 +112,6 @@ bool parseOptions(const QStringList &args, RecordOptions &options, QString *erro
 
 } // namespace
 
-// One recorder of the run: its session and what the run tells of it.
-struct RecordingRun
-{
-    NamedRecorder recorder;
-    QString label;                // how stderr names it
-    RecordingRequest request;
-    CliPrompts prompts;
-    ChosenRecorder *device = nullptr; // owned by the session
-    std::unique_ptr<RecorderSession> session;
-    int losses = 0;
-    bool started = false;
-};
-
 int runRecord(const QStringList &args, int &argc, char **argv)
 {
     RecordOptions options;
@@ -149,23 +125,17 @@ int runRecord(const QStringList &args, int &argc, char **argv)
     // dialog hands back a full path; so do we, so the printed name does not
     // depend on where the script ran. Each named recorder records under its
     // own name.
-    std::vector<std::unique_ptr<RecordingRun>> runs;
-    for (const NamedRecorder &recorder : std::as_const(options.recorders)) {
-        auto run = std::make_unique<RecordingRun>();
-        run->recorder = recorder;
-        run->label = recorderLabel(QStringLiteral("record"), recorder);
-        RecordingRequest &request = run->request;
-        request.path = QFileInfo(recorder.name.isEmpty() ? options.out : recorderChosenName(options.out, recorder.name))
-                           .absoluteFilePath();
-        request.comment = options.comment;
-        request.wavPair = options.wav;
-        request.replace = options.replace;
-        if (RecordingControl::chosenExists(request.path) && !request.replace) {
+    RecordingRequest request;
+    request.comment = options.comment;
+    request.wavPair = options.wav;
+    request.replace = options.replace;
+    RecordingRuns runs = planRuns(options.recorders, QStringLiteral("record"), options.out, request);
+    for (const auto &run : runs) {
+        if (RecordingControl::chosenExists(run->request->path) && !options.replace) {
             printError(QStringLiteral("record: %1 exists already; give --replace to write over it")
-                           .arg(QDir::toNativeSeparators(request.path)));
+                           .arg(QDir::toNativeSeparators(run->request->path)));
             return kExitFailure;
         }
-        runs.push_back(std::move(run));
     }
 
     if (!loadMqttSettings(options.mqtt, QStringLiteral("record"), &error)) {
@@ -175,18 +145,10 @@ int runRecord(const QStringList &args, int &argc, char **argv)
 
     QCoreApplication app(argc, argv);
 
-    ScaledClock clock(clockSpeed(), QDateTime::currentDateTime());
+    ScaledClock clock(testClockSpeed(), QDateTime::currentDateTime());
     // A device's silence is judged on the real clock, whatever the session's.
     SystemClock deviceClock;
-    for (auto &run : runs) {
-        auto device = std::make_unique<ChosenRecorder>(deviceClock);
-        device->choose(run->recorder.choice);
-        run->device = device.get();
-        run->session = std::make_unique<RecorderSession>(run->recorder.name, std::move(device), clock, run->prompts);
-        run->session->state().nsampleSec = options.rate;
-        if (runs.size() > 1)
-            run->prompts.setPrefix(run->recorder.name + QStringLiteral(": "));
-    }
+    makeSessions(runs, clock, deviceClock, options.rate);
 
     // The run ends when every recorder's session has.
     const auto endWhenAllEnded = [&app, &runs] {
@@ -245,47 +207,26 @@ int runRecord(const QStringList &args, int &argc, char **argv)
         QObject::connect(first.device, &ChosenRecorder::failed, publisher.publisher(),
                          &fleet::FleetPublisher::portLost);
 
-    // Every device must speak before any recording starts: a port that
-    // cannot be opened or stays silent refuses the whole run, and leaves
-    // no file behind. Their ports open together, so their first lines are
-    // waited for side by side.
-    for (auto &run : runs)
-        run->device->StartDevice();
-    for (auto &run : runs) {
-        if (!startRecorder(*run->device, &error)) {
-            printError(QStringLiteral("%1: %2").arg(run->label, error));
-            for (auto &other : runs)
-                other->device->StopDevice();
-            return kExitFailure;
-        }
+    // A device that does not speak leaves no file behind.
+    if (!startDevices(runs, &error)) {
+        printError(error);
+        return kExitFailure;
     }
+    watchDevices(runs);
 
     const double readings = std::min(options.seconds, kLongestSessionSeconds) * options.rate;
+    const bool anyStarted = startSessions(runs, QStringLiteral("recording"));
     for (auto &run : runs) {
-        // Through the prompts, so a session ended this way exits non-zero.
-        endSessionOnRecorderFailure(*run->device, run->session->session(), run->prompts);
-        warnWhenNotResponding(*run->device, run->label, run->losses);
-        QObject::connect(run->device, &ChosenRecorder::respondingChanged, run->session.get(),
-                         &RecorderSession::deviceResponding);
-    }
-    for (auto &run : runs) {
-        RecorderSession &recorder = *run->session;
-        // A recording that cannot start (a file that cannot be made) is that
-        // recorder's failure alone: the others record.
-        run->started = recorder.start(run->request);
-        if (!run->started) {
-            recorder.device().StopDevice();
-            if (run->prompts.failures() == 0)
-                printError(QStringLiteral("%1: the recording did not start").arg(run->label));
+        if (!run->started)
             continue;
-        }
+        RecorderSession &recorder = *run->session;
         if (publisher.publisher() && run.get() == &first)
             publisher.publisher()->setRecordingFile(recorder.filePath());
         // Any number of seconds may be asked for; 30 000 years is as good as forever.
         LiveSession *session = &recorder.session();
         recorder.limit().arm(std::llround(readings), [session] { session->stopAction(); });
     }
-    if (std::any_of(runs.begin(), runs.end(), [](const auto &r) { return r->started; }))
+    if (anyStarted)
         app.exec();
     for (auto &run : runs)
         run->device->StopDevice();

@@ -2,12 +2,10 @@
 #include "cli/Commands.h"
 #include "cli/Console.h"
 #include "cli/RecorderOption.h"
+#include "cli/RecorderRuns.h"
 #include "cli/StopSignals.h"
 
-#include "engine/ChartTrace.h"
 #include "engine/LiveSession.h"
-#include "engine/MainState.h"
-#include "engine/RecorderFailure.h"
 #include "engine/RecordingControl.h"
 #include "engine/TimeScale.h"
 #include "platform/AppPaths.h"
@@ -25,6 +23,7 @@
 #include <QHostInfo>
 #include <QNetworkInterface>
 
+#include <algorithm>
 #include <memory>
 
 namespace zelvane::cli {
@@ -36,7 +35,7 @@ struct ServeOptions
     QString address = QStringLiteral("127.0.0.1");
     int port = 8180;
     bool live = false; // a recorder was given
-    RecorderChoice recorder;
+    QList<NamedRecorder> recorders;
     QString out;
     bool wav = false;
     double rate = 100;
@@ -66,12 +65,13 @@ bool parseOptions(const QStringList &args, ServeOptions &o, QString *error)
     QCommandLineParser parser;
     const QCommandLineOption listen(QStringLiteral("listen"), {}, QStringLiteral("ADDR:PORT"));
     const QCommandLineOption recorder = recorderOption();
+    const QCommandLineOption name = recorderNameOption();
     const QCommandLineOption out(QStringLiteral("out"), {}, QStringLiteral("BASE"));
     const QCommandLineOption wav(QStringLiteral("wav"));
     const QCommandLineOption rate(QStringLiteral("rate"), {}, QStringLiteral("R"));
     const QCommandLineOption data(QStringLiteral("data"), {}, QStringLiteral("DIR"));
     const QCommandLineOption requireToken(QStringLiteral("require-token"));
-    parser.addOptions({listen, recorder, out, wav, rate, data, requireToken});
+    parser.addOptions({listen, recorder, name, out, wav, rate, data, requireToken});
     if (!parser.parse(QStringList{QStringLiteral("serve")} + args)) {
         *error = QStringLiteral("serve: %1").arg(parser.errorText());
         return false;
@@ -85,12 +85,8 @@ bool parseOptions(const QStringList &args, ServeOptions &o, QString *error)
                      .arg(parser.value(listen));
         return false;
     }
-    if (parser.values(recorder).size() > 1) {
-        *error = QStringLiteral("serve: one --recorder at a time");
-        return false;
-    }
     o.live = parser.isSet(recorder) || parser.isSet(out);
-    if (!readRecorderOption(parser, recorder, QStringLiteral("serve"), o.recorder, error))
+    if (!readRecorderList(parser, recorder, name, QStringLiteral("serve"), o.recorders, error))
         return false;
     if (parser.isSet(out)) {
         o.out = parser.value(out);
@@ -202,74 +198,87 @@ int runServe(const QStringList &args, int &argc, char **argv)
         return 0;
     }
 
-    MainState state;
-    applyDefaults(state);
-    state.nsampleSec = options.rate;
-    SystemClock clock;
-    ChosenRecorder device(clock);
-    device.choose(options.recorder);
-    CliPrompts prompts;
-    ChartTrace trace(state);
-    RecordingControl control(state, device, clock, prompts);
-    LiveSession session(state, device, clock, trace);
-    session.setRecordingControl(&control);
+    RecordingRequest request;
+    request.wavPair = options.wav;
+    request.replace = false;
+    RecordingRuns runs = planRuns(options.recorders, QStringLiteral("serve"), options.out, request);
+    ScaledClock clock(testClockSpeed(), QDateTime::currentDateTime());
+    // A device's silence is judged on the real clock, whatever the session's.
+    SystemClock deviceClock;
+    makeSessions(runs, clock, deviceClock, options.rate);
 
-    const QString name = options.recorder.isSerial() ? QFileInfo(options.recorder.port).fileName()
-                                                     : QStringLiteral("simulato");
-    web::WebOutlet outlet(server, {{name, &session}});
-    web::WebRecorder *feed = outlet.recorder(0);
+    // The page names each recorder by its name; the one recorder of a run
+    // without names by its port, or as the simulated one.
+    QList<web::WebOutlet::Source> sources;
+    for (const auto &run : runs) {
+        const RecorderChoice &choice = run->recorder.choice;
+        const QString shown = !run->recorder.name.isEmpty() ? run->recorder.name
+                              : choice.isSerial()            ? QFileInfo(choice.port).fileName()
+                                                             : QStringLiteral("simulato");
+        sources.append({shown, &run->session->session()});
+    }
+    web::WebOutlet outlet(server, sources);
     bool failed = false;
-    // The live view goes on after a failed write, as in the window; the page
-    // shows the recording stopped and the run ends non-zero.
-    QObject::connect(&control, &RecordingControl::writeFailed, feed, [&failed, feed](const QString &message) {
-        failed = true;
-        printError(QStringLiteral("serve: %1").arg(message));
-        feed->recordingFailed(message);
-    });
-    QObject::connect(&device, &ChosenRecorder::respondingChanged, feed, &web::WebRecorder::setResponding);
-    QObject::connect(&session, &LiveSession::sessionEnded, &app, &QCoreApplication::quit);
-    if (!onStopSignal(&app, [&session] {
-            if (session.isRunning())
-                session.stopAction();
+    const auto endWhenAllEnded = [&runs] {
+        if (std::none_of(runs.begin(), runs.end(), [](const auto &r) { return r->session->session().isRunning(); }))
+            QCoreApplication::quit();
+    };
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        RecordingRun &run = *runs[i];
+        web::WebRecorder *feed = outlet.recorder(int(i));
+        // The live view goes on after a failed write, as in the window; the
+        // page shows the recording stopped and the run ends non-zero.
+        const QString label = run.label;
+        QObject::connect(&run.session->control(), &RecordingControl::writeFailed, feed,
+                         [&failed, feed, label](const QString &message) {
+                             failed = true;
+                             printError(QStringLiteral("%1: %2").arg(label, message));
+                             feed->recordingFailed(message);
+                         });
+        QObject::connect(run.device, &ChosenRecorder::respondingChanged, feed, &web::WebRecorder::setResponding);
+        QObject::connect(&run.session->session(), &LiveSession::sessionEnded, &app, endWhenAllEnded,
+                         Qt::QueuedConnection);
+    }
+    if (!onStopSignal(&app, [&runs] {
+            if (std::any_of(runs.begin(), runs.end(), [](const auto &r) { return r->session->session().isRunning(); }))
+                for (auto &run : runs)
+                    run->session->stop();
             else
                 QCoreApplication::quit();
         })) {
         printError(QStringLiteral("serve: cannot catch the stop signals"));
         return kExitFailure;
     }
-    if (!startRecorder(device, &error)) {
-        printError(QStringLiteral("serve: %1").arg(error));
+    if (!startDevices(runs, &error)) {
+        printError(error);
         return kExitFailure;
     }
-    endSessionOnRecorderFailure(device, session, prompts);
-    int losses = 0;
-    warnWhenNotResponding(device, QStringLiteral("serve"), losses);
+    watchDevices(runs);
 
-    std::optional<RecordingRequest> request;
-    if (!options.out.isEmpty()) {
-        request.emplace();
-        request->path = QFileInfo(options.out).absoluteFilePath();
-        request->wavPair = options.wav;
-        request->replace = false;
-    }
-    if (!session.start(request)) {
-        device.StopDevice();
-        if (prompts.failures() == 0)
-            printError(QStringLiteral("serve: the session did not start"));
+    if (!startSessions(runs, QStringLiteral("session")))
         return kExitFailure;
-    }
-    if (request) {
-        feed->setRecordingFile(state.fileName);
-        printLine(QStringLiteral("recording: ") + QDir::toNativeSeparators(state.fileName));
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const RecordingRun &run = *runs[i];
+        if (run.started && run.request) {
+            outlet.recorder(int(i))->setRecordingFile(run.session->filePath());
+            printLine(QStringLiteral("recording: ") + QDir::toNativeSeparators(run.session->filePath()));
+        }
     }
     app.exec();
-    device.StopDevice();
+    for (auto &run : runs)
+        run->device->StopDevice();
     QCoreApplication::sendPostedEvents();
-    feed->flush();
+    for (int i = 0; i < outlet.count(); ++i)
+        outlet.recorder(i)->flush();
     server.stop();
-    reportSkippedLines(device, QStringLiteral("serve"));
-    const bool lost = reportLosses(device, QStringLiteral("serve"), losses);
-    return prompts.failures() == 0 && !failed && !lost ? 0 : kExitFailure;
+    bool whole = !failed;
+    for (auto &run : runs) {
+        reportSkippedLines(*run->device, run->label);
+        const bool lost = reportLosses(*run->device, run->label, run->losses);
+        if (!run->started || run->prompts.failures() > 0 || lost)
+            whole = false;
+    }
+    return whole ? 0 : kExitFailure;
 }
 
 } // namespace zelvane::cli

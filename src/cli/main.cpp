@@ -87,12 +87,16 @@ std::vector<CommandHelp> commandHelp()
           "--set-id gives the one device on PORT a new id (1 to 32 printable characters, no blanks) that it keeps"}},
         {"check-update", "check-update [--url BASE]",
          {"ask the update host for the latest version; exit 0 up to date, 3 newer, 1 no answer, 4 no version"}},
-        {"serve", "serve [--listen ADDR:PORT] [--recorder R] [--out BASE] [--wav] [--rate N] [--data DIR] [--require-token]",
+        {"serve",
+         "serve [--listen ADDR:PORT] [--recorder R [--name NAME]]... [--out BASE] [--wav] [--rate N] [--data DIR] "
+         "[--require-token]",
          {"the browser view on ADDR:PORT (127.0.0.1:8180 unless given; another address, or --require-token, asks "
           "every viewer for the token kept in Zelvane_web.ini or the file ZELVANE_WEB_SETTINGS names) until "
           "SIGINT/SIGTERM; prints url: and data:",
           "with --recorder or --out, also a live session as record runs it (recording into BASE when given); "
-          "without, the recordings of the data folder (--data, else BASE's folder, else the program's) alone"}},
+          "without, the recordings of the data folder (--data, else BASE's folder, else the program's) alone",
+          "several --recorder, each named as for record: one live session each, shown under its name, recording "
+          "into BASE's stem_NAME_date@N.txt"}},
         {"check-mqtt", "check-mqtt mqtt[s]://[user@]host[:port] [--mqtt-ca FILE] [--topic T]",
          {"connect to an MQTT broker and publish a test message; exit 1 with what failed (address, TLS, password)"}},
     };

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpSocket>
@@ -99,6 +102,9 @@ private Q_SLOTS:
     void csvDownloadIsTheToolsExport();
     void liveStreamResumesWithoutGapOrRepeat();
     void limitsOnHeadsSlowSendersAndConnections();
+    void serveRecordsSeveralRecorders();
+    void serveRefusesBadRecorderLists_data();
+    void serveRefusesBadRecorderLists();
 
 private:
     QTemporaryDir m_dir;
@@ -281,6 +287,77 @@ void ServerTest::limitsOnHeadsSlowSendersAndConnections()
     for (auto &s : slow)
         QVERIFY(s->state() == QAbstractSocket::UnconnectedState || s->waitForDisconnected(2000));
     QCOMPARE(statusOf(exchange(port, get(port, "/api/state"))), 200);
+}
+
+// Two named recorders in one `serve`: each on the page under its name, each
+// recording into a file named after it.
+void ServerTest::serveRecordsSeveralRecorders()
+{
+    QTemporaryDir dir;
+    QProcess serve;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZELVANE_TEST_CLOCK_SPEED"), QStringLiteral("100"));
+    serve.setProcessEnvironment(env);
+    serve.start(QStringLiteral(ZELVANE_CLI),
+                {"serve", "--listen", "127.0.0.1:0", "--out", dir.filePath("prova.txt"), "--recorder",
+                 "Pianta A=simulated", "--recorder", "simulated", "--name", "B"});
+    QByteArray out;
+    QVERIFY(QTest::qWaitFor([&] { return (out += serve.readAllStandardOutput()).count('\n') >= 4; }, 10000));
+    const QDate d = QDate::currentDate();
+    const QString day = QStringLiteral("%1-%2-%3").arg(d.day()).arg(d.month()).arg(d.year());
+    const QString a = "prova_Pianta-A_" + day + "@0.txt";
+    const QString b = "prova_B_" + day + "@0.txt";
+    const QStringList lines = QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(lines.size() == 4 && lines[0].startsWith("url: http://127.0.0.1:"), qPrintable(QString::fromUtf8(out)));
+    QCOMPARE(lines.mid(2), (QStringList{"recording: " + dir.filePath(a), "recording: " + dir.filePath(b)}));
+    const int port = lines[0].section(u':', 3).section(u'/', 0, 0).toInt();
+
+    // Both in the live feed, each under its own number.
+    const QByteArray live = exchange(port, get(port, "/api/live"), 5000, "data: {\"r\":1,");
+    QVERIFY2(live.contains("data: {\"r\":0,") && live.contains("data: {\"r\":1,"), live.left(300).constData());
+    QStringList seen;
+    const QJsonArray recorders =
+        QJsonDocument::fromJson(bodyOf(exchange(port, get(port, "/api/state")))).object().value("recorders").toArray();
+    for (const QJsonValue &r : recorders)
+        seen << QString::number(r["id"].toInt()) + ' ' + r["name"].toString() + ' ' + r["file"].toString() + ' '
+                    + r["state"].toString();
+    QCOMPARE(seen, (QStringList{"0 Pianta A " + a + " recording", "1 B " + b + " recording"}));
+
+    serve.terminate();
+    QVERIFY(serve.waitForFinished(10000));
+    QVERIFY2(serve.exitCode() == 0, serve.readAllStandardError().constData());
+    // Each recording of whole 2052-byte records, the last one finished at the stop.
+    for (const QString &name : {a, b}) {
+        const qint64 size = QFileInfo(dir.filePath(name)).size();
+        QVERIFY2(size >= 2052 && size % 2052 == 0, qPrintable(name + ' ' + QString::number(size)));
+    }
+}
+
+void ServerTest::serveRefusesBadRecorderLists_data()
+{
+    QTest::addColumn<QStringList>("recorders");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("same name") << QStringList{"--recorder", "A=simulated", "--recorder", "simulated", "--name", "A"}
+                               << "zelvane-cli: serve: 'A' (simulated) and 'A' (simulated) have the same name";
+    QTest::newRow("no name") << QStringList{"--recorder", "A=simulated", "--recorder", "simulated"}
+                             << "zelvane-cli: serve: recorder 2 (simulated) needs a name";
+}
+
+// Refused before anything starts: no server, no file.
+void ServerTest::serveRefusesBadRecorderLists()
+{
+    QFETCH(QStringList, recorders);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QProcess serve;
+    serve.start(QStringLiteral(ZELVANE_CLI),
+                QStringList{"serve", "--listen", "127.0.0.1:0", "--out", dir.filePath("prova.txt")} + recorders);
+    QVERIFY(serve.waitForFinished(10000));
+    QCOMPARE(serve.exitCode(), 2);
+    QCOMPARE(serve.readAllStandardOutput(), QByteArray());
+    const QString err = QString::fromUtf8(serve.readAllStandardError());
+    QVERIFY2(err.startsWith(reason) && err.count(u'\n') == 1, qPrintable(err));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
 }
 
 QTEST_GUILESS_MAIN(ServerTest)

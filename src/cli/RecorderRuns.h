@@ -1,0 +1,70 @@
+#pragma once
+
+#include "cli/CliPrompts.h"
+
+#include "engine/RecorderSession.h"
+#include "engine/RecordingControl.h"
+#include "platform/RecorderList.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zelvane {
+class ChosenRecorder;
+class Clock;
+} // namespace zelvane
+
+namespace zelvane::cli {
+
+// One recorder of a run of `record` or `serve`: its session and what the run
+// tells of it.
+struct RecordingRun
+{
+    NamedRecorder recorder;
+    QString label; // how stderr names it
+    std::optional<RecordingRequest> request; // none: live only
+    CliPrompts prompts;
+    ChosenRecorder *device = nullptr; // owned by the session
+    std::unique_ptr<RecorderSession> session;
+    int losses = 0;
+    bool started = false;
+};
+using RecordingRuns = std::vector<std::unique_ptr<RecordingRun>>;
+
+// For the tool's own tests only: how many times faster than the real one the
+// sessions' clock runs (ZELVANE_TEST_CLOCK_SPEED, 1 to 1000), so a test sees
+// minutes of recording in a fraction of a second.
+double testClockSpeed();
+
+// One run per recorder. With `out`, each records into a copy of `request`
+// whose path is `out`'s, or for a named recorder `out`'s with its name, as a
+// full path so the printed name does not depend on where the tool ran.
+RecordingRuns planRuns(const QList<NamedRecorder> &recorders, const QString &command, const QString &out,
+                       const RecordingRequest &request);
+
+// Their sessions on `clock`, `rate` readings a second; the devices judge
+// silence on `deviceClock`. With several, each session's messages are
+// prefixed with its recorder's name.
+void makeSessions(RecordingRuns &runs, Clock &clock, Clock &deviceClock, double rate);
+
+// Every device must speak before any recording starts: a port that cannot
+// be opened or stays silent refuses the whole run, every device stopped,
+// false with "label: reason". Their ports open together, so their first
+// lines are waited for side by side.
+bool startDevices(RecordingRuns &runs, QString *error);
+
+// From now on a lost device ends its session through its prompts (so the run
+// exits non-zero), its silences are warned of and counted into the session.
+void watchDevices(RecordingRuns &runs);
+
+// Starts each session, recording when it has a request. One that cannot
+// start (a file that cannot be made) is that recorder's failure alone, told
+// on stderr as "label: the <what> did not start"; the others go on. True
+// when any started.
+bool startSessions(RecordingRuns &runs, const QString &what);
+
+} // namespace zelvane::cli
