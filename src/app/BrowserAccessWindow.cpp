@@ -1,6 +1,7 @@
 #include "app/BrowserAccessWindow.h"
 
 #include "platform/AppPaths.h"
+#include "platform/MachineNames.h"
 #include "web/RequestGuard.h"
 #include "web/WebServer.h"
 
@@ -47,20 +48,6 @@ QImage qrImage(const QString &text)
                         image.setPixel((x + border) * scale + dx, (y + border) * scale + dy, qRgb(0, 0, 0));
     QRcode_free(code);
     return image;
-}
-
-std::vector<std::string> machineNames()
-{
-    std::vector<std::string> names;
-    const QString host = QHostInfo::localHostName();
-    if (!host.isEmpty()) {
-        names.push_back(host.toLower().toStdString());
-        names.push_back((host + QStringLiteral(".local")).toLower().toStdString());
-    }
-    for (const QHostAddress &a : QNetworkInterface::allAddresses())
-        if (a.protocol() == QAbstractSocket::IPv4Protocol || a.scopeId().isEmpty())
-            names.push_back(a.toString().toStdString());
-    return names;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "engine/RecordingControl.h"
 #include "engine/TimeScale.h"
 #include "platform/AppPaths.h"
+#include "platform/MachineNames.h"
 #include "platform/ChosenRecorder.h"
 #include "platform/Clock.h"
 #include "web/WebOutlet.h"
@@ -20,8 +21,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QHostInfo>
-#include <QNetworkInterface>
 
 #include <algorithm>
 #include <memory>
@@ -116,21 +115,6 @@ bool parseOptions(const QStringList &args, ServeOptions &o, QString *error)
 bool isLoopback(const QString &address)
 {
     return QHostAddress(address).isLoopback();
-}
-
-// The names a viewer on the network may reach this machine by.
-std::vector<std::string> machineNames()
-{
-    std::vector<std::string> names;
-    const QString host = QHostInfo::localHostName();
-    if (!host.isEmpty()) {
-        names.push_back(host.toLower().toStdString());
-        names.push_back((host + QStringLiteral(".local")).toLower().toStdString());
-    }
-    for (const QHostAddress &a : QNetworkInterface::allAddresses())
-        if (a.protocol() == QAbstractSocket::IPv4Protocol || a.scopeId().isEmpty())
-            names.push_back(a.toString().toStdString());
-    return names;
 }
 
 } // namespace
