@@ -3,8 +3,8 @@
 
   latency  From a line written to a recorder's pseudo-terminal to its point
            drawn in headless Chromium: 95th percentile, with N recorders at
-           R lines a second (one `zelvane-cli serve` and one browser window
-           per recorder, as the program runs one session per process today).
+           R lines a second (one `zelvane-cli serve` recording them all, one
+           browser window showing them all).
   viewers  CPU of `serve` (one recorder, recording) with no viewer and with
            20 live streams, in % of one core; then the same with both cores
            kept busy, and the recording checked: 0 readings lost, 0 jumps.
@@ -160,33 +160,35 @@ def part_latency(a, work, env):
     options.binary_location = "/usr/bin/chromium"
     for x in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
               "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
-              "--disable-backgrounding-occluded-windows", "--window-size=800,600"):
+              "--disable-backgrounding-occluded-windows", "--window-size=1000,3200"):
         options.add_argument(x)
-    devices, servers = [], []
+    devices = []
+    args = ["--data", work]
     for k in range(a.recorders):
         d = Device(work, "rec%d" % k, a.rate)
         d.start()
         devices.append(d)
-        servers.append(serve(a.cli, ["--recorder", "serial:" + d.path, "--data", work], env))
-    # One browser per recorder: a window behind another draws nothing.
-    drivers = [webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options) for _ in servers]
+        args += ["--recorder", "R%d=serial:%s" % (k, d.path)]
+    # One serve with every recorder, as a greenhouse machine runs, and one
+    # page showing them all; the page numbers the recorders in the order given.
+    server = serve(a.cli, args, env)
+    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
     hook = """
-        window.zelvane.spikes = []; window.zelvane.checked = null;
+        window.zelvane.spikes = {}; window.zelvane.checked = {};
         window.zelvane.drawHook = (id, r) => {
           const z = window.zelvane, now = Date.now();
-          if (z.checked === null) { z.checked = r.t.length; return; } // drawn before we watched
-          for (let k = Math.max(z.checked, r.start); k < r.t.length; k++) if (r.i[k] === 255) z.spikes.push([r.a[k], now]);
-          z.checked = r.t.length;
+          if (!(id in z.checked)) { z.checked[id] = r.t.length; z.spikes[id] = []; return; } // drawn before we watched
+          for (let k = Math.max(z.checked[id], r.start); k < r.t.length; k++) if (r.i[k] === 255) z.spikes[id].push([r.a[k], now]);
+          z.checked[id] = r.t.length;
         };"""
-    for driver, (_, url, _, _) in zip(drivers, servers):
-        driver.get(url)
+    driver.get(server[1])
     time.sleep(1)
-    for driver in drivers:
-        driver.execute_script(hook)
+    driver.execute_script(hook)
     time.sleep(a.seconds)
     delays = []
-    for driver, d in zip(drivers, devices):
-        drawn = driver.execute_script("return window.zelvane.spikes")
+    drawn_all = driver.execute_script("return window.zelvane.spikes")
+    for index, d in enumerate(devices):
+        drawn = drawn_all.get(str(index), [])
         written = list(d.spikes)
         for number, at in drawn:
             at /= 1000.0
@@ -194,10 +196,9 @@ def part_latency(a, work, env):
             times = [w for i, w in enumerate(written) if i % 256 == number and w <= at + 0.05]
             if times:
                 delays.append(at - times[-1])
-    for driver in drivers:
-        driver.quit()
-    for d, (proc, _, _, _) in zip(devices, servers):
-        stop(proc)
+    driver.quit()
+    stop(server[0])
+    for d in devices:
         d.stop()
     delays.sort()
     if not delays:
