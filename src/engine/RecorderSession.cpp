@@ -25,6 +25,7 @@ RecorderSession::RecorderSession(const QString &name, std::unique_ptr<Recorder> 
       m_session(m_state, m_limit, clock, m_trace)
 {
     m_session.setRecordingControl(&m_control);
+    m_control.setRecorderName(m_name);
     connect(&m_session, &LiveSession::readingTaken, this, [this] {
         ++m_readings;
     });

@@ -365,10 +365,13 @@ void RecordingControl::openLedger()
         return;
     }
     m_skippedBefore = m_recorder.linesSkipped();
-    noteInLedger(QStringLiteral("start"), {{QStringLiteral("recording"), QFileInfo(m_writer.path()).fileName()},
-                                           {QStringLiteral("identity"), m_recorder.identity()},
-                                           {QStringLiteral("rate"), m_state.nsampleSec},
-                                           {QStringLiteral("version"), QLatin1String(kVersionText)}});
+    QJsonObject start{{QStringLiteral("recording"), QFileInfo(m_writer.path()).fileName()},
+                      {QStringLiteral("identity"), m_recorder.identity()},
+                      {QStringLiteral("rate"), m_state.nsampleSec},
+                      {QStringLiteral("version"), QLatin1String(kVersionText)}};
+    if (!m_recorderName.isEmpty())
+        start.insert(QStringLiteral("recorder"), m_recorderName);
+    noteInLedger(QStringLiteral("start"), start);
     if (!m_ledger.flush(&error))
         m_prompts.message(error, {}, Prompts::Icon::Warning);
 }

@@ -98,6 +98,10 @@ public:
     // written, at `at` (now when not given); nothing while none is.
     void noteInLedger(const QString &event, const QJsonObject &fields = {}, const QDateTime &at = {});
     WavPair &wavPair() { return m_wav; }
+    // The recorder's name when the set-up names its recorders ("Pianta A"):
+    // each ledger's start line carries it, so its recording can be told apart
+    // from the others' later.
+    void setRecorderName(const QString &name) { m_recorderName = name; }
 
 Q_SIGNALS:
     void recIndicatorChanged(bool on);       // "REC on" on red / "REC off" on yellow
@@ -132,6 +136,7 @@ private:
     LedgerWriter m_ledger;
     long long m_skippedBefore = 0; // the recorder's skipped lines when the record began
     bool m_scheduleHeld = false;
+    QString m_recorderName;
 };
 
 } // namespace zelvane

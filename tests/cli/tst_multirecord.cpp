@@ -119,6 +119,26 @@ private Q_SLOTS:
                                              dir.filePath("prova_Pianta-A_" + today() + "@1.txt")}));
     }
 
+    // Each recording's ledger carries its recorder's name, so recordings made
+    // side by side are lined up under the names they were recorded with (what
+    // is not a letter, digit, '-', '_' or '.' becomes '_', so no column splits).
+    void alignedExportNamesTheRecorders()
+    {
+        QTemporaryDir dir;
+        const CliRun run = runTool({"record", "--seconds", "0.6", "--rate", "1000", "--out", dir.filePath("prova.txt"), "--recorder",
+                                    "Vaso 2, sud=simulated", "--recorder", "Pianta A=simulated"});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.lines().size(), 2);
+        const QString out = dir.filePath("insieme.csv");
+        const CliRun exported = runTool({"export", run.lines().at(0), run.lines().at(1), "--format", "csv", "--out", out});
+        QVERIFY2(exported.code == 0, qPrintable(exported.err));
+        QFile csv(out);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QCOMPARE(csv.readLine().trimmed(),
+                 QByteArray("clock_utc,elapsed_s,Vaso_2__sud_increspatura_V,Vaso_2__sud_marea_V,"
+                            "Pianta_A_increspatura_V,Pianta_A_marea_V"));
+    }
+
     // One device pulled out: the run names it and ends with 1, and the
     // other device's recording has lost nothing.
     void unplugLosesNothingElsewhere()
