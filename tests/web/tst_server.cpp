@@ -315,13 +315,22 @@ void ServerTest::serveRecordsSeveralRecorders()
     // Both in the live feed, each under its own number.
     const QByteArray live = exchange(port, get(port, "/api/live"), 5000, "data: {\"r\":1,");
     QVERIFY2(live.contains("data: {\"r\":0,") && live.contains("data: {\"r\":1,"), live.left(300).constData());
+    // A recorder's status is handed to the server by its outlet's timer, not
+    // with the readings: on a busy machine a poll may come before it.
     QStringList seen;
-    const QJsonArray recorders =
-        QJsonDocument::fromJson(bodyOf(exchange(port, get(port, "/api/state")))).object().value("recorders").toArray();
-    for (const QJsonValue &r : recorders)
-        seen << QString::number(r["id"].toInt()) + ' ' + r["name"].toString() + ' ' + r["file"].toString() + ' '
-                    + r["state"].toString();
-    QCOMPARE(seen, (QStringList{"0 Pianta A " + a + " recording", "1 B " + b + " recording"}));
+    const QStringList expected{"0 Pianta A " + a + " recording", "1 B " + b + " recording"};
+    QTest::qWaitFor([&] {
+        seen.clear();
+        const QJsonArray recorders = QJsonDocument::fromJson(bodyOf(exchange(port, get(port, "/api/state"))))
+                                         .object()
+                                         .value("recorders")
+                                         .toArray();
+        for (const QJsonValue &r : recorders)
+            seen << QString::number(r["id"].toInt()) + ' ' + r["name"].toString() + ' ' + r["file"].toString() + ' '
+                        + r["state"].toString();
+        return seen == expected;
+    }, 5000);
+    QCOMPARE(seen, expected);
 
     serve.terminate();
     QVERIFY(serve.waitForFinished(10000));
