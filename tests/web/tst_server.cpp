@@ -319,7 +319,7 @@ void ServerTest::serveRecordsSeveralRecorders()
     // with the readings: on a busy machine a poll may come before it.
     QStringList seen;
     const QStringList expected{"0 Pianta A " + a + " recording", "1 B " + b + " recording"};
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         seen.clear();
         const QJsonArray recorders = QJsonDocument::fromJson(bodyOf(exchange(port, get(port, "/api/state"))))
                                          .object()
