@@ -141,8 +141,7 @@ int main(int argc, char **argv)
     // 1. An hour at speed 0, zoom 1.
     const QString hour = makeRecording(folder.filePath(QStringLiteral("ora.txt")), 704, 100);
     const double hourRead = sequentialReadSeconds(hour);
-    s.fileName = hour;
-    s.fileTitle = QStringLiteral("ora.txt");
+    window.currentRecording().set(hour, QStringLiteral("ora.txt"));
     s.playbackSpeed = 0;
     s.xZoom = 1;
     QEventLoop loop;
@@ -163,8 +162,7 @@ int main(int argc, char **argv)
     // 2. "Cerca >" over 48 hours without a peak beyond four squares.
     const QString days = makeRecording(folder.filePath(QStringLiteral("due giorni.txt")), 33750, 100);
     const double daysRead = sequentialReadSeconds(days);
-    s.fileName = days;
-    s.fileTitle = QStringLiteral("due giorni.txt");
+    window.currentRecording().set(days, QStringLiteral("due giorni.txt"));
     s.playbackSpeed = 1000; // one point, then the search takes over
     playback.playRecording();
     window.findChild<QListWidget *>(QStringLiteral("triggerSquaresList"))->setCurrentRow(3);

@@ -186,7 +186,7 @@ void runAt(double rate, double minutes, const QString &folder)
         return;
     }
     // The name the recording start gave it, with the day.
-    const QString recording = state.fileName;
+    const QString recording = window.currentRecording().path();
     long long sentDuring = 0;
     QTimer::singleShot(static_cast<int>(seconds * 1000), Qt::PreciseTimer, &session, [&] {
         sentDuring = feeder.sent() - sentBefore;

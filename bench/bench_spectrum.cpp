@@ -130,7 +130,7 @@ void sessionShare(bool withSpectrum, double seconds, const QString &folder)
     const double cpu0 = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    startClicked(session, nullptr, window.state(), prompts);
+    startClicked(session, nullptr, window.currentRecording(), prompts);
     double cpu = 0;
     double wallS = 0;
     int records = 0;

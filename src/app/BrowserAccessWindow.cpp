@@ -298,9 +298,9 @@ BrowserOutlet *addBrowserOutlet(QMainWindow &window, QMenu *tools, LiveSession &
         if (!feed)
             return;
         if (session.isRunning() && state.recording)
-            feed->setRecordingFile(state.fileName);
-        QObject::connect(&recording, &RecordingControl::recIndicatorChanged, wiring, [feed, &state](bool on) {
-            feed->setRecordingFile(on ? state.fileName : QString());
+            feed->setRecordingFile(recording.current().path());
+        QObject::connect(&recording, &RecordingControl::recIndicatorChanged, wiring, [feed, &recording](bool on) {
+            feed->setRecordingFile(on ? recording.current().path() : QString());
         });
         QObject::connect(&recording, &RecordingControl::writeFailed, wiring,
                          [feed](const QString &message) { feed->recordingFailed(message); });

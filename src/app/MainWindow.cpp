@@ -69,7 +69,7 @@ MainWindow::MainWindow(Recorder &recorder, Clock &clock, Prompts &prompts, QWidg
     , m_session(m_state, recorder, clock, m_trace)
     , m_recordingControl(m_state, recorder, clock, prompts)
     , m_database(programFile(QStringLiteral("zelvane.mdb")))
-    , m_playback(m_state, clock, prompts, m_trace, m_session)
+    , m_playback(m_state, m_recordingControl.current(), clock, prompts, m_trace, m_session)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowIcon(programIcon());
@@ -172,7 +172,7 @@ void MainWindow::wireControls()
         close();
     });
 
-    connect(startButton, &QPushButton::clicked, this, [this] { startClicked(m_session, m_scheduler, m_state, m_prompts); });
+    connect(startButton, &QPushButton::clicked, this, [this] { startClicked(m_session, m_scheduler, currentRecording(), m_prompts); });
     connect(stopButton, &QPushButton::clicked, &m_session, &LiveSession::stopAction);
     // Every Stop button runs the one Stop action.
     connect(playbackStopButton, &QPushButton::clicked, &m_session, &LiveSession::stopAction);

@@ -77,6 +77,8 @@ public:
     MainState &state() { return m_state; }
     LiveSession &session() { return m_session; }
     RecordingControl &recordingControl() { return m_recordingControl; }
+    // The recording being written, or the one last chosen to play or mark.
+    CurrentRecording &currentRecording() { return m_recordingControl.current(); }
     Playback &playback() { return m_playback; }
     const ImageChartSurface &chartSurface() const { return m_chartPicture; }
     const ImageChartSurface &tideChartSurface() const { return m_tideChartPicture; }

@@ -32,7 +32,7 @@ void MainWindow::exportRecording(bool edf, const QString &recordingPath, const s
         return;
     }
     const FileChoice recording = recordingPath.isEmpty()
-                                     ? m_prompts.openFile(tr("Text files (*.TXT)|*.txt"), m_state.fileName)
+                                     ? m_prompts.openFile(tr("Text files (*.TXT)|*.txt"), currentRecording().path())
                                      : FileChoice{recordingPath, QFileInfo(recordingPath).fileName()};
     if (recording.cancelled())
         return;

@@ -29,7 +29,7 @@ namespace zelvane {
 
 void MainWindow::wireMarks()
 {
-    m_marks = new MarkCommands(m_state, m_database, m_prompts, m_trace, this);
+    m_marks = new MarkCommands(m_state, currentRecording(), m_database, m_prompts, m_trace, this);
     // A click on the chart is the chart's own: it never reaches the frame
     // around it, whose click means Pause.
     chartView->installEventFilter(this);
@@ -89,7 +89,7 @@ void MainWindow::wireMarks()
 void MainWindow::wireKnobWindow(KnobsWindow *window)
 {
     connect(window, &KnobsWindow::saveRequested, this, [this, window] {
-        RecordingNotes(m_database, m_prompts).saveKnobs(m_state, window->knobs());
+        RecordingNotes(m_database, m_prompts).saveKnobs(currentRecording(), window->knobs());
     });
 }
 
@@ -146,7 +146,7 @@ void MainWindow::openNoteWindow()
         return;
     }
     if (!m_noteWindow)
-        m_noteWindow = new NotesWindow(RecordingNotes(m_database, m_prompts), m_state.fileTitle, m_state.fileInfoText,
+        m_noteWindow = new NotesWindow(RecordingNotes(m_database, m_prompts), currentRecording().title(), m_state.fileInfoText,
                                     this);
     m_noteWindow->show();
     m_noteWindow->raise();

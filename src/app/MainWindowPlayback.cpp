@@ -57,7 +57,7 @@ void MainWindow::wirePlayback()
     Playback &p = m_playback;
     p.setDatabase(&m_database);
 
-    connect(playButton, &QPushButton::clicked, this, [this] { playClicked(m_playback, m_session, m_state, m_prompts); });
+    connect(playButton, &QPushButton::clicked, this, [this] { playClicked(m_playback, m_session, currentRecording(), m_prompts); });
     connect(replayButton, &QPushButton::clicked, &p, &Playback::replayClicked);
     connect(pauseButton, &QPushButton::clicked, &p, &Playback::pauseClicked);
     new FrameClick(chartFrame, chartView, [&p] { p.pauseClicked(); });

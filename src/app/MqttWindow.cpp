@@ -170,6 +170,7 @@ MqttOutlet::MqttOutlet(QMainWindow &window, QMenu *tools, LiveSession &session, 
     , m_clock(clock)
     , m_recorder(recorder)
     , m_state(state)
+    , m_recording(recording)
 {
     if (tools) {
         QAction *entry = tools->addAction(tr("MQTT..."));
@@ -178,7 +179,7 @@ MqttOutlet::MqttOutlet(QMainWindow &window, QMenu *tools, LiveSession &session, 
     }
     connect(&recording, &RecordingControl::recIndicatorChanged, this, [this](bool on) {
         if (m_publisher)
-            m_publisher->setRecordingFile(on ? m_state.fileName : QString());
+            m_publisher->setRecordingFile(on ? m_recording.current().path() : QString());
     });
     connect(&marks, &MarkCommands::chartChanged, this, [this] {
         if (m_publisher && m_session.isRunning())
@@ -255,7 +256,7 @@ void MqttOutlet::apply(const fleet::FleetSettings &settings)
     }
     publisher->attach(m_session);
     if (m_session.isRunning()) {
-        publisher->setRecordingFile(m_state.recording ? m_state.fileName : QString());
+        publisher->setRecordingFile(m_state.recording ? m_recording.current().path() : QString());
         publisher->setRunning(true);
     }
     m_publisher = std::move(publisher);

@@ -99,6 +99,7 @@ private:
     Clock &m_clock;
     Recorder &m_recorder;
     MainState &m_state;
+    RecordingControl &m_recording;
     fleet::FleetSettings m_settings;
     std::unique_ptr<fleet::FleetPublisher> m_publisher;
     QPointer<QLabel> m_label;

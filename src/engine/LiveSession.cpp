@@ -138,8 +138,8 @@ bool LiveSession::begin(bool recordingRequested, const RecordingRequest *recordi
     if (recording && !m_scheduled) {
         if (!m_recordingControl || !m_recordingControl->recordingStart(*recording)) {
             stopAction();
-            s.fileName.clear();
-            s.fileTitle.clear();
+            if (m_recordingControl)
+                m_recordingControl->current().clear();
             return false;
         }
     }

@@ -72,13 +72,6 @@ struct MainState
     bool jumpPending = false;
     bool scrollFromUser = true;
     QString fileInfoText;
-
-    // The current recording: the last path and title chosen in the file dialog.
-    QString fileName;
-    QString fileTitle;
-    QString recordingBaseName;
-    QString wavPathIncrespature;
-    QString wavPathMarea;
 };
 
 } // namespace zelvane

@@ -16,10 +16,11 @@ bool reportDatabaseFailure(Database &database, Prompts &prompts, const QString &
     return true;
 }
 
-MarkCommands::MarkCommands(MainState &state, Database &database, Prompts &prompts, ChartTrace &chart,
+MarkCommands::MarkCommands(MainState &state, CurrentRecording &current, Database &database, Prompts &prompts, ChartTrace &chart,
                            QObject *parent)
     : QObject(parent)
     , m_state(state)
+    , m_current(current)
     , m_database(database)
     , m_prompts(prompts)
     , m_chart(chart)
@@ -48,7 +49,7 @@ void MarkCommands::chartClicked(bool markTicked)
     if (!hasCurrentRecording())
         return;
 
-    const QString title = m_state.fileTitle;
+    const QString title = m_current.title();
     const qint32 record = m_state.displayedRecord;
     bool exists = false;
     if (!retried([&] {
@@ -88,7 +89,7 @@ void MarkCommands::stepToMark(bool forward)
 {
     if (!hasCurrentRecording())
         return;
-    const QString title = m_state.fileTitle;
+    const QString title = m_current.title();
     const qint32 from = m_state.displayedRecord;
     std::optional<MarkRow> mark;
     if (!retried([&] {
@@ -107,7 +108,7 @@ void MarkCommands::listMarksClicked()
         m_prompts.message(kOpenFileForMarks);
         return;
     }
-    Q_EMIT commentWindowRequested(true, m_state.fileTitle, m_state.displayedRecord);
+    Q_EMIT commentWindowRequested(true, m_current.title(), m_state.displayedRecord);
 }
 
 void MarkCommands::deleteAllMarksClicked()
@@ -116,8 +117,7 @@ void MarkCommands::deleteAllMarksClicked()
     // The file chosen becomes the current recording, except while one is
     // being written: its marks must keep going to its own title.
     if (!m_state.recording) {
-        m_state.fileName = choice.fileName;
-        m_state.fileTitle = choice.fileTitle;
+        m_current.set(choice);
     }
     if (choice.fileName.trimmed().isEmpty())
         return;
@@ -133,12 +133,12 @@ void MarkCommands::deleteAllMarksClicked()
 
 void MarkCommands::showMarkNote(qint32 displayedRecord, const QString &timeText)
 {
-    if (m_state.fileTitle.isEmpty() || m_lastNotedRecord == displayedRecord)
+    if (m_current.title().isEmpty() || m_lastNotedRecord == displayedRecord)
         return;
     // Once per screen, and silent: a playback is no place for a message box
     // on every screen. A screen whose look-up failed keeps the previous text.
     if (m_database.connectDatabase()) {
-        const std::vector<MarkRow> marks = m_database.findMark(m_state.fileTitle, displayedRecord);
+        const std::vector<MarkRow> marks = m_database.findMark(m_current.title(), displayedRecord);
         if (!marks.empty() && marks.front().markNote)
             Q_EMIT flyNoteChanged(QCoreApplication::translate("zelvane::MarkCommands", "n° Record ") + QString::number(marks.front().numeroRecord)
                                   + QCoreApplication::translate("zelvane::MarkCommands", " alle ") + timeText + QStringLiteral("\r\n")

@@ -31,10 +31,11 @@ std::int32_t clampCount(qint64 n)
 }
 } // namespace
 
-Playback::Playback(MainState &state, Clock &clock, Prompts &prompts, ChartTrace &chart, LiveSession &session,
+Playback::Playback(MainState &state, CurrentRecording &current, Clock &clock, Prompts &prompts, ChartTrace &chart, LiveSession &session,
                    QObject *parent)
     : QObject(parent)
     , m_state(state)
+    , m_current(current)
     , m_clock(clock)
     , m_prompts(prompts)
     , m_chart(chart)
@@ -57,13 +58,12 @@ void Playback::play(const FileChoice &chosen)
     Q_EMIT tideChartRequested(s.separateTideChart);
     if (chosen.fileName.trimmed().isEmpty())
         return; // the current recording stays what it was
-    s.fileName = chosen.fileName;
-    s.fileTitle = chosen.fileTitle.isEmpty() ? QFileInfo(chosen.fileName).fileName() : chosen.fileTitle;
+    m_current.set(chosen.fileName, chosen.fileTitle.isEmpty() ? QFileInfo(chosen.fileName).fileName() : chosen.fileTitle);
 
     Q_EMIT elapsedVisibleChanged(false);
     if (m_database)
         m_database->connectDatabase();
-    Q_EMIT captionChanged(programTitle() + QStringLiteral(" [") + s.fileTitle + QStringLiteral("]"));
+    Q_EMIT captionChanged(programTitle() + QStringLiteral(" [") + m_current.title() + QStringLiteral("]"));
     playRecording();
 }
 
@@ -84,7 +84,7 @@ void Playback::replayClicked()
 {
     if (m_session.isRunning())
         return;
-    if (m_state.fileName.isEmpty()) {
+    if (m_current.path().isEmpty()) {
         m_prompts.message(QCoreApplication::translate("zelvane::Playback", "nessun file è stato già mandato in play, selezionare prima un file tramite il tasto play"));
         return;
     }
@@ -106,7 +106,7 @@ void Playback::playRecording()
     Q_EMIT scrollEnabled(true);
     m_recordNumber = 1;
     s.displayedRecord = 1;
-    if (s.fileName.isEmpty()) {
+    if (m_current.path().isEmpty()) {
         Q_EMIT startEnabledChanged(true);
         return;
     }
@@ -118,7 +118,7 @@ void Playback::playRecording()
     if (m_database) {
         if (!m_database->isOpen())
             m_database->connectDatabase();
-        if (const std::optional<RegInfoRow> row = m_database->findRegInfo(s.fileTitle)) {
+        if (const std::optional<RegInfoRow> row = m_database->findRegInfo(m_current.title())) {
             found = true;
             knobs = {row->mG1.value_or(0), row->mG2.value_or(0), row->mR1.value_or(0), row->mR2.value_or(0)};
         }
@@ -126,20 +126,20 @@ void Playback::playRecording()
     Q_EMIT knobSettingsLoaded(knobs, found);
 
     QString error;
-    if (!m_file.open(s.fileName, &error)) {
+    if (!m_file.open(m_current.path(), &error)) {
         fail(error);
         return;
     }
     if (!m_file.read(1, m_record)) {
         fail(m_file.recordCount() == 0
                  ? QCoreApplication::translate("zelvane::Playback", "Il file %1 non contiene nemmeno il record di intestazione: non è una registrazione.")
-                       .arg(QDir::toNativeSeparators(s.fileName))
+                       .arg(QDir::toNativeSeparators(m_current.path()))
                  : QCoreApplication::translate("zelvane::Playback", "Impossibile leggere il record 1 del file %1.")
-                       .arg(QDir::toNativeSeparators(s.fileName)));
+                       .arg(QDir::toNativeSeparators(m_current.path())));
         return;
     }
     const RecordingHeader header = decodeHeader(m_record);
-    s.fileInfoText = QCoreApplication::translate("zelvane::Playback", "Nome del file:") + s.fileTitle + QStringLiteral("\r\n")
+    s.fileInfoText = QCoreApplication::translate("zelvane::Playback", "Nome del file:") + m_current.title() + QStringLiteral("\r\n")
                      + QCoreApplication::translate("zelvane::Playback", "data e ora creazione file: ") + header.headerInfo + QStringLiteral("\r\n")
                      + QCoreApplication::translate("zelvane::Playback", "commento: ") + header.comment;
     Q_EMIT fileInfoChanged(s.fileInfoText);
@@ -156,7 +156,7 @@ void Playback::playRecording()
     if (!m_file.read(s.recordCount, m_record)) {
         fail(QCoreApplication::translate("zelvane::Playback", "Impossibile leggere il record %1 del file %2.")
                  .arg(s.recordCount)
-                 .arg(QDir::toNativeSeparators(s.fileName)));
+                 .arg(QDir::toNativeSeparators(m_current.path())));
         return;
     }
 
@@ -197,7 +197,7 @@ bool Playback::readRecord(std::int32_t n)
         return true;
     m_error = QCoreApplication::translate("zelvane::Playback", "Impossibile leggere il record %1 del file %2: il file è stato tolto o accorciato.")
                   .arg(n)
-                  .arg(QDir::toNativeSeparators(m_state.fileName));
+                  .arg(QDir::toNativeSeparators(m_current.path()));
     return false;
 }
 
@@ -476,13 +476,13 @@ void Playback::goToTime(const QString &text)
                                          "11/12/2026 10:15:30"));
         return;
     }
-    if (s.fileName.isEmpty()) {
+    if (m_current.path().isEmpty()) {
         m_prompts.message(QCoreApplication::translate("zelvane::Playback", "nessun file è stato già mandato in play, selezionare prima un file tramite il tasto play"));
         return;
     }
     RecordingFileReader reader;
     QString error;
-    if (!reader.open(s.fileName, &error)) {
+    if (!reader.open(m_current.path(), &error)) {
         m_prompts.message(error);
         return;
     }
@@ -498,7 +498,7 @@ void Playback::goToTime(const QString &text)
         return;
     case FindTimeResult::Damaged:
         m_prompts.message(QCoreApplication::translate("zelvane::Playback", "Il file %1 è danneggiato: %2.")
-                              .arg(QDir::toNativeSeparators(s.fileName), error));
+                              .arg(QDir::toNativeSeparators(m_current.path()), error));
         return;
     }
     reader.close();

@@ -2,6 +2,7 @@
 
 #include "engine/ChartTrace.h"
 #include "engine/LiveSession.h"
+#include "engine/CurrentRecording.h"
 #include "engine/MainState.h"
 #include "engine/Stepper.h"
 #include "core/RecordingFile.h"
@@ -56,7 +57,7 @@ class Playback : public QObject
 public:
     using Knobs = std::array<int, 4>; // G1, G2, R1, R2
 
-    Playback(MainState &state, Clock &clock, Prompts &prompts, ChartTrace &chart, LiveSession &session,
+    Playback(MainState &state, CurrentRecording &current, Clock &clock, Prompts &prompts, ChartTrace &chart, LiveSession &session,
              QObject *parent = nullptr);
 
     void setDatabase(Database *database) { m_database = database; }
@@ -85,7 +86,7 @@ public Q_SLOTS:
     // current recording and plays; a cancelled dialog (no name) changes nothing.
     void play(const zelvane::FileChoice &chosen);
     void replayClicked(); // "RePlay": plays the current recording again
-    // Plays the current recording (MainState::fileName) from the start. A
+    // Plays the current recording from the start. A
     // playback already running ends silently first.
     void playRecording();
     // Runs the passes that are due. Called by the timer; tests call it on a fake clock.
@@ -151,6 +152,7 @@ private:
     void showElapsed();
 
     MainState &m_state;
+    CurrentRecording &m_current;
     Clock &m_clock;
     Prompts &m_prompts;
     ChartTrace &m_chart;

@@ -19,7 +19,7 @@ constexpr std::int64_t kProgressMs = 250;
 void Playback::searchClicked()
 {
     MainState &s = m_state;
-    if (s.triggerSquares <= 0 || s.fileName.isEmpty() || m_searching)
+    if (s.triggerSquares <= 0 || m_current.path().isEmpty() || m_searching)
         return;
     m_searchSquares = s.triggerSquares;
     if (m_searchSquares > 3)

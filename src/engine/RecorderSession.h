@@ -51,7 +51,7 @@ public:
     Activity activity() const;
     bool responding() const { return m_responding; }
     // The recording being written or last written; empty before the first.
-    const QString &filePath() const { return m_state.fileName; }
+    const QString &filePath() const { return m_control.current().path(); }
     // Readings taken since the last start.
     long long readings() const { return m_readings; }
     // Times the device stopped responding since the last start.

@@ -121,28 +121,24 @@ void RecordingControl::setLamp(bool on)
 bool RecordingControl::refuseStart(const QString &message)
 {
     m_prompts.message(message);
-    m_state.fileName.clear();
-    m_state.fileTitle.clear();
+    m_current.clear();
     return false;
 }
 
 bool RecordingControl::createRecordingFile(const QDate &day, bool replace, QString *error)
 {
-    MainState &s = m_state;
     if (replace)
-        return m_writer.open(s.fileName, error);
-    const QString chosen = s.fileName;
+        return m_writer.open(m_current.path(), error);
+    const QString chosen = m_current.path();
     for (int n = 0; n < kMaxDayNumber; ++n) {
         const QString path = datedName(chosen, day, n);
         if (nameTaken(path))
             continue;
         // Created only if still free, so two starts never share a name.
         if (m_writer.openNew(path, error)) {
-            s.fileName = path;
-            s.recordingBaseName = path.left(path.lastIndexOf(u'@'));
             // Notes and marks are kept under the name the file really has,
             // so that playing it back finds them.
-            s.fileTitle = QFileInfo(path).fileName();
+            m_current.set(path, QFileInfo(path).fileName());
             return true;
         }
         if (m_writer.lastError() != EEXIST)
@@ -162,14 +158,13 @@ bool RecordingControl::recordingStart(const RecordingRequest &request)
     // A mark set before, on a playback, belongs to the recording played.
     s.markPending = false;
 
-    s.fileName = request.path;
-    s.fileTitle = QFileInfo(request.path).fileName();
-    const QString refusal = nameRefusal(s.fileName);
+    m_current.set(request.path, QFileInfo(request.path).fileName());
+    const QString refusal = nameRefusal(m_current.path());
     if (!refusal.isEmpty())
         return refuseStart(refusal);
     // A file that came to be after the request was made is never replaced
     // unasked: the recording takes a dated name beside it.
-    const bool replace = request.replace && exists(s.fileName);
+    const bool replace = request.replace && exists(m_current.path());
 
     QString error;
     if (!createRecordingFile(m_clock.localNow().date(), replace, &error))
@@ -201,12 +196,12 @@ bool RecordingControl::writeHeader(const QString &comment, double seconds, QStri
     }
     openLedger();
 
-    s.fileInfoText = QCoreApplication::translate("zelvane::RecordingControl", "Nome del file:") + s.fileTitle + QStringLiteral("\r\n")
+    s.fileInfoText = QCoreApplication::translate("zelvane::RecordingControl", "Nome del file:") + m_current.title() + QStringLiteral("\r\n")
                      + QCoreApplication::translate("zelvane::RecordingControl", "data e ora creazione file: ")
                      + m_writer.recordBuffer().fieldText(fieldHeaderInfo).trimmed() + QStringLiteral("\r\n")
                      + QCoreApplication::translate("zelvane::RecordingControl", "commento: ") + m_writer.recordBuffer().fieldText(fieldComment).trimmed();
     Q_EMIT fileInfoChanged(s.fileInfoText);
-    Q_EMIT captionChanged(programTitle() + QStringLiteral(" [") + s.fileTitle + QStringLiteral("]"));
+    Q_EMIT captionChanged(programTitle() + QStringLiteral(" [") + m_current.title() + QStringLiteral("]"));
     return true;
 }
 
@@ -233,8 +228,7 @@ bool RecordingControl::cycleRecordingStart(const QString &path, const QString &c
     }
     // Marks and notes made during the cycle belong to the cycle's own file,
     // the one that is played back later.
-    s.fileName = path;
-    s.fileTitle = QFileInfo(path).fileName();
+    m_current.set(path, QFileInfo(path).fileName());
     if (!writeHeader(comment, seconds, &error)) {
         m_prompts.message(error);
         return false;
@@ -246,9 +240,7 @@ bool RecordingControl::cycleRecordingStart(const QString &path, const QString &c
 
 void RecordingControl::openWavPairAt(const WavPairPaths &pair)
 {
-    MainState &s = m_state;
-    s.wavPathIncrespature = pair.increspature;
-    s.wavPathMarea = pair.marea;
+    m_current.setWavPair(pair);
     QString error;
     m_wavRecording = m_wav.openPair(pair.increspature, pair.marea, &error);
     if (!m_wavRecording)
@@ -257,9 +249,8 @@ void RecordingControl::openWavPairAt(const WavPairPaths &pair)
 
 void RecordingControl::openWavPair(bool replaced, bool wanted)
 {
-    MainState &s = m_state;
     m_wavRecording = false;
-    const WavPairPaths pair = wavPairFor(s.fileName);
+    const WavPairPaths pair = wavPairFor(m_current.path());
     const QString &incr = pair.increspature;
     const QString &marea = pair.marea;
     if (wanted) {

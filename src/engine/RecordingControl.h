@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CurrentRecording.h"
 #include "engine/LedgerWriter.h"
 #include "engine/MainState.h"
 #include "engine/RecordWriter.h"
@@ -93,6 +94,9 @@ public:
     // Whether the chosen name is taken, so that recording there replaces it.
     static bool chosenExists(const QString &chosen);
 
+    // The recording being written, or the one last chosen to play or mark.
+    CurrentRecording &current() { return m_current; }
+    const CurrentRecording &current() const { return m_current; }
     RecordWriter &writer() { return m_writer; }
     // Puts `event` with `fields` into the ledger of the recording being
     // written, at `at` (now when not given); nothing while none is.
@@ -130,6 +134,7 @@ private:
     void openLedger();
     void closeLedger();
 
+    CurrentRecording m_current;
     RecordWriter m_writer;
     WavPair m_wav;
     bool m_wavRecording = false;

@@ -235,8 +235,7 @@ private Q_SLOTS:
         h.child("stopButton")->click();
 
         const QString title = QStringLiteral("p.txt");
-        h.form->state().fileName = h.dir.filePath(title);
-        h.form->state().fileTitle = title;
+        h.form->currentRecording().set(h.dir.filePath(title), title);
         h.form->state().displayedRecord = 4;
         // The list of a recording without comments.
         h.child("markListButton")->click();

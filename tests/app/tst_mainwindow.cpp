@@ -504,8 +504,8 @@ void TestMainWindow::fineEndsARunningRecordingCleanly()
     QVERIFY(!form.state().recording);
     QVERIFY(!form.recordingControl().isFileOpen());
     QVERIFY(!form.recordingControl().wavPair().isOpen());
-    QCOMPARE(QFileInfo(form.state().fileName).size(), 2 * 2052); // header and one data record
-    const QByteArray wav = readAll(form.state().wavPathIncrespature);
+    QCOMPARE(QFileInfo(form.currentRecording().path()).size(), 2 * 2052); // header and one data record
+    const QByteArray wav = readAll(form.currentRecording().wavPair().increspature);
     QCOMPARE(wav.size(), 44 + 512);
     QCOMPARE(qFromLittleEndian<quint32>(wav.constData() + 40), 512u);
     QCOMPARE(qFromLittleEndian<quint32>(wav.constData() + 4), quint32(wav.size() - 8));

@@ -45,8 +45,7 @@ struct Window
         form = std::make_unique<MainWindow>(recorder, clock, prompts);
         form->load();
         form->show();
-        state().fileName = path(kTitle);
-        state().fileTitle = kTitle;
+        form->currentRecording().set(path(kTitle), kTitle);
         db = std::make_unique<Database>(path(QStringLiteral("zelvane.mdb")));
     }
     MainState &state() { return form->state(); }
@@ -201,7 +200,7 @@ void TestMarksWindows::listMarksWindow()
 
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    w.state().fileName.clear();
+    w.form->currentRecording().setPath({});
     w.click("markListButton");
     QCOMPARE(w.prompts.shown.last(), QStringLiteral("Per vedere i mark devi prima aprire un file"));
 }
@@ -295,7 +294,7 @@ void TestMarksWindows::notesWindow()
     QTest::mouseClick(window->exitButton, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!w.form->findChild<NotesWindow *>());
-    w.state().fileName.clear();
+    w.form->currentRecording().setPath({});
     w.click("notesButton");
     QCOMPARE(w.prompts.shown.last(), QStringLiteral("Per inserire le note devi prima aprire un file"));
     QVERIFY(!w.form->findChild<NotesWindow *>());
@@ -319,8 +318,7 @@ void TestMarksWindows::knobWindowSavesKnobValues()
 
     // Without a current recording the Open dialog comes first; cancelling it
     // saves and shows nothing.
-    w.state().fileName.clear();
-    w.state().fileTitle.clear();
+    w.form->currentRecording().clear();
     const int shown = w.prompts.shown.size();
     w.prompts.answers = {QVariant::fromValue(FileChoice{})};
     QTest::mouseClick(button<QPushButton>(knobs, "saveButton"), Qt::LeftButton);
@@ -357,7 +355,7 @@ void TestMarksWindows::viewerListsRecording()
     QTest::mouseClick(viewer->readButton, Qt::LeftButton);
     QCOMPARE(viewer->sampleTable->model()->rowCount(), 300);
     QCOMPARE(viewer->headerBox->toPlainText(), text);
-    QCOMPARE(w.state().fileTitle, kTitle); // the viewer's choice is its own
+    QCOMPARE(w.form->currentRecording().title(), kTitle); // the viewer's choice is its own
 }
 
 // A recording of 10 000 records lists a million rows: the last row number
@@ -429,8 +427,8 @@ void TestMarksWindows::exportLeavesTheCurrentRecording()
                          QVariant::fromValue(choiceOf(w.path(QStringLiteral("note.txt"))))};
     w.trigger("exportNotesAction");
     QCOMPARE(w.prompts.shown.last(), QStringLiteral("Completato "));
-    QCOMPARE(w.state().fileName, w.path(kTitle));
-    QCOMPARE(w.state().fileTitle, kTitle);
+    QCOMPARE(w.form->currentRecording().path(), w.path(kTitle));
+    QCOMPARE(w.form->currentRecording().title(), kTitle);
 }
 
 QTEST_MAIN(TestMarksWindows)

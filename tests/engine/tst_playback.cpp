@@ -313,14 +313,14 @@ void TestPlayback::replayAndPlayDialog()
     QVERIFY(!p.play.isPlaying());
 
     p.use(headerBytes() + records(1), QStringLiteral("l'orto.txt"));
-    const QString path = p.r.s.fileName;
+    const QString path = p.control.current().path();
     // A cancelled dialog keeps the current recording; RePlay plays it.
     p.r.prompts.answers.push_back(QVariant::fromValue(FileChoice{}));
     QSignalSpy caption(&p.play, &Playback::captionChanged);
-    playClicked(p.play, p.r.session, p.r.s, p.r.prompts);
+    playClicked(p.play, p.r.session, p.control.current(), p.r.prompts);
     QCOMPARE(p.r.prompts.filters, QStringList{QStringLiteral("Text files (*.TXT)|*.txt")});
     QVERIFY(!p.play.isPlaying());
-    QCOMPARE(p.r.s.fileName, path);
+    QCOMPARE(p.control.current().path(), path);
     QVERIFY(caption.isEmpty());
 
     QSignalSpy cleared(&p.play, &Playback::flyNoteCleared);
@@ -330,7 +330,7 @@ void TestPlayback::replayAndPlayDialog()
     p.run();
 
     p.r.prompts.answers.push_back(QVariant::fromValue(FileChoice{path, QStringLiteral("l'orto.txt")}));
-    playClicked(p.play, p.r.session, p.r.s, p.r.prompts);
+    playClicked(p.play, p.r.session, p.control.current(), p.r.prompts);
     QVERIFY(p.play.isPlaying());
     QCOMPARE(caption.value(0).value(0).toString(),
              QStringLiteral("Zelvane - Ver. %1 - Progetto per lo studio del comportamento delle piante  [l'orto.txt]")
@@ -412,7 +412,7 @@ void TestPlayback::fileShrinksWhilePlaying()
     p.use(headerBytes() + records(39));
     p.play.playRecording();
     p.play.step();
-    QFile::resize(p.r.s.fileName, 20 * 2052);
+    QFile::resize(p.control.current().path(), 20 * 2052);
     p.run();
     QVERIFY(!p.play.isPlaying());
     QCOMPARE(p.r.prompts.shown.size(), 1);
@@ -422,7 +422,7 @@ void TestPlayback::fileShrinksWhilePlaying()
 
     // A file removed before the start.
     p.r.prompts.shown.clear();
-    QFile::remove(p.r.s.fileName);
+    QFile::remove(p.control.current().path());
     p.play.playRecording();
     QVERIFY(!p.play.isPlaying());
     QCOMPARE(p.r.prompts.shown.size(), 1);
@@ -470,14 +470,14 @@ void TestPlayback::durationLimitCountsMinutes()
 void TestPlayback::cycleEndsAPlaybackBesideTheWait()
 {
     PlayRig p;
-    RecordingControl control{p.r.s, p.r.recorder, p.r.clock, p.r.prompts};
+    RecordingControl &control = p.control;
     Scheduler scheduler{p.r.s, p.r.recorder, p.r.clock, p.r.prompts, p.r.session, control};
     p.r.session.setRecordingControl(&control);
     scheduler.setPlayback(&p.play);
     p.r.prompts.answers.push_back(QVariant::fromValue(FileChoice{p.dir.filePath("serra.txt"), "serra.txt"}));
     // The clock reads 10:15:30; the first cycle is due at 10:20.
     QVERIFY(scheduler.prepareStart({"10", "20", "00", "01", "24", "00"}));
-    QVERIFY(scheduler.start(askScheduleName(p.r.s, p.r.prompts)));
+    QVERIFY(scheduler.start(askScheduleName(p.control.current(), p.r.prompts)));
     QCOMPARE(scheduler.phase(), Scheduler::Phase::Waiting);
 
     p.use(headerBytes() + records(40));
@@ -499,7 +499,7 @@ void TestPlayback::cycleEndsAPlaybackBesideTheWait()
     QCOMPARE(playing.at(0).at(0).toBool(), false);
     QCOMPARE(scheduler.phase(), Scheduler::Phase::Running);
     QVERIFY(p.r.session.isRunning());
-    QCOMPARE(p.r.s.fileTitle, QStringLiteral("serra_11-12-2026@1.txt"));
+    QCOMPARE(p.control.current().title(), QStringLiteral("serra_11-12-2026@1.txt"));
     QCoreApplication::sendPostedEvents();
     QCOMPARE(p.r.prompts.shown, QStringList{kPlaybackEndedByCycleText});
     // The step the playback had due comes to nothing.
@@ -514,7 +514,7 @@ void TestPlayback::cycleEndsAPlaybackBesideTheWait()
 void TestPlayback::aScheduleLeavesPlaybacksWhole()
 {
     PlayRig p;
-    RecordingControl control{p.r.s, p.r.recorder, p.r.clock, p.r.prompts};
+    RecordingControl &control = p.control;
     Scheduler scheduler{p.r.s, p.r.recorder, p.r.clock, p.r.prompts, p.r.session, control};
     p.r.session.setRecordingControl(&control);
     scheduler.setPlayback(&p.play);
@@ -522,7 +522,7 @@ void TestPlayback::aScheduleLeavesPlaybacksWhole()
     p.r.prompts.answers.push_back(QVariant::fromValue(FileChoice{p.dir.filePath("serra.txt"), "serra.txt"}));
     // The clock reads 10:15:30; the first cycle would be due at 22:00.
     QVERIFY(scheduler.prepareStart({"22", "00", "00", "01", "24", "00"}));
-    QVERIFY(scheduler.start(askScheduleName(p.r.s, p.r.prompts)));
+    QVERIFY(scheduler.start(askScheduleName(p.control.current(), p.r.prompts)));
     QCOMPARE(indicator.last().at(0).toBool(), true);
 
     p.use(headerBytes() + records(2));

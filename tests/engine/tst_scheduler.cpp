@@ -63,7 +63,7 @@ struct Rig : SessionRig
     // Click of the scheduler's Start, as the window runs it.
     bool clickStart(const ScheduleBoxes &b)
     {
-        return scheduler.prepareStart(b) && scheduler.start(askScheduleName(s, prompts, scheduler.chosenName()));
+        return scheduler.prepareStart(b) && scheduler.start(askScheduleName(control.current(), prompts, scheduler.chosenName()));
     }
     // The session's and the scheduler's timers, as the event loop runs them:
     // the scheduler's wake may come first, and the wake a cycle's end asks
@@ -223,7 +223,7 @@ private Q_SLOTS:
         }
         QCOMPARE(r.scheduler.phase(), Scheduler::Phase::Running);
         QVERIFY(r.session.isRunning());
-        QCOMPARE(r.s.fileTitle, firstFile);
+        QCOMPARE(r.control.current().title(), firstFile);
         QVERIFY(r.files().contains(firstFile));
     }
 
@@ -492,12 +492,12 @@ private Q_SLOTS:
     void startAgainOffersTheChosenName()
     {
         Rig r;
-        r.s.fileName = r.path("prima.txt");
+        r.control.current().setPath(r.path("prima.txt"));
         r.goTo(QTime(19, 0, 1));
         QVERIFY(r.start(Rig::boxes("19", "00", "00", "01", "00", "02")));
         r.run(90 * 1000);
         r.scheduler.stopClicked();
-        QCOMPARE(r.s.fileName, r.path("serra_11-12-2026@1.txt"));
+        QCOMPARE(r.control.current().path(), r.path("serra_11-12-2026@1.txt"));
         QVERIFY(r.start(Rig::boxes("19", "00", "00", "01", "00", "02")));
         QCOMPARE(r.prompts.initialPaths, QStringList({r.path("prima.txt"), r.path("serra.txt")}));
     }
@@ -521,7 +521,7 @@ private Q_SLOTS:
         QCOMPARE(r.prompts.filters, QStringList{"Text files (*.txt)|*.txt"});
         QCOMPARE(r.prompts.shown, shown);
         QCOMPARE(r.scheduler.phase(), Scheduler::Phase::Idle);
-        QVERIFY(r.s.fileName.isEmpty());
+        QVERIFY(r.control.current().path().isEmpty());
         QVERIFY(!r.s.recording);
         r.run(1000, 100);
         QVERIFY(r.files().isEmpty());
@@ -529,7 +529,7 @@ private Q_SLOTS:
         r.scheduler.stopClicked();
         QVERIFY(r.scheduler.isStartEnabled());
         // A live session may start again.
-        startClicked(r.session, &r.scheduler, r.s, r.prompts);
+        startClicked(r.session, &r.scheduler, r.control.current(), r.prompts);
         QCOMPARE(r.prompts.shown.last(), QStringLiteral("Vuoi attivare la registrazione? (lunghezza max nome file è di 45 caratteri) "));
     }
 
@@ -548,7 +548,7 @@ private Q_SLOTS:
         r.prompts.shown.clear();
         r.goTo(QTime(14, 33));
         QVERIFY(r.start(Rig::boxes("14", "30", "00", "01", "24", "00")));
-        startClicked(r.session, &r.scheduler, r.s, r.prompts);
+        startClicked(r.session, &r.scheduler, r.control.current(), r.prompts);
         QCOMPARE(r.prompts.shown, QStringList{kSchedulerBusyText});
         QVERIFY(!r.session.isRunning());
         QVERIFY(r.s.recording);

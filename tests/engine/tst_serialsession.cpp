@@ -102,7 +102,7 @@ struct SerialRig
     int recordCount()
     {
         RecordingFileReader reader;
-        return reader.open(s.fileName) ? reader.recordCount() : -1;
+        return reader.open(control.current().path()) ? reader.recordCount() : -1;
     }
     // Positions 1..512 of data record `record` hold lines 512 × (record - 2)
     // + 1 and on, each once: line 0 only placed the first segment.
@@ -110,7 +110,7 @@ struct SerialRig
     {
         RecordingFileReader reader;
         RecordingRecord rec;
-        if (!reader.open(s.fileName) || !reader.read(record, rec))
+        if (!reader.open(control.current().path()) || !reader.read(record, rec))
             return false;
         for (int p = 1; p <= 512; ++p) {
             const auto [a, b] = pattern(512LL * (record - 2) + p);
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QCOMPARE(r.recordCount(), 2);
         RecordingFileReader reader;
         RecordingRecord record;
-        QVERIFY(reader.open(r.s.fileName) && reader.read(2, record));
+        QVERIFY(reader.open(r.control.current().path()) && reader.read(2, record));
         QCOMPARE(record.fieldText(fieldStamp).left(20), QStringLiteral("011/12/2026-10:15:31"));
     }
 
@@ -262,7 +262,7 @@ private Q_SLOTS:
         QCOMPARE(r.s.sampleCount, std::int64_t(600));
         RecordingFileReader reader;
         RecordingRecord record;
-        QVERIFY(reader.open(r.s.fileName) && reader.read(2, record));
+        QVERIFY(reader.open(r.control.current().path()) && reader.read(2, record));
         QCOMPARE(record.sample(fieldIncrespature, 300), pattern(300).first);
         QCOMPARE(record.sample(fieldIncrespature, 301), pattern(601).first);
     }
@@ -300,7 +300,7 @@ private Q_SLOTS:
         RecordingFileReader reader;
         RecordingRecord second;
         RecordingRecord third;
-        QVERIFY(reader.open(r.s.fileName) && reader.read(2, second) && reader.read(3, third));
+        QVERIFY(reader.open(r.control.current().path()) && reader.read(2, second) && reader.read(3, third));
         QCOMPARE(third.sample(fieldIncrespature, 88), pattern(600).first);
         QCOMPARE(third.sample(fieldIncrespature, 89), pattern(901).first);
         // Record 2 was completed by line 513 (5.13 s), record 3 by line
@@ -310,7 +310,7 @@ private Q_SLOTS:
         // The ledger has it all, with the records' times to the millisecond:
         // the session starts at 10:15:31.000 and line k arrives k × 10 ms
         // later, before its tick moves the clock.
-        const LedgerContents ledger = readLedger(ledgerPathFor(r.s.fileName));
+        const LedgerContents ledger = readLedger(ledgerPathFor(r.control.current().path()));
         QCOMPARE(ledger.damagedLine, 0);
         QStringList events;
         for (const LedgerEntry &e : ledger.entries)
@@ -347,7 +347,7 @@ private Q_SLOTS:
         QVERIFY(r.ticks(751, 800, 1.0));
         QVERIFY(r.recorder.responding());
         r.session.stopAction();
-        const LedgerContents ledger = readLedger(ledgerPathFor(r.s.fileName));
+        const LedgerContents ledger = readLedger(ledgerPathFor(r.control.current().path()));
         QStringList events;
         for (const LedgerEntry &e : ledger.entries)
             events << e.event;
@@ -384,7 +384,7 @@ private Q_SLOTS:
         r.session.stopAction();
         QVERIFY(!r.s.recording);
         QCOMPARE(r.prompts.shown, QStringList());
-        QCOMPARE(QFileInfo(r.s.fileName).size(), qint64(3 * kRecordSize));
+        QCOMPARE(QFileInfo(r.control.current().path()).size(), qint64(3 * kRecordSize));
         QVERIFY(r.recordHoldsPattern(3));
     }
 
