@@ -142,8 +142,8 @@ int main(int argc, char **argv)
     const QString hour = makeRecording(folder.filePath(QStringLiteral("ora.txt")), 704, 100);
     const double hourRead = sequentialReadSeconds(hour);
     window.currentRecording().set(hour, QStringLiteral("ora.txt"));
-    s.playbackSpeed = 0;
-    s.xZoom = 1;
+    window.timeScale().settings().playbackSpeed = 0;
+    window.timeScale().settings().xZoom = 1;
     QEventLoop loop;
     QObject::connect(&playback, &Playback::playbackEnded, &loop, &QEventLoop::quit);
     QElapsedTimer t;
@@ -163,7 +163,7 @@ int main(int argc, char **argv)
     const QString days = makeRecording(folder.filePath(QStringLiteral("due giorni.txt")), 33750, 100);
     const double daysRead = sequentialReadSeconds(days);
     window.currentRecording().set(days, QStringLiteral("due giorni.txt"));
-    s.playbackSpeed = 1000; // one point, then the search takes over
+    window.timeScale().settings().playbackSpeed = 1000; // one point, then the search takes over
     playback.playRecording();
     window.findChild<QListWidget *>(QStringLiteral("triggerSquaresList"))->setCurrentRow(3);
     QEventLoop searching;
@@ -179,7 +179,7 @@ int main(int argc, char **argv)
     std::printf("search 48 h (33750 records, %.0f MB) without a peak: %.3f s (%s 2 s), cpu %.3f s, stopped at "
                 "record %d of %d; sequential read %.3f s; ratio %.1f\n",
                 QFile(days).size() / 1e6, searched, searched <= 2.0 ? "within" : "NOT within", cpuSeconds() - cpu0,
-                playback.recordNumber(), s.recordCount, daysRead, searched / daysRead);
+                playback.recordNumber(), playback.recordCount(), daysRead, searched / daysRead);
     playback.abandon();
 
     // 3. Memory.

@@ -144,8 +144,8 @@ void runAt(double rate, double minutes, const QString &folder)
     BenchPrompts prompts(path);
     MainWindow window(recorder, clock, prompts);
     MainState &state = window.state();
-    applyDefaults(state);
-    state.nsampleSec = rate;
+    window.timeScale().applyDefaults();
+    window.timeScale().settings().nsampleSec = rate;
     window.show();
     QCoreApplication::processEvents();
 

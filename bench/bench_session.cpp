@@ -81,10 +81,10 @@ void runAt(double rate, double seconds)
     DialogPrompts prompts;
     MainWindow window(recorder, clock, prompts);
     MainState &state = window.state();
-    applyDefaults(state);
+    window.timeScale().applyDefaults();
     window.show();
     QCoreApplication::processEvents();
-    state.nsampleSec = rate;
+    window.timeScale().settings().nsampleSec = rate;
     LiveSession &session = window.session();
 
     QEventLoop loop;

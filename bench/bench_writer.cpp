@@ -68,7 +68,6 @@ Measure measure(Work work)
 Measure runWriter(const QDir &dir)
 {
     MainState state;
-    applyDefaults(state);
     SystemClock clock;
     RecordWriter writer(state, clock);
     WavPair wav;

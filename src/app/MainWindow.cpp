@@ -64,12 +64,12 @@ MainWindow::MainWindow(Recorder &recorder, Clock &clock, Prompts &prompts, QWidg
     , m_framePicture(QSize(px(14000), px(3800)), kFrameWidth, kFrameHeight, Qt::black)
     , m_tideChartPicture(QSize(px(12800), px(3000)), kChartWidth, kChartHeight, kChartGreen)
     , m_tideFramePicture(QSize(px(14000), px(3800)), kFrameWidth, kFrameHeight, Qt::black)
-    , m_trace(m_state)
+    , m_trace(m_state, m_timeScale)
     , m_chart(m_trace, ChartSurfaces{&m_chartPicture, &m_framePicture, &m_tideChartPicture, &m_tideFramePicture})
-    , m_session(m_state, recorder, clock, m_trace)
-    , m_recordingControl(m_state, recorder, clock, prompts)
+    , m_session(m_state, m_timeScale.settings(), recorder, clock, m_trace)
+    , m_recordingControl(m_state, m_timeScale.settings(), recorder, clock, prompts)
     , m_database(programFile(QStringLiteral("zelvane.mdb")))
-    , m_playback(m_state, m_recordingControl.current(), clock, prompts, m_trace, m_session)
+    , m_playback(m_state, m_timeScale.settings(), m_recordingControl.current(), clock, prompts, m_trace, m_session)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowIcon(programIcon());
@@ -193,9 +193,9 @@ void MainWindow::wireControls()
 
     // Only the user's typing reaches the state; the boxes written from the
     // state (refreshBoxes) raise no textEdited, so nothing echoes back.
-    connect(zoomBox, &QLineEdit::textEdited, this, [this](const QString &t) { m_state.xZoom = parseNumber(t); });
+    connect(zoomBox, &QLineEdit::textEdited, this, [this](const QString &t) { m_timeScale.settings().xZoom = parseNumber(t); });
     connect(speedBox, &QLineEdit::textEdited, this,
-            [this](const QString &t) { m_state.playbackSpeed = parseNumber(t); });
+            [this](const QString &t) { m_timeScale.settings().playbackSpeed = parseNumber(t); });
 }
 
 void MainWindow::load()
@@ -207,7 +207,8 @@ void MainWindow::load()
     scheduledStartBox->setText(m_clock.localNow().toString(QStringLiteral("HH:mm:ss")));
     m_state.idxIncrespature = 2;
     m_state.idxMarea = 3;
-    applyDefaults(m_state);
+    m_timeScale.applyDefaults();
+    m_state.markPending = false;
     for (int channel = 1; channel <= 4; ++channel)
         m_recorder.SetGain(channel, 5);
 
@@ -220,7 +221,7 @@ void MainWindow::load()
     m_state.sessionStopped = true;
     m_trace.drawChartGrid();
     m_state.paused = false;
-    m_state.scrollFromUser = true;
+    m_playback.scrollPositionShown();
 
     triggerSquaresList->clear();
     triggerSquaresList->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
@@ -254,7 +255,8 @@ void MainWindow::resetDefaults()
 {
     if (!m_prompts.askYesNo(tr("Vuoi reimpostare i valori iniziali?")))
         return;
-    applyDefaults(m_state);
+    m_timeScale.applyDefaults();
+    m_state.markPending = false;
     m_trace.drawChartGrid();
     setWindowTitle(programTitle());
     refreshBoxes();
@@ -366,16 +368,16 @@ void MainWindow::showPaused(bool paused)
 
 void MainWindow::refreshBoxes()
 {
-    showNumber(zoomBox, m_state.xZoom);
-    showNumber(speedBox, m_state.playbackSpeed);
+    showNumber(zoomBox, m_timeScale.settings().xZoom);
+    showNumber(speedBox, m_timeScale.settings().playbackSpeed);
     refreshCaptions();
 }
 
 void MainWindow::refreshCaptions()
 {
-    showText(secondsPerScreenCaption, m_state.captionScreen);
-    showText(secondsPerSquareCaption, m_state.captionSquare);
-    showNumber(secondsPerSquareBox, m_state.secondsPerSquare);
+    showText(secondsPerScreenCaption, m_timeScale.captionScreen());
+    showText(secondsPerSquareCaption, m_timeScale.captionSquare());
+    showNumber(secondsPerSquareBox, m_timeScale.secondsPerSquare());
 }
 
 void MainWindow::refreshLamps()

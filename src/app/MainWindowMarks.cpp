@@ -146,7 +146,7 @@ void MainWindow::openNoteWindow()
         return;
     }
     if (!m_noteWindow)
-        m_noteWindow = new NotesWindow(RecordingNotes(m_database, m_prompts), currentRecording().title(), m_state.fileInfoText,
+        m_noteWindow = new NotesWindow(RecordingNotes(m_database, m_prompts), currentRecording().title(), currentRecording().description(),
                                     this);
     m_noteWindow->show();
     m_noteWindow->raise();

@@ -13,8 +13,9 @@ namespace {
 constexpr std::uint32_t kMarkRed = 255;
 } // namespace
 
-ChartTrace::ChartTrace(MainState &state)
+ChartTrace::ChartTrace(MainState &state, TimeScale &scale)
     : m_state(state)
+    , m_scale(scale)
 {
 }
 
@@ -45,7 +46,7 @@ void ChartTrace::drawChartGrid()
     if (m_state.separateTideChart)
         drawTideGrid();
     add({ChartStroke::Kind::Grid, false});
-    captionUpdate(m_state);
+    m_scale.captionUpdate();
 }
 
 void ChartTrace::drawTideGrid()

@@ -7,6 +7,8 @@
 
 namespace zelvane {
 
+class TimeScale;
+
 inline constexpr double kChartWidth = 12000;
 inline constexpr double kChartHeight = 6000;
 inline constexpr double kFrameWidth = 12600;
@@ -43,7 +45,7 @@ struct ChartStroke
 class ChartTrace
 {
 public:
-    explicit ChartTrace(MainState &state);
+    ChartTrace(MainState &state, TimeScale &scale);
 
     void drawChartGrid();
     void drawTideGrid();
@@ -100,6 +102,7 @@ private:
     };
 
     MainState &m_state;
+    TimeScale &m_scale; // its captions follow every grid
     Sweep m_sweep;
     bool m_newScreenAsked = false;
     // The last heights plotted; a channel switched off keeps its own.

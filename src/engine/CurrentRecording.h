@@ -27,6 +27,11 @@ public:
     void setPath(const QString &path) { m_path = path; }
     void clear() { set({}, {}); }
 
+    // Its name, creation time and comment, as the notes window shows them;
+    // set by whoever opened it, to record or to play.
+    const QString &description() const { return m_description; }
+    void setDescription(const QString &text) { m_description = text; }
+
     // The WAV pair last opened beside a recording.
     const WavPairPaths &wavPair() const { return m_wavPair; }
     void setWavPair(const WavPairPaths &pair) { m_wavPair = pair; }
@@ -34,6 +39,7 @@ public:
 private:
     QString m_path;
     QString m_title;
+    QString m_description;
     WavPairPaths m_wavPair;
 };
 

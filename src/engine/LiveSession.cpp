@@ -28,10 +28,11 @@ constexpr int kMaxPassesPerStep = 20000;
 constexpr std::int64_t kLongestWakeMs = 1000;
 } // namespace
 
-LiveSession::LiveSession(MainState &state, Recorder &recorder, Clock &clock, ChartTrace &chart,
+LiveSession::LiveSession(MainState &state, ScaleSettings &settings, Recorder &recorder, Clock &clock, ChartTrace &chart,
                          QObject *parent)
     : QObject(parent)
     , m_state(state)
+    , m_settings(settings)
     , m_recorder(recorder)
     , m_clock(clock)
     , m_chart(chart)
@@ -113,7 +114,7 @@ bool LiveSession::begin(bool recordingRequested, const RecordingRequest *recordi
         return false;
 
     s.recordRequested = recordingRequested;
-    s.playbackSpeed = 20;
+    m_settings.playbackSpeed = 20;
     Q_EMIT elapsedVisibleChanged(true);
     Q_EMIT settingsChanged();
 
@@ -124,7 +125,6 @@ bool LiveSession::begin(bool recordingRequested, const RecordingRequest *recordi
     Q_EMIT pauseChanged(false);
 
     s.sampleCount = 0;
-    s.recordCount = 0;
     m_jumps = 0;
     m_missed = 0;
     m_lastArrivalMs = -1;
@@ -158,12 +158,12 @@ bool LiveSession::begin(bool recordingRequested, const RecordingRequest *recordi
     // Only a wrap clears the lamps: what lit them before the start stays lit.
     m_chart.drawChartGrid();
 
-    m_chart.setXStep(xStepFor(kChartWidth, s.nsampleSec, s.secondsPerScreen));
+    m_chart.setXStep(xStepFor(kChartWidth, m_settings.nsampleSec, m_settings.secondsPerScreen));
 
     // A rate of 0 or less gives no tick at all; a rate above 2000 per second
     // would give a period of 0, which we hold at 1 ms.
-    const double periodMs = 1000.0 / s.nsampleSec;
-    if (s.nsampleSec > 0 && std::isfinite(periodMs))
+    const double periodMs = 1000.0 / m_settings.nsampleSec;
+    if (m_settings.nsampleSec > 0 && std::isfinite(periodMs))
         m_period = std::max<std::int64_t>(1, roundHalfEven(periodMs));
     else
         m_period = 0;
@@ -214,7 +214,7 @@ void LiveSession::tick()
 void LiveSession::handReading(const QDateTime &taken, qint64 missedBefore)
 {
     MainState &s = m_state;
-    m_chart.setXStep(xStepFor(kChartWidth, s.nsampleSec, s.secondsPerScreen));
+    m_chart.setXStep(xStepFor(kChartWidth, m_settings.nsampleSec, m_settings.secondsPerScreen));
     ++s.sampleCount;
     m_chart.plotReading();
     if (s.recording && m_recordingControl)
@@ -226,8 +226,8 @@ std::optional<std::int64_t> LiveSession::limitEnd() const
 {
     if (m_scheduled)
         return m_sessionStart + m_scheduledLengthMs;
-    if (m_state.durationEnabled)
-        return durationEndMs(m_sessionStart, m_state.durationMinutes);
+    if (m_settings.durationEnabled)
+        return durationEndMs(m_sessionStart, m_settings.durationMinutes);
     return std::nullopt;
 }
 
@@ -408,14 +408,14 @@ void LiveSession::streamStep()
                 && (m_jumpRecords.isEmpty() || m_jumpRecords.last() != record))
                 m_jumpRecords << record;
         }
-        const std::optional<double> measured = m_rateCheck.add(arrivedMs, r.missedBefore, s.nsampleSec);
+        const std::optional<double> measured = m_rateCheck.add(arrivedMs, r.missedBefore, m_settings.nsampleSec);
         if (measured && !m_rateTold) {
             m_rateTold = true;
-            Q_EMIT lineRateDiffers(*measured, s.nsampleSec);
+            Q_EMIT lineRateDiffers(*measured, m_settings.nsampleSec);
         }
         if (const std::optional<double> window = m_rateCheck.takeWindowRate())
             note(QStringLiteral("rate"), {{QStringLiteral("lines_per_s"), *window},
-                                          {QStringLiteral("drift_ppm"), std::round((*window / s.nsampleSec - 1.0) * 1e6)}},
+                                          {QStringLiteral("drift_ppm"), std::round((*window / m_settings.nsampleSec - 1.0) * 1e6)}},
                  now.addMSecs(-r.ageMs));
         s.sampleBuffer[2] = r.increspature;
         s.sampleBuffer[3] = r.marea;

@@ -3,6 +3,7 @@
 #include "engine/ChartTrace.h"
 #include "engine/LineRateCheck.h"
 #include "engine/MainState.h"
+#include "engine/TimeScale.h"
 #include "engine/StartDialogs.h"
 #include "engine/Stepper.h"
 #include "platform/Clock.h"
@@ -51,7 +52,7 @@ class LiveSession : public QObject
 public:
     // A reading path that stands still longer than this goes into the ledger.
     static constexpr std::int64_t kStallMs = 1000;
-    LiveSession(MainState &state, Recorder &recorder, Clock &clock, ChartTrace &chart,
+    LiveSession(MainState &state, ScaleSettings &settings, Recorder &recorder, Clock &clock, ChartTrace &chart,
                 QObject *parent = nullptr);
 
     void setRecordingControl(RecordingControl *control) { m_recordingControl = control; }
@@ -152,6 +153,7 @@ private:
     void schedule(std::int64_t delayMs);
 
     MainState &m_state;
+    ScaleSettings &m_settings;
     Recorder &m_recorder;
     Clock &m_clock;
     ChartTrace &m_chart;

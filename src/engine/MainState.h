@@ -45,33 +45,9 @@ struct MainState
     bool recording = false;
     bool markPending = false;
 
-    // Time-scale tables; entry 0 holds the highest index the buttons reach.
-    std::array<double, 21> secondsTable{};
-    std::int16_t idxSeconds = 8;
-    std::array<double, 21> zoomTable{};
-    std::int16_t idxZoom = 2;
-
-    // Numbers of the boxes that running loops read on every pass. The window
-    // writes them as the user types (text that is not a number counts as 0).
-    double nsampleSec = 100;        // readings per second
-    double secondsPerScreen = 20;   // width of the chart in seconds
-    double xZoom = 1;               // horizontal zoom factor
-    double secondsPerSquare = 1;    // seconds one grid square spans
-    double playbackSpeed = 4;       // playback delay, 0 (fastest) to 8
-    bool durationEnabled = false;   // the session ends after durationMinutes
-    double durationMinutes = 0;     // a scheduled cycle's length
+    // The session's own flags.
     bool recordRequested = false;   // the session was started to record
     std::int64_t sampleCount = 0;   // readings taken or played this session
-
-    // Chart captions written by the caption update.
-    QString captionScreen;  // "20 Secondi per grafico"
-    QString captionSquare;  // "1 Secondi per quadretto"
-
-    // Playback.
-    std::int32_t recordCount = 0;
-    bool jumpPending = false;
-    bool scrollFromUser = true;
-    QString fileInfoText;
 };
 
 } // namespace zelvane

@@ -31,10 +31,11 @@ std::int32_t clampCount(qint64 n)
 }
 } // namespace
 
-Playback::Playback(MainState &state, CurrentRecording &current, Clock &clock, Prompts &prompts, ChartTrace &chart, LiveSession &session,
+Playback::Playback(MainState &state, ScaleSettings &settings, CurrentRecording &current, Clock &clock, Prompts &prompts, ChartTrace &chart, LiveSession &session,
                    QObject *parent)
     : QObject(parent)
     , m_state(state)
+    , m_settings(settings)
     , m_current(current)
     , m_clock(clock)
     , m_prompts(prompts)
@@ -45,6 +46,11 @@ Playback::Playback(MainState &state, CurrentRecording &current, Clock &clock, Pr
     , m_timer1(clock)
 {
     connect(&m_stepper, &Stepper::due, this, &Playback::step);
+    // A live session's readings are no file's records.
+    connect(&session, &LiveSession::runningChanged, this, [this](bool running) {
+        if (running)
+            m_recordCount = 0;
+    });
     connect(&m_searchStepper, &Stepper::due, this, &Playback::searchStep);
     connect(&m_timer1, &ClockTimer::timeout, this, &Playback::showElapsed);
 }
@@ -139,23 +145,23 @@ void Playback::playRecording()
         return;
     }
     const RecordingHeader header = decodeHeader(m_record);
-    s.fileInfoText = QCoreApplication::translate("zelvane::Playback", "Nome del file:") + m_current.title() + QStringLiteral("\r\n")
+    m_current.setDescription(QCoreApplication::translate("zelvane::Playback", "Nome del file:") + m_current.title() + QStringLiteral("\r\n")
                      + QCoreApplication::translate("zelvane::Playback", "data e ora creazione file: ") + header.headerInfo + QStringLiteral("\r\n")
-                     + QCoreApplication::translate("zelvane::Playback", "commento: ") + header.comment;
-    Q_EMIT fileInfoChanged(s.fileInfoText);
+                     + QCoreApplication::translate("zelvane::Playback", "commento: ") + header.comment);
+    Q_EMIT fileInfoChanged(m_current.description());
     Q_EMIT startTimeChanged(header.createdTime);
 
     // Only whole records count: the part of a record left at the end of a
     // damaged file is not shown.
     m_fileRecords = static_cast<double>(m_file.fileLength()) / kRecordSize;
-    s.recordCount = clampCount(m_file.recordCount());
-    m_scrollMax = std::max<std::int32_t>(1, s.recordCount);
+    m_recordCount = clampCount(m_file.recordCount());
+    m_scrollMax = std::max<std::int32_t>(1, m_recordCount);
     m_scrollValue = 1;
     Q_EMIT scrollMoved(m_scrollMax, m_scrollValue);
 
-    if (!m_file.read(s.recordCount, m_record)) {
+    if (!m_file.read(m_recordCount, m_record)) {
         fail(QCoreApplication::translate("zelvane::Playback", "Impossibile leggere il record %1 del file %2.")
-                 .arg(s.recordCount)
+                 .arg(m_recordCount)
                  .arg(QDir::toNativeSeparators(m_current.path())));
         return;
     }
@@ -175,7 +181,7 @@ void Playback::playRecording()
     // "This screen" begins with the playback: what an earlier one lit goes.
     m_chart.clearAlertLamps();
 
-    m_chart.setXStep(xStepFor(kChartWidth, s.nsampleSec, s.secondsPerScreen));
+    m_chart.setXStep(xStepFor(kChartWidth, m_settings.nsampleSec, m_settings.secondsPerScreen));
     m_chart.restartSweep(0);
     m_posInRecord = 0;
     m_recordNumber = 2;
@@ -219,8 +225,8 @@ Playback::PassResult Playback::pass()
     if (s.sessionStopped)
         return PassResult::Leave;
 
-    if (m_chart.sweepEnded() || s.jumpPending) {
-        s.jumpPending = false;
+    if (m_chart.sweepEnded() || m_jumpPending) {
+        m_jumpPending = false;
         m_posInRecord = 0;
         m_chart.restartSweep(m_chart.xStep());
         m_chart.drawChartGrid();
@@ -229,10 +235,10 @@ Playback::PassResult Playback::pass()
         m_newScreen = true;
     }
 
-    m_chart.setXStep(xStepFor(kChartWidth, s.nsampleSec, s.secondsPerScreen));
+    m_chart.setXStep(xStepFor(kChartWidth, m_settings.nsampleSec, m_settings.secondsPerScreen));
 
     if (m_posInRecord <= 0 || m_posInRecord >= kSamplesPerRecord) {
-        if (m_recordNumber > s.recordCount)
+        if (m_recordNumber > m_recordCount)
             return PassResult::Leave;
         const bool drawnToEnd = m_posInRecord >= kSamplesPerRecord;
         if (!readRecord(m_recordNumber))
@@ -243,7 +249,7 @@ Playback::PassResult Playback::pass()
         m_recordNumber += 1;
         m_recordDirty = true;
 
-        s.scrollFromUser = false;
+        m_scrollFromUser = false;
         m_scrollMax = std::max(m_scrollMax, m_recordNumber);
         m_scrollValue = m_recordNumber;
         m_scrollDirty = true;
@@ -261,17 +267,17 @@ Playback::PassResult Playback::pass()
 
     ++s.sampleCount;
 
-    if (s.xZoom < 1) {
-        s.xZoom = 1;
+    if (m_settings.xZoom < 1) {
+        m_settings.xZoom = 1;
         m_settingsDirty = true;
     }
-    const double next = m_posInRecord + s.xZoom;
+    const double next = m_posInRecord + m_settings.xZoom;
     m_posInRecord = next > kSamplesPerRecord ? kSamplesPerRecord : static_cast<std::int16_t>(roundHalfEven(next));
 
     decodeAt(m_posInRecord);
     m_chart.plotReading();
 
-    if (s.durationEnabled && m_clock.nowMs() >= durationEndMs(m_playStart, s.durationMinutes))
+    if (m_settings.durationEnabled && m_clock.nowMs() >= durationEndMs(m_playStart, m_settings.durationMinutes))
         return PassResult::Leave;
     return PassResult::Drawn;
 }
@@ -307,7 +313,7 @@ void Playback::step()
         if (result != PassResult::Drawn)
             return false;
         const std::int64_t now = m_clock.nowMs();
-        const double v = m_state.playbackSpeed;
+        const double v = m_settings.playbackSpeed;
         const std::int64_t pause = v > 0 ? std::min<std::int64_t>(roundHalfEven(2 * v), kLongestWakeMs) : 0;
         if (pause == 0 || now - m_due > kMaxLagMs)
             m_due = now;
@@ -423,12 +429,17 @@ void Playback::pauseClicked()
     Q_EMIT pauseChanged(m_state.paused);
 }
 
+void Playback::scrollPositionShown()
+{
+    m_scrollFromUser = true;
+}
+
 void Playback::nextClicked()
 {
     MainState &s = m_state;
-    if (s.recordCount < static_cast<std::int64_t>(m_recordNumber) + 4)
+    if (m_recordCount < static_cast<std::int64_t>(m_recordNumber) + 4)
         return;
-    s.jumpPending = true;
+    m_jumpPending = true;
     m_recordNumber += 4;
     Q_EMIT recordNumberChanged(m_recordNumber);
 }
@@ -438,7 +449,7 @@ void Playback::backClicked()
     MainState &s = m_state;
     if (m_recordNumber <= 4)
         return;
-    s.jumpPending = true;
+    m_jumpPending = true;
     m_recordNumber -= 4;
     Q_EMIT recordNumberChanged(m_recordNumber);
     m_posInRecord = 0;
@@ -447,11 +458,11 @@ void Playback::backClicked()
 void Playback::scrollChanged(int value)
 {
     MainState &s = m_state;
-    if (!s.scrollFromUser) {
-        s.scrollFromUser = true;
+    if (!m_scrollFromUser) {
+        m_scrollFromUser = true;
         return;
     }
-    s.jumpPending = true;
+    m_jumpPending = true;
     m_recordNumber = value;
     Q_EMIT recordNumberChanged(m_recordNumber);
     m_posInRecord = 0;
@@ -507,7 +518,7 @@ void Playback::goToTime(const QString &text)
     if (!m_playing)
         return;
     // What a move of the scroll bar does.
-    s.jumpPending = true;
+    m_jumpPending = true;
     m_recordNumber = clampCount(record);
     m_posInRecord = 0;
     m_scrollValue = m_recordNumber;

@@ -57,7 +57,7 @@ void Playback::searchStep()
             return false;
         }
         if (m_posInRecord <= 0 || m_posInRecord >= kSamplesPerRecord) {
-            if (m_recordNumber > s.recordCount) {
+            if (m_recordNumber > m_recordCount) {
                 end = SearchEnd::NoPeak;
                 return false;
             }

@@ -5,6 +5,7 @@
 #include "engine/MainState.h"
 #include "engine/ReadingLimit.h"
 #include "engine/RecordingControl.h"
+#include "engine/TimeScale.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "platform/Recorder.h"
@@ -44,6 +45,8 @@ public:
     // What the session reads: the device, through a limit that may be armed.
     ReadingLimit &limit() { return m_limit; }
     MainState &state() { return m_state; }
+    // Its rate and chart scale; a running session reads them on every pass.
+    TimeScale &timeScale() { return m_timeScale; }
     ChartTrace &trace() { return m_trace; }
     RecordingControl &control() { return m_control; }
     LiveSession &session() { return m_session; }
@@ -73,6 +76,7 @@ private:
 
     QString m_name;
     MainState m_state;
+    TimeScale m_timeScale;
     std::unique_ptr<Recorder> m_device;
     ReadingLimit m_limit;
     ChartTrace m_trace;

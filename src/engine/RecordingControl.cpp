@@ -47,10 +47,11 @@ bool isProgramFile(const QString &path)
 }
 } // namespace
 
-RecordingControl::RecordingControl(MainState &state, Recorder &recorder, Clock &clock, Prompts &prompts,
+RecordingControl::RecordingControl(MainState &state, const ScaleSettings &settings, Recorder &recorder, Clock &clock, Prompts &prompts,
                                    QObject *parent)
     : QObject(parent)
     , m_state(state)
+    , m_settings(settings)
     , m_recorder(recorder)
     , m_clock(clock)
     , m_prompts(prompts)
@@ -170,7 +171,7 @@ bool RecordingControl::recordingStart(const RecordingRequest &request)
     if (!createRecordingFile(m_clock.localNow().date(), replace, &error))
         return refuseStart(error);
 
-    if (!writeHeader(request.comment, s.durationMinutes * 60, &error))
+    if (!writeHeader(request.comment, m_settings.durationMinutes * 60, &error))
         return refuseStart(error);
 
     openWavPair(replace, request.wavPair);
@@ -187,7 +188,7 @@ bool RecordingControl::writeHeader(const QString &comment, double seconds, QStri
 {
     MainState &s = m_state;
     // The numbers are written as files hold them, whatever the user's locale.
-    const QString header = headerInfoText(m_clock.localNow(), s.nsampleSec, seconds, s.secondsPerScreen);
+    const QString header = headerInfoText(m_clock.localNow(), m_settings.nsampleSec, seconds, m_settings.secondsPerScreen);
     m_writer.recordBuffer().setFieldText(fieldHeaderInfo, header);
     m_writer.recordBuffer().setFieldText(fieldComment, commentText(comment));
     if (!m_writer.writeRecord(1, m_writer.recordBuffer(), error)) {
@@ -196,11 +197,11 @@ bool RecordingControl::writeHeader(const QString &comment, double seconds, QStri
     }
     openLedger();
 
-    s.fileInfoText = QCoreApplication::translate("zelvane::RecordingControl", "Nome del file:") + m_current.title() + QStringLiteral("\r\n")
+    m_current.setDescription(QCoreApplication::translate("zelvane::RecordingControl", "Nome del file:") + m_current.title() + QStringLiteral("\r\n")
                      + QCoreApplication::translate("zelvane::RecordingControl", "data e ora creazione file: ")
                      + m_writer.recordBuffer().fieldText(fieldHeaderInfo).trimmed() + QStringLiteral("\r\n")
-                     + QCoreApplication::translate("zelvane::RecordingControl", "commento: ") + m_writer.recordBuffer().fieldText(fieldComment).trimmed();
-    Q_EMIT fileInfoChanged(s.fileInfoText);
+                     + QCoreApplication::translate("zelvane::RecordingControl", "commento: ") + m_writer.recordBuffer().fieldText(fieldComment).trimmed());
+    Q_EMIT fileInfoChanged(m_current.description());
     Q_EMIT captionChanged(programTitle() + QStringLiteral(" [") + m_current.title() + QStringLiteral("]"));
     return true;
 }
@@ -358,7 +359,7 @@ void RecordingControl::openLedger()
     m_skippedBefore = m_recorder.linesSkipped();
     QJsonObject start{{QStringLiteral("recording"), QFileInfo(m_writer.path()).fileName()},
                       {QStringLiteral("identity"), m_recorder.identity()},
-                      {QStringLiteral("rate"), m_state.nsampleSec},
+                      {QStringLiteral("rate"), m_settings.nsampleSec},
                       {QStringLiteral("version"), QLatin1String(kVersionText)}};
     if (!m_recorderName.isEmpty())
         start.insert(QStringLiteral("recorder"), m_recorderName);

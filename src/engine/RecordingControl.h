@@ -4,6 +4,7 @@
 #include "engine/LedgerWriter.h"
 #include "engine/MainState.h"
 #include "engine/RecordWriter.h"
+#include "engine/TimeScale.h"
 #include "engine/StartDialogs.h"
 #include "core/RecordingNames.h"
 #include "platform/Clock.h"
@@ -41,7 +42,7 @@ class RecordingControl : public QObject
     Q_OBJECT
 
 public:
-    RecordingControl(MainState &state, Recorder &recorder, Clock &clock, Prompts &prompts,
+    RecordingControl(MainState &state, const ScaleSettings &settings, Recorder &recorder, Clock &clock, Prompts &prompts,
                      QObject *parent = nullptr);
 
     void setDatabase(Database *database) { m_database = database; }
@@ -127,6 +128,7 @@ private:
     void indicatorOff();
 
     MainState &m_state;
+    const ScaleSettings &m_settings; // the rate and screen written into each header
     Recorder &m_recorder;
     Clock &m_clock;
     Prompts &m_prompts;

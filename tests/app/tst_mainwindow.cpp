@@ -312,18 +312,18 @@ void TestMainWindow::resetToDefaults()
     box->selectAll();
     QTest::keyClicks(box, "5");
     form.setWindowTitle(kTitle + " [prova.txt]");
-    form.state().secondsPerScreen = 40;
-    captionUpdate(form.state());
+    form.timeScale().settings().secondsPerScreen = 40;
+    form.timeScale().captionUpdate();
     Q_EMIT form.session().settingsChanged();
 
     h.child<QAction>("resetDefaultsAction")->trigger();
 
     QCOMPARE(h.prompts.shown.last(), QStringLiteral("Vuoi reimpostare i valori iniziali?"));
     QCOMPARE(box->text(), zoomText);
-    QCOMPARE(form.state().xZoom, zoom);
+    QCOMPARE(form.timeScale().settings().xZoom, zoom);
     QCOMPARE(form.windowTitle(), title);
     QCOMPARE(h.child<QLineEdit>("secondsPerScreenCaption")->text(), caption);
-    QCOMPARE(form.state().secondsPerScreen, yes ? 20.0 : 40.0);
+    QCOMPARE(form.timeScale().settings().secondsPerScreen, yes ? 20.0 : 40.0);
 }
 
 void TestMainWindow::traceColour_data()
@@ -388,7 +388,7 @@ void TestMainWindow::typedNumbersReachTheState()
     QTest::keyClick(box, Qt::Key_Backspace);
     QTest::keyClicks(box, typed);
 
-    const double stored = control == "zoomBox" ? form.state().xZoom : form.state().playbackSpeed;
+    const double stored = control == "zoomBox" ? form.timeScale().settings().xZoom : form.timeScale().settings().playbackSpeed;
     QCOMPARE(stored, value);
     // The engine's refresh leaves what the user is typing alone.
     Q_EMIT form.session().settingsChanged();
@@ -478,7 +478,7 @@ void TestMainWindow::recordingStartShowsFileInfo()
 
     QCOMPARE(form.windowTitle(),
              "Zelvane - Ver. 5.6.0 - Progetto per lo studio del comportamento delle piante  [prova_11-12-2026@0.txt]");
-    QCOMPARE(form.state().fileInfoText, "Nome del file:prova_11-12-2026@0.txt\r\n"
+    QCOMPARE(form.currentRecording().description(), "Nome del file:prova_11-12-2026@0.txt\r\n"
                                         "data e ora creazione file: 11/12/2026 10:15:31:100:0:20\r\n"
                                             + commentLine);
     QCOMPARE(h.prompts.unexpected, 0);

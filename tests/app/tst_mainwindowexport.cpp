@@ -168,7 +168,7 @@ void TestMainWindowExport::goToADateAndTime()
     }
     QVERIFY(h.prompts.shown.isEmpty());
     QCOMPARE(h.form->playback().recordNumber(), record);
-    QVERIFY(h.form->state().jumpPending);
+    QVERIFY(h.form->playback().jumpPending());
     QCOMPARE(h.child<QScrollBar>(QStringLiteral("positionScrollBar"))->value(), record);
     QCOMPARE(h.child<QLineEdit>(QStringLiteral("recordNumberBox"))->text(), QString::number(record));
     // The next pass draws from there.

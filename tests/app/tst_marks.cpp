@@ -273,7 +273,7 @@ void TestMarksWindows::showNoteBoxDuringSession()
 void TestMarksWindows::notesWindow()
 {
     Window w;
-    w.state().fileInfoText = QStringLiteral("Nome del file:x.txt\r\ndata e ora creazione file: 11/12/2026\r\ncommento: c");
+    w.form->currentRecording().setDescription(QStringLiteral("Nome del file:x.txt\r\ndata e ora creazione file: 11/12/2026\r\ncommento: c"));
     w.db->insertKnobs(kTitle, 1, 2, 3, 4);
     w.db->updateNote(kTitle, QStringLiteral("già \"scritta\"\ndue righe"));
     w.click("notesButton");

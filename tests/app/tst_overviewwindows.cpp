@@ -74,20 +74,20 @@ void TestOverviewWindows::stripSeeksAsTheScrollBar()
 
     // With nothing playing, a click at the right edge plays the recording
     // from its last record, and "n° record" says so.
-    MainState &s = rig.form->state();
+    const Playback &s = rig.form->playback();
     QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(strip->width() - 1, strip->height() / 2));
     QVERIFY(rig.form->playback().isPlaying());
     QCOMPARE(rig.form->currentRecording().path(), path);
     QCOMPARE(rig.form->playback().recordNumber(), 5);
     QCOMPARE(rig.child<QLineEdit>(QStringLiteral("recordNumberBox"))->text(), QStringLiteral("5"));
-    QVERIFY(s.jumpPending);
+    QVERIFY(s.jumpPending());
     QCOMPARE(int(rig.form->playback().posInRecord()), 0);
     QCOMPARE(rig.child<QScrollBar>(QStringLiteral("positionScrollBar"))->value(), 5);
-    QVERIFY(s.scrollFromUser);
+    QVERIFY(s.scrollFromUser());
     // The left edge: the first data record.
     QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(0, strip->height() / 2));
     QCOMPARE(rig.form->playback().recordNumber(), 2);
-    QVERIFY(s.jumpPending);
+    QVERIFY(s.jumpPending());
     rig.child(QStringLiteral("playbackStopButton"))->click();
     QTRY_VERIFY(!rig.form->playback().isPlaying());
 
@@ -213,7 +213,7 @@ void TestOverviewWindows::eventsListSortSaveAndPlay()
     emit table->doubleClicked(shown->index(0, EventTableModel::Inizio));
     QVERIFY(rig.form->playback().isPlaying());
     QCOMPARE(rig.form->playback().recordNumber(), 2);
-    QVERIFY(rig.form->state().jumpPending);
+    QVERIFY(rig.form->playback().jumpPending());
     rig.form->playback().abandon();
 }
 

@@ -36,8 +36,8 @@ struct PlayRig
     SessionRig r;
     Database db{dir.filePath(QStringLiteral("zelvane.mdb"))};
     // Its current recording is the one played.
-    RecordingControl control{r.s, r.recorder, r.clock, r.prompts};
-    Playback play{r.s, control.current(), r.clock, r.prompts, r.trace, r.session};
+    RecordingControl control{r.s, r.settings, r.recorder, r.clock, r.prompts};
+    Playback play{r.s, r.settings, control.current(), r.clock, r.prompts, r.trace, r.session};
     QList<int> screens;
     QList<QByteArray> spectra;
 
@@ -45,7 +45,7 @@ struct PlayRig
     {
         db.checkSchema();
         play.setDatabase(&db);
-        r.s.playbackSpeed = 0;
+        r.settings.playbackSpeed = 0;
         QObject::connect(&play, &Playback::chartChanged, [this] { r.liveChart.drawPending(); });
         QObject::connect(&play, &Playback::screenShown, [this](std::int32_t n) { screens << n; });
         QObject::connect(&play, &Playback::spectrumRecordRead, [this](const RecordingRecord &rec, bool both) {

@@ -23,11 +23,11 @@ private Q_SLOTS:
         QCOMPARE(r.recorder.calls.mid(0, 5),
                  QStringList({"StartDevice", "SetGain 1 5", "SetGain 2 5", "SetGain 3 5", "SetGain 4 5"}));
         QVERIFY(!r.s.sessionStopped);
-        QCOMPARE(r.s.playbackSpeed, 20.0);
+        QCOMPARE(r.settings.playbackSpeed, 20.0);
         QCOMPARE(r.trace.xStep(), std::int16_t(6));
         QCOMPARE(r.session.period(), std::int64_t(10));
-        QCOMPARE(r.s.captionScreen, QStringLiteral("20 Secondi per grafico"));
-        QCOMPARE(r.s.captionSquare, QStringLiteral("1 Secondi per quadretto"));
+        QCOMPARE(r.scale.captionScreen(), QStringLiteral("20 Secondi per grafico"));
+        QCOMPARE(r.scale.captionSquare(), QStringLiteral("1 Secondi per quadretto"));
         // One reading is taken at the start to place the first segment.
         QCOMPARE(r.recorder.reads, 1LL);
     }
@@ -74,8 +74,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         SessionRig r;
-        r.s.secondsPerScreen = 1; // a wrap every 101 readings
-        RecordingControl control(r.s, r.recorder, r.clock, r.prompts);
+        r.settings.secondsPerScreen = 1; // a wrap every 101 readings
+        RecordingControl control(r.s, r.settings, r.recorder, r.clock, r.prompts);
         r.session.setRecordingControl(&control);
         RecordingRequest request;
         request.path = dir.filePath("pianta.txt");
@@ -95,7 +95,7 @@ private Q_SLOTS:
     void wrapShowsTheLatestRecordAndClearsTheLamps()
     {
         SessionRig r;
-        r.s.secondsPerScreen = 1; // 101 readings per sweep at x step 120
+        r.settings.secondsPerScreen = 1; // 101 readings per sweep at x step 120
         // A peak beyond every threshold early in the sweep, then the centre line.
         r.recorder.source = [](long long k) { return std::pair<int, int>{k == 3 ? 250 : 128, 128}; };
         QSignalSpy lamps(&r.session, &LiveSession::lampsChanged);
@@ -121,8 +121,8 @@ private Q_SLOTS:
     void durationZeroEndsBeforeAnyReading()
     {
         SessionRig r;
-        r.s.durationEnabled = true;
-        r.s.durationMinutes = 0;
+        r.settings.durationEnabled = true;
+        r.settings.durationMinutes = 0;
         QSignalSpy ended(&r.session, &LiveSession::sessionEnded);
         r.session.start(std::nullopt);
         // The first pass comes at once, not when the first reading is due.
@@ -137,8 +137,8 @@ private Q_SLOTS:
     void durationLimitCountsFromTheStart()
     {
         SessionRig r;
-        r.s.durationEnabled = true;
-        r.s.durationMinutes = 0.5;
+        r.settings.durationEnabled = true;
+        r.settings.durationMinutes = 0.5;
         r.session.start(std::nullopt);
         r.runFor(29999);
         QVERIFY(r.session.isRunning());
@@ -210,8 +210,8 @@ private Q_SLOTS:
     void durationIsNotTestedWhilePaused()
     {
         SessionRig r;
-        r.s.durationEnabled = true;
-        r.s.durationMinutes = 0.002; // 120 ms
+        r.settings.durationEnabled = true;
+        r.settings.durationMinutes = 0.002; // 120 ms
         r.session.start(std::nullopt);
         r.runFor(50);
         r.s.paused = true;
@@ -257,7 +257,7 @@ private Q_SLOTS:
     {
         QFETCH(double, rate);
         SessionRig r;
-        r.s.nsampleSec = rate;
+        r.settings.nsampleSec = rate;
         QVERIFY(r.session.start(std::nullopt));
         r.runFor(100);
         QCOMPARE(r.s.sampleCount, std::int64_t(0));
@@ -272,7 +272,7 @@ private Q_SLOTS:
         SessionRig r;
         r.session.start(std::nullopt);
         r.runFor(10);
-        r.s.secondsPerScreen = 0.1; // ten points per screen
+        r.settings.secondsPerScreen = 0.1; // ten points per screen
         r.runFor(10);
         QCOMPARE(r.trace.xStep(), std::int16_t(1200));
     }

@@ -42,7 +42,8 @@ struct Rig : MarksRig
 {
     MainState state;
     CurrentRecording current;
-    ChartTrace chart{state};
+    TimeScale scale;
+    ChartTrace chart{state, scale};
     MarkCommands marks{state, current, *db, prompts, chart};
 
     Rig()

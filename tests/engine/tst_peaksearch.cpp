@@ -24,7 +24,7 @@ QByteArray withPeak(int record, int position, int value)
 // Plays with one point per step and draws the first point of record 2.
 void startOnRecord2(PlayRig &p, int squares)
 {
-    p.r.s.playbackSpeed = 1000;
+    p.r.settings.playbackSpeed = 1000;
     p.r.s.triggerSquares = squares;
     p.play.playRecording();
     p.play.step();
@@ -262,7 +262,7 @@ void TestPeakSearch::searchesBeyond32767Records()
     p.useSparse(40000, 39990,
                 records(6) + dataBytes([](int pos) { return pos == 7 ? 20 : 128; }, [](int) { return 128; }));
 
-    p.r.s.playbackSpeed = 1000;
+    p.r.settings.playbackSpeed = 1000;
     p.r.s.triggerSquares = 4;
     p.play.playRecording();
     p.play.scrollChanged(39990);

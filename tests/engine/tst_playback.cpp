@@ -46,13 +46,13 @@ void TestPlayback::headerOnlyEndsAtOnce()
     p.play.playRecording();
     QVERIFY(p.play.isPlaying());
     QCOMPARE(start.value(0).value(0).toString(), QStringLiteral("10:15:30"));
-    QCOMPARE(p.r.s.fileInfoText, QStringLiteral("Nome del file:rec.txt\r\ndata e ora creazione file: "
+    QCOMPARE(p.control.current().description(), QStringLiteral("Nome del file:rec.txt\r\ndata e ora creazione file: "
                                                 "11/12/2026 10:15:30:100:0:20\r\ncommento: il mio commento"));
     p.play.step();
     QVERIFY(!p.play.isPlaying());
     QCOMPARE(p.r.prompts.shown, QStringList{kEnd});
     QVERIFY(p.r.s.sessionStopped);
-    QCOMPARE(p.r.s.recordCount, 1);
+    QCOMPARE(p.play.recordCount(), 1);
     QVERIFY(!p.r.s.paused);
     QCOMPARE(wait.size(), 1);
     QCOMPARE(wait[0].value(0).toBool(), false);
@@ -135,7 +135,7 @@ void TestPlayback::zoomPicksSamples()
     PlayRig p;
     const auto value = [](int pos) { return pos % 200 + 30; };
     p.use(headerBytes() + dataBytes(value, value));
-    p.r.s.xZoom = zoom;
+    p.r.settings.xZoom = zoom;
     QSignalSpy settings(&p.play, &Playback::settingsChanged);
     p.play.playRecording();
     p.run();
@@ -143,7 +143,7 @@ void TestPlayback::zoomPicksSamples()
     for (int pos : positions)
         expected << screenY(value(pos));
     QCOMPARE(p.traceYs(), expected);
-    QCOMPARE(p.r.s.xZoom, zoomAfter);
+    QCOMPARE(p.r.settings.xZoom, zoomAfter);
     QCOMPARE(settings.isEmpty(), zoom >= 1);
 }
 
@@ -151,7 +151,7 @@ void TestPlayback::paceIsTwoVMillisecondsPerPoint()
 {
     PlayRig p;
     p.use(headerBytes() + records(3));
-    p.r.s.playbackSpeed = 4; // 8 ms per point
+    p.r.settings.playbackSpeed = 4; // 8 ms per point
     p.play.playRecording();
     p.play.step();
     QCOMPARE(p.r.s.sampleCount, 1);
@@ -172,7 +172,7 @@ void TestPlayback::paceIsTwoVMillisecondsPerPoint()
     }
     QCOMPARE(p.r.s.sampleCount, 12 + 125);
     // A new speed applies to the next point.
-    p.r.s.playbackSpeed = 20;
+    p.r.settings.playbackSpeed = 20;
     p.r.clock.advance(8);
     p.play.step();
     const auto before = p.r.s.sampleCount;
@@ -207,14 +207,14 @@ void TestPlayback::wrapStartsNextRecordAndClearsScreenLamps()
     // Record 2 starts with a peak of four squares; the others lie on the centre line.
     p.use(headerBytes() + dataBytes([](int pos) { return pos == 1 ? 240 : 128; }, [](int) { return 128; })
           + records(3));
-    p.r.s.secondsPerScreen = 0.1; // xStep 1200: a screen holds eleven points
+    p.r.settings.secondsPerScreen = 0.1; // xStep 1200: a screen holds eleven points
     p.r.s.alertLit.fill(true);     // left from before: a new playback clears both columns
     p.r.s.alertPermLit.fill(true);
     p.play.playRecording();
     QCOMPARE(p.r.s.alertPermLit, (std::array<bool, 5>{}));
     QCOMPARE(p.r.s.alertLit, (std::array<bool, 5>{}));
 
-    p.r.s.playbackSpeed = 1000; // one point per step
+    p.r.settings.playbackSpeed = 1000; // one point per step
     while (p.r.s.sampleCount < 11) {
         p.r.clock.advance(2000);
         p.play.step();
@@ -241,7 +241,7 @@ void TestPlayback::jumpsAndScrollBar()
 {
     PlayRig p;
     p.use(headerBytes() + records(19)); // records 1..20
-    p.r.s.playbackSpeed = 1000;
+    p.r.settings.playbackSpeed = 1000;
     p.play.playRecording();
     p.play.step(); // reads record 2
     QCOMPARE(p.play.recordNumber(), 3);
@@ -259,14 +259,15 @@ void TestPlayback::jumpsAndScrollBar()
     p.play.backClicked(); // 4 or less: nothing
     QCOMPARE(p.play.recordNumber(), 4);
 
-    // A change made by the loop only re-arms the flag; the user's next one seeks.
-    p.r.s.scrollFromUser = false;
+    // The last pass read a record that no bar has shown yet: a change then
+    // is the loop's and only re-arms the flag; the user's next one seeks.
+    QVERIFY(!p.play.scrollFromUser());
     p.play.scrollChanged(15);
     QCOMPARE(p.play.recordNumber(), 4);
-    QVERIFY(p.r.s.scrollFromUser);
+    QVERIFY(p.play.scrollFromUser());
     p.play.scrollChanged(17);
     QCOMPARE(p.play.recordNumber(), 17);
-    QVERIFY(p.r.s.jumpPending);
+    QVERIFY(p.play.jumpPending());
     p.play.nextClicked(); // 20 < 17 + 4: nothing
     QCOMPARE(p.play.recordNumber(), 17);
     p.r.clock.advance(2000);
@@ -281,7 +282,7 @@ void TestPlayback::pauseHoldsAndStopEnds()
     p.use(headerBytes() + records(3));
     QSignalSpy pause(&p.play, &Playback::pauseChanged);
     p.play.playRecording();
-    p.r.s.playbackSpeed = 5;
+    p.r.settings.playbackSpeed = 5;
     p.play.step();
     p.play.pauseClicked();
     QVERIFY(p.r.s.paused);
@@ -341,7 +342,7 @@ void TestPlayback::playDuringPlaybackEndsItSilently()
 {
     PlayRig p;
     p.use(headerBytes() + records(4));
-    p.r.s.playbackSpeed = 1;
+    p.r.settings.playbackSpeed = 1;
     p.play.playRecording();
     p.run(3);
     QVERIFY(p.play.recordNumber() > 2);
@@ -436,9 +437,9 @@ void TestPlayback::longRecordingSeeks()
     p.useSparse(40000, 39999, flatRecord(128, "23:59:58"));
 
     QSignalSpy scroll(&p.play, &Playback::scrollMoved);
-    p.r.s.playbackSpeed = 1000;
+    p.r.settings.playbackSpeed = 1000;
     p.play.playRecording();
-    QCOMPARE(p.r.s.recordCount, 40000);
+    QCOMPARE(p.play.recordCount(), 40000);
     QCOMPARE(scroll.first().value(0).toInt(), 40000);
     p.play.scrollChanged(39999);
     p.r.clock.advance(2000);
@@ -455,9 +456,9 @@ void TestPlayback::durationLimitCountsMinutes()
 {
     PlayRig p;
     p.use(headerBytes() + records(50));
-    p.r.s.playbackSpeed = 100; // 200 ms a point: 50 records last far beyond a minute
-    p.r.s.durationEnabled = true;
-    p.r.s.durationMinutes = 1;
+    p.r.settings.playbackSpeed = 100; // 200 ms a point: 50 records last far beyond a minute
+    p.r.settings.durationEnabled = true;
+    p.r.settings.durationMinutes = 1;
     p.play.playRecording();
     p.run(5999);
     QVERIFY(p.play.isPlaying());
@@ -481,7 +482,7 @@ void TestPlayback::cycleEndsAPlaybackBesideTheWait()
     QCOMPARE(scheduler.phase(), Scheduler::Phase::Waiting);
 
     p.use(headerBytes() + records(40));
-    p.r.s.playbackSpeed = 4; // a point every 8 ms
+    p.r.settings.playbackSpeed = 4; // a point every 8 ms
     p.play.replayClicked();
     QVERIFY(p.play.isPlaying());
     QSignalSpy playing(&p.play, &Playback::playingChanged);
@@ -528,7 +529,7 @@ void TestPlayback::aScheduleLeavesPlaybacksWhole()
     p.use(headerBytes() + records(2));
     // A point every 200 ms: the two records' 1024 points last 204.8 s.
     const auto playWhole = [&p] {
-        p.r.s.playbackSpeed = 100;
+        p.r.settings.playbackSpeed = 100;
         p.r.prompts.shown.clear();
         const std::int64_t started = p.r.clock.nowMs();
         p.play.playRecording();

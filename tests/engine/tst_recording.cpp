@@ -46,8 +46,8 @@ struct Rig : SessionRig
     QTemporaryDir dir;
     SlowPrompts slow;
     FailingFileIO io;
-    RecordingControl control{s, recorder, clock, slow};
-    LiveSession liveSession{s, recorder, clock, trace};
+    RecordingControl control{s, settings, recorder, clock, slow};
+    LiveSession liveSession{s, settings, recorder, clock, trace};
     QSignalSpy numbers{&control, &RecordingControl::recordNumberChanged};
 
     explicit Rig(const QDateTime &start = QDateTime(QDate(2026, 12, 11), QTime(10, 15, 30)))
@@ -180,7 +180,7 @@ private Q_SLOTS:
         QCOMPARE(field(file, 1, 1), "Ficus, foglia alta" + spaces(513 - 18));
         QCOMPARE(field(file, 1, 2), "11/12/2026 10:15:31:100:0:20" + spaces(513 - 28));
         QCOMPARE(field(file, 1, 3), QByteArray(513, '\0'));
-        QCOMPARE(r.s.fileInfoText, QStringLiteral("Nome del file:prova_11-12-2026@0.txt\r\n"
+        QCOMPARE(r.control.current().description(), QStringLiteral("Nome del file:prova_11-12-2026@0.txt\r\n"
                                                   "data e ora creazione file: 11/12/2026 10:15:31:100:0:20\r\n"
                                                   "commento: Ficus, foglia alta"));
     }
@@ -217,7 +217,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QByteArray, header);
         Rig r(start);
-        r.s.durationMinutes = durationMinutes;
+        r.settings.durationMinutes = durationMinutes;
         r.slow.typingMs = typingMs;
         r.answer("prova.txt", "", false);
         QVERIFY(r.start());
@@ -238,9 +238,9 @@ private Q_SLOTS:
         QFETCH(QLocale, locale);
         DefaultLocale guard(locale);
         Rig r;
-        r.s.nsampleSec = 12000;
-        r.s.secondsPerScreen = 0.5;
-        r.s.durationMinutes = 1.5;
+        r.settings.nsampleSec = 12000;
+        r.settings.secondsPerScreen = 0.5;
+        r.settings.durationMinutes = 1.5;
         r.answer("prova.txt", "", false);
         QVERIFY(r.start());
         QCOMPARE(field(bytesOf(r.control.current().path()), 1, 2).trimmed(), QByteArray("11/12/2026 10:15:31:12000:90:0.5"));

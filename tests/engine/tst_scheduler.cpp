@@ -18,7 +18,7 @@ namespace {
 struct Rig : SessionRig
 {
     QTemporaryDir dir;
-    RecordingControl control{s, recorder, clock, prompts};
+    RecordingControl control{s, settings, recorder, clock, prompts};
     Scheduler scheduler{s, recorder, clock, prompts, session, control};
     // What the window would show: every cycle start and end with its time.
     QStringList events;
@@ -326,8 +326,8 @@ private Q_SLOTS:
         QFETCH(QString, locale);
         const DefaultLocale guard{QLocale(locale)};
         Rig r;
-        r.s.nsampleSec = 12.5;
-        r.s.secondsPerScreen = 2.5;
+        r.settings.nsampleSec = 12.5;
+        r.settings.secondsPerScreen = 2.5;
         r.goTo(QTime(16, 0, 1));
         QVERIFY(r.start(Rig::boxes("16", "00", "00", "01", "03", "00")));
         r.run(1000);
@@ -396,7 +396,7 @@ private Q_SLOTS:
         QCOMPARE(r.events, mainWindowStop ? QStringList{"start 1 serra_12-12-2026@1.txt 12 14:30:30.000"} : QStringList{});
         QCOMPARE(r.scheduler.isStartEnabled(), !mainWindowStop);
         // The cycle length is the cycles' own: nothing later is limited by it.
-        QVERIFY(!r.s.durationEnabled);
+        QVERIFY(!r.settings.durationEnabled);
     }
 
     void stopDuringACycle_data()
@@ -426,7 +426,7 @@ private Q_SLOTS:
         r.goTo(QTime(21, 0, 30));
         r.run(100);
         QCOMPARE(r.events.size(), mainWindowStop ? 3 : 2);
-        QVERIFY(!r.s.durationEnabled);
+        QVERIFY(!r.settings.durationEnabled);
     }
 
     // However a schedule ends, the engines leave the window as the main Stop

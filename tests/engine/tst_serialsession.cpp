@@ -48,15 +48,15 @@ struct SerialRig
     PtyPair pty;
     SerialRecorder recorder{pty.path(), SerialRecorder::kDefaultBaud, clock};
     ScriptedPrompts prompts;
-    ChartTrace trace{s};
-    LiveSession session{s, recorder, clock, trace};
-    RecordingControl control{s, recorder, clock, prompts};
+    TimeScale scale;
+    ChartTrace trace{s, scale};
+    LiveSession session{s, scale.settings(), recorder, clock, trace};
+    RecordingControl control{s, scale.settings(), recorder, clock, prompts};
     long long sent = 0; // lines sent, junk left out
     long long junk = 0;
 
     SerialRig()
     {
-        applyDefaults(s);
         session.setRecordingControl(&control);
         endSessionOnRecorderFailure(recorder, session, prompts);
         recorder.StartDevice();

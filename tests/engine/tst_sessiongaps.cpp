@@ -30,7 +30,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         SessionRig r;
         r.recorder.source = [](long long k) { return Ramp::readings(k); };
-        RecordingControl control(r.s, r.recorder, r.clock, r.prompts);
+        RecordingControl control(r.s, r.settings, r.recorder, r.clock, r.prompts);
         r.session.setRecordingControl(&control);
         RecordingRequest request;
         request.path = dir.filePath("pianta.txt");

@@ -18,9 +18,10 @@ struct Rig
 {
     MainState s;
     CountingSurface chart, frame{12600, 3780}, tide, tideFrame{12600, 3780};
-    ChartTrace trace{s};
+    TimeScale scale;
+    ChartTrace trace{s, scale};
     LiveChart live{trace, {&chart, &frame, &tide, &tideFrame}};
-    Rig() { applyDefaults(s); trace.setXStep(6); }
+    Rig() { trace.setXStep(6); }
     void plot(int increspature, int marea = 128)
     {
         s.sampleBuffer[2] = increspature;
@@ -92,11 +93,11 @@ private Q_SLOTS:
         QFETCH(QString, screen);
         QFETCH(QString, square);
         Rig r;
-        r.s.secondsPerScreen = seconds;
-        r.s.xZoom = zoom;
+        r.scale.settings().secondsPerScreen = seconds;
+        r.scale.settings().xZoom = zoom;
         r.grid();
-        QCOMPARE(r.s.captionScreen, screen);
-        QCOMPARE(r.s.captionSquare, square);
+        QCOMPARE(r.scale.captionScreen(), screen);
+        QCOMPARE(r.scale.captionSquare(), square);
     }
 
     void lamps_data()
