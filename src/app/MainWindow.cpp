@@ -100,10 +100,10 @@ MainWindow::MainWindow(Recorder &recorder, Clock &clock, Prompts &prompts, QWidg
     wireOverview();
     wireLanguage();
     // The outlet to the greenhouse's MQTT broker: "MQTT..." in the tools menu, its state, its publisher.
-    new MqttOutlet(*this, qobject_cast<QMenu *>(recorderAction->parent()), m_session, m_clock, m_recorder, m_state,
+    new MqttOutlet(*this, qobject_cast<QMenu *>(recorderAction->parent()), m_session, m_clock, m_recorder, m_trace,
                    m_recordingControl, *m_marks);
     // The browser view: "Accesso dal browser..." in the tools menu, its server following the session.
-    addBrowserOutlet(*this, qobject_cast<QMenu *>(recorderAction->parent()), m_session, m_recorder, m_state,
+    addBrowserOutlet(*this, qobject_cast<QMenu *>(recorderAction->parent()), m_session, m_recorder,
                      m_recordingControl);
     refreshBoxes();
     refreshLamps();
@@ -179,16 +179,16 @@ void MainWindow::wireControls()
     connect(tideChartButton, &QToolButton::clicked, this, &MainWindow::toggleTideChart);
     connect(schedulerButton, &QToolButton::clicked, this, &MainWindow::toggleScheduler);
     connect(m_tideChartWindow, &TideChartWindow::closedByUser, this, [this] {
-        if (m_state.separateTideChart)
+        if (m_trace.separateTideChart())
             m_trace.toggleTideChart();
     });
 
     for (int i = 0; i < 2; ++i)
-        connect(channelBoxes[i], &QCheckBox::toggled, this, [this, i](bool on) { m_state.channelEnabled[i] = on; });
-    connect(triggerBox, &QCheckBox::toggled, this, [this](bool on) { m_state.triggerEnabled = on; });
+        connect(channelBoxes[i], &QCheckBox::toggled, this, [this, i](bool on) { m_trace.look().channelEnabled[i] = on; });
+    connect(triggerBox, &QCheckBox::toggled, this, [this](bool on) { m_trace.look().triggerEnabled = on; });
     connect(triggerSquaresList, &QListWidget::currentRowChanged, this, [this](int row) {
         const QListWidgetItem *item = row >= 0 ? triggerSquaresList->item(row) : nullptr;
-        m_state.triggerSquares = item ? item->text().toInt() : 0;
+        m_trace.look().triggerSquares = item ? item->text().toInt() : 0;
     });
 
     // Only the user's typing reaches the state; the boxes written from the
@@ -238,8 +238,8 @@ void MainWindow::load()
 
     const std::optional<TraceColours> colours = readColoursFile(programFile(kColoursFileName));
     const TraceColours c = colours.value_or(TraceColours{});
-    m_state.colourIncrespature = c.increspature;
-    m_state.colourMarea = c.marea;
+    m_trace.look().colourIncrespature = c.increspature;
+    m_trace.look().colourMarea = c.marea;
     refreshChannelColours();
 
     refreshBoxes();
@@ -265,7 +265,8 @@ void MainWindow::resetDefaults()
 
 void MainWindow::chooseTraceColour(int channel)
 {
-    std::uint32_t &colour = channel == 0 ? m_state.colourIncrespature : m_state.colourMarea;
+    ChartLook &look = m_trace.look();
+    std::uint32_t &colour = channel == 0 ? look.colourIncrespature : look.colourMarea;
     const std::optional<std::uint32_t> chosen = m_prompts.chooseColour(colour);
     // A cancelled dialog keeps the colour; the file is then left alone.
     if (!chosen)
@@ -274,7 +275,7 @@ void MainWindow::chooseTraceColour(int channel)
     refreshChannelColours();
 
     QString error;
-    if (!writeColoursFile(programFile(kColoursFileName), {m_state.colourIncrespature, m_state.colourMarea}, &error))
+    if (!writeColoursFile(programFile(kColoursFileName), {look.colourIncrespature, look.colourMarea}, &error))
         m_prompts.message(error, {}, Prompts::Icon::Warning);
 }
 
@@ -383,15 +384,15 @@ void MainWindow::refreshCaptions()
 void MainWindow::refreshLamps()
 {
     for (int i = 0; i < 5; ++i) {
-        setBackColour(alertLamps[i], m_state.alertLit[i] ? kLampOn : kLampOff);
-        setBackColour(heldAlertLamps[i], m_state.alertPermLit[i] ? kLampOn : kLampOff);
+        setBackColour(alertLamps[i], m_trace.alertLit()[i] ? kLampOn : kLampOff);
+        setBackColour(heldAlertLamps[i], m_trace.alertPermLit()[i] ? kLampOn : kLampOff);
     }
 }
 
 void MainWindow::refreshChannelColours()
 {
-    setBackColour(channelBoxes[0], colourFromValue(m_state.colourIncrespature));
-    setBackColour(channelBoxes[1], colourFromValue(m_state.colourMarea));
+    setBackColour(channelBoxes[0], colourFromValue(m_trace.look().colourIncrespature));
+    setBackColour(channelBoxes[1], colourFromValue(m_trace.look().colourMarea));
 }
 
 void MainWindow::repaintCharts()

@@ -77,6 +77,7 @@ public:
 
     MainState &state() { return m_state; }
     TimeScale &timeScale() { return m_timeScale; }
+    ChartTrace &trace() { return m_trace; }
     LiveSession &session() { return m_session; }
     RecordingControl &recordingControl() { return m_recordingControl; }
     // The recording being written, or the one last chosen to play or mark.

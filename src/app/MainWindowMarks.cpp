@@ -3,6 +3,7 @@
 // chart, and the windows MarkCommentWindow, NotesWindow and RecordingViewerWindow.
 
 #include "engine/MarkCommands.h"
+#include "core/FullScale.h"
 #include "engine/NotesExport.h"
 #include "engine/RecordingNotes.h"
 #include "core/PeakSearch.h"
@@ -72,7 +73,7 @@ void MainWindow::wireMarks()
     // session starts with the box cleared of them.
     connect(&m_session, &LiveSession::chartChanged, this, [this] {
         if (m_state.recording)
-            showMarkNote(m_state.displayedRecord);
+            showMarkNote(m_trace.displayedRecord());
     });
     connect(&m_session, &LiveSession::runningChanged, this, [this](bool running) {
         if (running)
@@ -156,7 +157,7 @@ void MainWindow::openNoteWindow()
 void MainWindow::openViewer()
 {
     if (!m_viewer)
-        m_viewer = new RecordingViewerWindow(m_prompts, [this] { return double(m_state.fullScaleVolt); }, this);
+        m_viewer = new RecordingViewerWindow(m_prompts, [this] { return double(kFullScaleVolt); }, this);
     m_viewer->show();
     m_viewer->raise();
     m_viewer->activateWindow();

@@ -4,6 +4,7 @@
 // does.
 
 #include "engine/MarkCommands.h"
+#include "core/FullScale.h"
 #include "platform/Colours.h"
 #include "app/EventsWindow.h"
 #include "app/MainWindow.h"
@@ -66,8 +67,8 @@ void MainWindow::showInOverview(const QString &path)
         });
     }
     OverviewStrip *strip = m_overviewWindow->strip();
-    strip->style().increspatura = colourFromValue(m_state.colourIncrespature);
-    strip->style().marea = colourFromValue(m_state.colourMarea);
+    strip->style().increspatura = colourFromValue(m_trace.look().colourIncrespature);
+    strip->style().marea = colourFromValue(m_trace.look().colourMarea);
     QString error;
     if (!m_overviewWindow->open(path, &error)) {
         m_prompts.message(error, {}, Prompts::Icon::Warning);
@@ -104,7 +105,7 @@ void MainWindow::openEvents()
     if (path.isEmpty())
         return;
     if (!m_eventsWindow) {
-        m_eventsWindow = new EventsWindow(m_prompts, double(m_state.fullScaleVolt), this);
+        m_eventsWindow = new EventsWindow(m_prompts, double(kFullScaleVolt), this);
         m_eventsWindow->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_eventsWindow, &EventsWindow::playFrom, this, &MainWindow::playFrom);
         connect(m_eventsWindow, &EventsWindow::exportEdf, this,

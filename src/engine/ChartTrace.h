@@ -3,6 +3,7 @@
 #include "engine/MainState.h"
 
 #include <cstdint>
+#include <array>
 #include <vector>
 
 namespace zelvane {
@@ -32,6 +33,17 @@ struct ChartStroke
     double x2 = 0;
     double y2 = 0;
     std::uint32_t colour = 0; // blue * 65536 + green * 256 + red
+};
+
+// How the traces look, as the window's check boxes, colour dialogs and
+// peak list set them; read at every reading plotted.
+struct ChartLook
+{
+    std::uint32_t colourIncrespature = 65535;       // yellow
+    std::uint32_t colourMarea = 16777215;           // white
+    std::array<bool, 2> channelEnabled{true, true}; // increspature, marea drawn
+    bool triggerEnabled = false;                    // "attiva trig": peaks drawn in orange
+    int triggerSquares = 3;                         // squares a peak must pass, 0 when none is chosen
 };
 
 // The strip chart as the live session, the scheduled session and playback
@@ -68,6 +80,17 @@ public:
     void endSweep() { m_newScreenAsked = true; }
     // Toggles the separate tide chart; true when it is now shown.
     bool toggleTideChart();
+    bool separateTideChart() const { return m_separateTideChart; }
+    ChartLook &look() { return m_look; }
+    const ChartLook &look() const { return m_look; }
+    // The alert lamps, index 0 the top lamp: lit on the screen now drawn,
+    // and held since they were last cleared.
+    const std::array<bool, 5> &alertLit() const { return m_alertLit; }
+    const std::array<bool, 5> &alertPermLit() const { return m_alertPermLit; }
+    // The record whose readings began the screen now drawn, whichever
+    // activity draws it: marks set on the chart go onto it.
+    std::int32_t displayedRecord() const { return m_displayedRecord; }
+    void setDisplayedRecord(std::int32_t record) { m_displayedRecord = record; }
     void clearAlertLamps();     // the peak lamps to white
     void clearPermanentLamps(); // the held peak lamps to white
     // The red line a mark leaves across the middle of the chart.
@@ -103,6 +126,11 @@ private:
 
     MainState &m_state;
     TimeScale &m_scale; // its captions follow every grid
+    ChartLook m_look;
+    bool m_separateTideChart = false;
+    std::array<bool, 5> m_alertLit{};
+    std::array<bool, 5> m_alertPermLit{};
+    std::int32_t m_displayedRecord = 0;
     Sweep m_sweep;
     bool m_newScreenAsked = false;
     // The last heights plotted; a channel switched off keeps its own.

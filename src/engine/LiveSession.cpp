@@ -143,7 +143,7 @@ bool LiveSession::begin(bool recordingRequested, const RecordingRequest *recordi
             return false;
         }
     }
-    s.displayedRecord = 1;
+    m_chart.setDisplayedRecord(1);
 
     s.sessionStopped = false;
     m_running = true;
@@ -237,7 +237,7 @@ void LiveSession::wrapIfDue()
     if (m_chart.sweepEnded()) {
         m_chart.drawChartGrid();
         m_chart.startSweep();
-        s.displayedRecord = recordNumber();
+        m_chart.setDisplayedRecord(recordNumber());
         m_chart.clearAlertLamps();
         Q_EMIT lampsChanged();
     }
@@ -287,8 +287,8 @@ void LiveSession::step()
         m_deadline = std::max(m_deadline, m_clock.nowMs());
     }
 
-    const auto lampsBefore = m_state.alertLit;
-    const auto permBefore = m_state.alertPermLit;
+    const auto lampsBefore = m_chart.alertLit();
+    const auto permBefore = m_chart.alertPermLit();
     bool ticked = false;
     bool leave = false;
     std::int64_t delay = 0;
@@ -336,7 +336,7 @@ void LiveSession::emitStepChanges(const std::array<bool, 5> &lampsBefore, const 
     Q_EMIT countersChanged();
     Q_EMIT readingTimeChanged(m_readingTime);
     Q_EMIT chartChanged();
-    if (lampsBefore != m_state.alertLit || permBefore != m_state.alertPermLit)
+    if (lampsBefore != m_chart.alertLit() || permBefore != m_chart.alertPermLit())
         Q_EMIT lampsChanged();
 }
 
@@ -365,8 +365,8 @@ void LiveSession::pausedStep()
 void LiveSession::streamStep()
 {
     MainState &s = m_state;
-    const auto lampsBefore = s.alertLit;
-    const auto permBefore = s.alertPermLit;
+    const auto lampsBefore = m_chart.alertLit();
+    const auto permBefore = m_chart.alertPermLit();
     if (std::exchange(m_wasPaused, false)) {
         note(QStringLiteral("resume"));
         m_lastArrivalMs = -1;

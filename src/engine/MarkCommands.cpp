@@ -50,7 +50,7 @@ void MarkCommands::chartClicked(bool markTicked)
         return;
 
     const QString title = m_current.title();
-    const qint32 record = m_state.displayedRecord;
+    const qint32 record = m_chart.displayedRecord();
     bool exists = false;
     if (!retried([&] {
             exists = !m_database.findMark(title, record).empty();
@@ -90,7 +90,7 @@ void MarkCommands::stepToMark(bool forward)
     if (!hasCurrentRecording())
         return;
     const QString title = m_current.title();
-    const qint32 from = m_state.displayedRecord;
+    const qint32 from = m_chart.displayedRecord();
     std::optional<MarkRow> mark;
     if (!retried([&] {
             mark = forward ? m_database.nextMark(title, from) : m_database.previousMark(title, from);
@@ -108,7 +108,7 @@ void MarkCommands::listMarksClicked()
         m_prompts.message(kOpenFileForMarks);
         return;
     }
-    Q_EMIT commentWindowRequested(true, m_current.title(), m_state.displayedRecord);
+    Q_EMIT commentWindowRequested(true, m_current.title(), m_chart.displayedRecord());
 }
 
 void MarkCommands::deleteAllMarksClicked()

@@ -31,7 +31,7 @@ bool reportDatabaseFailure(Database &database, Prompts &prompts, const QString &
 // " Mark >", "Lista mark", "Elimina tutti i mark", the note display beside
 // the chart and its check box. Every command acts on the current recording
 // (its path and title) and on the chart screen now shown
-// (MainState::displayedRecord). A running live session or playback sees what
+// (the chart trace's displayedRecord). A running live session or playback sees what
 // a command did at its next pass, through `paused`; a mark found by "< Mark"
 // or " Mark >" is told by markFound() to the playback.
 //

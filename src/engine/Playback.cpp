@@ -61,7 +61,7 @@ void Playback::play(const FileChoice &chosen)
     // A live session owns the chart; Play is disabled then, and so is this.
     if (m_session.isRunning())
         return;
-    Q_EMIT tideChartRequested(s.separateTideChart);
+    Q_EMIT tideChartRequested(m_chart.separateTideChart());
     if (chosen.fileName.trimmed().isEmpty())
         return; // the current recording stays what it was
     m_current.set(chosen.fileName, chosen.fileTitle.isEmpty() ? QFileInfo(chosen.fileName).fileName() : chosen.fileTitle);
@@ -111,7 +111,7 @@ void Playback::playRecording()
     Q_EMIT startEnabledChanged(false);
     Q_EMIT scrollEnabled(true);
     m_recordNumber = 1;
-    s.displayedRecord = 1;
+    m_chart.setDisplayedRecord(1);
     if (m_current.path().isEmpty()) {
         Q_EMIT startEnabledChanged(true);
         return;
@@ -230,7 +230,7 @@ Playback::PassResult Playback::pass()
         m_posInRecord = 0;
         m_chart.restartSweep(m_chart.xStep());
         m_chart.drawChartGrid();
-        s.displayedRecord = m_recordNumber;
+        m_chart.setDisplayedRecord(m_recordNumber);
         m_chart.clearAlertLamps();
         m_newScreen = true;
     }
@@ -261,7 +261,7 @@ Playback::PassResult Playback::pass()
 
         if (m_newScreen) {
             m_newScreen = false;
-            Q_EMIT screenShown(s.displayedRecord);
+            Q_EMIT screenShown(m_chart.displayedRecord());
         }
     }
 
@@ -303,8 +303,8 @@ void Playback::step()
         schedule(m_due - now);
         return;
     }
-    const auto lampsBefore = m_state.alertLit;
-    const auto permBefore = m_state.alertPermLit;
+    const auto lampsBefore = m_chart.alertLit();
+    const auto permBefore = m_chart.alertPermLit();
     std::int64_t delay = 0;
     PassResult result = PassResult::Drawn;
 
@@ -327,13 +327,13 @@ void Playback::step()
 
     if (result != PassResult::Drawn) {
         flush();
-        if (lampsBefore != m_state.alertLit || permBefore != m_state.alertPermLit)
+        if (lampsBefore != m_chart.alertLit() || permBefore != m_chart.alertPermLit())
             Q_EMIT lampsChanged();
         finish(result);
         return;
     }
     flush();
-    if (lampsBefore != m_state.alertLit || permBefore != m_state.alertPermLit)
+    if (lampsBefore != m_chart.alertLit() || permBefore != m_chart.alertPermLit())
         Q_EMIT lampsChanged();
     schedule(delay);
 }
@@ -382,7 +382,7 @@ void Playback::finish(PassResult how)
     }
 
     m_session.stopAction();
-    if (s.triggerEnabled) {
+    if (m_chart.look().triggerEnabled) {
         s.paused = true;
         pauseClicked();
         Q_EMIT waitWindowChanged(false);

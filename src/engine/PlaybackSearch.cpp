@@ -19,9 +19,9 @@ constexpr std::int64_t kProgressMs = 250;
 void Playback::searchClicked()
 {
     MainState &s = m_state;
-    if (s.triggerSquares <= 0 || m_current.path().isEmpty() || m_searching)
+    if (m_chart.look().triggerSquares <= 0 || m_current.path().isEmpty() || m_searching)
         return;
-    m_searchSquares = s.triggerSquares;
+    m_searchSquares = m_chart.look().triggerSquares;
     if (m_searchSquares > 3)
         Q_EMIT waitWindowChanged(true);
 

@@ -146,7 +146,7 @@ RecordWriter::Outcome RecordWriter::addReading(WavPair *wav, QString *error, con
         r.fillField(fieldIncrespature, ' ');
     }
 
-    if (m_posInRecord == s.samplesPerRecord + 1) {
+    if (m_posInRecord == kSamplesPerRecord + 1) {
         r.field(fieldIncrespature)[kSamplesPerRecord] = '-';
         r.field(fieldMarea)[kSamplesPerRecord] = '-';
         // The reading that completes the record is the one arriving now.

@@ -80,6 +80,8 @@ public:
     // The recording's readings go into its WAV pair too.
     bool isWavRecording() const { return m_wavRecording; }
     bool isFileOpen() const { return m_writer.isOpen(); }
+    // Recording is on: "REC on" and the lamp.
+    bool isRecording() const { return m_state.recording; }
 
     // The path a recording chosen as `chosen` would get on `day`: the name
     // itself when it exists (it is replaced once the user agrees), else the

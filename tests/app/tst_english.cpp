@@ -236,7 +236,7 @@ private Q_SLOTS:
 
         const QString title = QStringLiteral("p.txt");
         h.form->currentRecording().set(h.dir.filePath(title), title);
-        h.form->state().displayedRecord = 4;
+        h.form->trace().setDisplayedRecord(4);
         // The list of a recording without comments.
         h.child("markListButton")->click();
         auto *window = h.form->findChild<MarkCommentWindow *>();

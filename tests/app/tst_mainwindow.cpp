@@ -166,7 +166,7 @@ void TestMainWindow::loadAsksFirstThenSetsGainsThenStarts()
     QCOMPARE(form.windowTitle(), kTitle);
     QCOMPARE(form.height(), 475); // 7125 twips
     QVERIFY(form.state().sessionStopped);
-    QCOMPARE(form.state().triggerSquares, 3);
+    QCOMPARE(form.trace().look().triggerSquares, 3);
     QVERIFY(QFile::exists(h.path("zelvane.mdb")));
 }
 
@@ -278,8 +278,8 @@ void TestMainWindow::coloursFileAtLoad()
     }
     MainWindow &form = h.load();
 
-    QCOMPARE(form.state().colourIncrespature, increspature);
-    QCOMPARE(form.state().colourMarea, marea);
+    QCOMPARE(form.trace().look().colourIncrespature, increspature);
+    QCOMPARE(form.trace().look().colourMarea, marea);
     QCOMPARE(backColour(h.child<QCheckBox>("channelBox0")), colourFromValue(increspature));
     QCOMPARE(backColour(h.child<QCheckBox>("channelBox1")), colourFromValue(marea));
     // Reading never writes: a missing file stays missing, a bad one as it was.
@@ -354,8 +354,8 @@ void TestMainWindow::traceColour()
 
     form.findChild<QAction *>(action)->trigger();
 
-    QCOMPARE(form.state().colourIncrespature, increspature);
-    QCOMPARE(form.state().colourMarea, marea);
+    QCOMPARE(form.trace().look().colourIncrespature, increspature);
+    QCOMPARE(form.trace().look().colourMarea, marea);
     QCOMPARE(backColour(h.child<QCheckBox>("channelBox0")), colourFromValue(increspature));
     QCOMPARE(backColour(h.child<QCheckBox>("channelBox1")), colourFromValue(marea));
     const QString path = h.path(kColoursFileName);
@@ -523,7 +523,7 @@ void TestMainWindow::tideChartAndSchedulerFrame()
     command3->click();
     TideChartWindow *tide = form.tideChartWindow();
     QVERIFY(tide->isVisible());
-    QVERIFY(form.state().separateTideChart);
+    QVERIFY(form.trace().separateTideChart());
     QCOMPARE(tide->windowTitle(), QStringLiteral("Zelvane - Grafico Marea"));
     QVERIFY(tide->windowFlags().testFlag(Qt::Tool));
     QVERIFY(!tide->windowFlags().testFlag(Qt::WindowMinMaxButtonsHint));
@@ -539,7 +539,7 @@ void TestMainWindow::tideChartAndSchedulerFrame()
 
     // Closing the tide window by hand switches it off.
     tide->close();
-    QVERIFY(!form.state().separateTideChart);
+    QVERIFY(!form.trace().separateTideChart());
 
     auto *frame = h.child<QGroupBox>("schedulerFrame");
     auto *scheduler = h.child<QToolButton>("schedulerButton");

@@ -99,7 +99,7 @@ private Q_SLOTS:
 void TestMarksWindows::chartClickMarksAndComments()
 {
     Window w;
-    w.state().displayedRecord = 40;
+    w.form->trace().setDisplayedRecord(40);
     const QImage before = w.form->chartSurface().image();
 
     w.clickChart(); // "mark" unticked
@@ -147,14 +147,14 @@ void TestMarksWindows::commentWindowSavesAndDeletes()
 {
     Window w;
     w.db->insertMark(kTitle, 12);
-    w.state().displayedRecord = 12;
+    w.form->trace().setDisplayedRecord(12);
     w.child<QCheckBox>("markBox")->setChecked(true);
     w.clickChart(); // existing mark: straight to the window
     auto *window = w.form->findChild<MarkCommentWindow *>();
     QVERIFY(window);
 
     // The window keeps to its mark when the playback moves on.
-    w.state().displayedRecord = 13;
+    w.form->trace().setDisplayedRecord(13);
     const QString comment = QStringLiteral("n° record=12\nè \"piegata\"\nall'alba");
     window->commentBox->setPlainText(comment);
     QTest::mouseClick(window->saveButton, Qt::LeftButton);
@@ -220,7 +220,7 @@ void TestMarksWindows::markStepsMoveThePlaybackOnly()
 
     w.db->insertMark(kTitle, 5);
     w.db->insertMark(kTitle, 90);
-    w.state().displayedRecord = 40;
+    w.form->trace().setDisplayedRecord(40);
     const std::int32_t written = w.form->recordingControl().writer().recordNumber();
     w.click("previousMarkButton");
     QCOMPARE(w.form->playback().recordNumber(), 5);
@@ -240,7 +240,7 @@ void TestMarksWindows::showNoteBoxDuringSession()
     w.db->insertMark(kTitle, 3);
     w.db->updateMarkNote(kTitle, 3, QStringLiteral("apice mosso"));
     w.child<QLabel>("readingTimeLabel")->setText(QStringLiteral("10:00:05"));
-    w.state().displayedRecord = 3;
+    w.form->trace().setDisplayedRecord(3);
     // A live session that does not record: the current file is only the
     // last one played, and its notes are not this screen's.
     const QString before = w.flyNote();
@@ -399,9 +399,9 @@ void TestMarksWindows::openCommentWindowGivesWayToTheNewMark()
     w.db->insertMark(kTitle, 12);
     w.db->insertMark(kTitle, 30);
     w.child<QCheckBox>("markBox")->setChecked(true);
-    w.state().displayedRecord = 12;
+    w.form->trace().setDisplayedRecord(12);
     w.clickChart(); // existing mark: straight to the window
-    w.state().displayedRecord = 30;
+    w.form->trace().setDisplayedRecord(30);
     w.state().paused = false;
     w.clickChart();
     QList<MarkCommentWindow *> shown;

@@ -254,7 +254,7 @@ void TestOverviewWindows::stripShowsMarksAsTheyAreSet()
     rig.form->currentRecording().set(path, QStringLiteral("rec.txt"));
 
     // A mark set on the chart, no comment: it is in the strip at once.
-    rig.form->state().displayedRecord = 3;
+    rig.form->trace().setDisplayedRecord(3);
     rig.prompts.answers.push_back(false);
     rig.form->markCommands().chartClicked(true);
     QCOMPARE(strip->style().databaseMarks, std::vector<qint64>{3});

@@ -37,7 +37,7 @@ private Q_SLOTS:
         SessionRig r;
         r.session.start(std::nullopt);
         const int clearsAtStart = r.chart.clears;
-        const QColor ripples = colourFromValue(r.s.colourIncrespature);
+        const QColor ripples = colourFromValue(r.trace.look().colourIncrespature);
         r.runFor(2000 * 10);
         QCOMPARE(r.s.sampleCount, std::int64_t(2000));
         QCOMPARE(r.chart.linesIn(ripples).size(), 2000);
@@ -61,12 +61,12 @@ private Q_SLOTS:
         r.recorder.source = [](long long k) { return std::pair<int, int>{k == 0 ? 200 : 100, 50}; };
         r.session.start(std::nullopt);
         r.runFor(10);
-        const QList<QLineF> incr = r.chart.linesIn(colourFromValue(r.s.colourIncrespature));
+        const QList<QLineF> incr = r.chart.linesIn(colourFromValue(r.trace.look().colourIncrespature));
         QCOMPARE(incr.size(), 1);
         // 200 is 4687.5 units up (4688, half to even), 100 is 2343.75.
         QCOMPARE(incr[0].p1(), QPointF(0, 6000 - 4688));
         QCOMPARE(incr[0].p2(), QPointF(6, 6000 - 2344));
-        const QList<QLineF> marea = r.chart.linesIn(colourFromValue(r.s.colourMarea));
+        const QList<QLineF> marea = r.chart.linesIn(colourFromValue(r.trace.look().colourMarea));
         QCOMPARE(marea[0].p1().y(), marea[0].p2().y());
     }
 
@@ -84,10 +84,10 @@ private Q_SLOTS:
         // (reading 513); the one at reading 606 after it.
         r.runFor(5100);
         QCOMPARE(control.writer().recordNumber(), 1);
-        QCOMPARE(r.s.displayedRecord, 1);
+        QCOMPARE(r.trace.displayedRecord(), 1);
         r.runFor(1500);
         QCOMPARE(control.writer().recordNumber(), 2);
-        QCOMPARE(r.s.displayedRecord, 2);
+        QCOMPARE(r.trace.displayedRecord(), 2);
         r.session.stopAction();
         r.session.step();
     }
@@ -100,21 +100,21 @@ private Q_SLOTS:
         r.recorder.source = [](long long k) { return std::pair<int, int>{k == 3 ? 250 : 128, 128}; };
         QSignalSpy lamps(&r.session, &LiveSession::lampsChanged);
         r.session.start(std::nullopt);
-        QCOMPARE(r.s.displayedRecord, 1);
-        const QColor ripples = colourFromValue(r.s.colourIncrespature);
+        QCOMPARE(r.trace.displayedRecord(), 1);
+        const QColor ripples = colourFromValue(r.trace.look().colourIncrespature);
         const int clears = r.chart.clears;
         r.runFor(100 * 10);
         QCOMPARE(r.chart.linesIn(ripples).last().x2(), 12000.0);
-        QCOMPARE(r.s.alertLit, (std::array<bool, 5>{true, true, true, true, true}));
+        QCOMPARE(r.trace.alertLit(), (std::array<bool, 5>{true, true, true, true, true}));
 
         lamps.clear();
         r.runFor(10);
         QCOMPARE(r.chart.clears, clears + 1);
         QVERIFY(r.chart.linesIn(ripples).isEmpty());
-        QCOMPARE(r.s.displayedRecord, 1); // nothing recorded
-        QCOMPARE(r.s.alertLit, (std::array<bool, 5>{}));
+        QCOMPARE(r.trace.displayedRecord(), 1); // nothing recorded
+        QCOMPARE(r.trace.alertLit(), (std::array<bool, 5>{}));
         // The lamps that keep a peak stay lit until the user clears them.
-        QCOMPARE(r.s.alertPermLit, (std::array<bool, 5>{true, true, true, true, true}));
+        QCOMPARE(r.trace.alertPermLit(), (std::array<bool, 5>{true, true, true, true, true}));
         QVERIFY(!lamps.isEmpty());
     }
 
@@ -227,7 +227,7 @@ private Q_SLOTS:
     void bothChannelsOffStillAdvance()
     {
         SessionRig r;
-        r.s.channelEnabled = {false, false};
+        r.trace.look().channelEnabled = {false, false};
         r.session.start(std::nullopt);
         const int gridLines = r.chart.lines.size();
         const int clears = r.chart.clears;
@@ -243,8 +243,8 @@ private Q_SLOTS:
         r.trace.toggleTideChart();
         r.session.start(std::nullopt);
         r.runFor(30);
-        QCOMPARE(r.tide.linesIn(colourFromValue(r.s.colourMarea)).size(), 3);
-        QCOMPARE(r.chart.linesIn(colourFromValue(r.s.colourMarea)).size(), 0);
+        QCOMPARE(r.tide.linesIn(colourFromValue(r.trace.look().colourMarea)).size(), 3);
+        QCOMPARE(r.chart.linesIn(colourFromValue(r.trace.look().colourMarea)).size(), 0);
     }
 
     void badRatesNeverTick_data()

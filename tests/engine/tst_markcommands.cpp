@@ -131,7 +131,7 @@ void TestMarkCommands::stepsToNearestMark()
     Rig rig;
     rig.addMarks({90, 5, 40});
     rig.db->insertMark(QStringLiteral("other.txt"), 41); // another recording's mark
-    rig.state.displayedRecord = displayed;
+    rig.chart.setDisplayedRecord(displayed);
     QSignalSpy found(&rig.marks, &MarkCommands::markFound);
 
     forward ? rig.marks.nextMarkClicked() : rig.marks.previousMarkClicked();
@@ -183,7 +183,7 @@ void TestMarkCommands::chartClick()
     }
     if (answer.isValid())
         rig.prompts.answers.push_back(answer);
-    rig.state.displayedRecord = 40;
+    rig.chart.setDisplayedRecord(40);
     QSignalSpy windows(&rig.marks, &MarkCommands::commentWindowRequested);
     QSignalSpy pauses(&rig.marks, &MarkCommands::pauseRequested);
 
@@ -217,7 +217,7 @@ void TestMarkCommands::chartClickOnDamagedDatabaseSaysSo()
 {
     Rig rig;
     rig.breakDatabase();
-    rig.state.displayedRecord = 3;
+    rig.chart.setDisplayedRecord(3);
     rig.marks.chartClicked(true);
     QVERIFY(rig.state.markPending); // the record flag still marks the moment
     QCOMPARE(rig.prompts.shown.size(), 1);
@@ -346,7 +346,7 @@ void TestMarkCommands::commentWindowIsForTheMarkSet()
     moving.answers = {true};
     MarkCommands marks{rig.state, rig.current, *rig.db, moving, rig.chart};
     QSignalSpy windows(&marks, &MarkCommands::commentWindowRequested);
-    rig.state.displayedRecord = 1061;
+    rig.chart.setDisplayedRecord(1061);
     marks.chartClicked(true);
     QCOMPARE(windows.count(), 1);
     QCOMPARE(windows.first().at(1).toString(), rig.current.title());

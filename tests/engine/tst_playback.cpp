@@ -40,7 +40,7 @@ void TestPlayback::headerOnlyEndsAtOnce()
 {
     PlayRig p;
     p.use(headerBytes("  il mio commento  "));
-    p.r.s.triggerEnabled = true; // the end then also clears the pause and hides the wait window
+    p.r.trace.look().triggerEnabled = true; // the end then also clears the pause and hides the wait window
     QSignalSpy start(&p.play, &Playback::startTimeChanged);
     QSignalSpy wait(&p.play, &Playback::waitWindowChanged);
     p.play.playRecording();
@@ -208,11 +208,14 @@ void TestPlayback::wrapStartsNextRecordAndClearsScreenLamps()
     p.use(headerBytes() + dataBytes([](int pos) { return pos == 1 ? 240 : 128; }, [](int) { return 128; })
           + records(3));
     p.r.settings.secondsPerScreen = 0.1; // xStep 1200: a screen holds eleven points
-    p.r.s.alertLit.fill(true);     // left from before: a new playback clears both columns
-    p.r.s.alertPermLit.fill(true);
+    // Lamps left lit from before (a peak far beyond four squares): a new
+    // playback clears both columns.
+    p.r.s.sampleBuffer[static_cast<std::size_t>(p.r.s.idxIncrespature)] = 255;
+    p.r.trace.plotReading();
+    QCOMPARE(p.r.trace.alertPermLit(), (std::array<bool, 5>{true, true, true, true, true}));
     p.play.playRecording();
-    QCOMPARE(p.r.s.alertPermLit, (std::array<bool, 5>{}));
-    QCOMPARE(p.r.s.alertLit, (std::array<bool, 5>{}));
+    QCOMPARE(p.r.trace.alertPermLit(), (std::array<bool, 5>{}));
+    QCOMPARE(p.r.trace.alertLit(), (std::array<bool, 5>{}));
 
     p.r.settings.playbackSpeed = 1000; // one point per step
     while (p.r.s.sampleCount < 11) {
@@ -220,15 +223,15 @@ void TestPlayback::wrapStartsNextRecordAndClearsScreenLamps()
         p.play.step();
     }
     QCOMPARE(p.r.s.sampleCount, 11);
-    QCOMPARE(p.r.s.alertLit, (std::array<bool, 5>{true, true, true, true, true}));
-    QCOMPARE(p.r.s.displayedRecord, 1);
+    QCOMPARE(p.r.trace.alertLit(), (std::array<bool, 5>{true, true, true, true, true}));
+    QCOMPARE(p.r.trace.displayedRecord(), 1);
     // The next pass wraps: the rest of record 2 is skipped, record 3 begins the screen.
     p.r.clock.advance(2000);
     p.play.step();
-    QCOMPARE(p.r.s.displayedRecord, 3);
+    QCOMPARE(p.r.trace.displayedRecord(), 3);
     QCOMPARE(p.play.recordNumber(), 4);
-    QCOMPARE(p.r.s.alertLit, (std::array<bool, 5>{}));
-    QCOMPARE(p.r.s.alertPermLit, (std::array<bool, 5>{true, true, true, true, true}));
+    QCOMPARE(p.r.trace.alertLit(), (std::array<bool, 5>{}));
+    QCOMPARE(p.r.trace.alertPermLit(), (std::array<bool, 5>{true, true, true, true, true}));
     QCOMPARE(p.screens, (QList<int>{1, 3}));
     // The new screen's trace starts one step in, at x 1200, with a dot at
     // its first reading's height: nothing joins it to the last screen.
@@ -250,7 +253,7 @@ void TestPlayback::jumpsAndScrollBar()
     QCOMPARE(p.play.recordNumber(), 7);
     p.r.clock.advance(2000);
     p.play.step();
-    QCOMPARE(p.r.s.displayedRecord, 7);
+    QCOMPARE(p.r.trace.displayedRecord(), 7);
     QCOMPARE(p.play.recordNumber(), 8);
 
     p.play.backClicked(); // 8 - 4
@@ -272,7 +275,7 @@ void TestPlayback::jumpsAndScrollBar()
     QCOMPARE(p.play.recordNumber(), 17);
     p.r.clock.advance(2000);
     p.play.step();
-    QCOMPARE(p.r.s.displayedRecord, 17);
+    QCOMPARE(p.r.trace.displayedRecord(), 17);
     QCOMPARE(p.screens, (QList<int>{1, 7, 17}));
 }
 
@@ -444,7 +447,7 @@ void TestPlayback::longRecordingSeeks()
     p.play.scrollChanged(39999);
     p.r.clock.advance(2000);
     p.play.step();
-    QCOMPARE(p.r.s.displayedRecord, 39999);
+    QCOMPARE(p.r.trace.displayedRecord(), 39999);
     QCOMPARE(p.play.recordNumber(), 40000);
     QCOMPARE(scroll.last().value(1).toInt(), 40000);
     QCOMPARE(p.traceYs(), QList<double>{screenY(128)});

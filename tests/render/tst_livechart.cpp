@@ -121,19 +121,19 @@ private Q_SLOTS:
         Rig r;
         r.plot(reading);
         for (int i = 0; i < 5; ++i) {
-            QCOMPARE(r.s.alertLit[i], i >= 5 - lit);
-            QCOMPARE(r.s.alertPermLit[i], i >= 5 - lit);
+            QCOMPARE(r.trace.alertLit()[i], i >= 5 - lit);
+            QCOMPARE(r.trace.alertPermLit()[i], i >= 5 - lit);
         }
         r.trace.clearAlertLamps();
-        QCOMPARE(r.s.alertLit, (std::array<bool, 5>{}));
-        QCOMPARE(r.s.alertPermLit[4], lit > 0);
+        QCOMPARE(r.trace.alertLit(), (std::array<bool, 5>{}));
+        QCOMPARE(r.trace.alertPermLit()[4], lit > 0);
     }
 
     void triggerColoursPeaksOrange()
     {
         Rig r;
-        r.s.triggerEnabled = true;
-        r.s.triggerSquares = 3;
+        r.trace.look().triggerEnabled = true;
+        r.trace.look().triggerSquares = 3;
         const int readings[] = {128, 205, 204, 52, 51};
         for (int v : readings)
             r.plot(v);
@@ -142,7 +142,7 @@ private Q_SLOTS:
         // 205 is 4804.6875 units up, 51 is 1195.3125.
         QCOMPARE(orange[0].p2().y(), 6000.0 - 4805);
         QCOMPARE(orange[1].p2().y(), 6000.0 - 1195);
-        QCOMPARE(r.chart.linesIn(colourFromValue(r.s.colourMarea)).size(), 5);
+        QCOMPARE(r.chart.linesIn(colourFromValue(r.trace.look().colourMarea)).size(), 5);
     }
 
     void readingsMapToHeights_data()
@@ -168,8 +168,8 @@ private Q_SLOTS:
         // Both traces, drawn on the main chart, end at the screen position.
         Rig r;
         r.plot(reading, reading);
-        QCOMPARE(r.chart.linesIn(colourFromValue(r.s.colourIncrespature)).value(0).p2().y(), 6000.0 - height);
-        QCOMPARE(r.chart.linesIn(colourFromValue(r.s.colourMarea)).value(0).p2().y(), 6000.0 - height);
+        QCOMPARE(r.chart.linesIn(colourFromValue(r.trace.look().colourIncrespature)).value(0).p2().y(), 6000.0 - height);
+        QCOMPARE(r.chart.linesIn(colourFromValue(r.trace.look().colourMarea)).value(0).p2().y(), 6000.0 - height);
     }
 
     void everyReadingLandsAtItsHeight()
@@ -177,8 +177,8 @@ private Q_SLOTS:
         Rig r;
         for (int v = 0; v < 256; ++v)
             r.plot(v, 255 - v);
-        const QList<QLineF> incr = r.chart.linesIn(colourFromValue(r.s.colourIncrespature));
-        const QList<QLineF> marea = r.chart.linesIn(colourFromValue(r.s.colourMarea));
+        const QList<QLineF> incr = r.chart.linesIn(colourFromValue(r.trace.look().colourIncrespature));
+        const QList<QLineF> marea = r.chart.linesIn(colourFromValue(r.trace.look().colourMarea));
         QCOMPARE(incr.size(), 256);
         QCOMPARE(marea.size(), 256);
         for (int v = 0; v < 256; ++v) {
@@ -191,12 +191,12 @@ private Q_SLOTS:
     {
         Rig r;
         r.plot(100);
-        r.s.channelEnabled[0] = false;
+        r.trace.look().channelEnabled[0] = false;
         r.plot(200);
         r.plot(200);
-        r.s.channelEnabled[0] = true;
+        r.trace.look().channelEnabled[0] = true;
         r.plot(150);
-        const QList<QLineF> incr = r.chart.linesIn(colourFromValue(r.s.colourIncrespature));
+        const QList<QLineF> incr = r.chart.linesIn(colourFromValue(r.trace.look().colourIncrespature));
         QCOMPARE(incr.size(), 2);
         // From the previous x position, at the height it had when last drawn.
         // Reading 100 is 2344 units up, 150 is 3515.625, so 3516.
