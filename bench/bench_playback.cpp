@@ -135,7 +135,6 @@ int main(int argc, char **argv)
     window.load();
     window.show();
     QCoreApplication::processEvents();
-    MainState &s = window.state();
     Playback &playback = window.playback();
 
     // 1. An hour at speed 0, zoom 1.
@@ -154,7 +153,7 @@ int main(int argc, char **argv)
     const double played = t.nsecsElapsed() / 1e9;
     std::printf("playback 1 h (704 records, %lld points) at speed 0, zoom 1: %.3f s (%s 2 s), cpu %.3f s; "
                 "sequential read %.4f s; ratio %.0f\n",
-                static_cast<long long>(s.sampleCount), played, played <= 2.0 ? "within" : "NOT within",
+                static_cast<long long>(playback.sampleCount()), played, played <= 2.0 ? "within" : "NOT within",
                 cpuSeconds() - cpu0, hourRead, played / hourRead);
     if (!shot.isEmpty())
         window.grab().save(shot);

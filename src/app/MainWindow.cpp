@@ -64,10 +64,10 @@ MainWindow::MainWindow(Recorder &recorder, Clock &clock, Prompts &prompts, QWidg
     , m_framePicture(QSize(px(14000), px(3800)), kFrameWidth, kFrameHeight, Qt::black)
     , m_tideChartPicture(QSize(px(12800), px(3000)), kChartWidth, kChartHeight, kChartGreen)
     , m_tideFramePicture(QSize(px(14000), px(3800)), kFrameWidth, kFrameHeight, Qt::black)
-    , m_trace(m_state, m_timeScale)
+    , m_trace(m_timeScale)
     , m_chart(m_trace, ChartSurfaces{&m_chartPicture, &m_framePicture, &m_tideChartPicture, &m_tideFramePicture})
     , m_session(m_state, m_timeScale.settings(), recorder, clock, m_trace)
-    , m_recordingControl(m_state, m_timeScale.settings(), recorder, clock, prompts)
+    , m_recordingControl(m_timeScale.settings(), recorder, clock, prompts)
     , m_database(programFile(QStringLiteral("zelvane.mdb")))
     , m_playback(m_state, m_timeScale.settings(), m_recordingControl.current(), clock, prompts, m_trace, m_session)
 {
@@ -205,10 +205,8 @@ void MainWindow::load()
         checkForUpdates();
     }
     scheduledStartBox->setText(m_clock.localNow().toString(QStringLiteral("HH:mm:ss")));
-    m_state.idxIncrespature = 2;
-    m_state.idxMarea = 3;
     m_timeScale.applyDefaults();
-    m_state.markPending = false;
+    m_recordingControl.writer().setMarkPending(false);
     for (int channel = 1; channel <= 4; ++channel)
         m_recorder.SetGain(channel, 5);
 
@@ -256,7 +254,7 @@ void MainWindow::resetDefaults()
     if (!m_prompts.askYesNo(tr("Vuoi reimpostare i valori iniziali?")))
         return;
     m_timeScale.applyDefaults();
-    m_state.markPending = false;
+    m_recordingControl.writer().setMarkPending(false);
     m_trace.drawChartGrid();
     setWindowTitle(programTitle());
     refreshBoxes();
@@ -317,7 +315,7 @@ void MainWindow::endProgram()
     // Unlike a plain exit, close what a running recording has written so far:
     // the record file is complete up to its last whole record and the WAV
     // pair carries its final sizes.
-    if (m_state.recording)
+    if (m_recordingControl.isRecording())
         m_recordingControl.recordingEnd();
     if (m_recordingControl.isWavRecording())
         m_recordingControl.finishWavPair();

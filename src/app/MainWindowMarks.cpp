@@ -30,7 +30,7 @@ namespace zelvane {
 
 void MainWindow::wireMarks()
 {
-    m_marks = new MarkCommands(m_state, currentRecording(), m_database, m_prompts, m_trace, this);
+    m_marks = new MarkCommands(m_state, m_recordingControl, m_database, m_prompts, m_trace, this);
     // A click on the chart is the chart's own: it never reaches the frame
     // around it, whose click means Pause.
     chartView->installEventFilter(this);
@@ -72,7 +72,7 @@ void MainWindow::wireMarks()
     // the last one played, whose notes belong to other screens. A new
     // session starts with the box cleared of them.
     connect(&m_session, &LiveSession::chartChanged, this, [this] {
-        if (m_state.recording)
+        if (m_recordingControl.isRecording())
             showMarkNote(m_trace.displayedRecord());
     });
     connect(&m_session, &LiveSession::runningChanged, this, [this](bool running) {

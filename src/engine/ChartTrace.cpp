@@ -13,9 +13,8 @@ namespace {
 constexpr std::uint32_t kMarkRed = 255;
 } // namespace
 
-ChartTrace::ChartTrace(MainState &state, TimeScale &scale)
-    : m_state(state)
-    , m_scale(scale)
+ChartTrace::ChartTrace(TimeScale &scale)
+    : m_scale(scale)
 {
 }
 
@@ -55,14 +54,13 @@ void ChartTrace::drawTideGrid()
         add({ChartStroke::Kind::Grid, true});
 }
 
-void ChartTrace::startSweep()
+void ChartTrace::startSweep(const Reading &reading)
 {
-    const MainState &s = m_state;
     m_newScreenAsked = false;
     m_sweep.xPrev = 0;
     m_sweep.xCurrent = m_sweep.xStep;
-    m_sweep.yPrevIncrespature = kChartHeight - heightOf(s.sampleBuffer[s.idxIncrespature]);
-    m_sweep.yPrevMarea = kChartHeight - heightOf(s.sampleBuffer[s.idxMarea]);
+    m_sweep.yPrevIncrespature = kChartHeight - heightOf(reading[0]);
+    m_sweep.yPrevMarea = kChartHeight - heightOf(reading[1]);
 }
 
 void ChartTrace::restartSweep(double xFrom)
@@ -85,9 +83,8 @@ void ChartTrace::lampUpdate(std::int32_t height)
     }
 }
 
-void ChartTrace::plotReading()
+void ChartTrace::plotReading(const Reading &reading)
 {
-    const MainState &s = m_state;
     const ChartLook &look = m_look;
     Sweep &w = m_sweep;
     const double h = kChartHeight;
@@ -95,7 +92,7 @@ void ChartTrace::plotReading()
     // A channel switched off keeps its last height, so the trace goes on
     // from there when it is switched on again.
     if (look.channelEnabled[0]) {
-        const std::int32_t y = heightOf(s.sampleBuffer[s.idxIncrespature]);
+        const std::int32_t y = heightOf(reading[0]);
         lampUpdate(y);
         m_yIncrespature = static_cast<std::int32_t>(h) - y;
         if (w.yPrevIncrespature == 0)
@@ -106,7 +103,7 @@ void ChartTrace::plotReading()
     }
 
     if (look.channelEnabled[1]) {
-        m_yMarea = static_cast<std::int32_t>(h) - heightOf(s.sampleBuffer[s.idxMarea]);
+        m_yMarea = static_cast<std::int32_t>(h) - heightOf(reading[1]);
         if (w.yPrevMarea == 0)
             w.yPrevMarea = m_yMarea;
         add({ChartStroke::Kind::Line, m_separateTideChart && m_hasTideChart, w.xPrev, w.yPrevMarea, w.xCurrent, double(m_yMarea),

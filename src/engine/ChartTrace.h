@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/MainState.h"
+#include "core/Channels.h"
 
 #include <cstdint>
 #include <array>
@@ -39,8 +39,8 @@ struct ChartStroke
 // peak list set them; read at every reading plotted.
 struct ChartLook
 {
-    std::uint32_t colourIncrespature = 65535;       // yellow
-    std::uint32_t colourMarea = 16777215;           // white
+    std::uint32_t colourIncrespature = kChannels[0].defaultColour;
+    std::uint32_t colourMarea = kChannels[1].defaultColour;
     std::array<bool, 2> channelEnabled{true, true}; // increspature, marea drawn
     bool triggerEnabled = false;                    // "attiva trig": peaks drawn in orange
     int triggerSquares = 3;                         // squares a peak must pass, 0 when none is chosen
@@ -57,15 +57,15 @@ struct ChartLook
 class ChartTrace
 {
 public:
-    ChartTrace(MainState &state, TimeScale &scale);
+    explicit ChartTrace(TimeScale &scale);
 
     void drawChartGrid();
     void drawTideGrid();
-    // Plots the readings now in sampleBuffer and advances x.
-    void plotReading();
+    // Plots `reading` and advances x.
+    void plotReading(const Reading &reading);
     // A new sweep: x back to the left edge, starting heights from the readings
-    // now in sampleBuffer, so the first segment starts where the trace is.
-    void startSweep();
+    // of `reading`, so the first segment starts where the trace is.
+    void startSweep(const Reading &reading);
     // A new sweep of a playback: the first segment starts at `xFrom` and at
     // the height of the first reading plotted.
     void restartSweep(double xFrom);
@@ -124,7 +124,6 @@ private:
         double yPrevMarea = 0;
     };
 
-    MainState &m_state;
     TimeScale &m_scale; // its captions follow every grid
     ChartLook m_look;
     bool m_separateTideChart = false;

@@ -113,7 +113,6 @@ bool LiveSession::begin(bool recordingRequested, const RecordingRequest *recordi
     if (!m_recorder.usable())
         return false;
 
-    s.recordRequested = recordingRequested;
     m_settings.playbackSpeed = 20;
     Q_EMIT elapsedVisibleChanged(true);
     Q_EMIT settingsChanged();
@@ -124,7 +123,7 @@ bool LiveSession::begin(bool recordingRequested, const RecordingRequest *recordi
     s.paused = false;
     Q_EMIT pauseChanged(false);
 
-    s.sampleCount = 0;
+    m_sampleCount = 0;
     m_jumps = 0;
     m_missed = 0;
     m_lastArrivalMs = -1;
@@ -168,8 +167,8 @@ bool LiveSession::begin(bool recordingRequested, const RecordingRequest *recordi
     else
         m_period = 0;
 
-    m_recorder.ReadData(s.sampleBuffer);
-    m_chart.startSweep();
+    readRecorder();
+    m_chart.startSweep(m_reading);
 
     m_sessionStart = m_clock.nowMs();
     m_deadline = m_clock.nowMs() + m_period;
@@ -185,7 +184,19 @@ bool LiveSession::begin(bool recordingRequested, const RecordingRequest *recordi
 
 std::int32_t LiveSession::recordNumber() const
 {
-    return m_state.recording && m_recordingControl ? m_recordingControl->writer().recordNumber() : 1;
+    return recording() ? m_recordingControl->writer().recordNumber() : 1;
+}
+
+bool LiveSession::recording() const
+{
+    return m_recordingControl && m_recordingControl->isRecording();
+}
+
+void LiveSession::readRecorder()
+{
+    m_recorder.ReadData(m_slots);
+    for (int c = 0; c < kChannelCount; ++c)
+        m_reading[static_cast<std::size_t>(c)] = m_slots[static_cast<std::size_t>(kChannels[c].recorderSlot)];
 }
 
 void LiveSession::schedule(std::int64_t delayMs)
@@ -204,7 +215,7 @@ void LiveSession::tick()
     if (lateness > 0)
         m_deadline -= lateness;
 
-    m_recorder.ReadData(m_state.sampleBuffer);
+    readRecorder();
     const QDateTime now = m_clock.localNow();
     m_realTime = systemTimeText(now);
     m_readingTime = now.toString(QStringLiteral("HH:mm:ss"));
@@ -213,13 +224,12 @@ void LiveSession::tick()
 
 void LiveSession::handReading(const QDateTime &taken, qint64 missedBefore)
 {
-    MainState &s = m_state;
     m_chart.setXStep(xStepFor(kChartWidth, m_settings.nsampleSec, m_settings.secondsPerScreen));
-    ++s.sampleCount;
-    m_chart.plotReading();
-    if (s.recording && m_recordingControl)
-        m_recordingControl->writeReading(taken);
-    Q_EMIT readingTaken(s.sampleBuffer[2], s.sampleBuffer[3], taken, missedBefore);
+    ++m_sampleCount;
+    m_chart.plotReading(m_reading);
+    if (recording())
+        m_recordingControl->writeReading(m_reading, taken);
+    Q_EMIT readingTaken(m_reading[0], m_reading[1], taken, missedBefore);
 }
 
 std::optional<std::int64_t> LiveSession::limitEnd() const
@@ -233,10 +243,9 @@ std::optional<std::int64_t> LiveSession::limitEnd() const
 
 void LiveSession::wrapIfDue()
 {
-    MainState &s = m_state;
     if (m_chart.sweepEnded()) {
         m_chart.drawChartGrid();
-        m_chart.startSweep();
+        m_chart.startSweep(m_reading);
         m_chart.setDisplayedRecord(recordNumber());
         m_chart.clearAlertLamps();
         Q_EMIT lampsChanged();
@@ -404,7 +413,7 @@ void LiveSession::streamStep()
             m_missed += std::max<std::int64_t>(r.missedBefore, 0);
             // The reading goes into the record after the last one written.
             const std::int32_t record = recordNumber() + 1;
-            if (s.recording && m_jumpRecords.size() < kJumpRecordsTold
+            if (recording() && m_jumpRecords.size() < kJumpRecordsTold
                 && (m_jumpRecords.isEmpty() || m_jumpRecords.last() != record))
                 m_jumpRecords << record;
         }
@@ -417,8 +426,7 @@ void LiveSession::streamStep()
             note(QStringLiteral("rate"), {{QStringLiteral("lines_per_s"), *window},
                                           {QStringLiteral("drift_ppm"), std::round((*window / m_settings.nsampleSec - 1.0) * 1e6)}},
                  now.addMSecs(-r.ageMs));
-        s.sampleBuffer[2] = r.increspature;
-        s.sampleBuffer[3] = r.marea;
+        m_reading = {r.increspature, r.marea};
         taken = now.addMSecs(-r.ageMs);
         handReading(taken, r.missedBefore);
     }
@@ -462,7 +470,7 @@ void LiveSession::endSession()
         Q_EMIT sessionEnded();
         return;
     }
-    if (m_state.recording && m_recordingControl)
+    if (recording())
         m_recordingControl->recordingEnd();
     stopAction();
     Q_EMIT sessionEnded();
@@ -475,7 +483,6 @@ void LiveSession::stopAction()
     if (m_database)
         m_database->release();
 
-    s.recordRequested = false;
     if (m_recordingControl)
         m_recordingControl->recordingEnd();
 
@@ -506,7 +513,7 @@ void LiveSession::elapsedTick()
 
 void LiveSession::note(const QString &event, const QJsonObject &fields, const QDateTime &at)
 {
-    if (m_state.recording && m_recordingControl)
+    if (recording())
         m_recordingControl->noteInLedger(event, fields, at);
 }
 

@@ -59,6 +59,10 @@ public:
     void setDatabase(Database *database) { m_database = database; }
 
     bool isRunning() const { return m_running; }
+    // Readings taken since the last start.
+    std::int64_t sampleCount() const { return m_sampleCount; }
+    // The last reading taken (before the first, the recorder's reading at the start).
+    const Reading &lastReading() const { return m_reading; }
     // The number of the last record the recording wrote; 1 while not recording.
     std::int32_t recordNumber() const;
     // A scheduled session: it records into the file the scheduler opened,
@@ -137,7 +141,11 @@ private:
     void runPass(bool &ticked, bool &leave);
     void wrapIfDue();
     void tick();
-    // The reading in sampleBuffer, taken at `taken`: counted, drawn, recorded.
+    // The recorder's reading now: the channels out of its slots.
+    void readRecorder();
+    // Recording is on, through the recording control the session writes to.
+    bool recording() const;
+    // The last reading, taken at `taken`: counted, drawn, recorded.
     void handReading(const QDateTime &taken, qint64 missedBefore = 0);
     void pausedStep();
     void streamStep();
@@ -169,6 +177,9 @@ private:
     std::int64_t m_sessionStart = 0;
     std::int64_t m_deadline = 0;
     bool m_wasPaused = false;
+    Recorder::SampleSlots m_slots{};
+    Reading m_reading{};
+    std::int64_t m_sampleCount = 0;
     QString m_realTime; // wall-clock time of the last reading
     QString m_readingTime;
     std::vector<TimedReading> m_batch;

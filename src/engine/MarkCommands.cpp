@@ -1,6 +1,7 @@
 #include "engine/MarkCommands.h"
 
 #include "engine/ChartTrace.h"
+#include "engine/RecordingControl.h"
 #include "platform/Language.h"
 
 #include <QCoreApplication>
@@ -16,11 +17,12 @@ bool reportDatabaseFailure(Database &database, Prompts &prompts, const QString &
     return true;
 }
 
-MarkCommands::MarkCommands(MainState &state, CurrentRecording &current, Database &database, Prompts &prompts, ChartTrace &chart,
+MarkCommands::MarkCommands(MainState &state, RecordingControl &recording, Database &database, Prompts &prompts, ChartTrace &chart,
                            QObject *parent)
     : QObject(parent)
     , m_state(state)
-    , m_current(current)
+    , m_recording(recording)
+    , m_current(recording.current())
     , m_database(database)
     , m_prompts(prompts)
     , m_chart(chart)
@@ -43,7 +45,7 @@ void MarkCommands::chartClicked(bool markTicked)
 {
     if (!markTicked)
         return;
-    m_state.markPending = true;
+    m_recording.writer().setMarkPending(true);
     m_chart.markLine();
     Q_EMIT chartChanged();
     if (!hasCurrentRecording())
@@ -116,7 +118,7 @@ void MarkCommands::deleteAllMarksClicked()
     const FileChoice choice = m_prompts.openFile(kRecordingFilter);
     // The file chosen becomes the current recording, except while one is
     // being written: its marks must keep going to its own title.
-    if (!m_state.recording) {
+    if (!m_recording.isRecording()) {
         m_current.set(choice);
     }
     if (choice.fileName.trimmed().isEmpty())

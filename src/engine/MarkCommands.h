@@ -13,6 +13,8 @@
 
 namespace zelvane {
 
+class RecordingControl;
+
 // Texts of the mark commands, shown exactly as written.
 inline const QString kAskMarkComment = QStringLiteral(QT_TRANSLATE_NOOP("zelvane::Texts","Vuoi inserire anche un commento?"));
 inline const QString kOpenFileForMarks = QStringLiteral(QT_TRANSLATE_NOOP("zelvane::Texts","Per vedere i mark devi prima aprire un file"));
@@ -43,7 +45,7 @@ class MarkCommands : public QObject
     Q_OBJECT
 
 public:
-    MarkCommands(MainState &state, CurrentRecording &current, Database &database, Prompts &prompts, ChartTrace &chart,
+    MarkCommands(MainState &state, RecordingControl &recording, Database &database, Prompts &prompts, ChartTrace &chart,
                  QObject *parent = nullptr);
 
     bool hasCurrentRecording() const { return !m_current.isEmpty(); }
@@ -82,6 +84,7 @@ private:
     void stepToMark(bool forward);
 
     MainState &m_state;
+    RecordingControl &m_recording;
     CurrentRecording &m_current;
     Database &m_database;
     Prompts &m_prompts;

@@ -171,7 +171,7 @@ void Playback::playRecording()
     Q_EMIT spectrumRecordRead(m_record, false);
 
     s.sessionStopped = false;
-    s.sampleCount = 0;
+    m_sampleCount = 0;
     m_playStart = m_clock.nowMs();
     m_timer1.start(1000);
     Q_EMIT elapsedChanged(QStringLiteral("00:00:00"));
@@ -209,10 +209,8 @@ bool Playback::readRecord(std::int32_t n)
 
 void Playback::decodeAt(int position)
 {
-    MainState &s = m_state;
-    s.sampleBuffer[static_cast<std::size_t>(s.idxMarea)] = decodedSample(m_record, fieldMarea, position);
-    s.sampleBuffer[static_cast<std::size_t>(s.idxIncrespature)] =
-        decodedSample(m_record, fieldIncrespature, position);
+    for (int c = 0; c < kChannelCount; ++c)
+        m_reading[static_cast<std::size_t>(c)] = decodedSample(m_record, kChannels[c].field, position);
 }
 
 Playback::PassResult Playback::pass()
@@ -265,7 +263,7 @@ Playback::PassResult Playback::pass()
         }
     }
 
-    ++s.sampleCount;
+    ++m_sampleCount;
 
     if (m_settings.xZoom < 1) {
         m_settings.xZoom = 1;
@@ -275,7 +273,7 @@ Playback::PassResult Playback::pass()
     m_posInRecord = next > kSamplesPerRecord ? kSamplesPerRecord : static_cast<std::int16_t>(roundHalfEven(next));
 
     decodeAt(m_posInRecord);
-    m_chart.plotReading();
+    m_chart.plotReading(m_reading);
 
     if (m_settings.durationEnabled && m_clock.nowMs() >= durationEndMs(m_playStart, m_settings.durationMinutes))
         return PassResult::Leave;

@@ -77,6 +77,8 @@ public:
     const RecordingRecord &record() const { return m_record; }
     std::int32_t recordNumber() const { return m_recordNumber; }
     std::int16_t posInRecord() const { return m_posInRecord; }
+    // Readings drawn since the playback began.
+    std::int64_t sampleCount() const { return m_sampleCount; }
     // Whole records of the file played; 0 once a live session has started.
     std::int32_t recordCount() const { return m_recordCount; }
     // A jump (scroll bar, Avanti, Indietro, a mark, "Vai a") waits for the
@@ -171,6 +173,8 @@ private:
     RecordingRecord m_record;
     std::int32_t m_recordNumber = 0;
     std::int16_t m_posInRecord = 0;
+    Reading m_reading{}; // the reading at m_posInRecord, as drawn
+    std::int64_t m_sampleCount = 0;
     std::int32_t m_recordCount = 0;
     bool m_jumpPending = false;
     // False from a record read until the bar has been moved to show it.

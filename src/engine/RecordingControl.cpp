@@ -47,15 +47,14 @@ bool isProgramFile(const QString &path)
 }
 } // namespace
 
-RecordingControl::RecordingControl(MainState &state, const ScaleSettings &settings, Recorder &recorder, Clock &clock, Prompts &prompts,
+RecordingControl::RecordingControl(const ScaleSettings &settings, Recorder &recorder, Clock &clock, Prompts &prompts,
                                    QObject *parent)
     : QObject(parent)
-    , m_state(state)
     , m_settings(settings)
     , m_recorder(recorder)
     , m_clock(clock)
     , m_prompts(prompts)
-    , m_writer(state, clock)
+    , m_writer(clock)
 {
 }
 
@@ -153,11 +152,10 @@ bool RecordingControl::createRecordingFile(const QDate &day, bool replace, QStri
 
 bool RecordingControl::recordingStart(const RecordingRequest &request)
 {
-    MainState &s = m_state;
     m_writer.recordBuffer().fillField(fieldComment, ' ');
     m_writer.recordBuffer().fillField(fieldHeaderInfo, ' ');
     // A mark set before, on a playback, belongs to the recording played.
-    s.markPending = false;
+    m_writer.setMarkPending(false);
 
     m_current.set(request.path, QFileInfo(request.path).fileName());
     const QString refusal = nameRefusal(m_current.path());
@@ -186,7 +184,6 @@ bool RecordingControl::recordingStart(const RecordingRequest &request)
 
 bool RecordingControl::writeHeader(const QString &comment, double seconds, QString *error)
 {
-    MainState &s = m_state;
     // The numbers are written as files hold them, whatever the user's locale.
     const QString header = headerInfoText(m_clock.localNow(), m_settings.nsampleSec, seconds, m_settings.secondsPerScreen);
     m_writer.recordBuffer().setFieldText(fieldHeaderInfo, header);
@@ -208,7 +205,7 @@ bool RecordingControl::writeHeader(const QString &comment, double seconds, QStri
 
 void RecordingControl::recordingOn()
 {
-    m_state.recording = true;
+    m_recording = true;
     setLamp(true);
     Q_EMIT recIndicatorChanged(true);
 }
@@ -216,11 +213,10 @@ void RecordingControl::recordingOn()
 bool RecordingControl::cycleRecordingStart(const QString &path, const QString &comment, const WavPairPaths &wav,
                                            double seconds)
 {
-    MainState &s = m_state;
     m_writer.recordBuffer().fillField(fieldComment, ' ');
     m_writer.recordBuffer().fillField(fieldHeaderInfo, ' ');
     // A mark set during a playback beside the wait is that recording's.
-    s.markPending = false;
+    m_writer.setMarkPending(false);
 
     QString error;
     if (!m_writer.open(path, &error)) {
@@ -267,10 +263,10 @@ void RecordingControl::openWavPair(bool replaced, bool wanted)
                           {}, Prompts::Icon::Information);
 }
 
-void RecordingControl::writeReading(const QDateTime &taken)
+void RecordingControl::writeReading(const Reading &reading, const QDateTime &taken)
 {
     QString error;
-    switch (m_writer.addReading(m_wavRecording ? &m_wav : nullptr, &error, taken)) {
+    switch (m_writer.addReading(reading, m_wavRecording ? &m_wav : nullptr, &error, taken)) {
     case RecordWriter::Outcome::Stored:
         break;
     case RecordWriter::Outcome::RecordWritten: {
@@ -333,7 +329,7 @@ void RecordingControl::recordingEnd()
 
 void RecordingControl::indicatorOff()
 {
-    m_state.recording = false;
+    m_recording = false;
     Q_EMIT recIndicatorChanged(false);
     setLamp(false);
 }

@@ -149,7 +149,6 @@ void Scheduler::poll()
 
 void Scheduler::schedulerTick()
 {
-    MainState &s = m_state;
     if (m_cycleOpen)
         finishCycle();
     // The recording goes first: a playback beside the wait ends, and says so
@@ -158,7 +157,6 @@ void Scheduler::schedulerTick()
         QMetaObject::invokeMethod(
             this, [this] { m_prompts.message(kPlaybackEndedByCycleText); }, Qt::QueuedConnection);
     ++m_cycle;
-    s.recordRequested = true;
 
     QString path;
     if (!cycleRecordingStart(&path)) {

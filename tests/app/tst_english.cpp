@@ -321,7 +321,7 @@ private Q_SLOTS:
         h.prompts.answers = {true, QVariant::fromValue(FileChoice{h.dir.filePath("p.txt"), "p.txt"}),
                              QStringLiteral("basilico"), false};
         h.child("startButton")->click();
-        QVERIFY(h.form->state().recording);
+        QVERIFY(h.form->recordingControl().isRecording());
         QCOMPARE(h.prompts.shown, (QStringList{
                                       "Do you want to record? (a file name may be at most 45 characters long) ",
                                       "Write a comment on the file you are about to record",

@@ -474,7 +474,7 @@ void TestMainWindow::recordingStartShowsFileInfo()
     Harness h;
     MainWindow &form = h.load({true, QVariant::fromValue(FileChoice{h.path("prova.txt"), "prova.txt"}), answer, false});
     h.child<QPushButton>("startButton")->click();
-    QVERIFY(form.state().recording);
+    QVERIFY(form.recordingControl().isRecording());
 
     QCOMPARE(form.windowTitle(),
              "Zelvane - Ver. 5.6.0 - Progetto per lo studio del comportamento delle piante  [prova_11-12-2026@0.txt]");
@@ -491,7 +491,7 @@ void TestMainWindow::fineEndsARunningRecordingCleanly()
     MainWindow &form = h.load({true, QVariant::fromValue(FileChoice{chosen, "prova.txt"}), QStringLiteral("commento"),
                           true});
     h.child<QPushButton>("startButton")->click();
-    QVERIFY(form.state().recording);
+    QVERIFY(form.recordingControl().isRecording());
     QCOMPARE(h.child<QPushButton>("recLamp")->text(), QStringLiteral("REC on"));
     QCOMPARE(form.windowTitle(), kTitle + " [prova_11-12-2026@0.txt]");
     h.runFor(6000); // 600 readings: one whole record and part of the next
@@ -501,7 +501,7 @@ void TestMainWindow::fineEndsARunningRecordingCleanly()
 
     QCOMPARE(h.recorder.calls.value(0), QStringLiteral("StopDevice"));
     QVERIFY(h.recorder.calls.contains("LEDoff"));
-    QVERIFY(!form.state().recording);
+    QVERIFY(!form.recordingControl().isRecording());
     QVERIFY(!form.recordingControl().isFileOpen());
     QVERIFY(!form.recordingControl().wavPair().isOpen());
     QCOMPARE(QFileInfo(form.currentRecording().path()).size(), 2 * 2052); // header and one data record

@@ -74,7 +74,7 @@ struct Rig
     void record(int ms)
     {
         form->findChild<QPushButton *>(QStringLiteral("startButton"))->click();
-        QVERIFY(form->state().recording);
+        QVERIFY(form->recordingControl().isRecording());
         for (int t = 0; t < ms; t += 10) {
             clock.advance(10);
             form->session().step();
@@ -132,7 +132,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!rig.form->updateCheck().isRunning());
         QCOMPARE(rig.prompts.shown.last(), UpdateCheck::newerVersionText(QString::fromLatin1(version(1))));
         QCOMPARE(rig.opened, QList<QUrl>{rig.server.base().resolved(QUrl("/zelvane/"))});
-        QVERIFY(!rig.form->state().recording);
+        QVERIFY(!rig.form->recordingControl().isRecording());
         QVERIFY(rig.form->state().sessionStopped);
         QVERIFY(!rig.form->recordingControl().isFileOpen());
         QVERIFY(!rig.form->isVisible());

@@ -104,12 +104,12 @@ void TestMarksWindows::chartClickMarksAndComments()
 
     w.clickChart(); // "mark" unticked
     QCOMPARE(w.form->chartSurface().image(), before);
-    QVERIFY(!w.state().markPending);
+    QVERIFY(!w.form->recordingControl().writer().markPending());
 
     w.child<QCheckBox>("markBox")->setChecked(true);
     w.prompts.answers = {true};
     w.clickChart();
-    QVERIFY(w.state().markPending);
+    QVERIFY(w.form->recordingControl().writer().markPending());
     // A red line from the bottom edge to the top, at half the width.
     const QImage &after = w.form->chartSurface().image();
     const int middle = qRound(w.form->chartSurface().toPixel(6000, 0).x());
@@ -246,14 +246,14 @@ void TestMarksWindows::showNoteBoxDuringSession()
     const QString before = w.flyNote();
     Q_EMIT w.form->session().chartChanged();
     QCOMPARE(w.flyNote(), before);
-    w.state().recording = true; // the session records into the current file
+    w.form->recordingControl().recordingOn(); // the session records into the current file
     Q_EMIT w.form->session().chartChanged(); // the live session began a new screen
     QCOMPARE(w.flyNote(), QStringLiteral("n° Record 3 alle 10:00:05\napice mosso"));
     // The next session starts without it.
     Q_EMIT w.form->session().runningChanged(true);
     QCOMPARE(w.flyNote(), QStringLiteral("In questo riquadro vengono visualizzate le note inserite sui mark, "
                                          "mentre scorre la lettura dei dati"));
-    w.state().recording = false;
+    w.form->recordingControl().recordingEnd();
 
     QTest::mouseClick(box, Qt::LeftButton); // untick: hidden, nothing asked
     QVERIFY(!box->isChecked());

@@ -128,7 +128,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         SessionRig r;
-        RecordingControl control{r.s, r.settings, r.recorder, r.clock, r.prompts};
+        RecordingControl control{r.settings, r.recorder, r.clock, r.prompts};
         r.session.setRecordingControl(&control);
         RecordingRequest request;
         request.path = dir.filePath("pianta.txt");

@@ -39,12 +39,12 @@ private Q_SLOTS:
         const int clearsAtStart = r.chart.clears;
         const QColor ripples = colourFromValue(r.trace.look().colourIncrespature);
         r.runFor(2000 * 10);
-        QCOMPARE(r.s.sampleCount, std::int64_t(2000));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(2000));
         QCOMPARE(r.chart.linesIn(ripples).size(), 2000);
         QCOMPARE(r.chart.linesIn(ripples).last().x2(), 12000.0);
         QCOMPARE(r.chart.clears, clearsAtStart);
         r.runFor(10);
-        QCOMPARE(r.s.sampleCount, std::int64_t(2001));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(2001));
         // The reading drawn from x = 12000 ends the sweep; the next pass wraps.
         QCOMPARE(r.chart.clears, clearsAtStart + 1);
         QVERIFY(r.chart.linesIn(ripples).isEmpty());
@@ -75,7 +75,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         SessionRig r;
         r.settings.secondsPerScreen = 1; // a wrap every 101 readings
-        RecordingControl control(r.s, r.settings, r.recorder, r.clock, r.prompts);
+        RecordingControl control(r.settings, r.recorder, r.clock, r.prompts);
         r.session.setRecordingControl(&control);
         RecordingRequest request;
         request.path = dir.filePath("pianta.txt");
@@ -129,7 +129,7 @@ private Q_SLOTS:
         QCOMPARE(r.session.pendingWakeMs(), 0);
         r.session.step();
         QCOMPARE(ended.size(), 1);
-        QCOMPARE(r.s.sampleCount, std::int64_t(0));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(0));
         QVERIFY(r.s.sessionStopped);
         QVERIFY(!r.session.isRunning());
     }
@@ -144,7 +144,7 @@ private Q_SLOTS:
         QVERIFY(r.session.isRunning());
         r.runFor(1);
         QVERIFY(!r.session.isRunning());
-        QCOMPARE(r.s.sampleCount, std::int64_t(3000));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(3000));
     }
 
     void lateTickPullsTheNextOneEarlier()
@@ -157,10 +157,10 @@ private Q_SLOTS:
         // the schedule is kept again.
         r.clock.setMs(t0 + 35);
         r.session.step();
-        QCOMPARE(r.s.sampleCount, std::int64_t(3));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(3));
         QCOMPARE(r.session.deadline(), t0 + 40);
         r.runFor(5);
-        QCOMPARE(r.s.sampleCount, std::int64_t(4));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(4));
     }
 
     void pauseGoesOnFromNow()
@@ -168,18 +168,18 @@ private Q_SLOTS:
         SessionRig r;
         r.session.start(std::nullopt);
         r.runFor(50);
-        QCOMPARE(r.s.sampleCount, std::int64_t(5));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(5));
         r.s.paused = true;
         r.runFor(200);
-        QCOMPARE(r.s.sampleCount, std::int64_t(5));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(5));
         r.s.paused = false;
         r.session.step();
         // The 20 readings the pause missed are not made up: one now, the
         // next a period later.
-        QCOMPARE(r.s.sampleCount, std::int64_t(6));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(6));
         QCOMPARE(r.session.deadline(), r.clock.nowMs() + 10);
         r.runFor(10);
-        QCOMPARE(r.s.sampleCount, std::int64_t(7));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(7));
         QCOMPARE(r.recorder.reads, 8LL); // and each was read once
     }
 
@@ -201,10 +201,10 @@ private Q_SLOTS:
         const std::int64_t due = r.session.deadline();
         r.clock.setMs(due + lateMs);
         r.session.step();
-        QCOMPARE(r.s.sampleCount, readings);
+        QCOMPARE(r.session.sampleCount(), readings);
         // On schedule from here.
         r.runFor(10);
-        QCOMPARE(r.s.sampleCount, readings + 1);
+        QCOMPARE(r.session.sampleCount(), readings + 1);
     }
 
     void durationIsNotTestedWhilePaused()
@@ -220,7 +220,7 @@ private Q_SLOTS:
         r.s.paused = false;
         r.session.step();
         // The first pass after the pause takes its reading, then the limit ends it.
-        QCOMPARE(r.s.sampleCount, std::int64_t(6));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(6));
         QVERIFY(!r.session.isRunning());
     }
 
@@ -232,7 +232,7 @@ private Q_SLOTS:
         const int gridLines = r.chart.lines.size();
         const int clears = r.chart.clears;
         r.runFor(2001 * 10);
-        QCOMPARE(r.s.sampleCount, std::int64_t(2001));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(2001));
         QCOMPARE(r.chart.clears, clears + 1); // wrapped on time
         QCOMPARE(r.chart.lines.size(), gridLines);
     }
@@ -260,7 +260,7 @@ private Q_SLOTS:
         r.settings.nsampleSec = rate;
         QVERIFY(r.session.start(std::nullopt));
         r.runFor(100);
-        QCOMPARE(r.s.sampleCount, std::int64_t(0));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(0));
         QCOMPARE(r.trace.xStep(), std::int16_t(0));
         r.session.stopAction();
         r.session.step();
@@ -289,9 +289,9 @@ private Q_SLOTS:
         r.session.step();
         QVERIFY(!r.session.isRunning());
         QCOMPARE(running.last().at(0).toBool(), false);
-        const std::int64_t count = r.s.sampleCount;
+        const std::int64_t count = r.session.sampleCount();
         r.runFor(50);
-        QCOMPARE(r.s.sampleCount, count);
+        QCOMPARE(r.session.sampleCount(), count);
     }
 
     void timeTexts_data()

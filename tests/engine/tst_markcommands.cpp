@@ -2,6 +2,9 @@
 #include "fakes/MarksFixtures.h"
 #include "engine/MarkComment.h"
 #include "engine/MarkCommands.h"
+#include "engine/RecordingControl.h"
+#include "fakes/FakeClock.h"
+#include "fakes/ScriptedRecorder.h"
 
 #include "engine/NotesExport.h"
 #include "core/Cp1252.h"
@@ -41,10 +44,13 @@ int countRows(const QString &dbPath, const QString &table, const QString &title)
 struct Rig : MarksRig
 {
     MainState state;
-    CurrentRecording current;
     TimeScale scale;
-    ChartTrace chart{state, scale};
-    MarkCommands marks{state, current, *db, prompts, chart};
+    ScriptedRecorder recorder;
+    FakeClock clock;
+    RecordingControl control{scale.settings(), recorder, clock, prompts};
+    CurrentRecording &current = control.current();
+    ChartTrace chart{scale};
+    MarkCommands marks{state, control, *db, prompts, chart};
 
     Rig()
     {
@@ -189,7 +195,7 @@ void TestMarkCommands::chartClick()
 
     rig.marks.chartClicked(ticked);
 
-    QCOMPARE(rig.state.markPending, ticked);
+    QCOMPARE(rig.control.writer().markPending(), ticked);
     const std::vector<ChartStroke> strokes = rig.chart.takeStrokes();
     if (line) {
         QCOMPARE(strokes.size(), std::size_t(1));
@@ -219,7 +225,7 @@ void TestMarkCommands::chartClickOnDamagedDatabaseSaysSo()
     rig.breakDatabase();
     rig.chart.setDisplayedRecord(3);
     rig.marks.chartClicked(true);
-    QVERIFY(rig.state.markPending); // the record flag still marks the moment
+    QVERIFY(rig.control.writer().markPending()); // the record flag still marks the moment
     QCOMPARE(rig.prompts.shown.size(), 1);
     QVERIFY(rig.prompts.shown.first().contains(QStringLiteral("zelvane.mdb")));
     QVERIFY(!rig.prompts.shown.contains(QStringLiteral("Vuoi inserire anche un commento?")));
@@ -305,7 +311,7 @@ void TestMarkCommands::deleteAllKeepsRecordingBeingWritten()
 {
     Rig rig;
     const QString writing = rig.current.title();
-    rig.state.recording = true;
+    rig.control.recordingOn();
     rig.prompts.answers = {QVariant::fromValue(choiceOf(rig.path(QStringLiteral("old.txt")))), true};
     rig.marks.deleteAllMarksClicked();
     QCOMPARE(rig.current.title(), writing);
@@ -334,17 +340,17 @@ void TestMarkCommands::commentWindowIsForTheMarkSet()
 {
     struct MovingPrompts : ScriptedPrompts
     {
-        MainState *state = nullptr;
+        ChartTrace *chart = nullptr;
         bool askYesNo(const QString &text, const QString &title, Icon icon, bool defaultNo) override
         {
-            state->displayedRecord = 1065;
+            chart->setDisplayedRecord(1065);
             return ScriptedPrompts::askYesNo(text, title, icon, defaultNo);
         }
     } moving;
     Rig rig;
-    moving.state = &rig.state;
+    moving.chart = &rig.chart;
     moving.answers = {true};
-    MarkCommands marks{rig.state, rig.current, *rig.db, moving, rig.chart};
+    MarkCommands marks{rig.state, rig.control, *rig.db, moving, rig.chart};
     QSignalSpy windows(&marks, &MarkCommands::commentWindowRequested);
     rig.chart.setDisplayedRecord(1061);
     marks.chartClicked(true);

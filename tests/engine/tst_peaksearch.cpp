@@ -146,7 +146,7 @@ void TestPeakSearch::findsPeakInLaterRecord()
     p.play.pauseClicked();
     p.r.clock.advance(5000);
     p.play.step();
-    QCOMPARE(p.r.s.sampleCount, 1);
+    QCOMPARE(p.play.sampleCount(), 1);
     if (!found)
         p.play.pauseClicked();
     searchToEnd(p);

@@ -92,7 +92,7 @@ void TestPlayback::threeRecordsDrawEverySampleDecoded()
         if (pos > 5)
             QCOMPARE(ys[k], screenY((pos * 7) % 200 + 30));
     }
-    QCOMPARE(p.r.s.sampleCount, 3 * 512);
+    QCOMPARE(p.play.sampleCount(), 3 * 512);
     QCOMPARE(times.last().value(0).toString(), QStringLiteral("10:15:46"));
     // After the last record is drawn to its end the bar's maximum is the count + 1.
     QCOMPARE(scroll.last().value(0).toInt(), 5);
@@ -154,34 +154,34 @@ void TestPlayback::paceIsTwoVMillisecondsPerPoint()
     p.r.settings.playbackSpeed = 4; // 8 ms per point
     p.play.playRecording();
     p.play.step();
-    QCOMPARE(p.r.s.sampleCount, 1);
+    QCOMPARE(p.play.sampleCount(), 1);
     p.r.clock.advance(7);
     p.play.step();
-    QCOMPARE(p.r.s.sampleCount, 1);
+    QCOMPARE(p.play.sampleCount(), 1);
     p.r.clock.advance(1);
     p.play.step();
-    QCOMPARE(p.r.s.sampleCount, 2);
+    QCOMPARE(p.play.sampleCount(), 2);
     // A step that comes late draws the points that fell due, back to back.
     p.r.clock.advance(80);
     p.play.step();
-    QCOMPARE(p.r.s.sampleCount, 12);
+    QCOMPARE(p.play.sampleCount(), 12);
     // Uneven wake-ups do not make the pace drift: 1 s later, 125 more points.
     for (int t = 0; t < 1000; t += 3) {
         p.r.clock.advance(3);
         p.play.step();
     }
-    QCOMPARE(p.r.s.sampleCount, 12 + 125);
+    QCOMPARE(p.play.sampleCount(), 12 + 125);
     // A new speed applies to the next point.
     p.r.settings.playbackSpeed = 20;
     p.r.clock.advance(8);
     p.play.step();
-    const auto before = p.r.s.sampleCount;
+    const auto before = p.play.sampleCount();
     p.r.clock.advance(37);
     p.play.step();
-    QCOMPARE(p.r.s.sampleCount, before);
+    QCOMPARE(p.play.sampleCount(), before);
     p.r.clock.advance(1);
     p.play.step();
-    QCOMPARE(p.r.s.sampleCount, before + 1);
+    QCOMPARE(p.play.sampleCount(), before + 1);
 }
 
 void TestPlayback::speedZeroRunsInSlices()
@@ -191,14 +191,14 @@ void TestPlayback::speedZeroRunsInSlices()
     p.play.playRecording();
     // The clock stands still: one step still ends, after a bounded number of points.
     p.play.step();
-    const auto first = p.r.s.sampleCount;
+    const auto first = p.play.sampleCount();
     QVERIFY(first > 100);
     QVERIFY(first < 20 * 512);
     QVERIFY(p.play.isPlaying());
     p.run();
     // A screen holds 2001 points (x 6 to 12006); the wrap skips the rest of
     // its last record, so each screen takes four records: five screens.
-    QCOMPARE(p.r.s.sampleCount, 5 * 2001);
+    QCOMPARE(p.play.sampleCount(), 5 * 2001);
 }
 
 void TestPlayback::wrapStartsNextRecordAndClearsScreenLamps()
@@ -210,19 +210,18 @@ void TestPlayback::wrapStartsNextRecordAndClearsScreenLamps()
     p.r.settings.secondsPerScreen = 0.1; // xStep 1200: a screen holds eleven points
     // Lamps left lit from before (a peak far beyond four squares): a new
     // playback clears both columns.
-    p.r.s.sampleBuffer[static_cast<std::size_t>(p.r.s.idxIncrespature)] = 255;
-    p.r.trace.plotReading();
+    p.r.trace.plotReading({255, 128});
     QCOMPARE(p.r.trace.alertPermLit(), (std::array<bool, 5>{true, true, true, true, true}));
     p.play.playRecording();
     QCOMPARE(p.r.trace.alertPermLit(), (std::array<bool, 5>{}));
     QCOMPARE(p.r.trace.alertLit(), (std::array<bool, 5>{}));
 
     p.r.settings.playbackSpeed = 1000; // one point per step
-    while (p.r.s.sampleCount < 11) {
+    while (p.play.sampleCount() < 11) {
         p.r.clock.advance(2000);
         p.play.step();
     }
-    QCOMPARE(p.r.s.sampleCount, 11);
+    QCOMPARE(p.play.sampleCount(), 11);
     QCOMPARE(p.r.trace.alertLit(), (std::array<bool, 5>{true, true, true, true, true}));
     QCOMPARE(p.r.trace.displayedRecord(), 1);
     // The next pass wraps: the rest of record 2 is skipped, record 3 begins the screen.
@@ -290,13 +289,13 @@ void TestPlayback::pauseHoldsAndStopEnds()
     p.play.pauseClicked();
     QVERIFY(p.r.s.paused);
     QCOMPARE(pause.last().value(0).toBool(), true);
-    const auto drawn = p.r.s.sampleCount;
+    const auto drawn = p.play.sampleCount();
     p.run(50);
-    QCOMPARE(p.r.s.sampleCount, drawn);
+    QCOMPARE(p.play.sampleCount(), drawn);
     p.play.pauseClicked();
     QCOMPARE(pause.last().value(0).toBool(), false);
     p.play.step();
-    QCOMPARE(p.r.s.sampleCount, drawn + 1);
+    QCOMPARE(p.play.sampleCount(), drawn + 1);
 
     // Stop pressed while paused ends the playback with its message.
     p.play.pauseClicked();
@@ -352,11 +351,11 @@ void TestPlayback::playDuringPlaybackEndsItSilently()
     p.play.playRecording();
     QVERIFY(p.play.isPlaying());
     QCOMPARE(p.play.recordNumber(), 2);
-    QCOMPARE(p.r.s.sampleCount, 0);
+    QCOMPARE(p.play.sampleCount(), 0);
     p.run();
     QCOMPARE(p.r.prompts.shown, QStringList{kEnd});
     // One screen of 2001 points; its wrap lands past the last record.
-    QCOMPARE(p.r.s.sampleCount, 2001);
+    QCOMPARE(p.play.sampleCount(), 2001);
 }
 
 void TestPlayback::knobSettings()
@@ -402,7 +401,7 @@ void TestPlayback::badInput()
     p.run();
     QVERIFY(!p.play.isPlaying());
     QVERIFY(p.r.s.sessionStopped);
-    QCOMPARE(p.r.s.sampleCount, drawn);
+    QCOMPARE(p.play.sampleCount(), drawn);
     QCOMPARE(p.r.prompts.shown.size(), 1);
     QVERIFY2(p.r.prompts.shown[0].startsWith(message), qPrintable(p.r.prompts.shown[0]));
     for (const auto &call : times)
@@ -538,14 +537,14 @@ void TestPlayback::aScheduleLeavesPlaybacksWhole()
         p.play.playRecording();
         p.run(100000);
         QVERIFY(!p.play.isPlaying());
-        QCOMPARE(p.r.s.sampleCount, std::int64_t(1024));
+        QCOMPARE(p.play.sampleCount(), std::int64_t(1024));
         QVERIFY(p.r.clock.nowMs() - started >= 204800);
         QCOMPARE(p.r.prompts.shown, QStringList{kEnd});
     };
 
     playWhole();
     QCOMPARE(scheduler.phase(), Scheduler::Phase::Waiting);
-    QVERIFY(p.r.s.recording);
+    QVERIFY(p.control.isRecording());
     QCOMPARE(indicator.last().at(0).toBool(), true);
     QCOMPARE(p.r.recorder.calls.filter("LED").last(), QStringLiteral("LEDon"));
 

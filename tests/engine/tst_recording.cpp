@@ -46,7 +46,7 @@ struct Rig : SessionRig
     QTemporaryDir dir;
     SlowPrompts slow;
     FailingFileIO io;
-    RecordingControl control{s, settings, recorder, clock, slow};
+    RecordingControl control{settings, recorder, clock, slow};
     LiveSession liveSession{s, settings, recorder, clock, trace};
     QSignalSpy numbers{&control, &RecordingControl::recordNumberChanged};
 
@@ -169,7 +169,7 @@ private Q_SLOTS:
         QCOMPARE(r.slow.filters, QStringList{"Text files (*.txt)|*.txt"});
         QCOMPARE(r.slow.shown, QStringList({"Inserisci un commento sul file che stai per registrare",
                                             "Vuoi registrare anche in formato WAV ?"}));
-        QVERIFY(r.s.recording);
+        QVERIFY(r.control.isRecording());
         QCOMPARE(r.recorder.calls.filter("LED"), QStringList({"LEDon", "LEDon"}));
         QCOMPARE(caption.last().at(0).toString(),
                  QStringLiteral("Zelvane - Ver. 5.6.0 - Progetto per lo studio del comportamento delle piante "
@@ -271,7 +271,7 @@ private Q_SLOTS:
             return;
         QVERIFY(r.control.current().path().isEmpty());
         QVERIFY(r.s.sessionStopped);
-        QVERIFY(!r.s.recording);
+        QVERIFY(!r.control.isRecording());
         QVERIFY(r.files().isEmpty());
         if (!cancel)
             QCOMPARE(r.slow.shown,
@@ -333,7 +333,7 @@ private Q_SLOTS:
             QCOMPARE(r.slow.shown.size(), 1); // no comment asked
             QCOMPARE(bytesOf(r.path("vecchia.txt")), old);
             QCOMPARE(r.files(), QStringList{"vecchia.txt"});
-            QVERIFY(!r.s.recording);
+            QVERIFY(!r.control.isRecording());
             return;
         }
         QCOMPARE(r.control.current().path(), r.path("vecchia.txt")); // an existing name is kept
@@ -468,13 +468,13 @@ private Q_SLOTS:
         QFETCH(QList<int>, markAfter);
         QFETCH(QByteArray, flags);
         Rig r;
-        r.s.markPending = markAfter.contains(0);
+        r.control.writer().setMarkPending(markAfter.contains(0));
         r.answer("prova.txt", "", false);
         QVERIFY(r.start());
         for (int n = 1; n <= 1025; ++n) {
             r.readings(1);
             if (markAfter.contains(n))
-                r.s.markPending = true;
+                r.control.writer().setMarkPending(true);
         }
         const QByteArray file = bytesOf(r.control.current().path());
         QCOMPARE(file.size(), 3 * 2052);
@@ -590,7 +590,7 @@ private Q_SLOTS:
         r.io.partialWrite = partial;
         r.readings(1);
 
-        QVERIFY(!r.s.recording);
+        QVERIFY(!r.control.isRecording());
         QVERIFY(!r.control.isWavRecording());
         QVERIFY(r.liveSession.isRunning()); // the session itself goes on drawing
         QCoreApplication::sendPostedEvents();
@@ -673,7 +673,7 @@ private Q_SLOTS:
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, SIG_DFL);
 
-        QVERIFY(!r.s.recording);
+        QVERIFY(!r.control.isRecording());
         QCoreApplication::sendPostedEvents();
         QVERIFY(r.slow.shown.last().contains("file troppo grande"));
         QCOMPARE(bytesOf(r.control.current().path()).size(), 2 * 2052);
@@ -690,9 +690,9 @@ private Q_SLOTS:
         std::int64_t before = -1;
         std::int64_t during = -1;
         r.slow.whileMessageShown = [&] {
-            before = r.s.sampleCount;
+            before = r.liveSession.sampleCount();
             r.readings(50); // what the box's event loop lets run
-            during = r.s.sampleCount;
+            during = r.liveSession.sampleCount();
         };
         r.io.startCounting();
         r.io.failAt = 1;
@@ -728,7 +728,7 @@ private Q_SLOTS:
         QVERIFY(!r.start());
         QCOMPARE(r.slow.shown.last(), message.arg(r.path("prova_11-12-2026@0.txt")));
         QVERIFY(r.files().isEmpty());
-        QVERIFY(!r.s.recording);
+        QVERIFY(!r.control.isRecording());
     }
 
     // A pair that cannot be made leaves no WAV file at all, and the

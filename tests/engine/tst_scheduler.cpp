@@ -18,7 +18,7 @@ namespace {
 struct Rig : SessionRig
 {
     QTemporaryDir dir;
-    RecordingControl control{s, settings, recorder, clock, prompts};
+    RecordingControl control{settings, recorder, clock, prompts};
     Scheduler scheduler{s, recorder, clock, prompts, session, control};
     // What the window would show: every cycle start and end with its time.
     QStringList events;
@@ -285,7 +285,7 @@ private Q_SLOTS:
                                                   "end 3 serra_11-12-2026@3.txt 11 11:03:00.500"}));
         QCOMPARE(r.events.size(), 7);
         QVERIFY(r.events[6].startsWith("start 4 "));
-        QCOMPARE(r.s.sampleCount, std::int64_t(0)); // cycle 4 has just begun
+        QCOMPARE(r.session.sampleCount(), std::int64_t(0)); // cycle 4 has just begun
         for (int n = 1; n <= 3; ++n) {
             const QString base = r.path("serra_11-12-2026");
             verifyCycleFiles(QStringLiteral("%1@%2.txt").arg(base).arg(n),
@@ -308,7 +308,7 @@ private Q_SLOTS:
         verifyCycleFiles(r.path("serra_11-12-2026@1.txt"), r.path("serra_11-12-2026_Increspatura@1.wav"),
                          r.path("serra_11-12-2026_Marea@1.wav"), 11);
         // The scheduler still holds the recording indicator and the lamp.
-        QVERIFY(r.s.recording);
+        QVERIFY(r.control.isRecording());
         QCOMPARE(r.recorder.calls.filter("LED").last(), QStringLiteral("LEDon"));
     }
 
@@ -364,7 +364,7 @@ private Q_SLOTS:
         r.s.paused = true;
         r.run(1000);
         QVERIFY(!r.s.paused);
-        QCOMPARE(r.s.sampleCount, std::int64_t(200));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(200));
     }
 
     void stopDuringTheWait_data()
@@ -388,7 +388,7 @@ private Q_SLOTS:
             r.scheduler.stopClicked();
         QCOMPARE(r.scheduler.phase(), mainWindowStop ? Scheduler::Phase::Waiting : Scheduler::Phase::Idle);
         // The lamp and "REC on" are the schedule's for as long as it waits.
-        QCOMPARE(r.s.recording, mainWindowStop);
+        QCOMPARE(r.control.isRecording(), mainWindowStop);
         QCOMPARE(r.recorder.calls.filter("LED").last(), mainWindowStop ? QStringLiteral("LEDon") : QStringLiteral("LEDoff"));
         r.goTo(QTime(14, 30, 30));
         r.run(1000, 100);
@@ -472,7 +472,7 @@ private Q_SLOTS:
         QVERIFY(r.scheduler.isStartEnabled());
         QVERIFY(!r.session.isRunning());
         QVERIFY(r.s.sessionStopped);
-        QVERIFY(!r.s.recording);
+        QVERIFY(!r.control.isRecording());
         QVERIFY(!running.isEmpty());
         QCOMPARE(running.last().at(0).toBool(), false);
         QCOMPARE(paused.last().at(0).toBool(), false);
@@ -522,7 +522,7 @@ private Q_SLOTS:
         QCOMPARE(r.prompts.shown, shown);
         QCOMPARE(r.scheduler.phase(), Scheduler::Phase::Idle);
         QVERIFY(r.control.current().path().isEmpty());
-        QVERIFY(!r.s.recording);
+        QVERIFY(!r.control.isRecording());
         r.run(1000, 100);
         QVERIFY(r.files().isEmpty());
         QVERIFY(!r.scheduler.isStartEnabled());
@@ -551,7 +551,7 @@ private Q_SLOTS:
         startClicked(r.session, &r.scheduler, r.control.current(), r.prompts);
         QCOMPARE(r.prompts.shown, QStringList{kSchedulerBusyText});
         QVERIFY(!r.session.isRunning());
-        QVERIFY(r.s.recording);
+        QVERIFY(r.control.isRecording());
     }
 };
 

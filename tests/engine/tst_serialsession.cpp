@@ -49,9 +49,9 @@ struct SerialRig
     SerialRecorder recorder{pty.path(), SerialRecorder::kDefaultBaud, clock};
     ScriptedPrompts prompts;
     TimeScale scale;
-    ChartTrace trace{s, scale};
+    ChartTrace trace{scale};
     LiveSession session{s, scale.settings(), recorder, clock, trace};
-    RecordingControl control{s, scale.settings(), recorder, clock, prompts};
+    RecordingControl control{scale.settings(), recorder, clock, prompts};
     long long sent = 0; // lines sent, junk left out
     long long junk = 0;
 
@@ -151,7 +151,7 @@ private Q_SLOTS:
         QCOMPARE(r.recordCount(), 3);
         QVERIFY(r.recordHoldsPattern(2));
         QVERIFY(r.recordHoldsPattern(3));
-        QCOMPARE(r.s.sampleCount, std::int64_t(r.sent - 1));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(r.sent - 1));
         QCOMPARE(r.recorder.linesSkipped(), r.junk);
         QVERIFY(r.prompts.shown.isEmpty()); // the session asks nothing
     }
@@ -188,7 +188,7 @@ private Q_SLOTS:
         QVERIFY(r.sendAndWait(lines));
         r.clock.advance(10);
         r.session.step();
-        QCOMPARE(r.s.sampleCount, std::int64_t(597 + 200));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(597 + 200));
         QCOMPARE(r.session.sequenceJumpCount(), 2LL);
         QCOMPARE(r.session.missedReadings(), 3LL);
         QCOMPARE(jumps.size(), 0);
@@ -259,7 +259,7 @@ private Q_SLOTS:
         r.s.paused = false;
         QVERIFY(r.ticks(601, 900, 1.0));
         // Lines 1..300, then from 601 on: 301..600 came during the pause.
-        QCOMPARE(r.s.sampleCount, std::int64_t(600));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(600));
         RecordingFileReader reader;
         RecordingRecord record;
         QVERIFY(reader.open(r.control.current().path()) && reader.read(2, record));
@@ -279,7 +279,7 @@ private Q_SLOTS:
         QCOMPARE(r.recordCount(), 2);
         QVERIFY(r.ticks(601, 900, 0.0));
         QVERIFY(r.session.isRunning());
-        QVERIFY(r.s.recording);
+        QVERIFY(r.control.isRecording());
         QCOMPARE(responding.count(), 1);
         QVERIFY(!r.recorder.responding());
         QCOMPARE(r.prompts.shown, QStringList());
@@ -380,9 +380,9 @@ private Q_SLOTS:
         r.clock.advance(10000);
         r.session.step();
         QVERIFY(r.session.isRunning());
-        QVERIFY(r.s.recording);
+        QVERIFY(r.control.isRecording());
         r.session.stopAction();
-        QVERIFY(!r.s.recording);
+        QVERIFY(!r.control.isRecording());
         QCOMPARE(r.prompts.shown, QStringList());
         QCOMPARE(QFileInfo(r.control.current().path()).size(), qint64(3 * kRecordSize));
         QVERIFY(r.recordHoldsPattern(3));

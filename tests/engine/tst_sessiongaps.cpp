@@ -30,7 +30,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         SessionRig r;
         r.recorder.source = [](long long k) { return Ramp::readings(k); };
-        RecordingControl control(r.s, r.settings, r.recorder, r.clock, r.prompts);
+        RecordingControl control(r.settings, r.recorder, r.clock, r.prompts);
         r.session.setRecordingControl(&control);
         RecordingRequest request;
         request.path = dir.filePath("pianta.txt");
@@ -49,7 +49,7 @@ private Q_SLOTS:
         r.session.step();
 
         // 20 s and 20 s at 100 a second, the readings taken and no more.
-        QCOMPARE(r.s.sampleCount, std::int64_t(4000));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(4000));
         RampCheck ramp;
         QVERIFY(ramp.addRecording(control.current().path()));
         QCOMPARE(ramp.readings, 7 * 512LL);

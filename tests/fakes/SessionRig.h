@@ -21,7 +21,7 @@ struct SessionRig
     CountingSurface chart, frame{kFrameWidth, kFrameHeight}, tide, tideFrame{kFrameWidth, kFrameHeight};
     TimeScale scale;
     ScaleSettings &settings = scale.settings();
-    ChartTrace trace{s, scale};
+    ChartTrace trace{scale};
     LiveChart liveChart{trace, {&chart, &frame, &tide, &tideFrame}};
     LiveSession session{s, settings, recorder, clock, trace};
 

@@ -16,17 +16,14 @@ using namespace zelvane::test;
 namespace {
 struct Rig
 {
-    MainState s;
     CountingSurface chart, frame{12600, 3780}, tide, tideFrame{12600, 3780};
     TimeScale scale;
-    ChartTrace trace{s, scale};
+    ChartTrace trace{scale};
     LiveChart live{trace, {&chart, &frame, &tide, &tideFrame}};
     Rig() { trace.setXStep(6); }
     void plot(int increspature, int marea = 128)
     {
-        s.sampleBuffer[2] = increspature;
-        s.sampleBuffer[3] = marea;
-        trace.plotReading();
+        trace.plotReading({increspature, marea});
         live.drawPending();
     }
     void grid()
