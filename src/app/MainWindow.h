@@ -4,6 +4,7 @@
 #include "engine/LiveSession.h"
 #include "engine/MainState.h"
 #include "engine/RecordingControl.h"
+#include "engine/TimeScale.h"
 #include "core/Database.h"
 #include "platform/ChartSurface.h"
 #include "platform/Clock.h"
@@ -75,8 +76,12 @@ public:
     void load();
 
     MainState &state() { return m_state; }
+    TimeScale &timeScale() { return m_timeScale; }
+    ChartTrace &trace() { return m_trace; }
     LiveSession &session() { return m_session; }
     RecordingControl &recordingControl() { return m_recordingControl; }
+    // The recording being written, or the one last chosen to play or mark.
+    CurrentRecording &currentRecording() { return m_recordingControl.current(); }
     Playback &playback() { return m_playback; }
     const ImageChartSurface &chartSurface() const { return m_chartPicture; }
     const ImageChartSurface &tideChartSurface() const { return m_tideChartPicture; }
@@ -199,6 +204,7 @@ private:
     Prompts &m_prompts;
 
     MainState m_state;
+    TimeScale m_timeScale;
     // The chart and the black frame around it, here and in the separate
     // tide chart window.
     ImageChartSurface m_chartPicture;

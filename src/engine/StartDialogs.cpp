@@ -14,25 +14,23 @@ namespace {
 const QString kSaveFilter = QStringLiteral("Text files (*.txt)|*.txt");
 
 // The save dialog; its answer is the current recording from then on.
-FileChoice chooseFile(MainState &state, Prompts &prompts, const QString &initial)
+FileChoice chooseFile(CurrentRecording &current, Prompts &prompts, const QString &initial)
 {
     const FileChoice choice = prompts.saveFile(kSaveFilter, initial);
-    state.fileName = choice.fileName;
-    state.fileTitle = choice.fileTitle;
+    current.set(choice);
     return choice;
 }
 } // namespace
 
-std::optional<RecordingRequest> askRecordingRequest(MainState &state, Prompts &prompts)
+std::optional<RecordingRequest> askRecordingRequest(CurrentRecording &current, Prompts &prompts)
 {
-    const FileChoice choice = chooseFile(state, prompts, state.fileName);
+    const FileChoice choice = chooseFile(current, prompts, current.path());
     if (choice.cancelled())
         return std::nullopt;
     const QString refusal = RecordingControl::nameRefusal(choice.fileName);
     if (!refusal.isEmpty()) {
         prompts.message(refusal);
-        state.fileName.clear();
-        state.fileTitle.clear();
+        current.clear();
         return std::nullopt;
     }
 
@@ -41,8 +39,7 @@ std::optional<RecordingRequest> askRecordingRequest(MainState &state, Prompts &p
     request.replace = RecordingControl::chosenExists(choice.fileName);
     if (request.replace
         && !prompts.askYesNo(RecordingControl::replaceQuestion(choice.fileTitle), {}, Prompts::Icon::Warning, true)) {
-        state.fileName.clear();
-        state.fileTitle.clear();
+        current.clear();
         return std::nullopt;
     }
     request.comment =
@@ -51,12 +48,12 @@ std::optional<RecordingRequest> askRecordingRequest(MainState &state, Prompts &p
     return request;
 }
 
-QString askScheduleName(MainState &state, Prompts &prompts, const QString &lastChosen)
+QString askScheduleName(CurrentRecording &current, Prompts &prompts, const QString &lastChosen)
 {
-    return chooseFile(state, prompts, lastChosen.isEmpty() ? state.fileName : lastChosen).fileName;
+    return chooseFile(current, prompts, lastChosen.isEmpty() ? current.path() : lastChosen).fileName;
 }
 
-void startClicked(LiveSession &session, const Scheduler *scheduler, MainState &state, Prompts &prompts)
+void startClicked(LiveSession &session, const Scheduler *scheduler, CurrentRecording &current, Prompts &prompts)
 {
     if (session.isRunning())
         return;
@@ -70,21 +67,20 @@ void startClicked(LiveSession &session, const Scheduler *scheduler, MainState &s
         session.start(std::nullopt);
         return;
     }
-    const std::optional<RecordingRequest> request = askRecordingRequest(state, prompts);
+    const std::optional<RecordingRequest> request = askRecordingRequest(current, prompts);
     if (!request) {
         session.stopAction();
-        state.fileName.clear();
-        state.fileTitle.clear();
+        current.clear();
         return;
     }
     session.start(request);
 }
 
-void playClicked(Playback &playback, const LiveSession &session, const MainState &state, Prompts &prompts)
+void playClicked(Playback &playback, const LiveSession &session, const CurrentRecording &current, Prompts &prompts)
 {
     if (session.isRunning())
         return;
-    playback.play(prompts.openFile(kRecordingFilter, state.fileName));
+    playback.play(prompts.openFile(kRecordingFilter, current.path()));
 }
 
 } // namespace zelvane
