@@ -198,6 +198,8 @@ private Q_SLOTS:
     void csvCarriesTheLedger_data();
     void csvCarriesTheLedger();
     void edfCarriesTheLedger();
+    void edfEnvironmentAtAwkwardRates_data();
+    void edfEnvironmentAtAwkwardRates();
     void alignedByLedgers();
     void alignedPastArrivalDelays();
     void damagedRecordings_data();
@@ -579,6 +581,55 @@ void TestExport::edfCarriesTheLedger()
     edfclose_file(hdr.handle);
 }
 
+void TestExport::edfEnvironmentAtAwkwardRates_data()
+{
+    QTest::addColumn<QByteArray>("rate");
+    QTest::addColumn<int>("records");      // EDF data records
+    QTest::addColumn<double>("duration");  // of each, in seconds
+    QTest::addColumn<int>("samples");      // readings of a channel in one
+    QTest::addColumn<bool>("environment"); // carried as signals
+
+    // 512 / 33.3 s is no whole number of 10 us units for any power of two
+    // of readings, but 333 readings last 10 s: two records, the second
+    // filled out, and T beside them.
+    QTest::newRow("33.3/s: records of 10 s") << QByteArray("33.3") << 2 << 10.0 << 333 << true;
+    // 32 readings last 31.25 s, and no whole number of seconds up to a
+    // minute holds whole readings: the values are left out, and said so.
+    QTest::newRow("1.024/s: no whole seconds") << QByteArray("1.024") << 16 << 31.25 << 32 << false;
+}
+
+void TestExport::edfEnvironmentAtAwkwardRates()
+{
+    QFETCH(QByteArray, rate);
+    QFETCH(int, records);
+    QFETCH(double, duration);
+    QFETCH(int, samples);
+    QFETCH(bool, environment);
+    const QString rec = path(QStringLiteral("lenta.txt"));
+    QVERIFY(writeAll(rec, header("11/12/2026 10:00:00:" + rate + ":0:20") + flat("011/12/2026-10:30:00", 7)));
+    // Before the first reading: T holds from the start.
+    QVERIFY(writeAll(path(QStringLiteral("lenta.ledger")),
+                     "{\"t\":\"2026-12-11T09:00:00.000Z\",\"event\":\"env\",\"values\":{\"T\":21.5}}\n"
+                     "{\"t\":\"2026-12-11T09:30:00.000Z\",\"event\":\"record\",\"record\":2}\n"));
+    const QString out = path(QStringLiteral("lenta.edf"));
+    ExportSummary summary;
+    QString error;
+    QVERIFY2(exportRecording(ExportFormat::Edf, rec, out, 6, {}, &summary, &error), qPrintable(error));
+    QCOMPARE(summary.warning.contains(QStringLiteral("valori dell'ambiente (T) non esportati")), !environment);
+    EdfFile edf;
+    QVERIFY(readEdf(readAll(out), edf));
+    QCOMPARE(edf.records, records);
+    QCOMPARE(edf.duration, duration);
+    QCOMPARE(edf.samples.first(), samples);
+    QCOMPARE(edf.data[0].mid(0, 512), QList<int>(512, 7));
+    if (environment) {
+        QCOMPARE(edf.labels.last(), QStringLiteral("Ambiente T"));
+        QCOMPARE(edf.data[2], QList<int>(records * int(duration), 21500));
+    } else {
+        QCOMPARE(edf.labels, (QStringList{"Increspatura", "Marea"}));
+    }
+}
+
 void TestExport::alignedByLedgers()
 {
     // Two recorders fed the same ramp. serra-1 completed its record at
@@ -683,8 +734,9 @@ void TestExport::damagedRecordings_data()
                                           << "letture al secondo";
     QTest::newRow("header only") << header() << true << 0 << "non contiene letture";
     QTest::newRow("empty file") << QByteArray() << false << 0 << "manca l'intestazione";
-    QTest::newRow("rate EDF+ cannot time exactly") << header("11/12/2026 10:15:30:30:0:20") + flat(kSecond) << true
-                                                   << 0 << "30 letture";
+    // Neither a power of two of readings nor whole seconds up to a minute.
+    QTest::newRow("rate EDF+ cannot time exactly") << header("11/12/2026 10:15:30:33.33:0:20") + flat(kSecond)
+                                                   << true << 0 << "33.33 letture";
     QTest::newRow("a date EDF+ cannot hold") << header() + flat("011/12/1984-10:15:35") << true << 0 << "1984";
 }
 
