@@ -1471,6 +1471,10 @@ Whole records kept in %2: %3 (header included).%4</translation>
         <source>mark oltre la fine della registrazione (ultimo record %1) non esportati: record %2</source>
         <translation>marks past the end of the recording (last record %1) not exported: records %2</translation>
     </message>
+    <message>
+        <source>valori dell&apos;ambiente (%1) non esportati: a %2 letture al secondo nessun blocco EDF+ di secondi interi contiene letture intere</source>
+        <translation>environment values (%1) not exported: at %2 readings per second no EDF+ data record of whole seconds holds whole readings</translation>
+    </message>
 </context>
 <context>
     <name>zelvane::RecordingFile</name>
