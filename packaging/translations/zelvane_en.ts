@@ -13,6 +13,13 @@
     </message>
 </context>
 <context>
+    <name>zelvane::AlignedExport</name>
+    <message>
+        <source>Registrazioni a %1 letture al secondo non si possono scrivere insieme in EDF+: nessun blocco di secondi interi (fino a un minuto) contiene letture intere di ciascuna.</source>
+        <translation>Recordings at %1 readings per second cannot be written together in EDF+: no data record of whole seconds (up to a minute) holds whole readings of each.</translation>
+    </message>
+</context>
+<context>
     <name>zelvane::BrowserAccessWindow</name>
     <message>
         <source>Accesso dal browser</source>

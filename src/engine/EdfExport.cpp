@@ -284,28 +284,7 @@ public:
             *error = fileFailureText("scrivere", m_outPath, m_cause);
             return false;
         }
-        // EDFlib writes through stdio, where a full disk can go unnoticed:
-        // the file must read back whole before it takes the final name.
-        edf_hdr_struct check{};
-        const bool whole = edfopen_file_readonly(QFile::encodeName(m_path).constData(), &check,
-                                                 EDFLIB_DO_NOT_READ_ANNOTATIONS)
-                           == 0;
-        if (whole)
-            edfclose_file(check.handle);
-        if (!whole || check.datarecords_in_file != m_expectedRecords) {
-            *error = fileFailureText("scrivere", m_outPath, m_cause);
-            return false;
-        }
-        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
-        const bool synced = fd >= 0 && ::fsync(fd) == 0;
-        const int cause = errno;
-        if (fd >= 0)
-            ::close(fd);
-        if (!synced) {
-            *error = fileFailureText("scrivere", m_outPath, cause);
-            return false;
-        }
-        return true;
+        return edf::confirmWritten(m_path, m_outPath, m_expectedRecords, m_cause, error);
     }
 
     void close() override

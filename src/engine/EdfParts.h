@@ -78,3 +78,13 @@ inline QByteArray annotationText(QString text)
 }
 
 } // namespace zelvane::edf
+
+namespace zelvane::edf {
+
+// After EDFlib closed the file at `path` (to become `outPath`): it reads back
+// whole with `records` data records and is synced to the disk, else false
+// with the reason. EDFlib writes through stdio, where a full disk can go
+// unnoticed; `cause` is the last errno its calls left.
+bool confirmWritten(const QString &path, const QString &outPath, qint64 records, int cause, QString *error);
+
+} // namespace zelvane::edf

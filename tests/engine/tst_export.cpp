@@ -202,6 +202,7 @@ private Q_SLOTS:
     void edfEnvironmentAtAwkwardRates();
     void alignedByLedgers();
     void alignedPastArrivalDelays();
+    void alignedEdf();
     void damagedRecordings_data();
     void damagedRecordings();
     void refusesToWriteOverTheRecording();
@@ -493,7 +494,7 @@ void TestExport::csvCarriesTheLedger_data()
     QTest::newRow("unplug and back") << 699 << ",0,registratore perso; registratore ritrovato,21.75,55,830";
     QTest::newRow("lost readings") << 1199 << ",0,letture perse: 7,21.75,55,830";
     QTest::newRow("stall") << 1349 << ",0,stallo 1500 ms,21.75,55,830";
-    QTest::newRow("implausible kept") << 1399 << ",0,,-99,55,830";
+    QTest::newRow("implausible kept, flagged") << 1399 << ",0,fuori scala: T=-99,-99,55,830";
     QTest::newRow("after the last record, on the last line") << 1535 << ",0,registratore perso,-99,55,830";
 }
 
@@ -508,7 +509,7 @@ void TestExport::csvCarriesTheLedger()
     QString error;
     QVERIFY2(exportRecording(ExportFormat::Csv, rec, out, 6, {}, &summary, &error), qPrintable(error));
     QVERIFY(summary.ledger);
-    QCOMPARE(summary.ledgerEvents, 5);
+    QCOMPARE(summary.ledgerEvents, 6);
     const QStringList lines = csvLines(out);
     QCOMPARE(lines.size(), 1 + 3 * 512);
     QCOMPARE(lines[0], QStringLiteral("elapsed_s,clock,increspatura_V,marea_V,mark,event,T_degC,H_pct,L_lx"));
@@ -517,7 +518,7 @@ void TestExport::csvCarriesTheLedger()
     int withEvent = 0;
     for (int k = 1; k < lines.size(); ++k)
         withEvent += lines[k].section(u',', 5, 5).isEmpty() ? 0 : 1;
-    QCOMPARE(withEvent, 5);
+    QCOMPARE(withEvent, 6);
 }
 
 void TestExport::edfCarriesTheLedger()
@@ -565,6 +566,7 @@ void TestExport::edfCarriesTheLedger()
                                       {6.99, "", "registratore ritrovato"},
                                       {11.99, "", "letture perse: 7"},
                                       {13.49, "", "stallo 1500 ms"},
+                                      {13.99, "", "fuori scala: T=-99"},
                                       {15.35, "", "registratore perso"},
                                       {15.36, "0.64", "senza letture"}};
     QCOMPARE(edf.annotations.size(), expected.size());
@@ -713,6 +715,109 @@ void TestExport::alignedPastArrivalDelays()
         QCOMPARE(cells[4], cells[2]);
         QVERIFY(!cells[2].isEmpty());
     }
+}
+
+void TestExport::alignedEdf()
+{
+    // serra-1: one record completed at 35.120, so its reading k came at
+    // 30.010 + k x 10 ms; T = 20 from 31.000 (reading 99). serra-2: two
+    // records completed at 36.123 and 41.243, its reading j at 31.013 +
+    // j x 10 ms, 3 ms after the axis' sample 100 + j; 5 readings lost at
+    // 38.000; L = 830 from 36.500 (reading 549, sample 649).
+    const auto rampA = [](int p) { return p % 250; };
+    const auto rampB = [](int p) { return (p + 100) % 250; };
+    const QString a = path(QStringLiteral("a.txt"));
+    const QString b = path(QStringLiteral("b.txt"));
+    QVERIFY(writeAll(a, header() + record(kSecond, rampA, [](int) { return 3; })));
+    QVERIFY(writeAll(b, header() + record("011/12/2026-10:15:36", rampB, [](int) { return 7; })
+                            + record("011/12/2026-10:15:41", rampB, [](int) { return 7; })));
+    QVERIFY(writeAll(path(QStringLiteral("a.ledger")),
+                     "{\"t\":\"2026-12-11T09:15:30.000Z\",\"event\":\"start\",\"recorder\":\"serra-1\"}\n"
+                     "{\"t\":\"2026-12-11T09:15:31.000Z\",\"event\":\"env\",\"values\":{\"T\":20}}\n"
+                     "{\"t\":\"2026-12-11T09:15:35.120Z\",\"event\":\"record\",\"record\":2}\n"));
+    QVERIFY(writeAll(path(QStringLiteral("b.ledger")),
+                     "{\"t\":\"2026-12-11T09:15:31.000Z\",\"event\":\"start\",\"recorder\":\"serra-2\"}\n"
+                     "{\"t\":\"2026-12-11T09:15:36.123Z\",\"event\":\"record\",\"record\":2}\n"
+                     "{\"t\":\"2026-12-11T09:15:36.500Z\",\"event\":\"env\",\"values\":{\"L\":830}}\n"
+                     "{\"t\":\"2026-12-11T09:15:38.000Z\",\"event\":\"jump\",\"record\":3,\"lost\":5}\n"
+                     "{\"t\":\"2026-12-11T09:15:41.243Z\",\"event\":\"record\",\"record\":3}\n"));
+    const QString out = path(QStringLiteral("insieme.edf"));
+    AlignedSummary summary;
+    QString error;
+    QVERIFY2(exportAligned(ExportFormat::Edf, {a, b}, out, 6, &summary, &error), qPrintable(error));
+    QCOMPARE(summary.dataRecords, 12); // serra-2's last reading is sample 1123
+    QCOMPARE(summary.recordSeconds, 1);
+    QVERIFY(!summary.stampsOnly);
+    QCOMPARE(summary.sources[0].unplaced + summary.sources[1].unplaced, 0);
+
+    EdfFile edf;
+    QVERIFY(readEdf(readAll(out), edf));
+    QVERIFY(edf.fixed.mid(192, 44).startsWith("EDF+C"));
+    QCOMPARE(edf.fixed.mid(168, 16), QByteArray("11.12.2609.15.30"));
+    QCOMPARE(edf.recordOnsets.first(), 0.01);
+    QCOMPARE(edf.records, 12);
+    QCOMPARE(edf.duration, 1.0);
+    QCOMPARE(edf.labels, (QStringList{"serra-1 Incr", "serra-1 Marea", "serra-1 T", "serra-2 Incr", "serra-2 Marea",
+                                      "serra-2 L"}));
+    QCOMPARE(edf.dimensions, (QStringList{"V", "V", "degC", "V", "V", "lx"}));
+    QCOMPARE(edf.samples, (QList<int>{100, 100, 1, 100, 100, 1}));
+    for (const int s : {0, 1, 3, 4}) {
+        // A unit of 6 / 256 V, -256 where there is no reading.
+        QCOMPARE(edf.digMin[s], -256);
+        QCOMPARE(edf.digMax[s], 256);
+        QCOMPARE(edf.physMin[s], -6.0);
+        QCOMPARE(edf.physMax[s], 6.0);
+    }
+    QList<int> incrA, mareaA, incrB, mareaB;
+    for (int k = 0; k < 1200; ++k) {
+        incrA << (k < 512 ? rampA(k) : -256);
+        mareaA << (k < 512 ? 3 : -256);
+        const int j = k - 100;
+        incrB << (j >= 0 && j < 1024 ? rampB(j % 512) : -256);
+        mareaB << (j >= 0 && j < 1024 ? 7 : -256);
+    }
+    QCOMPARE(edf.data[0], incrA);
+    QCOMPARE(edf.data[1], mareaA);
+    QCOMPARE(edf.data[3], incrB);
+    QCOMPARE(edf.data[4], mareaB);
+    // Each second the value held at its first sample: T in steps of 0.001,
+    // L of 0.05; -32768 where there is none.
+    const int none = -32768;
+    QCOMPARE(edf.data[2], QList<int>{none} + QList<int>(5, 20000) + QList<int>(6, none));
+    QCOMPARE(edf.data[5], QList<int>(7, none) + QList<int>(5, 16600));
+
+    struct Expected
+    {
+        double onset;
+        double duration;
+        QString text;
+    };
+    const QList<Expected> expected = {{0, 1.0, "senza letture serra-2"},
+                                      {5.12, 6.88, "senza letture serra-1"},
+                                      {7.99, 0, "serra-2: letture perse: 5"},
+                                      {11.24, 0.76, "senza letture serra-2"}};
+    QCOMPARE(edf.annotations.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        QCOMPARE(edf.annotations[i].text, expected[i].text);
+        QVERIFY2(qAbs(edf.annotations[i].onset - expected[i].onset) < 1e-6, qPrintable(expected[i].text));
+        QCOMPARE(edf.annotations[i].duration.toDouble(), expected[i].duration);
+    }
+    edf_hdr_struct hdr{};
+    QCOMPARE(edfopen_file_readonly(QFile::encodeName(out).constData(), &hdr, EDFLIB_READ_ALL_ANNOTATIONS), 0);
+    QCOMPARE(hdr.edfsignals, 6);
+    QCOMPARE(hdr.annotations_in_file, qint64(expected.size()));
+    edfclose_file(hdr.handle);
+
+    // Without serra-2's ledger its stamps place it, a whole second off at
+    // worst, and the file says so at its start.
+    QVERIFY(QFile::remove(path(QStringLiteral("b.ledger"))));
+    QVERIFY2(exportAligned(ExportFormat::Edf, {a, b}, out, 6, &summary, &error), qPrintable(error));
+    QVERIFY(summary.stampsOnly);
+    QVERIFY(summary.sources[1].byStamps && !summary.sources[0].byStamps);
+    EdfFile byStamps;
+    QVERIFY(readEdf(readAll(out), byStamps));
+    QCOMPARE(byStamps.annotations.first().text, QStringLiteral("b: allineata dai timbri"));
+    QCOMPARE(byStamps.annotations.first().onset, 0.0);
 }
 
 void TestExport::damagedRecordings_data()
