@@ -1,5 +1,6 @@
 #include "engine/RecordingCheck.h"
 
+#include "engine/LedgerPlacement.h"
 #include "engine/RecordingScan.h"
 
 #include <QCoreApplication>
@@ -26,8 +27,13 @@ void addLedger(const LedgerContents &ledger, RecordingCheck &check)
             if (!check.first.isValid())
                 check.first = e.time;
         } else if (e.event == QLatin1String("record")) {
-            check.skippedLines += qint64(f.value(QStringLiteral("skipped")).toDouble());
+            const qint64 skipped = qint64(f.value(QStringLiteral("skipped")).toDouble());
+            check.skippedLines += skipped;
             check.last = e.time;
+            // Where the device sent lines that were no readings.
+            if (skipped > 0)
+                check.items << RecordingCheck::Item{e.time, QStringLiteral("skipped"), record,
+                                                    QStringLiteral("lines=%1").arg(skipped)};
         } else if (e.event == QLatin1String("jump")) {
             const double lost = f.value(QStringLiteral("lost")).toDouble();
             if (lost < 0)
@@ -51,6 +57,11 @@ void addLedger(const LedgerContents &ledger, RecordingCheck &check)
         } else if (e.event == QLatin1String("port_back")) {
             ++check.reconnects;
             check.items << RecordingCheck::Item{e.time, e.event, 0, {}};
+        } else if (e.event == QLatin1String("env")) {
+            const QStringList flagged = flaggedEnvironment(e);
+            check.flaggedValues += flagged.size();
+            if (!flagged.isEmpty())
+                check.items << RecordingCheck::Item{e.time, QStringLiteral("flagged"), 0, flagged.join(u' ')};
         } else if (e.event == QLatin1String("rate")) {
             driftSum += f.value(QStringLiteral("drift_ppm")).toDouble();
             ++drifts;
@@ -58,6 +69,11 @@ void addLedger(const LedgerContents &ledger, RecordingCheck &check)
     }
     if (drifts > 0)
         check.driftPpm = driftSum / drifts;
+    // Where a damaged ledger stops: after its last whole entry.
+    if (ledger.damagedLine > 0)
+        check.items << RecordingCheck::Item{ledger.entries.isEmpty() ? QDateTime() : ledger.entries.last().time,
+                                            QStringLiteral("ledger_ends"), 0,
+                                            QStringLiteral("damaged at line %1").arg(ledger.damagedLine)};
 }
 
 } // namespace
