@@ -9,7 +9,7 @@
 // clock, and once a second "E T=21.5 H=55 L=x", x 20 lx with the lamp off and
 // 830 lx with it on. It starts when the tool first writes to it. Over the run
 // of M minutes, at fixed shares of it:
-//   0.10 skipped numbers: 37 numbers are not sent
+//   0.10 skipped numbers: 37 lines lost on the way (their time goes by)
 //   0.20 garbage: five lines that are not readings
 //   0.30 silence: nothing sent for 3 s (the numbers go on from where they were)
 //   0.40 unplug: the device's pty is gone for 10 s (the numbers run on)
@@ -64,7 +64,7 @@ struct Device
     std::atomic<bool> running{true};
     std::atomic<bool> plugged{true};
     std::atomic<bool> started{false}; // the tool has written to it
-    std::atomic<int> skip{0};         // numbers to leave out
+    std::atomic<int> skip{0};         // lines lost on the way: their numbers go by unsent
     std::atomic<int> garbage{0};      // lines to send that are no readings
     std::atomic<bool> silent{false};
     std::atomic<bool> lampOn{false};
@@ -120,8 +120,11 @@ void feed(Device &d, double linesPerSecond)
         }
         if (d.started) {
             QByteArray out;
-            if (!d.silent) {
-                k += d.skip.exchange(0);
+            // A lost line took its time on the device like any other.
+            const bool lost = !d.silent && d.skip > 0;
+            if (lost)
+                --d.skip;
+            if (!d.silent && !lost) {
                 for (int g = d.garbage.exchange(0); g > 0; --g)
                     out += g % 2 ? QByteArray("#banner? 512;730\n") : QByteArray("512,,730\n");
                 out += QByteArray::number(k) + ':' + QByteArray::number(100 + k % 800) + ','
@@ -275,7 +278,7 @@ int main(int argc, char **argv)
     waitWithLamp(at(0.10));
     begin("skipped numbers (37)", "jump lost=37");
     device.skip = 37;
-    QThread::msleep(100);
+    QThread::msleep(400);
     end();
     waitWithLamp(at(0.20));
     begin("garbage lines (5)", "skipped lines=5");

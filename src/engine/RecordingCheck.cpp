@@ -5,7 +5,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace zelvane {
 
@@ -18,8 +20,7 @@ QString number(double value)
 
 void addLedger(const LedgerContents &ledger, RecordingCheck &check)
 {
-    double driftSum = 0;
-    int drifts = 0;
+    std::vector<double> drifts;
     for (const LedgerEntry &e : ledger.entries) {
         const QJsonObject &f = e.fields;
         const qint64 record = qint64(f.value(QStringLiteral("record")).toDouble());
@@ -63,12 +64,17 @@ void addLedger(const LedgerContents &ledger, RecordingCheck &check)
             if (!flagged.isEmpty())
                 check.items << RecordingCheck::Item{e.time, QStringLiteral("flagged"), 0, flagged.join(u' ')};
         } else if (e.event == QLatin1String("rate")) {
-            driftSum += f.value(QStringLiteral("drift_ppm")).toDouble();
-            ++drifts;
+            drifts.push_back(f.value(QStringLiteral("drift_ppm")).toDouble());
         }
     }
-    if (drifts > 0)
-        check.driftPpm = driftSum / drifts;
+    // The median of the 20-s measurements: a window that a fault disturbed
+    // (lines bunched after a stop, a device that restarted its count) does
+    // not move it, as it would move a mean.
+    if (!drifts.empty()) {
+        std::sort(drifts.begin(), drifts.end());
+        const std::size_t half = drifts.size() / 2;
+        check.driftPpm = drifts.size() % 2 ? drifts[half] : (drifts[half - 1] + drifts[half]) / 2;
+    }
     // Where a damaged ledger stops: after its last whole entry.
     if (ledger.damagedLine > 0)
         check.items << RecordingCheck::Item{ledger.entries.isEmpty() ? QDateTime() : ledger.entries.last().time,

@@ -38,7 +38,7 @@ struct RecordingCheck
     int stalls = 0;
     int portLosses = 0;
     int reconnects = 0;
-    std::optional<double> driftPpm; // mean of the 20-s measurements
+    std::optional<double> driftPpm; // median of the 20-s measurements
     QDateTime first; // first reading / first record's completion
     QDateTime last;  // last record's completion
     bool hasLedger = false;

@@ -760,6 +760,15 @@ void TestCli::checkTellsWhatWasLost_data()
                                 "port_losses: 0\nreconnects: 0\ndrift_ppm: \nfirst: 2026-12-11T09:15:29.880Z\n"
                                 "last: 2026-12-11T09:15:40.002Z\n";
     QTest::newRow("nothing lost") << clean << "ledger: whole\n" + totals + cleanTotals << QString() << 0;
+    // One window disturbed by a fault (25670 ppm) leaves the figure where
+    // the others are: the median, 5010, not the mean, 11893.
+    QString driftTotals = cleanTotals;
+    driftTotals.replace("drift_ppm: \n", "drift_ppm: 5010\n");
+    QTest::newRow("drift past a disturbed window")
+        << clean + R"({"drift_ppm":5000,"event":"rate","lines_per_s":100.5,"t":"2026-12-11T09:15:41.000Z"})" "\n"
+                   R"({"drift_ppm":25670,"event":"rate","lines_per_s":102.567,"t":"2026-12-11T09:15:42.000Z"})" "\n"
+                   R"({"drift_ppm":5010,"event":"rate","lines_per_s":100.501,"t":"2026-12-11T09:15:43.000Z"})" "\n"
+        << "ledger: whole\n" + totals + driftTotals << QString() << 0;
     // Kept, and flagged: by the session, or by the rule when it did not say.
     QString flaggedTotals = cleanTotals;
     flaggedTotals.replace("flagged_values: 0", "flagged_values: 2");
