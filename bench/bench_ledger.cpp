@@ -175,11 +175,10 @@ int main(int argc, char **argv)
     double recordCpu = -1;
     QElapsedTimer ran;
     ran.start();
-    while (tool.state() == QProcess::Running) {
+    while (!tool.waitForFinished(50)) {
         const double cpu = cpuOf(pid);
         if (cpu >= 0)
             recordCpu = cpu;
-        QThread::msleep(50);
     }
     const double ranS = double(ran.elapsed()) / 1000.0;
     g_running = false;
