@@ -13,6 +13,13 @@
     </message>
 </context>
 <context>
+    <name>zelvane::AlignedExport</name>
+    <message>
+        <source>Registrazioni a %1 letture al secondo non si possono scrivere insieme in EDF+: nessun blocco di secondi interi (fino a un minuto) contiene letture intere di ciascuna.</source>
+        <translation>Recordings at %1 readings per second cannot be written together in EDF+: no data record of whole seconds (up to a minute) holds whole readings of each.</translation>
+    </message>
+</context>
+<context>
     <name>zelvane::BrowserAccessWindow</name>
     <message>
         <source>Accesso dal browser</source>
@@ -1470,6 +1477,10 @@ Whole records kept in %2: %3 (header included).%4</translation>
     <message>
         <source>mark oltre la fine della registrazione (ultimo record %1) non esportati: record %2</source>
         <translation>marks past the end of the recording (last record %1) not exported: records %2</translation>
+    </message>
+    <message>
+        <source>valori dell&apos;ambiente (%1) non esportati: a %2 letture al secondo nessun blocco EDF+ di secondi interi contiene letture intere</source>
+        <translation>environment values (%1) not exported: at %2 readings per second no EDF+ data record of whole seconds holds whole readings</translation>
     </message>
 </context>
 <context>

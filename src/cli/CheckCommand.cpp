@@ -55,6 +55,7 @@ int runCheck(const QStringList &args)
     printLine(QStringLiteral("lost_readings: %1").arg(check.lostReadings));
     printLine(QStringLiteral("unknown_jumps: %1").arg(check.unknownJumps));
     printLine(QStringLiteral("skipped_lines: %1").arg(check.skippedLines));
+    printLine(QStringLiteral("flagged_values: %1").arg(check.flaggedValues));
     printLine(QStringLiteral("pauses: %1").arg(check.pauses));
     printLine(QStringLiteral("stalls: %1").arg(check.stalls));
     printLine(QStringLiteral("port_losses: %1").arg(check.portLosses));

@@ -56,8 +56,8 @@ bool parseOptions(const QStringList &args, ExportOptions &options)
         printError(QStringLiteral("export needs FILE... --format csv|edf --out OUT [--db PATH]"));
         return false;
     }
-    if (files.size() > 1 && (parser.isSet(events) || parser.isSet(db) || edf)) {
-        printError(QStringLiteral("export: several recordings are written as one CSV (--format csv), without --events or --db"));
+    if (files.size() > 1 && (parser.isSet(events) || parser.isSet(db))) {
+        printError(QStringLiteral("export: several recordings are written as one file without --events or --db"));
         return false;
     }
     options.recordings = files;
@@ -148,13 +148,18 @@ int runAlignedExport(const ExportOptions &options)
         }
     AlignedSummary summary;
     QString error;
-    if (!exportAligned(options.recordings, options.out, kFullScaleVolt, &summary, &error)) {
+    if (!exportAligned(options.format, options.recordings, options.out, kFullScaleVolt, &summary, &error)) {
         printError(error);
         return kExitFailure;
     }
     printLine(QStringLiteral("exported: ") + options.out);
-    printLine(QStringLiteral("format: csv"));
-    printLine(QStringLiteral("rows: ") + QString::number(summary.rows));
+    printLine(QStringLiteral("format: ") + options.formatName);
+    if (options.format == ExportFormat::Edf) {
+        printLine(QStringLiteral("data_records: ") + QString::number(summary.dataRecords));
+        printLine(QStringLiteral("record_s: ") + QString::number(summary.recordSeconds));
+    } else {
+        printLine(QStringLiteral("rows: ") + QString::number(summary.rows));
+    }
     printLine(QStringLiteral("start: ") + clockText(summary.startMs));
     printLine(QStringLiteral("step_ms: ") + QString::number(summary.stepMs));
     for (const AlignedSource &s : summary.sources) {
@@ -168,6 +173,10 @@ int runAlignedExport(const ExportOptions &options)
                       .arg(s.environment.join(u',')));
         if (!s.ledger)
             printError(QStringLiteral("%1: no ledger: aligned by its whole-second stamps").arg(s.path));
+        else if (s.byStamps)
+            printError(QStringLiteral("%1: its ledger does not reach every record: those aligned by their "
+                                      "whole-second stamps")
+                           .arg(s.path));
     }
     return 0;
 }

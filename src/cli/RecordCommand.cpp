@@ -192,6 +192,17 @@ int runRecord(const QStringList &args, int &argc, char **argv)
         printError(QStringLiteral("record: cannot catch the stop signals"));
         return kExitFailure;
     }
+    // SIGUSR1 pauses every recording and the next one goes on, as Pause.
+    bool paused = false;
+    const auto togglePause = [&runs, &paused] {
+        paused = !paused;
+        for (auto &run : runs)
+            run->session->setPaused(paused);
+    };
+    if (!onPauseSignal(&app, togglePause)) {
+        printError(QStringLiteral("record: cannot catch the pause signal"));
+        return kExitFailure;
+    }
 
     // Started before the recorder, so a publisher that cannot start holds up
     // nothing. It follows the one recorder there is.

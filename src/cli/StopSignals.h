@@ -12,4 +12,8 @@ namespace zelvane::cli {
 // be caught.
 bool onStopSignal(QObject *context, std::function<void()> onStop);
 
+// SIGUSR1 presses Pause, and the next one releases it, as the window's Pause
+// button does: `onToggle` runs from the event loop.
+bool onPauseSignal(QObject *context, std::function<void()> onToggle);
+
 } // namespace zelvane::cli

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 
+#include <cmath>
+
 namespace zelvane {
 
 QByteArray LedgerEntry::line() const
@@ -23,6 +25,39 @@ QString ledgerPathFor(const QString &recordingPath)
     return info.dir().filePath(info.completeBaseName() + QStringLiteral(".ledger"));
 }
 
+namespace {
+
+// The numbers readers count with, where a line has them: out of range or not
+// numbers, the line was damaged (or written by something else) and is no
+// entry, so that nothing downstream counts with 1e300 readings lost.
+bool fieldsInRange(const QJsonObject &object)
+{
+    struct Range
+    {
+        const char *name;
+        double least;
+        double most;
+        bool whole;
+    };
+    static const Range ranges[] = {{"record", 1, 1e12, true},       {"skipped", 0, 1e12, true},
+                                   {"lost", -1, 1e12, true},        {"records", 0, 1e12, true},
+                                   {"ms", 0, 1e12, false},          {"lines_per_s", 0, 1e7, false},
+                                   {"drift_ppm", -1e7, 1e7, false}, {"rate", 0, 1e7, false}};
+    for (const Range &r : ranges) {
+        const QJsonValue value = object.value(QLatin1String(r.name));
+        if (value.isUndefined())
+            continue;
+        const double v = value.toDouble();
+        if (!value.isDouble() || v < r.least || v > r.most || (r.whole && v != std::floor(v)))
+            return false;
+    }
+    const QJsonValue values = object.value(QLatin1String("values"));
+    const QJsonValue flagged = object.value(QLatin1String("flagged"));
+    return (values.isUndefined() || values.isObject()) && (flagged.isUndefined() || flagged.isArray());
+}
+
+} // namespace
+
 std::optional<LedgerEntry> parseLedgerLine(const QByteArray &line)
 {
     QJsonParseError error{};
@@ -32,7 +67,7 @@ std::optional<LedgerEntry> parseLedgerLine(const QByteArray &line)
     QJsonObject object = document.object();
     const QDateTime time = QDateTime::fromString(object.value(QStringLiteral("t")).toString(), Qt::ISODateWithMs);
     const QString event = object.value(QStringLiteral("event")).toString();
-    if (!time.isValid() || event.isEmpty())
+    if (!time.isValid() || event.isEmpty() || !fieldsInRange(object))
         return std::nullopt;
     object.remove(QStringLiteral("t"));
     object.remove(QStringLiteral("event"));

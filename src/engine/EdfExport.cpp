@@ -4,6 +4,7 @@
 // become one signal each at 1 Hz, which needs data records of whole seconds.
 
 #include "engine/ExportSink.h"
+#include "engine/EdfParts.h"
 
 #include "core/Numbers.h"
 
@@ -25,11 +26,10 @@ namespace zelvane {
 
 namespace {
 
-// EDFlib writes at most this many annotation signals.
-constexpr qint64 kMostAnnotationSignals = 64;
-
-// EDFlib counts a data record's duration in units of 10 microseconds.
-constexpr double kUnitsPerSecond = 100000.0;
+using edf::annotationText;
+using edf::EnvironmentScale;
+using edf::kMostAnnotationSignals;
+using edf::kUnitsPerSecond;
 
 struct EdfRecordShape
 {
@@ -37,9 +37,21 @@ struct EdfRecordShape
     int duration = 0;  // in EDFlib's units
 };
 
+// Data records of whole seconds, for signals at 1 Hz beside the readings: the
+// shortest up to a minute that holds a whole number of readings.
+std::optional<EdfRecordShape> secondsShape(double rate)
+{
+    const int seconds = edf::wholeSeconds({rate});
+    if (seconds == 0)
+        return std::nullopt;
+    return EdfRecordShape{int(std::round(rate * seconds)), seconds * int(kUnitsPerSecond)};
+}
+
 // An EDF data record holds a whole number of readings and lasts a whole
 // number of 10 microsecond units, between 1 ms and 60 s: the largest power
 // of two up to 512 that does, so one recording record fills whole EDF ones.
+// Rates such as 33.3/s have none, but whole seconds may do (333 readings in
+// 10 s); the last data record is then filled out.
 std::optional<EdfRecordShape> recordShape(double rate)
 {
     for (int samples = kSamplesPerRecord; samples >= 1; samples /= 2) {
@@ -48,60 +60,7 @@ std::optional<EdfRecordShape> recordShape(double rate)
         if (std::abs(units - whole) <= 1e-9 * units && whole >= 100 && whole <= 6000000)
             return EdfRecordShape{samples, int(whole)};
     }
-    return std::nullopt;
-}
-
-// Data records of whole seconds, for signals at 1 Hz beside the readings: the
-// shortest up to a minute that holds a whole number of readings.
-std::optional<EdfRecordShape> secondsShape(double rate)
-{
-    for (int seconds = 1; seconds <= 60; ++seconds) {
-        const double samples = rate * seconds;
-        if (std::abs(samples - std::round(samples)) <= 1e-9 * samples && samples >= 1 && samples <= 30000)
-            return EdfRecordShape{int(std::round(samples)), seconds * int(kUnitsPerSecond)};
-    }
-    return std::nullopt;
-}
-
-// An environment quantity as 16-bit digital values: value = digital x step,
-// the step the finest of 1, 2, 5 times a power of ten that holds every value
-// (and no finer than a thousandth). The digital minimum, -32768, is never a
-// value: it stands where the quantity has none yet.
-struct EnvironmentScale
-{
-    double step = 1.0;
-    static constexpr short kNone = -32768;
-
-    static EnvironmentScale of(double largest)
-    {
-        for (double power = 0.001; power <= 100; power *= 10)
-            for (const double m : {1.0, 2.0, 5.0})
-                if (32767 * m * power >= largest)
-                    return {m * power};
-        // Beyond what an 8-character header field shows: values are cut.
-        return {100.0};
-    }
-
-    short digital(double value) const
-    {
-        return short(std::clamp<long long>(roundHalfEven(value / step), -32767, 32767));
-    }
-};
-
-// EDFlib keeps the first 40 bytes of an annotation, wherever they end: cut
-// here at a whole character, so the file never holds half of one.
-constexpr int kAnnotationBytes = 40;
-
-QByteArray annotationText(QString text)
-{
-    for (QChar &c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = u' ';
-    text = text.simplified();
-    while (text.toUtf8().size() > kAnnotationBytes) {
-        text.chop(text.size() >= 2 && text.back().isLowSurrogate() ? 2 : 1);
-    }
-    return text.trimmed().toUtf8();
+    return secondsShape(rate);
 }
 
 struct Annotation
@@ -325,28 +284,7 @@ public:
             *error = fileFailureText("scrivere", m_outPath, m_cause);
             return false;
         }
-        // EDFlib writes through stdio, where a full disk can go unnoticed:
-        // the file must read back whole before it takes the final name.
-        edf_hdr_struct check{};
-        const bool whole = edfopen_file_readonly(QFile::encodeName(m_path).constData(), &check,
-                                                 EDFLIB_DO_NOT_READ_ANNOTATIONS)
-                           == 0;
-        if (whole)
-            edfclose_file(check.handle);
-        if (!whole || check.datarecords_in_file != m_expectedRecords) {
-            *error = fileFailureText("scrivere", m_outPath, m_cause);
-            return false;
-        }
-        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
-        const bool synced = fd >= 0 && ::fsync(fd) == 0;
-        const int cause = errno;
-        if (fd >= 0)
-            ::close(fd);
-        if (!synced) {
-            *error = fileFailureText("scrivere", m_outPath, cause);
-            return false;
-        }
-        return true;
+        return edf::confirmWritten(m_path, m_outPath, m_expectedRecords, m_cause, error);
     }
 
     void close() override
@@ -406,6 +344,11 @@ private:
 std::unique_ptr<ExportSink> makeEdfSink()
 {
     return std::make_unique<EdfSink>();
+}
+
+bool edfHoldsEnvironment(double rate)
+{
+    return secondsShape(rate).has_value();
 }
 
 QString edfRefusal(double rate, qint64 startMs)

@@ -38,6 +38,9 @@ public:
 
 std::unique_ptr<ExportSink> makeCsvSink(FileIO &io);
 std::unique_ptr<ExportSink> makeEdfSink();
+// Whether EDF+ data records of whole seconds hold a whole number of readings
+// at this rate, as signals at 1 Hz beside the readings need.
+bool edfHoldsEnvironment(double rate);
 // Why an EDF+ file cannot hold this recording, or empty.
 QString edfRefusal(double rate, qint64 startMs);
 

@@ -1,5 +1,8 @@
 #include "engine/LedgerPlacement.h"
 
+#include "platform/Recorder.h"
+
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
 
@@ -18,23 +21,6 @@ bool endsAGap(const QString &event)
 {
     return event == QLatin1String("resume") || event == QLatin1String("port_back")
            || event == QLatin1String("stall");
-}
-
-QString eventText(const LedgerEntry &e)
-{
-    const QJsonObject &f = e.fields;
-    if (e.event == QLatin1String("jump")) {
-        const double lost = f.value(QStringLiteral("lost")).toDouble();
-        return lost < 0 ? QStringLiteral("letture perse: ?")
-                        : QStringLiteral("letture perse: %1").arg(qint64(lost));
-    }
-    if (e.event == QLatin1String("stall"))
-        return QStringLiteral("stallo %1 ms").arg(qint64(std::llround(f.value(QStringLiteral("ms")).toDouble())));
-    if (e.event == QLatin1String("port_lost"))
-        return QStringLiteral("registratore perso");
-    if (e.event == QLatin1String("port_back"))
-        return QStringLiteral("registratore ritrovato");
-    return {};
 }
 
 const QRegularExpression kName(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,15}$"));
@@ -108,11 +94,15 @@ LedgerPlacement LedgerPlacement::place(const LedgerContents &ledger, double rate
                 if (!placement.quantities.contains(it.key()))
                     placement.quantities << it.key();
             }
+            const qint64 reading = env.reading;
             if (!env.values.empty())
                 placement.environment.push_back(std::move(env));
+            const QString text = ledgerEventText(e);
+            if (!text.isEmpty())
+                placement.events.push_back({reading, text});
             continue;
         }
-        const QString text = eventText(e);
+        const QString text = ledgerEventText(e);
         if (!text.isEmpty())
             placement.events.push_back({readingAt(ms), text});
     }
@@ -127,6 +117,47 @@ LedgerPlacement LedgerPlacement::place(const LedgerContents &ledger, double rate
     std::stable_sort(placement.events.begin(), placement.events.end(), byReading);
     std::stable_sort(placement.environment.begin(), placement.environment.end(), byReading);
     return placement;
+}
+
+QStringList flaggedEnvironment(const LedgerEntry &e)
+{
+    QStringList flagged;
+    if (e.event != QLatin1String("env"))
+        return flagged;
+    QStringList listed;
+    for (const QJsonValue &name : e.fields.value(QStringLiteral("flagged")).toArray())
+        listed << name.toString();
+    const QJsonObject values = e.fields.value(QStringLiteral("values")).toObject();
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        if (!it.value().isDouble() || !kName.match(it.key()).hasMatch())
+            continue;
+        // Flagged by the session, or by the same rule when it did not say.
+        const double value = it.value().toDouble();
+        if (listed.contains(it.key()) || !plausibleEnvironmentValue(it.key(), value))
+            flagged << it.key() + u'=' + QString::number(value, 'g', 10);
+    }
+    return flagged;
+}
+
+QString ledgerEventText(const LedgerEntry &e)
+{
+    const QJsonObject &f = e.fields;
+    if (e.event == QLatin1String("env")) {
+        const QStringList flagged = flaggedEnvironment(e);
+        return flagged.isEmpty() ? QString() : QStringLiteral("fuori scala: ") + flagged.join(u' ');
+    }
+    if (e.event == QLatin1String("jump")) {
+        const double lost = f.value(QStringLiteral("lost")).toDouble();
+        return lost < 0 ? QStringLiteral("letture perse: ?")
+                        : QStringLiteral("letture perse: %1").arg(qint64(lost));
+    }
+    if (e.event == QLatin1String("stall"))
+        return QStringLiteral("stallo %1 ms").arg(qint64(std::llround(f.value(QStringLiteral("ms")).toDouble())));
+    if (e.event == QLatin1String("port_lost"))
+        return QStringLiteral("registratore perso");
+    if (e.event == QLatin1String("port_back"))
+        return QStringLiteral("registratore ritrovato");
+    return {};
 }
 
 QString environmentUnit(const QString &name)

@@ -40,6 +40,15 @@ struct LedgerPlacement
     static LedgerPlacement place(const LedgerContents &ledger, double rate, qint64 readings);
 };
 
+// How an export names a ledger's loss, stall, reconnection or value out of
+// any plausible range ("letture perse: 7", "stallo 1500 ms", "registratore
+// perso", "fuori scala: T=-99"); empty for other events.
+QString ledgerEventText(const LedgerEntry &entry);
+// An environment line's values out of range, as "T=-99": those the session
+// flagged, and those the rule of plausible values finds (a ledger written
+// elsewhere may not say).
+QStringList flaggedEnvironment(const LedgerEntry &entry);
+
 // The unit of an environment quantity as EDF+ writes it ("degC", "%", "lx"),
 // empty when the program does not know it.
 QString environmentUnit(const QString &name);

@@ -1,10 +1,13 @@
 #include "engine/RecordingCheck.h"
 
+#include "engine/LedgerPlacement.h"
 #include "engine/RecordingScan.h"
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace zelvane {
 
@@ -17,8 +20,7 @@ QString number(double value)
 
 void addLedger(const LedgerContents &ledger, RecordingCheck &check)
 {
-    double driftSum = 0;
-    int drifts = 0;
+    std::vector<double> drifts;
     for (const LedgerEntry &e : ledger.entries) {
         const QJsonObject &f = e.fields;
         const qint64 record = qint64(f.value(QStringLiteral("record")).toDouble());
@@ -26,8 +28,13 @@ void addLedger(const LedgerContents &ledger, RecordingCheck &check)
             if (!check.first.isValid())
                 check.first = e.time;
         } else if (e.event == QLatin1String("record")) {
-            check.skippedLines += qint64(f.value(QStringLiteral("skipped")).toDouble());
+            const qint64 skipped = qint64(f.value(QStringLiteral("skipped")).toDouble());
+            check.skippedLines += skipped;
             check.last = e.time;
+            // Where the device sent lines that were no readings.
+            if (skipped > 0)
+                check.items << RecordingCheck::Item{e.time, QStringLiteral("skipped"), record,
+                                                    QStringLiteral("lines=%1").arg(skipped)};
         } else if (e.event == QLatin1String("jump")) {
             const double lost = f.value(QStringLiteral("lost")).toDouble();
             if (lost < 0)
@@ -51,13 +58,28 @@ void addLedger(const LedgerContents &ledger, RecordingCheck &check)
         } else if (e.event == QLatin1String("port_back")) {
             ++check.reconnects;
             check.items << RecordingCheck::Item{e.time, e.event, 0, {}};
+        } else if (e.event == QLatin1String("env")) {
+            const QStringList flagged = flaggedEnvironment(e);
+            check.flaggedValues += flagged.size();
+            if (!flagged.isEmpty())
+                check.items << RecordingCheck::Item{e.time, QStringLiteral("flagged"), 0, flagged.join(u' ')};
         } else if (e.event == QLatin1String("rate")) {
-            driftSum += f.value(QStringLiteral("drift_ppm")).toDouble();
-            ++drifts;
+            drifts.push_back(f.value(QStringLiteral("drift_ppm")).toDouble());
         }
     }
-    if (drifts > 0)
-        check.driftPpm = driftSum / drifts;
+    // The median of the 20-s measurements: a window that a fault disturbed
+    // (lines bunched after a stop, a device that restarted its count) does
+    // not move it, as it would move a mean.
+    if (!drifts.empty()) {
+        std::sort(drifts.begin(), drifts.end());
+        const std::size_t half = drifts.size() / 2;
+        check.driftPpm = drifts.size() % 2 ? drifts[half] : (drifts[half - 1] + drifts[half]) / 2;
+    }
+    // Where a damaged ledger stops: after its last whole entry.
+    if (ledger.damagedLine > 0)
+        check.items << RecordingCheck::Item{ledger.entries.isEmpty() ? QDateTime() : ledger.entries.last().time,
+                                            QStringLiteral("ledger_ends"), 0,
+                                            QStringLiteral("damaged at line %1").arg(ledger.damagedLine)};
 }
 
 } // namespace

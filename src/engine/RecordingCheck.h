@@ -20,7 +20,10 @@ struct RecordingCheck
     struct Item
     {
         QDateTime time; // UTC from the ledger; the stamp's plain time without one
-        QString event;  // jump, stall, pause, resume, port_lost, port_back, gap
+        // jump, skipped, stall, pause, resume, port_lost, port_back, gap,
+        // flagged (environment values out of range), ledger_ends (where a
+        // damaged ledger stops being read)
+        QString event;
         qint64 record = 0; // the record it fell in, 0 when not known
         QString detail;    // "lost=100", "ms=3000", "seconds=12", a reason
     };
@@ -30,11 +33,12 @@ struct RecordingCheck
     long long lostReadings = 0;  // that the sequence numbers account for
     long long unknownJumps = 0;  // numbers that went back: how many were lost is unknown
     long long skippedLines = 0;
+    long long flaggedValues = 0; // environment values out of any plausible range, kept
     int pauses = 0;
     int stalls = 0;
     int portLosses = 0;
     int reconnects = 0;
-    std::optional<double> driftPpm; // mean of the 20-s measurements
+    std::optional<double> driftPpm; // median of the 20-s measurements
     QDateTime first; // first reading / first record's completion
     QDateTime last;  // last record's completion
     bool hasLedger = false;

@@ -1,6 +1,7 @@
 #include "engine/RecordingExport.h"
 
 #include "engine/ExportSink.h"
+#include "core/Numbers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -111,6 +112,17 @@ bool RecordingExport::start(QString *error)
     plan.startMs = m_summary.startMs;
     if (!m_sink->begin(plan, m_tempPath, &reason))
         return fail(reason, error);
+    // Signals at 1 Hz need data records of whole seconds: said, never
+    // left out in silence.
+    if (m_format == ExportFormat::Edf && !m_ledger.quantities.isEmpty() && !edfHoldsEnvironment(plan.rate)) {
+        const QString text = QCoreApplication::translate("zelvane::RecordingExport",
+                                                         "valori dell'ambiente (%1) non esportati: a %2 letture al "
+                                                         "secondo nessun blocco EDF+ di secondi interi contiene "
+                                                         "letture intere")
+                                 .arg(m_ledger.quantities.join(QStringLiteral(", ")), formatNumber(plan.rate));
+        m_summary.warning = m_summary.warning.isEmpty() ? text : m_summary.warning + QStringLiteral("; ") + text;
+        m_summary.environment.clear();
+    }
 
     m_summary.gaps.clear();
     m_summary.markedRecords = 0;

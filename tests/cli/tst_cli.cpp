@@ -742,30 +742,51 @@ void TestCli::checkTellsWhatWasLost_data()
     QTest::newRow("losses")
         << start + records + R"({"event":"end","records":4,"t":"2026-12-11T09:15:46.000Z"})" "\n"
         << "ledger: whole\n" + totals
-               + "lost_readings: 100\nunknown_jumps: 0\nskipped_lines: 4\npauses: 1\nstalls: 1\nport_losses: 1\n"
+               + "lost_readings: 100\nunknown_jumps: 0\nskipped_lines: 4\nflagged_values: 0\npauses: 1\nstalls: 1\nport_losses: 1\n"
                  "reconnects: 1\ndrift_ppm: 5000\nfirst: 2026-12-11T09:15:29.880Z\nlast: 2026-12-11T09:15:45.003Z\n"
+                 "2026-12-11T09:15:35.001Z\tskipped\t2\tlines=3\n"
                  "2026-12-11T09:15:36.500Z\tjump\t3\tlost=100\n"
                  "2026-12-11T09:15:41.000Z\tstall\t\tms=3000\n"
                  "2026-12-11T09:15:42.000Z\tport_lost\t\tsi è scollegato.\n"
                  "2026-12-11T09:15:43.500Z\tport_back\t\t\n"
                  "2026-12-11T09:15:44.000Z\tpause\t\t\n"
                  "2026-12-11T09:15:44.500Z\tresume\t\t\n"
+                 "2026-12-11T09:15:45.003Z\tskipped\t4\tlines=1\n"
         << QString() << 5;
     const QByteArray clean = start
                              + R"({"event":"record","record":2,"skipped":0,"t":"2026-12-11T09:15:35.001Z"})" "\n"
                                R"({"event":"record","record":3,"skipped":0,"t":"2026-12-11T09:15:40.002Z"})" "\n";
-    const QString cleanTotals = "lost_readings: 0\nunknown_jumps: 0\nskipped_lines: 0\npauses: 0\nstalls: 0\n"
+    const QString cleanTotals = "lost_readings: 0\nunknown_jumps: 0\nskipped_lines: 0\nflagged_values: 0\npauses: 0\nstalls: 0\n"
                                 "port_losses: 0\nreconnects: 0\ndrift_ppm: \nfirst: 2026-12-11T09:15:29.880Z\n"
                                 "last: 2026-12-11T09:15:40.002Z\n";
     QTest::newRow("nothing lost") << clean << "ledger: whole\n" + totals + cleanTotals << QString() << 0;
+    // One window disturbed by a fault (25670 ppm) leaves the figure where
+    // the others are: the median, 5010, not the mean, 11893.
+    QString driftTotals = cleanTotals;
+    driftTotals.replace("drift_ppm: \n", "drift_ppm: 5010\n");
+    QTest::newRow("drift past a disturbed window")
+        << clean + R"({"drift_ppm":5000,"event":"rate","lines_per_s":100.5,"t":"2026-12-11T09:15:41.000Z"})" "\n"
+                   R"({"drift_ppm":25670,"event":"rate","lines_per_s":102.567,"t":"2026-12-11T09:15:42.000Z"})" "\n"
+                   R"({"drift_ppm":5010,"event":"rate","lines_per_s":100.501,"t":"2026-12-11T09:15:43.000Z"})" "\n"
+        << "ledger: whole\n" + totals + driftTotals << QString() << 0;
+    // Kept, and flagged: by the session, or by the rule when it did not say.
+    QString flaggedTotals = cleanTotals;
+    flaggedTotals.replace("flagged_values: 0", "flagged_values: 2");
+    QTest::newRow("values out of range")
+        << clean + R"({"event":"env","flagged":["T"],"t":"2026-12-11T09:15:41.000Z","values":{"H":55,"T":-99}})" "\n"
+                   R"({"event":"env","t":"2026-12-11T09:15:42.000Z","values":{"L":250000,"T":70}})" "\n"
+        << "ledger: whole\n" + totals + flaggedTotals
+               + "2026-12-11T09:15:41.000Z\tflagged\t\tT=-99\n2026-12-11T09:15:42.000Z\tflagged\t\tL=250000\n"
+        << QString() << 0;
     // A power cut in the middle of a line: read up to it, and said.
     QTest::newRow("cut short") << clean + R"({"event":"record","rec)"
                                << "ledger: damaged at line 4\n" + totals + cleanTotals
+                                      + "2026-12-11T09:15:40.002Z\tledger_ends\t\tdamaged at line 4\n"
                                << "zelvane-cli: check: the ledger of %1 is damaged or cut short at line 4; read up to there\n"
                                << 0;
     QTest::newRow("no ledger")
         << QByteArray() << "ledger: none\n" + totals
-               + "lost_readings: 0\nunknown_jumps: 0\nskipped_lines: 0\npauses: 0\nstalls: 0\nport_losses: 0\n"
+               + "lost_readings: 0\nunknown_jumps: 0\nskipped_lines: 0\nflagged_values: 0\npauses: 0\nstalls: 0\nport_losses: 0\n"
                  "reconnects: 0\ndrift_ppm: \nfirst: 2026-12-11T10:15:35\nlast: 2026-12-11T10:15:45\n"
         << "zelvane-cli: check: %1 has no ledger; checked from its record stamps alone\n" << 0;
 }

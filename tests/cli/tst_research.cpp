@@ -197,6 +197,18 @@ void TestResearchCli::alignedExportSaysHowItAligned()
     QCOMPARE(f.readLine(), QByteArray("# aligned by the whole-second stamps (no ledger): a.txt\n"));
     QCOMPARE(f.readLine(), QByteArray("clock_utc,elapsed_s,a_increspatura_V,a_marea_V,serra-2_increspatura_V,"
                                       "serra-2_marea_V\n"));
+
+    // The same as EDF+: said on standard error and at the file's start.
+    const Run edf = cli({"export", a, b, "--format", "edf", "--out", path("x.edf")});
+    QCOMPARE(edf.code, 0);
+    QCOMPARE(edf.err, "zelvane-cli: " + a + ": no ledger: aligned by its whole-second stamps\n");
+    QCOMPARE(value(edf.out, "format"), QStringLiteral("edf"));
+    // 23:59:49.880 to 23:59:59.500 in records of a second.
+    QCOMPARE(value(edf.out, "data_records"), QStringLiteral("10"));
+    QCOMPARE(value(edf.out, "record_s"), QStringLiteral("1"));
+    QFile e(path("x.edf"));
+    QVERIFY(e.open(QIODevice::ReadOnly));
+    QVERIFY(e.readAll().contains("\x14" "a: allineata dai timbri\x14"));
 }
 
 void TestResearchCli::exportBadInput_data()
@@ -217,8 +229,9 @@ void TestResearchCli::exportBadInput_data()
                                       << 1 << "no such database";
     QTest::newRow("missing output folder") << QStringList{"export", "%R", "--format", "csv", "--out", "%T/no/x.csv"}
                                            << 1 << "inesistente";
-    QTest::newRow("several as EDF+") << QStringList{"export", "%R", "%R", "--format", "edf", "--out", "%T/x.edf"} << 2
-                                     << "several recordings";
+    QTest::newRow("several with events") << QStringList{"export", "%R", "%R", "--format", "edf", "--out", "%T/x.edf",
+                                                        "--events", "--squares", "2"}
+                                         << 2 << "several recordings";
     QTest::newRow("several, one missing") << QStringList{"export", "%R", "%T/manca.txt", "--format", "csv", "--out",
                                                          "%T/x.csv"}
                                           << 1 << "no such file";

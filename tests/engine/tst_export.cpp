@@ -198,8 +198,11 @@ private Q_SLOTS:
     void csvCarriesTheLedger_data();
     void csvCarriesTheLedger();
     void edfCarriesTheLedger();
+    void edfEnvironmentAtAwkwardRates_data();
+    void edfEnvironmentAtAwkwardRates();
     void alignedByLedgers();
     void alignedPastArrivalDelays();
+    void alignedEdf();
     void damagedRecordings_data();
     void damagedRecordings();
     void refusesToWriteOverTheRecording();
@@ -491,7 +494,7 @@ void TestExport::csvCarriesTheLedger_data()
     QTest::newRow("unplug and back") << 699 << ",0,registratore perso; registratore ritrovato,21.75,55,830";
     QTest::newRow("lost readings") << 1199 << ",0,letture perse: 7,21.75,55,830";
     QTest::newRow("stall") << 1349 << ",0,stallo 1500 ms,21.75,55,830";
-    QTest::newRow("implausible kept") << 1399 << ",0,,-99,55,830";
+    QTest::newRow("implausible kept, flagged") << 1399 << ",0,fuori scala: T=-99,-99,55,830";
     QTest::newRow("after the last record, on the last line") << 1535 << ",0,registratore perso,-99,55,830";
 }
 
@@ -506,7 +509,7 @@ void TestExport::csvCarriesTheLedger()
     QString error;
     QVERIFY2(exportRecording(ExportFormat::Csv, rec, out, 6, {}, &summary, &error), qPrintable(error));
     QVERIFY(summary.ledger);
-    QCOMPARE(summary.ledgerEvents, 5);
+    QCOMPARE(summary.ledgerEvents, 6);
     const QStringList lines = csvLines(out);
     QCOMPARE(lines.size(), 1 + 3 * 512);
     QCOMPARE(lines[0], QStringLiteral("elapsed_s,clock,increspatura_V,marea_V,mark,event,T_degC,H_pct,L_lx"));
@@ -515,7 +518,7 @@ void TestExport::csvCarriesTheLedger()
     int withEvent = 0;
     for (int k = 1; k < lines.size(); ++k)
         withEvent += lines[k].section(u',', 5, 5).isEmpty() ? 0 : 1;
-    QCOMPARE(withEvent, 5);
+    QCOMPARE(withEvent, 6);
 }
 
 void TestExport::edfCarriesTheLedger()
@@ -563,6 +566,7 @@ void TestExport::edfCarriesTheLedger()
                                       {6.99, "", "registratore ritrovato"},
                                       {11.99, "", "letture perse: 7"},
                                       {13.49, "", "stallo 1500 ms"},
+                                      {13.99, "", "fuori scala: T=-99"},
                                       {15.35, "", "registratore perso"},
                                       {15.36, "0.64", "senza letture"}};
     QCOMPARE(edf.annotations.size(), expected.size());
@@ -577,6 +581,55 @@ void TestExport::edfCarriesTheLedger()
     QCOMPARE(hdr.edfsignals, 5);
     QCOMPARE(hdr.annotations_in_file, qint64(expected.size()));
     edfclose_file(hdr.handle);
+}
+
+void TestExport::edfEnvironmentAtAwkwardRates_data()
+{
+    QTest::addColumn<QByteArray>("rate");
+    QTest::addColumn<int>("records");      // EDF data records
+    QTest::addColumn<double>("duration");  // of each, in seconds
+    QTest::addColumn<int>("samples");      // readings of a channel in one
+    QTest::addColumn<bool>("environment"); // carried as signals
+
+    // 512 / 33.3 s is no whole number of 10 us units for any power of two
+    // of readings, but 333 readings last 10 s: two records, the second
+    // filled out, and T beside them.
+    QTest::newRow("33.3/s: records of 10 s") << QByteArray("33.3") << 2 << 10.0 << 333 << true;
+    // 32 readings last 31.25 s, and no whole number of seconds up to a
+    // minute holds whole readings: the values are left out, and said so.
+    QTest::newRow("1.024/s: no whole seconds") << QByteArray("1.024") << 16 << 31.25 << 32 << false;
+}
+
+void TestExport::edfEnvironmentAtAwkwardRates()
+{
+    QFETCH(QByteArray, rate);
+    QFETCH(int, records);
+    QFETCH(double, duration);
+    QFETCH(int, samples);
+    QFETCH(bool, environment);
+    const QString rec = path(QStringLiteral("lenta.txt"));
+    QVERIFY(writeAll(rec, header("11/12/2026 10:00:00:" + rate + ":0:20") + flat("011/12/2026-10:30:00", 7)));
+    // Before the first reading: T holds from the start.
+    QVERIFY(writeAll(path(QStringLiteral("lenta.ledger")),
+                     "{\"t\":\"2026-12-11T09:00:00.000Z\",\"event\":\"env\",\"values\":{\"T\":21.5}}\n"
+                     "{\"t\":\"2026-12-11T09:30:00.000Z\",\"event\":\"record\",\"record\":2}\n"));
+    const QString out = path(QStringLiteral("lenta.edf"));
+    ExportSummary summary;
+    QString error;
+    QVERIFY2(exportRecording(ExportFormat::Edf, rec, out, 6, {}, &summary, &error), qPrintable(error));
+    QCOMPARE(summary.warning.contains(QStringLiteral("valori dell'ambiente (T) non esportati")), !environment);
+    EdfFile edf;
+    QVERIFY(readEdf(readAll(out), edf));
+    QCOMPARE(edf.records, records);
+    QCOMPARE(edf.duration, duration);
+    QCOMPARE(edf.samples.first(), samples);
+    QCOMPARE(edf.data[0].mid(0, 512), QList<int>(512, 7));
+    if (environment) {
+        QCOMPARE(edf.labels.last(), QStringLiteral("Ambiente T"));
+        QCOMPARE(edf.data[2], QList<int>(records * int(duration), 21500));
+    } else {
+        QCOMPARE(edf.labels, (QStringList{"Increspatura", "Marea"}));
+    }
 }
 
 void TestExport::alignedByLedgers()
@@ -664,6 +717,109 @@ void TestExport::alignedPastArrivalDelays()
     }
 }
 
+void TestExport::alignedEdf()
+{
+    // serra-1: one record completed at 35.120, so its reading k came at
+    // 30.010 + k x 10 ms; T = 20 from 31.000 (reading 99). serra-2: two
+    // records completed at 36.123 and 41.243, its reading j at 31.013 +
+    // j x 10 ms, 3 ms after the axis' sample 100 + j; 5 readings lost at
+    // 38.000; L = 830 from 36.500 (reading 549, sample 649).
+    const auto rampA = [](int p) { return p % 250; };
+    const auto rampB = [](int p) { return (p + 100) % 250; };
+    const QString a = path(QStringLiteral("a.txt"));
+    const QString b = path(QStringLiteral("b.txt"));
+    QVERIFY(writeAll(a, header() + record(kSecond, rampA, [](int) { return 3; })));
+    QVERIFY(writeAll(b, header() + record("011/12/2026-10:15:36", rampB, [](int) { return 7; })
+                            + record("011/12/2026-10:15:41", rampB, [](int) { return 7; })));
+    QVERIFY(writeAll(path(QStringLiteral("a.ledger")),
+                     "{\"t\":\"2026-12-11T09:15:30.000Z\",\"event\":\"start\",\"recorder\":\"serra-1\"}\n"
+                     "{\"t\":\"2026-12-11T09:15:31.000Z\",\"event\":\"env\",\"values\":{\"T\":20}}\n"
+                     "{\"t\":\"2026-12-11T09:15:35.120Z\",\"event\":\"record\",\"record\":2}\n"));
+    QVERIFY(writeAll(path(QStringLiteral("b.ledger")),
+                     "{\"t\":\"2026-12-11T09:15:31.000Z\",\"event\":\"start\",\"recorder\":\"serra-2\"}\n"
+                     "{\"t\":\"2026-12-11T09:15:36.123Z\",\"event\":\"record\",\"record\":2}\n"
+                     "{\"t\":\"2026-12-11T09:15:36.500Z\",\"event\":\"env\",\"values\":{\"L\":830}}\n"
+                     "{\"t\":\"2026-12-11T09:15:38.000Z\",\"event\":\"jump\",\"record\":3,\"lost\":5}\n"
+                     "{\"t\":\"2026-12-11T09:15:41.243Z\",\"event\":\"record\",\"record\":3}\n"));
+    const QString out = path(QStringLiteral("insieme.edf"));
+    AlignedSummary summary;
+    QString error;
+    QVERIFY2(exportAligned(ExportFormat::Edf, {a, b}, out, 6, &summary, &error), qPrintable(error));
+    QCOMPARE(summary.dataRecords, 12); // serra-2's last reading is sample 1123
+    QCOMPARE(summary.recordSeconds, 1);
+    QVERIFY(!summary.stampsOnly);
+    QCOMPARE(summary.sources[0].unplaced + summary.sources[1].unplaced, 0);
+
+    EdfFile edf;
+    QVERIFY(readEdf(readAll(out), edf));
+    QVERIFY(edf.fixed.mid(192, 44).startsWith("EDF+C"));
+    QCOMPARE(edf.fixed.mid(168, 16), QByteArray("11.12.2609.15.30"));
+    QCOMPARE(edf.recordOnsets.first(), 0.01);
+    QCOMPARE(edf.records, 12);
+    QCOMPARE(edf.duration, 1.0);
+    QCOMPARE(edf.labels, (QStringList{"serra-1 Incr", "serra-1 Marea", "serra-1 T", "serra-2 Incr", "serra-2 Marea",
+                                      "serra-2 L"}));
+    QCOMPARE(edf.dimensions, (QStringList{"V", "V", "degC", "V", "V", "lx"}));
+    QCOMPARE(edf.samples, (QList<int>{100, 100, 1, 100, 100, 1}));
+    for (const int s : {0, 1, 3, 4}) {
+        // A unit of 6 / 256 V, -256 where there is no reading.
+        QCOMPARE(edf.digMin[s], -256);
+        QCOMPARE(edf.digMax[s], 256);
+        QCOMPARE(edf.physMin[s], -6.0);
+        QCOMPARE(edf.physMax[s], 6.0);
+    }
+    QList<int> incrA, mareaA, incrB, mareaB;
+    for (int k = 0; k < 1200; ++k) {
+        incrA << (k < 512 ? rampA(k) : -256);
+        mareaA << (k < 512 ? 3 : -256);
+        const int j = k - 100;
+        incrB << (j >= 0 && j < 1024 ? rampB(j % 512) : -256);
+        mareaB << (j >= 0 && j < 1024 ? 7 : -256);
+    }
+    QCOMPARE(edf.data[0], incrA);
+    QCOMPARE(edf.data[1], mareaA);
+    QCOMPARE(edf.data[3], incrB);
+    QCOMPARE(edf.data[4], mareaB);
+    // Each second the value held at its first sample: T in steps of 0.001,
+    // L of 0.05; -32768 where there is none.
+    const int none = -32768;
+    QCOMPARE(edf.data[2], QList<int>{none} + QList<int>(5, 20000) + QList<int>(6, none));
+    QCOMPARE(edf.data[5], QList<int>(7, none) + QList<int>(5, 16600));
+
+    struct Expected
+    {
+        double onset;
+        double duration;
+        QString text;
+    };
+    const QList<Expected> expected = {{0, 1.0, "senza letture serra-2"},
+                                      {5.12, 6.88, "senza letture serra-1"},
+                                      {7.99, 0, "serra-2: letture perse: 5"},
+                                      {11.24, 0.76, "senza letture serra-2"}};
+    QCOMPARE(edf.annotations.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        QCOMPARE(edf.annotations[i].text, expected[i].text);
+        QVERIFY2(qAbs(edf.annotations[i].onset - expected[i].onset) < 1e-6, qPrintable(expected[i].text));
+        QCOMPARE(edf.annotations[i].duration.toDouble(), expected[i].duration);
+    }
+    edf_hdr_struct hdr{};
+    QCOMPARE(edfopen_file_readonly(QFile::encodeName(out).constData(), &hdr, EDFLIB_READ_ALL_ANNOTATIONS), 0);
+    QCOMPARE(hdr.edfsignals, 6);
+    QCOMPARE(hdr.annotations_in_file, qint64(expected.size()));
+    edfclose_file(hdr.handle);
+
+    // Without serra-2's ledger its stamps place it, a whole second off at
+    // worst, and the file says so at its start.
+    QVERIFY(QFile::remove(path(QStringLiteral("b.ledger"))));
+    QVERIFY2(exportAligned(ExportFormat::Edf, {a, b}, out, 6, &summary, &error), qPrintable(error));
+    QVERIFY(summary.stampsOnly);
+    QVERIFY(summary.sources[1].byStamps && !summary.sources[0].byStamps);
+    EdfFile byStamps;
+    QVERIFY(readEdf(readAll(out), byStamps));
+    QCOMPARE(byStamps.annotations.first().text, QStringLiteral("b: allineata dai timbri"));
+    QCOMPARE(byStamps.annotations.first().onset, 0.0);
+}
+
 void TestExport::damagedRecordings_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -683,8 +839,9 @@ void TestExport::damagedRecordings_data()
                                           << "letture al secondo";
     QTest::newRow("header only") << header() << true << 0 << "non contiene letture";
     QTest::newRow("empty file") << QByteArray() << false << 0 << "manca l'intestazione";
-    QTest::newRow("rate EDF+ cannot time exactly") << header("11/12/2026 10:15:30:30:0:20") + flat(kSecond) << true
-                                                   << 0 << "30 letture";
+    // Neither a power of two of readings nor whole seconds up to a minute.
+    QTest::newRow("rate EDF+ cannot time exactly") << header("11/12/2026 10:15:30:33.33:0:20") + flat(kSecond)
+                                                   << true << 0 << "33.33 letture";
     QTest::newRow("a date EDF+ cannot hold") << header() + flat("011/12/1984-10:15:35") << true << 0 << "1984";
 }
 

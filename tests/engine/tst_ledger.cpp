@@ -91,6 +91,18 @@ private Q_SLOTS:
         QTest::newRow("no event") << QByteArray(R"({"t":"2026-12-11T09:15:29.880Z"})" "\n") << QStringList{} << 1;
         QTest::newRow("not an object") << QByteArray("[1,2]\n") + start << QStringList{} << 1;
         QTest::newRow("endless line") << start + QByteArray(1 << 17, 'x') << QStringList{"start"} << 2;
+        // Whole JSON, but numbers no session writes: damage all the same.
+        QTest::newRow("record number beyond any file")
+            << start + R"({"event":"record","record":1e300,"t":"2026-12-11T09:15:35.000Z"})" "\n" + pause
+            << QStringList{"start"} << 2;
+        QTest::newRow("readings lost as text")
+            << start + R"({"event":"jump","lost":"100","record":3,"t":"2026-12-11T09:15:35.000Z"})" "\n" + pause
+            << QStringList{"start"} << 2;
+        QTest::newRow("a part of a record")
+            << start + R"({"event":"record","record":2.5,"t":"2026-12-11T09:15:35.000Z"})" "\n" << QStringList{"start"}
+            << 2;
+        QTest::newRow("a power cut's zeros") << start + pause + QByteArray(300, '\0') << QStringList{"start", "pause"}
+                                             << 3;
     }
     void readsUpToTheDamage()
     {

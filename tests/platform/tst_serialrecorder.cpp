@@ -267,6 +267,14 @@ private Q_SLOTS:
         QCOMPARE(d.recorder.linesSkipped(), 0);
         QCOMPARE(environment.size(), std::size_t(1));
         QCOMPARE(environment[0].values.size(), 2);
+        // A malformed one is a bad line like any other: skipped, counted,
+        // and nothing of it kept.
+        QVERIFY(d.pty.write("E T=abc\nE T=21.5 H=x\n6,8\n"));
+        QVERIFY(PtyPair::pumpUntil([&] { return d.recorder.linesRead() >= 2; }));
+        environment.clear();
+        d.recorder.takeEnvironment(environment);
+        QCOMPARE(d.recorder.linesSkipped(), 2);
+        QVERIFY(environment.empty());
         QVERIFY(plausibleEnvironmentValue("T", 19));
         QVERIFY(!plausibleEnvironmentValue("L", 250000));
         QVERIFY(plausibleEnvironmentValue("H", 100));
