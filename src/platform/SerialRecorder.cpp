@@ -11,7 +11,10 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <cerrno>
 #include <deque>
+
+#include <poll.h>
 
 namespace zelvane {
 
@@ -58,12 +61,15 @@ public:
     }
 
     // Empty when the port is open at `baud`, 8N1; the reason otherwise.
-    QString open(const QString &name, qint32 baud)
+    // `fresh`: a new start, whose waiting input was sent before anyone
+    // listened; on a reopen it is what the device sent since it came back.
+    QString open(const QString &name, qint32 baud, bool fresh)
     {
         close(false);
         m_name = name;
         m_port = new QSerialPort(this);
         m_port->setPortName(name);
+        m_systemPath = QSerialPortInfo(*m_port).systemLocation();
         if (!m_port->open(QIODevice::ReadWrite)) {
             const QString why = QCoreApplication::translate("zelvane::SerialRecorder", "Impossibile aprire la porta %1 del registratore: %2.")
                                     .arg(name, m_port->errorString());
@@ -79,8 +85,8 @@ public:
             close(false);
             return why;
         }
-        // Whatever waited in the port was sent before anyone listened.
-        m_port->clear(QSerialPort::Input);
+        if (fresh)
+            m_port->clear(QSerialPort::Input);
         connect(m_port, &QSerialPort::readyRead, this, &PortReader::readLines);
         connect(m_port, &QSerialPort::errorOccurred, this, &PortReader::portError);
         m_port->write("I?\n");
@@ -109,7 +115,7 @@ public:
                     m_shared->spoke = false;
                     m_shared->lost = false;
                 }
-                if (open(candidate, baud).isEmpty()) {
+                if (open(candidate, baud, false).isEmpty()) {
                     opened = true;
                     path = candidate;
                     break;
@@ -153,6 +159,26 @@ public:
         m_port->waitForReadyRead(0);
         if (m_port)
             m_port->clearError();
+    }
+
+    // See takeWaitingBeforeNoticeForTest().
+    void takeWaitingBeforeNotice()
+    {
+        if (!m_port || !m_port->isOpen())
+            return;
+        pollfd ready{int(m_port->handle()), POLLIN, 0};
+        if (::poll(&ready, 1, 2000) <= 0)
+            return;
+        // Queued now, it runs ahead of the port's own notice of the bytes in
+        // the next turn of the event loop, and leaves errno as a
+        // non-blocking read that found nothing would.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                readWaiting();
+                errno = EAGAIN;
+            },
+            Qt::QueuedConnection);
     }
 
 private:
@@ -233,6 +259,24 @@ private:
             return;
         if (!m_port || !m_port->isOpen())
             return;
+        // The port reports an error for any read that found nothing, as when
+        // its notice of bytes comes after another read took them (the
+        // silence check's, on a busy machine), and names whatever errno was
+        // left behind. Only the device itself says whether it went.
+        if (!deviceGone(int(m_port->handle()), m_systemPath)) {
+            m_port->clearError();
+            // A read that found nothing stops the port's notices of new bytes
+            // until the next read of the port: read now, what waits and
+            // what comes.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_port && m_port->isOpen())
+                        readLines();
+                },
+                Qt::QueuedConnection);
+            return;
+        }
         {
             QMutexLocker lock(&m_shared->mutex);
             if (m_shared->lost)
@@ -253,6 +297,7 @@ private:
     SerialRecorder *m_owner;
     QSerialPort *m_port = nullptr;
     QString m_name; // as the user gave it; the port shortens it
+    QString m_systemPath; // the device file the port opened
     LineSplitter m_lines;
     bool m_askedAfterFirstLine = false;
     std::optional<std::uint64_t> m_sequence;
@@ -283,6 +328,28 @@ SerialRecorder::~SerialRecorder()
     closePort(false);
     m_thread.quit();
     m_thread.wait();
+}
+
+bool SerialRecorder::deviceGone(int descriptor, const QString &path)
+{
+    if (descriptor < 0)
+        return true;
+    pollfd state{descriptor, POLLIN, 0};
+    int ready;
+    do
+        ready = ::poll(&state, 1, 0);
+    while (ready < 0 && errno == EINTR);
+    // A terminal whose device went (unplugged, or the far end of a pseudo-
+    // terminal closed) is hung up: reads end in EIO or nothing, for good.
+    if (ready < 0 || (state.revents & (POLLHUP | POLLERR | POLLNVAL)))
+        return true;
+    return !path.isEmpty() && !QFileInfo::exists(path);
+}
+
+void SerialRecorder::takeWaitingBeforeNoticeForTest()
+{
+    PortReader *reader = m_reader;
+    QMetaObject::invokeMethod(reader, [reader] { reader->takeWaitingBeforeNotice(); }, Qt::QueuedConnection);
 }
 
 bool SerialRecorder::hasReading() const
@@ -322,7 +389,7 @@ void SerialRecorder::StartDevice()
     }
     QString why;
     QMetaObject::invokeMethod(
-        m_reader, [&] { why = m_reader->open(m_portName, m_baud); }, Qt::BlockingQueuedConnection);
+        m_reader, [&] { why = m_reader->open(m_portName, m_baud, true); }, Qt::BlockingQueuedConnection);
     if (!why.isEmpty()) {
         fail(why);
         return;

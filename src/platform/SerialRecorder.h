@@ -165,6 +165,14 @@ public:
     // The device's answer to "I?": "I <id>", the id up to 32 printable
     // ASCII characters; nothing for any other line.
     static std::optional<QString> parseIdentityLine(QByteArrayView line);
+    // Whether the device behind an open port `descriptor`, opened from the
+    // device file `path`, went away: hung up, or its file gone. A failed read
+    // alone does not say so.
+    static bool deviceGone(int descriptor, const QString &path);
+    // For tests: once bytes wait in the port, the port's thread takes them
+    // as the silence check does, in the same turn of its event loop as its
+    // own notice of them, which then finds nothing to read.
+    void takeWaitingBeforeNoticeForTest();
     // What failure() says of a device that sent no valid line for `ms`.
     static QString silenceMessage(const QString &portName, std::int64_t ms);
 
