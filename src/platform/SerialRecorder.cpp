@@ -69,7 +69,8 @@ public:
         m_name = name;
         m_port = new QSerialPort(this);
         m_port->setPortName(name);
-        m_systemPath = QSerialPortInfo(*m_port).systemLocation();
+        // A bare name ("ttyUSB0") is one of /dev, as the port takes it.
+        m_systemPath = name.contains(u'/') ? name : QStringLiteral("/dev/") + name;
         if (!m_port->open(QIODevice::ReadWrite)) {
             const QString why = QCoreApplication::translate("zelvane::SerialRecorder", "Impossibile aprire la porta %1 del registratore: %2.")
                                     .arg(name, m_port->errorString());
@@ -370,7 +371,9 @@ long long SerialRecorder::linesSkipped() const
 
 void SerialRecorder::StartDevice()
 {
-    if (m_open)
+    // A device lost since it last spoke is being tried again already: a
+    // session that starts now waits for it as for any lost device.
+    if (m_open || m_retrying)
         return;
     m_failure.clear();
     m_latest.reset();
