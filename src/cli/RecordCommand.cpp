@@ -130,12 +130,9 @@ int runRecord(const QStringList &args, int &argc, char **argv)
     request.wavPair = options.wav;
     request.replace = options.replace;
     RecordingRuns runs = planRuns(options.recorders, QStringLiteral("record"), options.out, request);
-    for (const auto &run : runs) {
-        if (RecordingControl::chosenExists(run->request->path) && !options.replace) {
-            printError(QStringLiteral("record: %1 exists already; give --replace to write over it")
-                           .arg(QDir::toNativeSeparators(run->request->path)));
-            return kExitFailure;
-        }
+    if (!refuseExisting(runs, QStringLiteral("record"), options.replace, QStringLiteral("--replace"), &error)) {
+        printError(error);
+        return kExitFailure;
     }
 
     if (!loadMqttSettings(options.mqtt, QStringLiteral("record"), &error)) {

@@ -5,9 +5,11 @@
 
 #include "core/RecordingNames.h"
 #include "engine/RecorderFailure.h"
+#include "engine/Scheduler.h"
 #include "platform/ChosenRecorder.h"
 #include "platform/Clock.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -39,14 +41,31 @@ RecordingRuns planRuns(const QList<NamedRecorder> &recorders, const QString &com
     return runs;
 }
 
-void makeSessions(RecordingRuns &runs, Clock &clock, Clock &deviceClock, double rate)
+bool refuseExisting(const RecordingRuns &runs, const QString &command, bool replace, const QString &replaceOption,
+                    QString *error)
+{
+    if (replace)
+        return true;
+    for (const auto &run : runs) {
+        if (run->request && RecordingControl::chosenExists(run->request->path)) {
+            *error = QStringLiteral("%1: %2 exists already").arg(command, QDir::toNativeSeparators(run->request->path));
+            if (!replaceOption.isEmpty())
+                *error += QStringLiteral("; give %1 to write over it").arg(replaceOption);
+            return false;
+        }
+    }
+    return true;
+}
+
+void makeSessions(RecordingRuns &runs, Clock &clock, Clock &deviceClock, std::optional<double> rate)
 {
     for (auto &run : runs) {
         auto device = std::make_unique<ChosenRecorder>(deviceClock);
         device->choose(run->recorder.choice);
         run->device = device.get();
         run->session = std::make_unique<RecorderSession>(run->recorder.name, std::move(device), clock, run->prompts);
-        run->session->state().nsampleSec = rate;
+        if (rate)
+            run->session->state().nsampleSec = *rate;
         if (runs.size() > 1)
             run->prompts.setPrefix(run->recorder.name + QStringLiteral(": "));
     }
@@ -68,10 +87,14 @@ bool startDevices(RecordingRuns &runs, QString *error)
     return true;
 }
 
-void watchDevices(RecordingRuns &runs)
+void watchDevices(RecordingRuns &runs, DeviceFailure failure)
 {
     for (auto &run : runs) {
-        endSessionOnRecorderFailure(*run->device, run->session->session(), run->prompts);
+        if (failure == DeviceFailure::EndsSession)
+            endSessionOnRecorderFailure(*run->device, run->session->session(), run->prompts);
+        else
+            QObject::connect(run->device, &ChosenRecorder::respondingChanged, &run->session->session(),
+                             &LiveSession::recorderResponding);
         warnWhenNotResponding(*run->device, run->label, run->losses);
         QObject::connect(run->device, &ChosenRecorder::respondingChanged, run->session.get(),
                          &RecorderSession::deviceResponding);

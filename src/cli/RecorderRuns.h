@@ -4,6 +4,7 @@
 
 #include "engine/RecorderSession.h"
 #include "engine/RecordingControl.h"
+#include "engine/Scheduler.h"
 #include "platform/RecorderList.h"
 
 #include <QList>
@@ -20,8 +21,8 @@ class Clock;
 
 namespace zelvane::cli {
 
-// One recorder of a run of `record` or `serve`: its session and what the run
-// tells of it.
+// One recorder of a run of `record`, `serve` or `schedule`: its session and
+// what the run tells of it.
 struct RecordingRun
 {
     NamedRecorder recorder;
@@ -30,7 +31,9 @@ struct RecordingRun
     CliPrompts prompts;
     ChosenRecorder *device = nullptr; // owned by the session
     std::unique_ptr<RecorderSession> session;
+    std::unique_ptr<Scheduler> scheduler; // schedule only
     int losses = 0;
+    int cyclesDone = 0;
     bool started = false;
 };
 using RecordingRuns = std::vector<std::unique_ptr<RecordingRun>>;
@@ -46,10 +49,16 @@ double testClockSpeed();
 RecordingRuns planRuns(const QList<NamedRecorder> &recorders, const QString &command, const QString &out,
                        const RecordingRequest &request);
 
-// Their sessions on `clock`, `rate` readings a second; the devices judge
-// silence on `deviceClock`. With several, each session's messages are
-// prefixed with its recorder's name.
-void makeSessions(RecordingRuns &runs, Clock &clock, Clock &deviceClock, double rate);
+// Every recording `command` would start, where one of that name exists and
+// `replace` was not given: refused with "command: reason" in `error`.
+// `replaceOption` names the option that would allow it, if the command has one.
+bool refuseExisting(const RecordingRuns &runs, const QString &command, bool replace, const QString &replaceOption,
+                    QString *error);
+
+// Their sessions on `clock`, `rate` readings a second (none: the settings'
+// default); the devices judge silence on `deviceClock`. With several, each
+// session's messages are prefixed with its recorder's name.
+void makeSessions(RecordingRuns &runs, Clock &clock, Clock &deviceClock, std::optional<double> rate);
 
 // Every device must speak before any recording starts: a port that cannot
 // be opened or stays silent refuses the whole run, every device stopped,
@@ -57,9 +66,14 @@ void makeSessions(RecordingRuns &runs, Clock &clock, Clock &deviceClock, double 
 // lines are waited for side by side.
 bool startDevices(RecordingRuns &runs, QString *error);
 
-// From now on a lost device ends its session through its prompts (so the run
-// exits non-zero), its silences are warned of and counted into the session.
-void watchDevices(RecordingRuns &runs);
+// What a device that fails for good does to its run.
+enum class DeviceFailure {
+    EndsSession, // its session ends through its prompts (so the run exits non-zero)
+    LeftToCaller // the caller connects the device's failed()
+};
+// From now on a device's silences and returns are warned of, counted into its
+// session and noted in its ledger; a failure does as `failure` says.
+void watchDevices(RecordingRuns &runs, DeviceFailure failure = DeviceFailure::EndsSession);
 
 // Starts each session, recording when it has a request. One that cannot
 // start (a file that cannot be made) is that recorder's failure alone, told

@@ -128,6 +128,16 @@ int runServe(const QStringList &args, int &argc, char **argv)
         return kExitUsage;
     }
 
+    RecordingRequest request;
+    request.wavPair = options.wav;
+    request.replace = false;
+    RecordingRuns runs = planRuns(options.recorders, QStringLiteral("serve"), options.out, request);
+    // Before the server starts: a page must never show a run that cannot be.
+    if (options.live && !refuseExisting(runs, QStringLiteral("serve"), false, {}, &error)) {
+        printError(error);
+        return kExitFailure;
+    }
+
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Zelvane"));
     QCoreApplication::setOrganizationName(QStringLiteral("Zelvane"));
@@ -182,10 +192,6 @@ int runServe(const QStringList &args, int &argc, char **argv)
         return 0;
     }
 
-    RecordingRequest request;
-    request.wavPair = options.wav;
-    request.replace = false;
-    RecordingRuns runs = planRuns(options.recorders, QStringLiteral("serve"), options.out, request);
     ScaledClock clock(testClockSpeed(), QDateTime::currentDateTime());
     // A device's silence is judged on the real clock, whatever the session's.
     SystemClock deviceClock;
