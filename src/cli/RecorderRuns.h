@@ -1,10 +1,12 @@
 #pragma once
 
 #include "cli/CliPrompts.h"
+#include "cli/SensorOption.h"
 
 #include "engine/RecorderSession.h"
 #include "engine/RecordingControl.h"
 #include "engine/Scheduler.h"
+#include "engine/SensorBinding.h"
 #include "platform/RecorderList.h"
 
 #include <QList>
@@ -17,6 +19,7 @@
 namespace zelvane {
 class ChosenRecorder;
 class Clock;
+class SerialRecorder;
 } // namespace zelvane
 
 namespace zelvane::cli {
@@ -37,6 +40,17 @@ struct RecordingRun
     bool started = false;
 };
 using RecordingRuns = std::vector<std::unique_ptr<RecordingRun>>;
+
+// A device of the surroundings only, bound to recorders of the run.
+struct SensorRun
+{
+    SensorPlan plan;
+    QString label; // how stderr names it: "command: sensor NAME"
+    SerialRecorder *device = nullptr; // owned by the binding
+    std::unique_ptr<SensorBinding> binding;
+    int losses = 0;
+};
+using SensorRuns = std::vector<std::unique_ptr<SensorRun>>;
 
 // For the tool's own tests only: how many times faster than the real one the
 // sessions' clock runs (ZELVANE_TEST_CLOCK_SPEED, 1 to 1000), so a test sees
@@ -74,6 +88,21 @@ enum class DeviceFailure {
 // From now on a device's silences and returns are warned of, counted into its
 // session and noted in its ledger; a failure does as `failure` says.
 void watchDevices(RecordingRuns &runs, DeviceFailure failure = DeviceFailure::EndsSession);
+
+// A warning line on stderr when the recording of `session` has had no
+// readings for 10 s, and one when that ends.
+void warnOfSilence(RecorderSession &session, const QString &label);
+
+// The sensors' bindings to the sessions of `runs` (made already); the
+// devices judge silence on `deviceClock`.
+SensorRuns makeSensors(const QList<SensorPlan> &plans, RecordingRuns &runs, const QString &command, Clock &deviceClock);
+// Opens every sensor's port, without waiting for values (a sensor may send
+// once a minute); one that cannot be opened refuses the run, false with
+// "label: reason". Later losses are warned of on stderr, counted, and tried
+// again; they never stop a recording.
+bool startSensors(SensorRuns &sensors, QString *error);
+// After the run: a line for each sensor that was lost; true when any was.
+bool reportSensorLosses(const SensorRuns &sensors);
 
 // Starts each session, recording when it has a request. One that cannot
 // start (a file that cannot be made) is that recorder's failure alone, told

@@ -34,6 +34,7 @@ struct ScheduleOptions
     QString out;
     int cycles = 0; // 0: until stopped
     QList<NamedRecorder> recorders;
+    QList<SensorPlan> sensors;
     MqttChoice mqtt;
 };
 
@@ -63,7 +64,9 @@ bool parseOptions(const QStringList &args, ScheduleOptions &options, QString *er
     const QCommandLineOption cycles(QStringLiteral("cycles"), {}, QStringLiteral("N"));
     const QCommandLineOption recorder = recorderOption();
     const QCommandLineOption name = recorderNameOption();
-    parser.addOptions({at, duration, every, out, cycles, recorder, name});
+    const QCommandLineOption sensor = sensorOption();
+    const QCommandLineOption sensorFor = sensorForOption();
+    parser.addOptions({at, duration, every, out, cycles, recorder, name, sensor, sensorFor});
     parser.addOptions(mqttOptions());
 
     if (!parser.parse(QStringList{QStringLiteral("schedule")} + args)) {
@@ -108,6 +111,8 @@ bool parseOptions(const QStringList &args, ScheduleOptions &options, QString *er
     if (!readMqttOptions(parser, QStringLiteral("schedule"), options.mqtt, error))
         return false;
     if (!readRecorderList(parser, recorder, name, QStringLiteral("schedule"), options.recorders, error))
+        return false;
+    if (!readSensorList(parser, sensor, sensorFor, QStringLiteral("schedule"), options.recorders, options.sensors, error))
         return false;
     if (options.recorders.size() > 1 && options.mqtt.enabled) {
         *error = QStringLiteral("schedule: --mqtt publishes one recorder; give one --recorder with it");
@@ -193,6 +198,7 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
     // carries that name, the scheduler makes each cycle's.
     RecordingRuns runs = planRuns(options.recorders, QStringLiteral("schedule"), options.out, RecordingRequest{});
     makeSessions(runs, *clock, deviceClock, std::nullopt);
+    SensorRuns sensors = makeSensors(options.sensors, runs, QStringLiteral("schedule"), deviceClock);
     for (auto &run : runs) {
         RecorderSession &s = *run->session;
         run->scheduler = std::make_unique<Scheduler>(s.state(), s.limit(), *clock, run->prompts, s.session(), s.control());
@@ -240,6 +246,12 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
         printError(error);
         return kExitFailure;
     }
+    if (!startSensors(sensors, &error)) {
+        printError(error);
+        for (auto &run : runs)
+            run->device->StopDevice();
+        return kExitFailure;
+    }
     // A device that is unplugged or falls silent is tried again every
     // second while the cycles go on. One that fails for good (it never
     // spoke after its port opened) ends its running cycle as Stop does,
@@ -267,8 +279,11 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
         app.exec();
     for (auto &run : runs)
         run->device->StopDevice();
+    for (auto &sensor : sensors)
+        sensor->binding->stop();
     // The message of a failed write is delivered from the event loop.
     QCoreApplication::sendPostedEvents();
+    reportSensorLosses(sensors);
     QStringList failed;
     for (auto &run : runs) {
         reportSkippedLines(*run->device, run->label);

@@ -46,6 +46,7 @@ struct SerialRecorder::Shared
     std::atomic<std::int64_t> lastValidAt{0};
     std::atomic<long long> linesRead{0};
     std::atomic<long long> linesSkipped{0};
+    std::atomic<bool> sensorOnly{false};
 };
 
 // Owns the port on its own thread: reads it as data comes, parses lines and
@@ -188,7 +189,14 @@ private:
         const QByteArray bytes = m_port->readAll();
         const std::int64_t now = m_clock.nowMs();
         std::vector<TimedReading> readings;
+        m_environmentCame = false;
         m_shared->linesSkipped += m_lines.feed(bytes, [&](QByteArrayView line) { takeLine(line, readings); });
+        if (m_environmentCame && m_shared->sensorOnly) {
+            m_shared->lastValidAt = now;
+            QMutexLocker lock(&m_shared->mutex);
+            m_shared->spoke = true;
+            m_shared->changed.wakeAll();
+        }
         if (readings.empty())
             return;
         m_shared->lastValidAt = now;
@@ -246,6 +254,7 @@ private:
 
     void queueEnvironment(const QList<std::pair<QString, double>> &values)
     {
+        m_environmentCame = true;
         QMutexLocker lock(&m_shared->mutex);
         // A device that sends nothing else: a bound, as for the readings.
         if (m_shared->environment.size() < kQueueLimit)
@@ -301,6 +310,7 @@ private:
     QString m_systemPath; // the device file the port opened
     LineSplitter m_lines;
     bool m_askedAfterFirstLine = false;
+    bool m_environmentCame = false; // in the bytes being read
     std::optional<std::uint64_t> m_sequence;
     std::uint64_t m_largestSequence = 0;
 };
@@ -351,6 +361,16 @@ void SerialRecorder::takeWaitingBeforeNoticeForTest()
 {
     PortReader *reader = m_reader;
     QMetaObject::invokeMethod(reader, [reader] { reader->takeWaitingBeforeNotice(); }, Qt::QueuedConnection);
+}
+
+void SerialRecorder::setSensorOnly(bool sensorOnly)
+{
+    m_shared->sensorOnly = sensorOnly;
+}
+
+bool SerialRecorder::sensorOnly() const
+{
+    return m_shared->sensorOnly;
 }
 
 bool SerialRecorder::hasReading() const
@@ -634,7 +654,7 @@ void SerialRecorder::deviceLost(const QString &message)
         return;
     noticeSpeaking();
     // Nothing queued can reach a device that is gone.
-    if (m_everSpoke)
+    if (m_everSpoke || m_shared->sensorOnly)
         lose(message);
     else
         fail(message, false);
@@ -656,7 +676,9 @@ void SerialRecorder::checkSilence()
     if (m_clock.nowMs() - m_shared->lastValidAt < silenceLimit())
         return;
     noticeSpeaking();
-    if (m_everSpoke)
+    if (m_shared->sensorOnly)
+        lose(silenceMessage(m_portName, kSensorSilenceMs));
+    else if (m_everSpoke)
         lose(silenceMessage(m_portName, m_retrying ? silenceLimit() : kSilenceMs));
     else
         fail(silenceMessage(m_portName, silenceLimit()));
@@ -664,6 +686,8 @@ void SerialRecorder::checkSilence()
 
 std::int64_t SerialRecorder::silenceLimit() const
 {
+    if (m_shared->sensorOnly)
+        return kSensorSilenceMs;
     QMutexLocker lock(&m_shared->mutex);
     return m_shared->spoke ? kSilenceMs : kFirstLineMs;
 }

@@ -66,6 +66,14 @@ public:
     SerialRecorder(QString portName, qint32 baud, const Clock &clock, QObject *parent = nullptr);
     ~SerialRecorder() override;
 
+    // A device of the surroundings only: its environment lines are its signs
+    // of life, it may stay quiet for up to kSensorSilenceMs, and it is never
+    // given up: silent or lost, from the start or later, it is tried again
+    // every second. Set before StartDevice().
+    void setSensorOnly(bool sensorOnly);
+    bool sensorOnly() const;
+    static constexpr std::int64_t kSensorSilenceMs = 65000;
+
     // Opens the port at the baud rate, 8 data bits, no parity, one stop bit.
     void StartDevice() override;
     void StopDevice() override;
