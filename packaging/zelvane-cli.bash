@@ -21,20 +21,20 @@ _zelvane_cli()
         --format)
             COMPREPLY=($(compgen -W "csv edf" -- "$cur"))
             return ;;
-        --recorder)
+        --recorder|--sensor)
             local ports
             ports=$(compgen -G '/dev/serial/by-id/*'; compgen -G '/dev/ttyACM*'; compgen -G '/dev/ttyUSB*')
             COMPREPLY=($(compgen -W "simulated $(printf 'serial:%s ' $ports)" -- "$cur"))
             return ;;
-        --seconds|--rate|--comment|--at|--duration|--every|--cycles|--squares|--volts|--min-duration|--join|--width|--height|--from|--to|--start|--frames|--url|--mqtt|--mqtt-prefix|--topic|--listen|--name)
+        --seconds|--rate|--comment|--at|--duration|--every|--cycles|--squares|--volts|--min-duration|--join|--width|--height|--from|--to|--start|--frames|--url|--mqtt|--mqtt-prefix|--topic|--listen|--name|--sensor-for)
             return ;;
     esac
 
     local options
     case ${words[1]} in
         info) options="--marks" ;;
-        record) options="--seconds --out --wav --replace --comment --recorder --name --rate --mqtt --mqtt-ca --mqtt-prefix" ;;
-        schedule) options="--at --duration --every --out --cycles --recorder --name --mqtt --mqtt-ca --mqtt-prefix" ;;
+        record) options="--seconds --out --wav --replace --comment --recorder --name --sensor --sensor-for --rate --mqtt --mqtt-ca --mqtt-prefix" ;;
+        schedule) options="--at --duration --every --out --cycles --recorder --name --sensor --sensor-for --mqtt --mqtt-ca --mqtt-prefix" ;;
         marks|export-notes) options="--db" ;;
         export) options="--format --out --db --events --squares --volts --channel --min-duration --join" ;;
         events) options="--squares --volts --channel --min-duration --join --csv" ;;
@@ -44,7 +44,7 @@ _zelvane_cli()
         check-update) options="--url" ;;
         recorders) options="--listen --set-id" ;;
         check-mqtt) options="--mqtt-ca --topic" ;;
-        serve) options="--listen --recorder --name --out --wav --rate --data --require-token" ;;
+        serve) options="--listen --recorder --name --sensor --sensor-for --out --wav --rate --data --require-token" ;;
         *) options="" ;;
     esac
 

@@ -944,6 +944,10 @@ Warning: %1.</translation>
         <source>Non è stato possibile aprire un browser. Per scaricare Zelvane aprire questo indirizzo:</source>
         <translation>No browser could be opened. To download Zelvane, open this address:</translation>
     </message>
+    <message>
+        <source>Nessun dato da %1 s</source>
+        <translation>No data for %1 s</translation>
+    </message>
 </context>
 <context>
     <name>zelvane::MarkCommands</name>

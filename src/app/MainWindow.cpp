@@ -149,6 +149,20 @@ void MainWindow::wireEngines()
     connect(&m_session, &LiveSession::startTimeChanged, startTimeLabel, &QLabel::setText);
     connect(&m_session, &LiveSession::readingTimeChanged, readingTimeLabel, &QLabel::setText);
     connect(&m_session, &LiveSession::elapsedChanged, elapsedLabel, &QLabel::setText);
+    const auto showSilence = [this](qint64 quietMs) {
+        silenceLabel->setText(tr("Nessun dato da %1 s").arg(quietMs / 1000));
+        silenceLabel->adjustSize();
+    };
+    connect(&m_session, &LiveSession::silenceAlarmChanged, this, [this, showSilence](bool on, qint64 quietMs) {
+        if (on)
+            showSilence(quietMs);
+        silenceLabel->setVisible(on);
+    });
+    // The silence counts up with the elapsed time, once a second.
+    connect(&m_session, &LiveSession::elapsedChanged, this, [this, showSilence] {
+        if (m_session.silenceAlarm())
+            showSilence(m_clock.nowMs() - m_session.quietSinceMs());
+    });
     connect(&m_session, &LiveSession::elapsedVisibleChanged, elapsedLabel, &QWidget::setVisible);
     connect(&m_session, &LiveSession::lampsChanged, this, &MainWindow::refreshLamps);
     connect(&m_session, &LiveSession::chartChanged, this, [this] {

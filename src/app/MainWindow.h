@@ -257,6 +257,7 @@ private:
     QAction *exportCsvAction = nullptr;
     QAction *exportEdfAction = nullptr;
     QLabel *recorderLabel = nullptr; // the recorder in use, beside the menus
+    QLabel *silenceLabel = nullptr;  // over the chart while a recording gets no readings
     // Why the recorder in use stopped responding; empty optional while it responds.
     std::optional<QString> m_recorderSilence;
 

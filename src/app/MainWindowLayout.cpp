@@ -122,6 +122,13 @@ void MainWindow::buildChartFrame(QWidget *central)
     chartView = new ChartView(m_chartPicture, chartFrame);
     chartView->setObjectName(QStringLiteral("chartView"));
     chartView->move(0, px(249));
+    // Shown only while a recording gets no readings, so the chart is as
+    // before otherwise.
+    silenceLabel = new QLabel(chartView);
+    silenceLabel->setObjectName(QStringLiteral("silenceLabel"));
+    silenceLabel->setStyleSheet(QStringLiteral("QLabel { color: rgb(255, 0, 0); background: black; font-weight: bold; }"));
+    silenceLabel->move(px(60), px(60));
+    silenceLabel->hide();
 
     const auto caption = [this](const char *name, QRect rect, Qt::Alignment align) {
         auto *t = place(new QLineEdit(chartFrame), name, rect);

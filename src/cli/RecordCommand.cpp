@@ -40,6 +40,7 @@ struct RecordOptions
     bool replace = false;
     QString comment;
     QList<NamedRecorder> recorders;
+    QList<SensorPlan> sensors;
     double rate = 100;
     MqttChoice mqtt;
 };
@@ -54,8 +55,10 @@ bool parseOptions(const QStringList &args, RecordOptions &options, QString *erro
     const QCommandLineOption comment(QStringLiteral("comment"), {}, QStringLiteral("TEXT"));
     const QCommandLineOption recorder = recorderOption();
     const QCommandLineOption name = recorderNameOption();
+    const QCommandLineOption sensor = sensorOption();
+    const QCommandLineOption sensorFor = sensorForOption();
     const QCommandLineOption rate(QStringLiteral("rate"), {}, QStringLiteral("R"));
-    parser.addOptions({seconds, out, wav, replace, comment, recorder, name, rate});
+    parser.addOptions({seconds, out, wav, replace, comment, recorder, name, sensor, sensorFor, rate});
     parser.addOptions(mqttOptions());
 
     if (!parser.parse(QStringList{QStringLiteral("record")} + args)) {
@@ -103,6 +106,8 @@ bool parseOptions(const QStringList &args, RecordOptions &options, QString *erro
         return false;
     if (!readRecorderList(parser, recorder, name, QStringLiteral("record"), options.recorders, error))
         return false;
+    if (!readSensorList(parser, sensor, sensorFor, QStringLiteral("record"), options.recorders, options.sensors, error))
+        return false;
     if (options.recorders.size() > 1 && options.mqtt.enabled) {
         *error = QStringLiteral("record: --mqtt publishes one recorder; give one --recorder with it");
         return false;
@@ -130,12 +135,9 @@ int runRecord(const QStringList &args, int &argc, char **argv)
     request.wavPair = options.wav;
     request.replace = options.replace;
     RecordingRuns runs = planRuns(options.recorders, QStringLiteral("record"), options.out, request);
-    for (const auto &run : runs) {
-        if (RecordingControl::chosenExists(run->request->path) && !options.replace) {
-            printError(QStringLiteral("record: %1 exists already; give --replace to write over it")
-                           .arg(QDir::toNativeSeparators(run->request->path)));
-            return kExitFailure;
-        }
+    if (!refuseExisting(runs, QStringLiteral("record"), options.replace, QStringLiteral("--replace"), &error)) {
+        printError(error);
+        return kExitFailure;
     }
 
     if (!loadMqttSettings(options.mqtt, QStringLiteral("record"), &error)) {
@@ -149,6 +151,7 @@ int runRecord(const QStringList &args, int &argc, char **argv)
     // A device's silence is judged on the real clock, whatever the session's.
     SystemClock deviceClock;
     makeSessions(runs, clock, deviceClock, options.rate);
+    SensorRuns sensors = makeSensors(options.sensors, runs, QStringLiteral("record"), deviceClock);
 
     // The run ends when every recorder's session has.
     const auto endWhenAllEnded = [&app, &runs] {
@@ -223,6 +226,12 @@ int runRecord(const QStringList &args, int &argc, char **argv)
         printError(error);
         return kExitFailure;
     }
+    if (!startSensors(sensors, &error)) {
+        printError(error);
+        for (auto &run : runs)
+            run->device->StopDevice();
+        return kExitFailure;
+    }
     watchDevices(runs);
 
     const double readings = std::min(options.seconds, kLongestSessionSeconds) * options.rate;
@@ -241,8 +250,11 @@ int runRecord(const QStringList &args, int &argc, char **argv)
         app.exec();
     for (auto &run : runs)
         run->device->StopDevice();
+    for (auto &sensor : sensors)
+        sensor->binding->stop();
     // The message of a failed write is delivered from the event loop.
     QCoreApplication::sendPostedEvents();
+    reportSensorLosses(sensors);
 
     QStringList failed;
     for (auto &run : runs) {

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "cli/CliPrompts.h"
+#include "cli/SensorOption.h"
 
 #include "engine/RecorderSession.h"
 #include "engine/RecordingControl.h"
+#include "engine/Scheduler.h"
+#include "engine/SensorBinding.h"
 #include "platform/RecorderList.h"
 
 #include <QList>
@@ -16,12 +19,13 @@
 namespace zelvane {
 class ChosenRecorder;
 class Clock;
+class SerialRecorder;
 } // namespace zelvane
 
 namespace zelvane::cli {
 
-// One recorder of a run of `record` or `serve`: its session and what the run
-// tells of it.
+// One recorder of a run of `record`, `serve` or `schedule`: its session and
+// what the run tells of it.
 struct RecordingRun
 {
     NamedRecorder recorder;
@@ -30,10 +34,23 @@ struct RecordingRun
     CliPrompts prompts;
     ChosenRecorder *device = nullptr; // owned by the session
     std::unique_ptr<RecorderSession> session;
+    std::unique_ptr<Scheduler> scheduler; // schedule only
     int losses = 0;
+    int cyclesDone = 0;
     bool started = false;
 };
 using RecordingRuns = std::vector<std::unique_ptr<RecordingRun>>;
+
+// A device of the surroundings only, bound to recorders of the run.
+struct SensorRun
+{
+    SensorPlan plan;
+    QString label; // how stderr names it: "command: sensor NAME"
+    SerialRecorder *device = nullptr; // owned by the binding
+    std::unique_ptr<SensorBinding> binding;
+    int losses = 0;
+};
+using SensorRuns = std::vector<std::unique_ptr<SensorRun>>;
 
 // For the tool's own tests only: how many times faster than the real one the
 // sessions' clock runs (ZELVANE_TEST_CLOCK_SPEED, 1 to 1000), so a test sees
@@ -46,10 +63,16 @@ double testClockSpeed();
 RecordingRuns planRuns(const QList<NamedRecorder> &recorders, const QString &command, const QString &out,
                        const RecordingRequest &request);
 
-// Their sessions on `clock`, `rate` readings a second; the devices judge
-// silence on `deviceClock`. With several, each session's messages are
-// prefixed with its recorder's name.
-void makeSessions(RecordingRuns &runs, Clock &clock, Clock &deviceClock, double rate);
+// Every recording `command` would start, where one of that name exists and
+// `replace` was not given: refused with "command: reason" in `error`.
+// `replaceOption` names the option that would allow it, if the command has one.
+bool refuseExisting(const RecordingRuns &runs, const QString &command, bool replace, const QString &replaceOption,
+                    QString *error);
+
+// Their sessions on `clock`, `rate` readings a second (none: the settings'
+// default); the devices judge silence on `deviceClock`. With several, each
+// session's messages are prefixed with its recorder's name.
+void makeSessions(RecordingRuns &runs, Clock &clock, Clock &deviceClock, std::optional<double> rate);
 
 // Every device must speak before any recording starts: a port that cannot
 // be opened or stays silent refuses the whole run, every device stopped,
@@ -57,9 +80,29 @@ void makeSessions(RecordingRuns &runs, Clock &clock, Clock &deviceClock, double 
 // lines are waited for side by side.
 bool startDevices(RecordingRuns &runs, QString *error);
 
-// From now on a lost device ends its session through its prompts (so the run
-// exits non-zero), its silences are warned of and counted into the session.
-void watchDevices(RecordingRuns &runs);
+// What a device that fails for good does to its run.
+enum class DeviceFailure {
+    EndsSession, // its session ends through its prompts (so the run exits non-zero)
+    LeftToCaller // the caller connects the device's failed()
+};
+// From now on a device's silences and returns are warned of, counted into its
+// session and noted in its ledger; a failure does as `failure` says.
+void watchDevices(RecordingRuns &runs, DeviceFailure failure = DeviceFailure::EndsSession);
+
+// A warning line on stderr when the recording of `session` has had no
+// readings for 10 s, and one when that ends.
+void warnOfSilence(RecorderSession &session, const QString &label);
+
+// The sensors' bindings to the sessions of `runs` (made already); the
+// devices judge silence on `deviceClock`.
+SensorRuns makeSensors(const QList<SensorPlan> &plans, RecordingRuns &runs, const QString &command, Clock &deviceClock);
+// Opens every sensor's port, without waiting for values (a sensor may send
+// once a minute); one that cannot be opened refuses the run, false with
+// "label: reason". Later losses are warned of on stderr, counted, and tried
+// again; they never stop a recording.
+bool startSensors(SensorRuns &sensors, QString *error);
+// After the run: a line for each sensor that was lost; true when any was.
+bool reportSensorLosses(const SensorRuns &sensors);
 
 // Starts each session, recording when it has a request. One that cannot
 // start (a file that cannot be made) is that recorder's failure alone, told

@@ -3,6 +3,7 @@
 #include "cli/Console.h"
 #include "cli/MqttOption.h"
 #include "cli/RecorderOption.h"
+#include "cli/RecorderRuns.h"
 #include "cli/StopSignals.h"
 
 #include "engine/LiveSession.h"
@@ -33,6 +34,7 @@ struct ScheduleOptions
     QString out;
     int cycles = 0; // 0: until stopped
     QList<NamedRecorder> recorders;
+    QList<SensorPlan> sensors;
     MqttChoice mqtt;
 };
 
@@ -62,7 +64,9 @@ bool parseOptions(const QStringList &args, ScheduleOptions &options, QString *er
     const QCommandLineOption cycles(QStringLiteral("cycles"), {}, QStringLiteral("N"));
     const QCommandLineOption recorder = recorderOption();
     const QCommandLineOption name = recorderNameOption();
-    parser.addOptions({at, duration, every, out, cycles, recorder, name});
+    const QCommandLineOption sensor = sensorOption();
+    const QCommandLineOption sensorFor = sensorForOption();
+    parser.addOptions({at, duration, every, out, cycles, recorder, name, sensor, sensorFor});
     parser.addOptions(mqttOptions());
 
     if (!parser.parse(QStringList{QStringLiteral("schedule")} + args)) {
@@ -108,6 +112,8 @@ bool parseOptions(const QStringList &args, ScheduleOptions &options, QString *er
         return false;
     if (!readRecorderList(parser, recorder, name, QStringLiteral("schedule"), options.recorders, error))
         return false;
+    if (!readSensorList(parser, sensor, sensorFor, QStringLiteral("schedule"), options.recorders, options.sensors, error))
+        return false;
     if (options.recorders.size() > 1 && options.mqtt.enabled) {
         *error = QStringLiteral("schedule: --mqtt publishes one recorder; give one --recorder with it");
         return false;
@@ -130,24 +136,10 @@ std::unique_ptr<Clock> makeClock()
     return std::make_unique<ScaledClock>(scale, start);
 }
 
-// One recorder of the run: its session, its scheduler and what the run
-// tells of it.
-struct ScheduledRun
-{
-    NamedRecorder recorder;
-    QString label; // how stderr names it
-    CliPrompts prompts;
-    ChosenRecorder *device = nullptr; // owned by the session
-    std::unique_ptr<RecorderSession> session;
-    std::unique_ptr<Scheduler> scheduler;
-    int losses = 0;
-    int cyclesDone = 0;
-};
-
 // Prints a line at each cycle's start and end, and calls `cycleDone` when
 // one has ended. Cycle numbers skip names that are taken, so the cycles are
 // counted here.
-void reportCycles(ScheduledRun &run, const std::function<void()> &cycleDone)
+void reportCycles(RecordingRun &run, const std::function<void()> &cycleDone)
 {
     Scheduler &scheduler = *run.scheduler;
     QObject::connect(&scheduler, &Scheduler::cycleStarted, [](int cycle, const QString &path) {
@@ -166,7 +158,7 @@ void reportCycles(ScheduledRun &run, const std::function<void()> &cycleDone)
 // ends as Stop ends it, keeping its whole records, and that recorder's
 // schedule with it; the other recorders go on. `app` is the receiver, so a
 // device's report from its port thread is handled on the main thread.
-void stopOnFailures(QCoreApplication &app, ScheduledRun &run, const std::function<void()> &stop)
+void stopOnFailures(QCoreApplication &app, RecordingRun &run, const std::function<void()> &stop)
 {
     QObject::connect(&run.session->control(), &RecordingControl::writeFailed, &app, stop);
     QObject::connect(run.scheduler.get(), &Scheduler::cycleFailed, &app, stop);
@@ -202,20 +194,14 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
     SystemClock deviceClock;
     const std::unique_ptr<Clock> clock = makeClock();
 
-    std::vector<std::unique_ptr<ScheduledRun>> runs;
-    for (const NamedRecorder &recorder : std::as_const(options.recorders)) {
-        auto run = std::make_unique<ScheduledRun>();
-        run->recorder = recorder;
-        run->label = recorderLabel(QStringLiteral("schedule"), recorder);
-        if (options.recorders.size() > 1)
-            run->prompts.setPrefix(recorder.name + QStringLiteral(": "));
-        auto device = std::make_unique<ChosenRecorder>(deviceClock);
-        device->choose(recorder.choice);
-        run->device = device.get();
-        run->session = std::make_unique<RecorderSession>(recorder.name, std::move(device), *clock, run->prompts);
+    // Each recorder's cycles go to files of its own name; the request only
+    // carries that name, the scheduler makes each cycle's.
+    RecordingRuns runs = planRuns(options.recorders, QStringLiteral("schedule"), options.out, RecordingRequest{});
+    makeSessions(runs, *clock, deviceClock, std::nullopt);
+    SensorRuns sensors = makeSensors(options.sensors, runs, QStringLiteral("schedule"), deviceClock);
+    for (auto &run : runs) {
         RecorderSession &s = *run->session;
         run->scheduler = std::make_unique<Scheduler>(s.state(), s.limit(), *clock, run->prompts, s.session(), s.control());
-        runs.push_back(std::move(run));
     }
 
     const auto allIdle = [&runs] {
@@ -229,7 +215,7 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
         app.quit();
     };
     for (auto &run : runs) {
-        ScheduledRun *r = run.get();
+        RecordingRun *r = run.get();
         reportCycles(*r, [&, r] {
             if (options.cycles > 0 && r->cyclesDone >= options.cycles)
                 r->scheduler->stopClicked();
@@ -242,7 +228,7 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
         return kExitFailure;
     }
 
-    ScheduledRun &first = *runs.front();
+    RecordingRun &first = *runs.front();
     CliPublisher publisher;
     if (!publisher.start(options.mqtt, QStringLiteral("schedule"),
                          first.recorder.choice.isSerial() ? first.recorder.choice.port : QString(), *clock,
@@ -256,30 +242,24 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
                          [p](int, const QString &path) { p->setRecordingFile(path); });
     }
 
-    // Every device must speak before any schedule starts; their ports open
-    // together, so their first lines are waited for side by side.
-    for (auto &run : runs)
-        run->device->StartDevice();
-    for (auto &run : runs) {
-        if (!startRecorder(*run->device, &error)) {
-            printError(QStringLiteral("%1: %2").arg(run->label, error));
-            for (auto &other : runs)
-                other->device->StopDevice();
-            return kExitFailure;
-        }
+    if (!startDevices(runs, &error)) {
+        printError(error);
+        return kExitFailure;
+    }
+    if (!startSensors(sensors, &error)) {
+        printError(error);
+        for (auto &run : runs)
+            run->device->StopDevice();
+        return kExitFailure;
     }
     // A device that is unplugged or falls silent is tried again every
     // second while the cycles go on. One that fails for good (it never
     // spoke after its port opened) ends its running cycle as Stop does,
     // keeping its whole records, and its schedule with it: the cycles after
     // it could only fail the same way.
+    watchDevices(runs, DeviceFailure::LeftToCaller);
     for (auto &run : runs) {
-        ScheduledRun *r = run.get();
-        warnWhenNotResponding(*r->device, r->label, r->losses);
-        QObject::connect(r->device, &ChosenRecorder::respondingChanged, r->session.get(),
-                         &RecorderSession::deviceResponding);
-        QObject::connect(r->device, &ChosenRecorder::respondingChanged, &r->session->session(),
-                         &LiveSession::recorderResponding);
+        RecordingRun *r = run.get();
         stopOnFailures(app, *r, [&, r] {
             r->scheduler->stopClicked();
             if (allIdle())
@@ -287,8 +267,7 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
         });
     }
     for (auto &run : runs) {
-        const QString chosen = run->recorder.name.isEmpty() ? options.out : recorderChosenName(options.out, run->recorder.name);
-        if (!run->scheduler->prepareStart(options.boxes) || !run->scheduler->start(QFileInfo(chosen).absoluteFilePath())) {
+        if (!run->scheduler->prepareStart(options.boxes) || !run->scheduler->start(run->request->path)) {
             for (auto &other : runs) {
                 other->scheduler->stopClicked();
                 other->device->StopDevice();
@@ -300,8 +279,11 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
         app.exec();
     for (auto &run : runs)
         run->device->StopDevice();
+    for (auto &sensor : sensors)
+        sensor->binding->stop();
     // The message of a failed write is delivered from the event loop.
     QCoreApplication::sendPostedEvents();
+    reportSensorLosses(sensors);
     QStringList failed;
     for (auto &run : runs) {
         reportSkippedLines(*run->device, run->label);

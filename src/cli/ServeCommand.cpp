@@ -35,6 +35,7 @@ struct ServeOptions
     int port = 8180;
     bool live = false; // a recorder was given
     QList<NamedRecorder> recorders;
+    QList<SensorPlan> sensors;
     QString out;
     bool wav = false;
     double rate = 100;
@@ -65,12 +66,14 @@ bool parseOptions(const QStringList &args, ServeOptions &o, QString *error)
     const QCommandLineOption listen(QStringLiteral("listen"), {}, QStringLiteral("ADDR:PORT"));
     const QCommandLineOption recorder = recorderOption();
     const QCommandLineOption name = recorderNameOption();
+    const QCommandLineOption sensor = sensorOption();
+    const QCommandLineOption sensorFor = sensorForOption();
     const QCommandLineOption out(QStringLiteral("out"), {}, QStringLiteral("BASE"));
     const QCommandLineOption wav(QStringLiteral("wav"));
     const QCommandLineOption rate(QStringLiteral("rate"), {}, QStringLiteral("R"));
     const QCommandLineOption data(QStringLiteral("data"), {}, QStringLiteral("DIR"));
     const QCommandLineOption requireToken(QStringLiteral("require-token"));
-    parser.addOptions({listen, recorder, name, out, wav, rate, data, requireToken});
+    parser.addOptions({listen, recorder, name, sensor, sensorFor, out, wav, rate, data, requireToken});
     if (!parser.parse(QStringList{QStringLiteral("serve")} + args)) {
         *error = QStringLiteral("serve: %1").arg(parser.errorText());
         return false;
@@ -86,6 +89,8 @@ bool parseOptions(const QStringList &args, ServeOptions &o, QString *error)
     }
     o.live = parser.isSet(recorder) || parser.isSet(out);
     if (!readRecorderList(parser, recorder, name, QStringLiteral("serve"), o.recorders, error))
+        return false;
+    if (!readSensorList(parser, sensor, sensorFor, QStringLiteral("serve"), o.recorders, o.sensors, error))
         return false;
     if (parser.isSet(out)) {
         o.out = parser.value(out);
@@ -126,6 +131,16 @@ int runServe(const QStringList &args, int &argc, char **argv)
     if (!parseOptions(args, options, &error)) {
         printError(error);
         return kExitUsage;
+    }
+
+    RecordingRequest request;
+    request.wavPair = options.wav;
+    request.replace = false;
+    RecordingRuns runs = planRuns(options.recorders, QStringLiteral("serve"), options.out, request);
+    // Before the server starts: a page must never show a run that cannot be.
+    if (options.live && !refuseExisting(runs, QStringLiteral("serve"), false, {}, &error)) {
+        printError(error);
+        return kExitFailure;
     }
 
     QCoreApplication app(argc, argv);
@@ -182,14 +197,11 @@ int runServe(const QStringList &args, int &argc, char **argv)
         return 0;
     }
 
-    RecordingRequest request;
-    request.wavPair = options.wav;
-    request.replace = false;
-    RecordingRuns runs = planRuns(options.recorders, QStringLiteral("serve"), options.out, request);
     ScaledClock clock(testClockSpeed(), QDateTime::currentDateTime());
     // A device's silence is judged on the real clock, whatever the session's.
     SystemClock deviceClock;
     makeSessions(runs, clock, deviceClock, options.rate);
+    SensorRuns sensors = makeSensors(options.sensors, runs, QStringLiteral("serve"), deviceClock);
 
     // The page names each recorder by its name; the one recorder of a run
     // without names by its port, or as the simulated one.
@@ -237,6 +249,12 @@ int runServe(const QStringList &args, int &argc, char **argv)
         printError(error);
         return kExitFailure;
     }
+    if (!startSensors(sensors, &error)) {
+        printError(error);
+        for (auto &run : runs)
+            run->device->StopDevice();
+        return kExitFailure;
+    }
     watchDevices(runs);
 
     if (!startSessions(runs, QStringLiteral("session")))
@@ -251,7 +269,10 @@ int runServe(const QStringList &args, int &argc, char **argv)
     app.exec();
     for (auto &run : runs)
         run->device->StopDevice();
+    for (auto &sensor : sensors)
+        sensor->binding->stop();
     QCoreApplication::sendPostedEvents();
+    reportSensorLosses(sensors);
     for (int i = 0; i < outlet.count(); ++i)
         outlet.recorder(i)->flush();
     server.stop();

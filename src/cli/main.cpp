@@ -28,7 +28,7 @@ std::vector<CommandHelp> commandHelp()
           "reads the mark flag of every record and lists the marked ones"}},
         {"record",
          "record --seconds S --out FILE [--wav] [--replace] [--comment TEXT] [--recorder R [--name NAME]]... "
-         "[--rate N]",
+         "[--sensor NAME=serial:PORT [--sensor-for NAME[,NAME]...]]... [--rate N]",
          {"record S seconds and print the file's path; an existing FILE is replaced only with --replace, and "
           "never while another run records it; SIGINT/SIGTERM end the recording as Stop does",
           "N readings a second (100 unless given, 0.1 to 1000): the rate the recording states and the simulated "
@@ -37,16 +37,21 @@ std::vector<CommandHelp> commandHelp()
           "unless given)",
           "several --recorder, each named (--name NAME after it, or NAME=R): one recording each, named "
           "FILE's stem_NAME_date@N.txt, one path each; exit 1 when any failed or lost readings",
+          "--sensor: a serial device that sends the surroundings only (\"E T=21.5 H=55\"); its values go into the "
+          "ledgers of the recorders its --sensor-for names (the n-th binds the n-th --sensor), or of all",
+          "a warning line when a recording gets no readings for 10 s, and one when they come again",
           "--mqtt mqtt[s]://[user@]host[:port] [--mqtt-ca FILE] [--mqtt-prefix P]: also publish to an MQTT broker"}},
         {"export-notes", "export-notes FILE OUT [--db PATH]",
          {"write the note and marks of a recording to OUT (code page 1252, CR LF)"}},
         {"marks", "marks FILE [--db PATH]", {"the marks of a recording: record, tab, time, tab, comment"}},
         {"schedule",
-         "schedule --at HH:MM --duration H:MM --every H:MM --out FILE [--cycles N] [--recorder R [--name NAME]]...",
+         "schedule --at HH:MM --duration H:MM --every H:MM --out FILE [--cycles N] [--recorder R [--name NAME]]... "
+         "[--sensor NAME=serial:PORT [--sensor-for NAME[,NAME]...]]...",
          {"record a session of the given duration from HH:MM, then every interval, each into its own dated, "
           "numbered file and WAV pair; prints start/end, cycle and path per cycle; runs until N cycles or "
           "SIGINT/SIGTERM, or until the recorder R (as for record) fails or a file cannot be written",
-          "several named recorders as for record: each runs the cycles into files of its own name",
+          "several named recorders as for record: each runs the cycles into files of its own name; --sensor as "
+          "for record",
           "--mqtt URL [--mqtt-ca FILE] [--mqtt-prefix P]: also publish to an MQTT broker, as record"}},
         {"peaks", "peaks FILE --squares N",
          {"data records with an increspature peak beyond N squares (0..4): record, position, value, time, "
@@ -88,8 +93,8 @@ std::vector<CommandHelp> commandHelp()
         {"check-update", "check-update [--url BASE]",
          {"ask the update host for the latest version; exit 0 up to date, 3 newer, 1 no answer, 4 no version"}},
         {"serve",
-         "serve [--listen ADDR:PORT] [--recorder R [--name NAME]]... [--out BASE] [--wav] [--rate N] [--data DIR] "
-         "[--require-token]",
+         "serve [--listen ADDR:PORT] [--recorder R [--name NAME]]... [--sensor NAME=serial:PORT [--sensor-for "
+         "NAME[,NAME]...]]... [--out BASE] [--wav] [--rate N] [--data DIR] [--require-token]",
          {"the browser view on ADDR:PORT (127.0.0.1:8180 unless given; another address, or --require-token, asks "
           "every viewer for the token kept in Zelvane_web.ini or the file ZELVANE_WEB_SETTINGS names) until "
           "SIGINT/SIGTERM; prints url: and data:",

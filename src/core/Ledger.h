@@ -22,6 +22,8 @@ namespace zelvane {
 //   jump       "record", "lost": readings the sequence numbers say never
 //              came (-1: the counter went back, how many is unknown)
 //   port_lost  "why"; port_back
+//   silence    "ms": no reading for this long (10 s) while recording, with
+//              no port_lost since the last one
 //   rate       "lines_per_s" measured over 20 s, "drift_ppm" from the rate set
 //   env        "values": {"T": 21.5, ...}, "flagged": names out of range
 //   end        "records"

@@ -127,6 +127,7 @@ bool LiveSession::begin(bool recordingRequested, const RecordingRequest *recordi
     m_jumps = 0;
     m_missed = 0;
     m_lastArrivalMs = -1;
+    m_lossNoted = false;
     m_jumpRecords.clear();
     m_rateCheck.reset();
     m_rateTold = false;
@@ -229,7 +230,35 @@ void LiveSession::handReading(const QDateTime &taken, qint64 missedBefore)
     m_chart.plotReading(m_reading);
     if (recording())
         m_recordingControl->writeReading(m_reading, taken);
+    m_lossNoted = false;
+    const std::int64_t now = m_clock.nowMs();
+    const std::int64_t quietMs = now - m_silence.quietSinceMs();
+    if (m_silence.reading(now))
+        Q_EMIT silenceAlarmChanged(false, quietMs);
     Q_EMIT readingTaken(m_reading[0], m_reading[1], taken, missedBefore);
+}
+
+void LiveSession::watchSilence()
+{
+    if (!m_running || !recording() || m_state.paused || m_state.sessionStopped) {
+        const std::int64_t now = m_clock.nowMs();
+        const std::int64_t quietMs = now - m_silence.quietSinceMs();
+        if (m_silence.stopWatching())
+            Q_EMIT silenceAlarmChanged(false, quietMs);
+        return;
+    }
+    const std::int64_t now = m_clock.nowMs();
+    if (!m_silence.watching()) {
+        m_silence.watch(now);
+        return;
+    }
+    if (!m_silence.check(now))
+        return;
+    // A device that went away is in the ledger already, from when it went.
+    const std::int64_t quietMs = now - m_silence.quietSinceMs();
+    if (!m_lossNoted)
+        note(QStringLiteral("silence"), {{QStringLiteral("ms"), double(quietMs)}});
+    Q_EMIT silenceAlarmChanged(true, quietMs);
 }
 
 std::optional<std::int64_t> LiveSession::limitEnd() const
@@ -326,6 +355,7 @@ void LiveSession::step()
 
     if (ticked)
         emitStepChanges(lampsBefore, permBefore);
+    watchSilence();
 
     if (!m_running)
         return;
@@ -363,6 +393,7 @@ void LiveSession::pausedStep()
     }
     if (!std::exchange(m_wasPaused, true))
         note(QStringLiteral("pause"));
+    watchSilence();
     if (m_running && m_state.sessionStopped) {
         endSession();
         return;
@@ -437,6 +468,7 @@ void LiveSession::streamStep()
         m_readingTime = taken.toString(QStringLiteral("HH:mm:ss"));
         emitStepChanges(lampsBefore, permBefore);
     }
+    watchSilence();
     if (!m_running)
         return;
     if (end && m_clock.nowMs() >= *end)
@@ -457,6 +489,7 @@ void LiveSession::endSession()
         return;
     m_running = false;
     m_stepper.stop();
+    watchSilence();
     if (m_jumps > 0)
         Q_EMIT sequenceJumps(m_jumps, m_missed, m_jumpRecords);
     const bool scheduled = std::exchange(m_scheduled, false);
@@ -521,10 +554,15 @@ void LiveSession::takeEnvironment()
 {
     m_environmentBatch.clear();
     m_recorder.takeEnvironment(m_environmentBatch);
-    if (m_environmentBatch.empty())
+    addEnvironment(m_environmentBatch);
+}
+
+void LiveSession::addEnvironment(const std::vector<EnvironmentReading> &batch)
+{
+    if (batch.empty())
         return;
     const QDateTime now = m_clock.localNow();
-    for (const EnvironmentReading &e : m_environmentBatch) {
+    for (const EnvironmentReading &e : batch) {
         QJsonObject values;
         QJsonArray flagged;
         for (const auto &[name, value] : e.values) {
@@ -545,10 +583,12 @@ void LiveSession::recorderResponding(bool responding, const QString &why)
 {
     // The time it was away is the port's loss, not a stall as well.
     m_lastArrivalMs = -1;
-    if (responding)
+    if (responding) {
         note(QStringLiteral("port_back"));
-    else
+    } else {
         note(QStringLiteral("port_lost"), {{QStringLiteral("why"), why}});
+        m_lossNoted = recording();
+    }
 }
 
 } // namespace zelvane

@@ -3,6 +3,7 @@
 #include "engine/ChartTrace.h"
 #include "engine/LineRateCheck.h"
 #include "engine/MainState.h"
+#include "engine/SilenceAlarm.h"
 #include "engine/TimeScale.h"
 #include "engine/StartDialogs.h"
 #include "engine/Stepper.h"
@@ -45,6 +46,11 @@ inline const QString kSchedulerBusyText = QStringLiteral(QT_TRANSLATE_NOOP("zelv
 // the device keeps another, lineRateDiffers() says so once. Jumps in the
 // device's sequence numbers are counted, with the records they fell in, and
 // told by sequenceJumps() when the session ends.
+//
+// While it records (and is not paused), a session that takes no reading for
+// SilenceAlarm::kSilenceMs raises silenceAlarmChanged(true), and its next
+// reading lowers it; the ledger notes the silence unless it already holds
+// the device's loss.
 class LiveSession : public QObject
 {
     Q_OBJECT
@@ -82,6 +88,10 @@ public:
     // numbers, and the readings they left out where the numbers tell.
     long long sequenceJumpCount() const { return m_jumps; }
     long long missedReadings() const { return m_missed; }
+    // No reading for SilenceAlarm::kSilenceMs while recording.
+    bool silenceAlarm() const { return m_silence.on(); }
+    // Since when the session has taken nothing, while the alarm is on.
+    std::int64_t quietSinceMs() const { return m_silence.quietSinceMs(); }
     // The newest value of each quantity the device sent, by name.
     const QMap<QString, double> &latestEnvironment() const { return m_environment; }
     // The records being filled when they came (the first few), while recording.
@@ -110,6 +120,10 @@ public Q_SLOTS:
     // The recorder's device went silent or away, or came back: into the
     // recording's ledger.
     void recorderResponding(bool responding, const QString &why);
+    // Values of the surroundings as the recorder's own, from a device bound
+    // to this session's (SensorBinding): into the ledger while recording,
+    // and told.
+    void addEnvironment(const std::vector<zelvane::EnvironmentReading> &batch);
 
 Q_SIGNALS:
     void runningChanged(bool running);       // Start, Play, jumps, search, scroll bar
@@ -135,6 +149,10 @@ Q_SIGNALS:
     // it was taken, and the readings the device's numbering says never came
     // before it (0 none, -1 unknown). For outlets that follow the session.
     void readingTaken(int increspature, int marea, const QDateTime &taken, qint64 missedBefore);
+    // The recording has had no reading for SilenceAlarm::kSilenceMs (true),
+    // or has one again, is paused or has ended (false); `quietMs`: for how
+    // long it has had none.
+    void silenceAlarmChanged(bool on, qint64 quietMs);
 
 private:
     bool begin(bool recordingRequested, const RecordingRequest *recording);
@@ -155,6 +173,8 @@ private:
     void note(const QString &event, const QJsonObject &fields = {}, const QDateTime &at = {});
     // Environment values that arrived: into the ledger, and told.
     void takeEnvironment();
+    // Watches the recording's silence, raising or lowering the alarm.
+    void watchSilence();
     // When the session must end: a scheduled cycle's length, or the
     // duration box when it is ticked; none otherwise.
     std::optional<std::int64_t> limitEnd() const;
@@ -191,6 +211,8 @@ private:
     long long m_jumps = 0;
     long long m_missed = 0;
     QList<std::int32_t> m_jumpRecords;
+    SilenceAlarm m_silence;
+    bool m_lossNoted = false; // the ledger holds the device's loss since the last reading
 };
 
 } // namespace zelvane

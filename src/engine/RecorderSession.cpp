@@ -21,6 +21,7 @@ RecorderSession::RecorderSession(const QString &name, std::unique_ptr<Recorder> 
     });
     // Counters are told once per step, as the window's labels are pushed.
     connect(&m_session, &LiveSession::countersChanged, this, &RecorderSession::countersChanged);
+    connect(&m_session, &LiveSession::silenceAlarmChanged, this, &RecorderSession::silenceAlarmChanged);
     connect(&m_session, &LiveSession::runningChanged, this, &RecorderSession::tellActivity);
     connect(&m_session, &LiveSession::pauseChanged, this, &RecorderSession::tellActivity);
     connect(&m_control, &RecordingControl::recIndicatorChanged, this, &RecorderSession::tellActivity);

@@ -70,6 +70,8 @@ Q_SIGNALS:
     void activityChanged(zelvane::RecorderSession::Activity activity);
     // Readings or losses changed.
     void countersChanged();
+    // No reading for SilenceAlarm::kSilenceMs while recording, or one again.
+    void silenceAlarmChanged(bool on, qint64 quietMs);
 
 private:
     void tellActivity();

@@ -11,7 +11,10 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <cerrno>
 #include <deque>
+
+#include <poll.h>
 
 namespace zelvane {
 
@@ -43,6 +46,7 @@ struct SerialRecorder::Shared
     std::atomic<std::int64_t> lastValidAt{0};
     std::atomic<long long> linesRead{0};
     std::atomic<long long> linesSkipped{0};
+    std::atomic<bool> sensorOnly{false};
 };
 
 // Owns the port on its own thread: reads it as data comes, parses lines and
@@ -58,12 +62,16 @@ public:
     }
 
     // Empty when the port is open at `baud`, 8N1; the reason otherwise.
-    QString open(const QString &name, qint32 baud)
+    // `fresh`: a new start, whose waiting input was sent before anyone
+    // listened; on a reopen it is what the device sent since it came back.
+    QString open(const QString &name, qint32 baud, bool fresh)
     {
         close(false);
         m_name = name;
         m_port = new QSerialPort(this);
         m_port->setPortName(name);
+        // A bare name ("ttyUSB0") is one of /dev, as the port takes it.
+        m_systemPath = name.contains(u'/') ? name : QStringLiteral("/dev/") + name;
         if (!m_port->open(QIODevice::ReadWrite)) {
             const QString why = QCoreApplication::translate("zelvane::SerialRecorder", "Impossibile aprire la porta %1 del registratore: %2.")
                                     .arg(name, m_port->errorString());
@@ -79,8 +87,8 @@ public:
             close(false);
             return why;
         }
-        // Whatever waited in the port was sent before anyone listened.
-        m_port->clear(QSerialPort::Input);
+        if (fresh)
+            m_port->clear(QSerialPort::Input);
         connect(m_port, &QSerialPort::readyRead, this, &PortReader::readLines);
         connect(m_port, &QSerialPort::errorOccurred, this, &PortReader::portError);
         m_port->write("I?\n");
@@ -109,7 +117,7 @@ public:
                     m_shared->spoke = false;
                     m_shared->lost = false;
                 }
-                if (open(candidate, baud).isEmpty()) {
+                if (open(candidate, baud, false).isEmpty()) {
                     opened = true;
                     path = candidate;
                     break;
@@ -155,13 +163,40 @@ public:
             m_port->clearError();
     }
 
+    // See takeWaitingBeforeNoticeForTest().
+    void takeWaitingBeforeNotice()
+    {
+        if (!m_port || !m_port->isOpen())
+            return;
+        pollfd ready{int(m_port->handle()), POLLIN, 0};
+        if (::poll(&ready, 1, 2000) <= 0)
+            return;
+        // Queued now, it runs ahead of the port's own notice of the bytes in
+        // the next turn of the event loop, and leaves errno as a
+        // non-blocking read that found nothing would.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                readWaiting();
+                errno = EAGAIN;
+            },
+            Qt::QueuedConnection);
+    }
+
 private:
     void readLines()
     {
         const QByteArray bytes = m_port->readAll();
         const std::int64_t now = m_clock.nowMs();
         std::vector<TimedReading> readings;
+        m_environmentCame = false;
         m_shared->linesSkipped += m_lines.feed(bytes, [&](QByteArrayView line) { takeLine(line, readings); });
+        if (m_environmentCame && m_shared->sensorOnly) {
+            m_shared->lastValidAt = now;
+            QMutexLocker lock(&m_shared->mutex);
+            m_shared->spoke = true;
+            m_shared->changed.wakeAll();
+        }
         if (readings.empty())
             return;
         m_shared->lastValidAt = now;
@@ -219,6 +254,7 @@ private:
 
     void queueEnvironment(const QList<std::pair<QString, double>> &values)
     {
+        m_environmentCame = true;
         QMutexLocker lock(&m_shared->mutex);
         // A device that sends nothing else: a bound, as for the readings.
         if (m_shared->environment.size() < kQueueLimit)
@@ -233,6 +269,24 @@ private:
             return;
         if (!m_port || !m_port->isOpen())
             return;
+        // The port reports an error for any read that found nothing, as when
+        // its notice of bytes comes after another read took them (the
+        // silence check's, on a busy machine), and names whatever errno was
+        // left behind. Only the device itself says whether it went.
+        if (!deviceGone(int(m_port->handle()), m_systemPath)) {
+            m_port->clearError();
+            // A read that found nothing stops the port's notices of new bytes
+            // until the next read of the port: read now, what waits and
+            // what comes.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_port && m_port->isOpen())
+                        readLines();
+                },
+                Qt::QueuedConnection);
+            return;
+        }
         {
             QMutexLocker lock(&m_shared->mutex);
             if (m_shared->lost)
@@ -253,8 +307,10 @@ private:
     SerialRecorder *m_owner;
     QSerialPort *m_port = nullptr;
     QString m_name; // as the user gave it; the port shortens it
+    QString m_systemPath; // the device file the port opened
     LineSplitter m_lines;
     bool m_askedAfterFirstLine = false;
+    bool m_environmentCame = false; // in the bytes being read
     std::optional<std::uint64_t> m_sequence;
     std::uint64_t m_largestSequence = 0;
 };
@@ -285,6 +341,38 @@ SerialRecorder::~SerialRecorder()
     m_thread.wait();
 }
 
+bool SerialRecorder::deviceGone(int descriptor, const QString &path)
+{
+    if (descriptor < 0)
+        return true;
+    pollfd state{descriptor, POLLIN, 0};
+    int ready;
+    do
+        ready = ::poll(&state, 1, 0);
+    while (ready < 0 && errno == EINTR);
+    // A terminal whose device went (unplugged, or the far end of a pseudo-
+    // terminal closed) is hung up: reads end in EIO or nothing, for good.
+    if (ready < 0 || (state.revents & (POLLHUP | POLLERR | POLLNVAL)))
+        return true;
+    return !path.isEmpty() && !QFileInfo::exists(path);
+}
+
+void SerialRecorder::takeWaitingBeforeNoticeForTest()
+{
+    PortReader *reader = m_reader;
+    QMetaObject::invokeMethod(reader, [reader] { reader->takeWaitingBeforeNotice(); }, Qt::QueuedConnection);
+}
+
+void SerialRecorder::setSensorOnly(bool sensorOnly)
+{
+    m_shared->sensorOnly = sensorOnly;
+}
+
+bool SerialRecorder::sensorOnly() const
+{
+    return m_shared->sensorOnly;
+}
+
 bool SerialRecorder::hasReading() const
 {
     QMutexLocker lock(&m_shared->mutex);
@@ -303,7 +391,9 @@ long long SerialRecorder::linesSkipped() const
 
 void SerialRecorder::StartDevice()
 {
-    if (m_open)
+    // A device lost since it last spoke is being tried again already: a
+    // session that starts now waits for it as for any lost device.
+    if (m_open || m_retrying)
         return;
     m_failure.clear();
     m_latest.reset();
@@ -322,7 +412,7 @@ void SerialRecorder::StartDevice()
     }
     QString why;
     QMetaObject::invokeMethod(
-        m_reader, [&] { why = m_reader->open(m_portName, m_baud); }, Qt::BlockingQueuedConnection);
+        m_reader, [&] { why = m_reader->open(m_portName, m_baud, true); }, Qt::BlockingQueuedConnection);
     if (!why.isEmpty()) {
         fail(why);
         return;
@@ -564,7 +654,7 @@ void SerialRecorder::deviceLost(const QString &message)
         return;
     noticeSpeaking();
     // Nothing queued can reach a device that is gone.
-    if (m_everSpoke)
+    if (m_everSpoke || m_shared->sensorOnly)
         lose(message);
     else
         fail(message, false);
@@ -586,7 +676,9 @@ void SerialRecorder::checkSilence()
     if (m_clock.nowMs() - m_shared->lastValidAt < silenceLimit())
         return;
     noticeSpeaking();
-    if (m_everSpoke)
+    if (m_shared->sensorOnly)
+        lose(silenceMessage(m_portName, kSensorSilenceMs));
+    else if (m_everSpoke)
         lose(silenceMessage(m_portName, m_retrying ? silenceLimit() : kSilenceMs));
     else
         fail(silenceMessage(m_portName, silenceLimit()));
@@ -594,6 +686,8 @@ void SerialRecorder::checkSilence()
 
 std::int64_t SerialRecorder::silenceLimit() const
 {
+    if (m_shared->sensorOnly)
+        return kSensorSilenceMs;
     QMutexLocker lock(&m_shared->mutex);
     return m_shared->spoke ? kSilenceMs : kFirstLineMs;
 }

@@ -66,6 +66,14 @@ public:
     SerialRecorder(QString portName, qint32 baud, const Clock &clock, QObject *parent = nullptr);
     ~SerialRecorder() override;
 
+    // A device of the surroundings only: its environment lines are its signs
+    // of life, it may stay quiet for up to kSensorSilenceMs, and it is never
+    // given up: silent or lost, from the start or later, it is tried again
+    // every second. Set before StartDevice().
+    void setSensorOnly(bool sensorOnly);
+    bool sensorOnly() const;
+    static constexpr std::int64_t kSensorSilenceMs = 65000;
+
     // Opens the port at the baud rate, 8 data bits, no parity, one stop bit.
     void StartDevice() override;
     void StopDevice() override;
@@ -165,6 +173,14 @@ public:
     // The device's answer to "I?": "I <id>", the id up to 32 printable
     // ASCII characters; nothing for any other line.
     static std::optional<QString> parseIdentityLine(QByteArrayView line);
+    // Whether the device behind an open port `descriptor`, opened from the
+    // device file `path`, went away: hung up, or its file gone. A failed read
+    // alone does not say so.
+    static bool deviceGone(int descriptor, const QString &path);
+    // For tests: once bytes wait in the port, the port's thread takes them
+    // as the silence check does, in the same turn of its event loop as its
+    // own notice of them, which then finds nothing to read.
+    void takeWaitingBeforeNoticeForTest();
     // What failure() says of a device that sent no valid line for `ms`.
     static QString silenceMessage(const QString &portName, std::int64_t ms);
 

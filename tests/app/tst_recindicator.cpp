@@ -4,6 +4,7 @@
 #include "platform/AppPaths.h"
 #include "app/MainWindow.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,6 +55,30 @@ private slots:
         QCOMPARE(indicator->text(), QStringLiteral("REC on"));
         const QImage on = face();
         QVERIFY2(pixelsOf(on, qRgb(255, 0, 0)) > area / 2, "REC on is not on plain red");
+    }
+
+    // A recording without readings: a red line over the chart while it lasts,
+    // counting the seconds; nothing of it otherwise.
+    void silenceIsShownOverTheChart()
+    {
+        QTemporaryDir dir;
+        setProgramFolder(dir.path());
+        FakeClock clock;
+        ScriptedRecorder recorder;
+        ScriptedPrompts prompts;
+        prompts.answers = {false};
+        MainWindow form(recorder, clock, prompts);
+        form.load();
+        form.show();
+        auto *label = form.findChild<QLabel *>(QStringLiteral("silenceLabel"));
+        QVERIFY(label);
+        QVERIFY(!label->isVisible());
+        Q_EMIT form.session().silenceAlarmChanged(true, 10000);
+        QVERIFY(label->isVisible());
+        QCOMPARE(label->text(), QStringLiteral("Nessun dato da 10 s"));
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        Q_EMIT form.session().silenceAlarmChanged(false, 12000);
+        QVERIFY(!label->isVisible());
     }
 };
 

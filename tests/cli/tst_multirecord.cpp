@@ -5,10 +5,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
 #include <QProcess>
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+#include <thread>
 
 using namespace zelvane;
 using namespace zelvane::test;
@@ -59,6 +65,20 @@ private Q_SLOTS:
             << "record: B: Impossibile aprire la porta /nessuna/porta";
         QTest::newRow("port busy") << QStringList{"--recorder", "A=serial:PTY", "--recorder", "B=serial:HELD"} << 1
                                    << "record: B: Impossibile aprire la porta HELD";
+        QTest::newRow("sensor for no such recorder")
+            << QStringList{"--recorder", "A=simulated", "--recorder", "B=simulated", "--sensor", "serra=serial:PTY",
+                           "--sensor-for", "A,C"}
+            << 2 << "record: --sensor-for: no --recorder is named 'C'";
+        QTest::newRow("sensor on a recorder's port by a link")
+            << QStringList{"--recorder", "A=serial:PTY", "--sensor", "serra=serial:LINK"} << 2
+            << "record: sensor 'serra' is on the port of 'A' (serial:PTY@115200)";
+        QTest::newRow("sensor without a port") << QStringList{"--sensor", "serra=simulated"} << 2
+                                               << "record: --sensor needs NAME=serial:PORT, not 'serra=simulated'";
+        QTest::newRow("sensor-for without a sensor") << QStringList{"--recorder", "A=simulated", "--sensor-for", "A"}
+                                                     << 2 << "record: 1 --sensor-for for 0 --sensor";
+        QTest::newRow("sensor port missing")
+            << QStringList{"--recorder", "A=simulated", "--sensor", "serra=serial:/nessuna/porta"} << 1
+            << "record: sensor serra: Impossibile aprire la porta /nessuna/porta";
     }
     void refusesBeforeStarting()
     {
@@ -137,6 +157,48 @@ private Q_SLOTS:
         QCOMPARE(csv.readLine().trimmed(),
                  QByteArray("clock_utc,elapsed_s,Vaso_2__sud_increspatura_V,Vaso_2__sud_marea_V,"
                             "Pianta_A_increspatura_V,Pianta_A_marea_V"));
+    }
+
+    // A sensor of the surroundings bound to A: A's ledger carries its values
+    // as if A had sent them, B's does not.
+    void sensorValuesGoToTheBoundRecording()
+    {
+        QTemporaryDir dir;
+        RampDevice a(200, false);
+        PtyPair sensor;
+        std::atomic<bool> sending{true};
+        std::thread feeder([&] {
+            while (sending) {
+                sensor.write("E T=21.5 H=55\n");
+                QThread::msleep(100);
+            }
+        });
+        const CliRun run = runTool({"record", "--seconds", "2", "--rate", "200", "--out", dir.filePath("p.txt"),
+                                    "--recorder", "A=serial:" + a.pty.path(), "--recorder", "B=simulated", "--sensor",
+                                    "serra=serial:" + sensor.path(), "--sensor-for", "A"});
+        sending = false;
+        feeder.join();
+        a.stop();
+        QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.lines().size(), 2);
+        const auto envValues = [](const QString &recording) {
+            QList<QJsonObject> values;
+            QFile ledger(recording.chopped(4) + ".ledger");
+            if (!ledger.open(QIODevice::ReadOnly))
+                return values;
+            for (const QByteArray &line : ledger.readAll().split('\n')) {
+                const QJsonObject o = QJsonDocument::fromJson(line).object();
+                if (o.value("event").toString() == "env")
+                    values << o.value("values").toObject();
+            }
+            return values;
+        };
+        const QList<QJsonObject> onA = envValues(run.lines().at(0));
+        QVERIFY2(onA.size() >= 10, qPrintable(QString::number(onA.size())));
+        for (const QJsonObject &v : onA)
+            QCOMPARE(v, (QJsonObject{{"T", 21.5}, {"H", 55}}));
+        QCOMPARE(envValues(run.lines().at(1)), QList<QJsonObject>{});
     }
 
     // One device pulled out: the run names it and ends with 1, and the

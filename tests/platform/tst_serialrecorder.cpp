@@ -383,6 +383,32 @@ private Q_SLOTS:
         QCOMPARE(d.failures.count(), 0);
     }
 
+    // A read that finds nothing, its bytes taken a moment before by the
+    // silence check's own read, makes the port report an error with a stale
+    // errno: that is no unplug. Nothing is lost and the port goes on being
+    // read.
+    void emptyReadIsNoUnplug()
+    {
+        Device d;
+        QSignalSpy responding(&d.recorder, &SerialRecorder::respondingChanged);
+        QVERIFY(d.send("1:4,8\n", 1));
+        d.recorder.takeWaitingBeforeNoticeForTest();
+        QVERIFY(d.send("2:8,12\n", 2));
+        QVERIFY(d.send("3:12,16\n4:16,20\n", 4));
+        // A loss would be told through the event loop.
+        PtyPair::pumpUntil([] { return false; }, 200);
+        QCOMPARE(responding.count(), 0);
+        QVERIFY(d.recorder.isOpen());
+        std::vector<TimedReading> readings;
+        d.recorder.takeReadings(readings);
+        QCOMPARE(readings.size(), std::size_t(4));
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(Pair(readings[i].increspature, readings[i].marea), Pair(i + 1, i + 2));
+            QCOMPARE(readings[i].missedBefore, 0);
+        }
+        QCOMPARE(d.failures.count(), 0);
+    }
+
     void silentFromStartIsNoticedWithoutReads()
     {
         Device d;
@@ -426,8 +452,8 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(link));
         PtyPair second;
         QVERIFY(QFile::link(second.path(), link));
-        // The device sends as soon as it is powered; what it sent before the
-        // port opened again is not read.
+        // The device sends as soon as it is powered; what waits when the
+        // port opens again is what it sent since it came back.
         QElapsedTimer waited;
         waited.start();
         while (!recorder.responding() && waited.elapsed() < 5000) {

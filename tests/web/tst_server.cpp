@@ -105,6 +105,7 @@ private Q_SLOTS:
     void serveRecordsSeveralRecorders();
     void serveRefusesBadRecorderLists_data();
     void serveRefusesBadRecorderLists();
+    void serveRefusesAnExistingRecording();
 
 private:
     QTemporaryDir m_dir;
@@ -367,6 +368,28 @@ void ServerTest::serveRefusesBadRecorderLists()
     const QString err = QString::fromUtf8(serve.readAllStandardError());
     QVERIFY2(err.startsWith(reason) && err.count(u'\n') == 1, qPrintable(err));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+}
+
+// As `record` without --replace: refused before the server starts, and the
+// recording already there is left as it was.
+void ServerTest::serveRefusesAnExistingRecording()
+{
+    QTemporaryDir dir;
+    const QString taken = dir.filePath("prova_B.txt");
+    QFile file(taken);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("old") == 3);
+    file.close();
+    QProcess serve;
+    serve.start(QStringLiteral(ZELVANE_CLI), {"serve", "--listen", "127.0.0.1:0", "--out", dir.filePath("prova.txt"),
+                                              "--recorder", "A=simulated", "--recorder", "B=simulated"});
+    QVERIFY(serve.waitForFinished(10000));
+    QCOMPARE(serve.exitCode(), 1);
+    QCOMPARE(serve.readAllStandardOutput(), QByteArray());
+    QCOMPARE(QString::fromUtf8(serve.readAllStandardError()),
+             QStringLiteral("zelvane-cli: serve: %1 exists already\n").arg(taken));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"prova_B.txt"});
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("old"));
 }
 
 QTEST_GUILESS_MAIN(ServerTest)
