@@ -98,6 +98,7 @@ MainWindow::MainWindow(Recorder &recorder, Clock &clock, Prompts &prompts, QWidg
     wireSpectrum();
     wireExport();
     wireOverview();
+    wireEnvironment();
     wireLanguage();
     // The outlet to the greenhouse's MQTT broker: "MQTT..." in the tools menu, its state, its publisher.
     new MqttOutlet(*this, qobject_cast<QMenu *>(recorderAction->parent()), m_session, m_clock, m_recorder, m_state,

@@ -125,6 +125,10 @@ private:
     void wireTimeScale();
     void showScrollPosition(std::int32_t maximum, std::int32_t value);
 
+    // MainWindowEnvironment.cpp: the latest values of the plant's
+    // surroundings beside the chart while a session runs.
+    void wireEnvironment();
+
     // MainWindow.cpp
     void wireEngines();
     void wireControls();
@@ -259,6 +263,7 @@ private:
     ChartView *chartView = nullptr;
     QLineEdit *secondsPerScreenCaption = nullptr;
     QLineEdit *secondsPerSquareCaption = nullptr;
+    QLabel *environmentLabel = nullptr; // created with the first values a session gets
     QToolButton *tideChartButton = nullptr;
     QToolButton *schedulerButton = nullptr;
     QScrollBar *positionScrollBar = nullptr;
