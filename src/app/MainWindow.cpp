@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QThread>
 #include <QToolButton>
 
 namespace zelvane {
@@ -112,7 +113,12 @@ MainWindow::MainWindow(Recorder &recorder, Clock &clock, Prompts &prompts, QWidg
     setFixedSize(px(kWidthTwips), px(kHeightTwips));
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // An aligned export still writing finishes its file before the window goes.
+    if (m_alignedExport)
+        m_alignedExport->wait();
+}
 
 KnobsWindow *MainWindow::knobWindow()
 {

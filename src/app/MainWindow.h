@@ -29,6 +29,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollBar;
+class QThread;
 class QToolButton;
 
 namespace zelvane {
@@ -178,6 +179,9 @@ private:
     // With a recording given, no dialog asks for one; events go into EDF+.
     void exportRecording(bool edf, const QString &recordingPath = {}, const std::vector<ExportEvent> &events = {});
     QPointer<ExportJob> m_exportJob;
+    // Several recordings on one time axis, written on a thread of its own.
+    void exportAlignedRecordings(bool edf, const QStringList &recordings);
+    QPointer<QThread> m_alignedExport;
 
     // MainWindowOverview.cpp: the overview strip and the events, each in a window
     // of its own from the menu "Strumenti".
