@@ -369,6 +369,30 @@
         <source>cerca gli eventi di un&apos;altra registrazione; quella corrente resta la stessa</source>
         <translation>finds the events of another recording; the current one stays as it is</translation>
     </message>
+    <message>
+        <source>doppio clic: riproduci la registrazione da questo punto</source>
+        <translation>double click: play the recording from this point</translation>
+    </message>
+    <message>
+        <source>Registro: %1</source>
+        <translation>Ledger: %1</translation>
+    </message>
+    <message>
+        <source>Nessun registro accanto alla registrazione: perdite, stalli e luce non sono noti.</source>
+        <translation>No ledger beside the recording: losses, stalls and light are not known.</translation>
+    </message>
+    <message>
+        <source>Dal registro: perdite %1, letture perse %2, stalli %3, passaggi di luce %4.</source>
+        <translation>From the ledger: losses %1, readings lost %2, stalls %3, light steps %4.</translation>
+    </message>
+    <message>
+        <source> Alcune letture perse non sono contate.</source>
+        <translation> Some lost readings are not counted.</translation>
+    </message>
+    <message>
+        <source> Registro letto fino alla riga %1.</source>
+        <translation> Ledger read up to line %1.</translation>
+    </message>
 </context>
 <context>
     <name>zelvane::FileIO</name>
@@ -563,6 +587,29 @@
     <message>
         <source>Impossibile salvare la scelta della lingua in %1: %2.</source>
         <translation>Could not save the choice of language in %1: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::LedgerEventTableModel</name>
+    <message>
+        <source>luce accesa: %1 → %2 lx</source>
+        <translation>light on: %1 → %2 lx</translation>
+    </message>
+    <message>
+        <source>luce spenta: %1 → %2 lx</source>
+        <translation>light off: %1 → %2 lx</translation>
+    </message>
+    <message>
+        <source>Ora</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Evento</source>
+        <translation>Event</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>Record</translation>
     </message>
 </context>
 <context>
@@ -948,6 +995,36 @@ Warning: %1.</translation>
         <source>Nessun dato da %1 s</source>
         <translation>No data for %1 s</translation>
     </message>
+    <message>
+        <source>ultimi valori dell&apos;ambiente della pianta: temperatura (T), umidità relativa (H), luce (L); (?) segna un valore fuori misura</source>
+        <translation>latest values of the plant&apos;s surroundings: temperature (T), relative humidity (H), light (L); (?) marks a value out of range</translation>
+    </message>
+    <message>
+        <source>Più registrazioni insieme si esportano in CSV: scegliere &quot;Esporta CSV...&quot;.</source>
+        <translation>Several recordings together are exported as CSV: choose &quot;Export CSV...&quot;.</translation>
+    </message>
+    <message>
+        <source>Esportazione di %1 registrazioni in corso...</source>
+        <translation>Exporting %1 recordings...</translation>
+    </message>
+    <message>
+        <source>Esportazione completata: %1
+%2 righe su un solo asse dei tempi, una ogni %3 ms.</source>
+        <translation>Export complete: %1
+%2 rows on one time axis, one every %3 ms.</translation>
+    </message>
+    <message>
+        <source>%1 (%2): allineata con il registro (%3 letture)</source>
+        <translation>%1 (%2): aligned by its ledger (%3 readings)</translation>
+    </message>
+    <message>
+        <source>%1 (%2): senza registro, allineata con i soli timbri al secondo (%3 letture)</source>
+        <translation>%1 (%2): no ledger, aligned by its whole-second stamps only (%3 readings)</translation>
+    </message>
+    <message>
+        <source>, %1 senza una riga propria</source>
+        <translation>, %1 without a row of their own</translation>
+    </message>
 </context>
 <context>
     <name>zelvane::MarkCommands</name>
@@ -1179,6 +1256,10 @@ Warning: %1.</translation>
         <source>clic: vai a quel punto della registrazione; rotella: ingrandisci o riduci</source>
         <translation>click: go to that point of the recording; wheel: zoom in or out</translation>
     </message>
+    <message>
+        <source>... e altri %1</source>
+        <translation>... and %1 more</translation>
+    </message>
 </context>
 <context>
     <name>zelvane::OverviewWindow</name>
@@ -1209,6 +1290,30 @@ Warning: %1.</translation>
     <message>
         <source>mostra un&apos;altra registrazione; quella corrente resta la stessa</source>
         <translation>shows another recording; the current one stays as it is</translation>
+    </message>
+    <message>
+        <source>1 lettura persa</source>
+        <translation>1 reading lost</translation>
+    </message>
+    <message>
+        <source>%1 letture perse</source>
+        <translation>%1 readings lost</translation>
+    </message>
+    <message>
+        <source> e altre non contate</source>
+        <translation> and others not counted</translation>
+    </message>
+    <message>
+        <source>&lt;span style=&quot;color:%1&quot;&gt;&amp;#9632;&lt;/span&gt; perdite: %2 (%3)</source>
+        <translation>&lt;span style=&quot;color:%1&quot;&gt;&amp;#9632;&lt;/span&gt; losses: %2 (%3)</translation>
+    </message>
+    <message>
+        <source>registro letto fino alla riga %1</source>
+        <translation>ledger read up to line %1</translation>
+    </message>
+    <message>
+        <source>&lt;span style=&quot;color:%1&quot;&gt;&amp;#9660;&lt;/span&gt; stalli della lettura: %2</source>
+        <translation>&lt;span style=&quot;color:%1&quot;&gt;&amp;#9660;&lt;/span&gt; reading stalls: %2</translation>
     </message>
 </context>
 <context>
@@ -1519,6 +1624,41 @@ Whole records kept in %2: %3 (header included).%4</translation>
     </message>
 </context>
 <context>
+    <name>zelvane::RecordingLedger</name>
+    <message>
+        <source>il file %1 è vuoto</source>
+        <translation>the file %1 is empty</translation>
+    </message>
+    <message>
+        <source>il file %1 non dice a quante letture al secondo fu registrato</source>
+        <translation>the file %1 does not say how many readings a second it was recorded at</translation>
+    </message>
+    <message>
+        <source>numerazione tornata indietro: letture perse non note</source>
+        <translation>numbering went back: readings lost unknown</translation>
+    </message>
+    <message>
+        <source>letture perse: %1</source>
+        <translation>readings lost: %1</translation>
+    </message>
+    <message>
+        <source>stallo della lettura: %1 s</source>
+        <translation>reading stalled: %1 s</translation>
+    </message>
+    <message>
+        <source>registratore perso</source>
+        <translation>recorder lost</translation>
+    </message>
+    <message>
+        <source>registratore ritrovato dopo %1 s: circa %2 letture mancanti</source>
+        <translation>recorder back after %1 s: about %2 readings missing</translation>
+    </message>
+    <message>
+        <source>registratore ritrovato</source>
+        <translation>recorder back</translation>
+    </message>
+</context>
+<context>
     <name>zelvane::RecordingNotes</name>
     <message>
         <source>Impossibile leggere le note: </source>
@@ -1574,6 +1714,10 @@ Whole records kept in %2: %3 (header included).%4</translation>
         <source>Tempo</source>
         <translation>Time</translation>
     </message>
+    <message>
+        <source>%1 (%2, record %3)</source>
+        <translation>%1 (%2, record %3)</translation>
+    </message>
 </context>
 <context>
     <name>zelvane::RecordingViewerWindow</name>
@@ -1592,6 +1736,30 @@ Whole records kept in %2: %3 (header included).%4</translation>
     <message>
         <source>Impossibile leggere %1: %2</source>
         <translation>Could not read %1: %2</translation>
+    </message>
+    <message>
+        <source>1 lettura persa</source>
+        <translation>1 reading lost</translation>
+    </message>
+    <message>
+        <source>%1 letture perse</source>
+        <translation>%1 readings lost</translation>
+    </message>
+    <message>
+        <source> e altre non contate</source>
+        <translation> and others not counted</translation>
+    </message>
+    <message>
+        <source>%1 perdite: %2 (%3)</source>
+        <translation>%1 losses: %2 (%3)</translation>
+    </message>
+    <message>
+        <source>%1 stalli: %2</source>
+        <translation>%1 stalls: %2</translation>
+    </message>
+    <message>
+        <source>Dal registro: %1. Il dettaglio è nel suggerimento della riga.</source>
+        <translation>From the ledger: %1. The details are in the row&apos;s tooltip.</translation>
     </message>
 </context>
 <context>

@@ -48,6 +48,15 @@ EventsWindow::EventsWindow(Prompts &prompts, double fullScaleVolt, QWidget *pare
     countLabel = named(new QLabel(this), "countLabel");
     saveCsvButton = named(new QPushButton(tr("Salva CSV..."), this), "saveCsvButton");
     exportEdfButton = named(new QPushButton(tr("Esporta EDF+ con eventi..."), this), "exportEdfButton");
+    ledgerLabel = named(new QLabel(this), "ledgerLabel");
+    ledgerLabel->setWordWrap(true);
+    ledgerTable = named(new QTableView(this), "ledgerTable");
+    ledgerTable->setModel(&m_ledgerModel);
+    ledgerTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ledgerTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ledgerTable->verticalHeader()->hide();
+    ledgerTable->horizontalHeader()->setStretchLastSection(true);
+    ledgerTable->setToolTip(tr("doppio clic: riproduci la registrazione da questo punto"));
     for (QPushButton *b : {openButton, searchButton, saveCsvButton, exportEdfButton})
         b->setAutoDefault(false);
 
@@ -84,7 +93,9 @@ EventsWindow::EventsWindow(Prompts &prompts, double fullScaleVolt, QWidget *pare
     layout->addWidget(searchButton);
     layout->addWidget(eventTable, 1);
     layout->addLayout(buttons);
-    resize(820, 520);
+    layout->addWidget(ledgerLabel);
+    layout->addWidget(ledgerTable, 1);
+    resize(820, 680);
 
     connect(openButton, &QPushButton::clicked, this, [this] {
         const FileChoice choice = m_prompts.openFile(kRecordingFilter, m_path);
@@ -105,6 +116,10 @@ EventsWindow::EventsWindow(Prompts &prompts, double fullScaleVolt, QWidget *pare
         if (source.isValid())
             Q_EMIT playFrom(m_path, m_model.events()[std::size_t(source.row())].record);
     });
+    connect(ledgerTable, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            Q_EMIT playFrom(m_path, m_ledgerModel.rows()[std::size_t(index.row())].record);
+    });
     setRecording({});
 }
 
@@ -116,6 +131,34 @@ void EventsWindow::setRecording(const QString &path)
     fileLabel->setText(path.isEmpty() ? tr("Nessuna registrazione scelta.")
                                     : tr("Registrazione: %1").arg(QDir::toNativeSeparators(path)));
     countLabel->clear();
+    readLedger();
+}
+
+void EventsWindow::readLedger()
+{
+    RecordingLedger ledger;
+    QString error;
+    if (m_path.isEmpty() || !ledger.updateFromFile(m_path, &error)) {
+        m_ledgerModel.setLedger({});
+        ledgerLabel->setText(m_path.isEmpty() ? QString() : tr("Registro: %1").arg(error));
+        return;
+    }
+    m_ledgerModel.setLedger(ledger);
+    ledgerTable->resizeColumnsToContents();
+    if (!ledger.exists()) {
+        ledgerLabel->setText(tr("Nessun registro accanto alla registrazione: perdite, stalli e luce non sono noti."));
+        return;
+    }
+    QString text = tr("Dal registro: perdite %1, letture perse %2, stalli %3, passaggi di luce %4.")
+                       .arg(ledger.losses())
+                       .arg(ledger.lostReadings())
+                       .arg(ledger.stalls())
+                       .arg(ledger.lightSteps().size());
+    if (ledger.lostUnknown())
+        text += tr(" Alcune letture perse non sono contate.");
+    if (ledger.damagedLine() > 0)
+        text += tr(" Registro letto fino alla riga %1.").arg(ledger.damagedLine());
+    ledgerLabel->setText(text);
 }
 
 bool EventsWindow::readRule(EventRule &rule)

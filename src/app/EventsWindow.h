@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EventTableModel.h"
+#include "engine/LedgerEventTableModel.h"
 #include "platform/Prompts.h"
 
 #include <QWidget>
@@ -18,7 +19,8 @@ namespace zelvane {
 // recording (any one, "Apri..." chooses another without making it the
 // current recording), listed in a sortable table. A double-click asks to play from
 // the event's record; the list can be saved as CSV or written with the
-// recording into EDF+.
+// recording into EDF+. Below, what the recording's ledger tells: readings
+// lost, stalls and light steps, listed as soon as the recording is chosen.
 class EventsWindow : public QWidget
 {
     Q_OBJECT
@@ -29,6 +31,7 @@ public:
     void setRecording(const QString &path);
     QString recording() const { return m_path; }
     EventTableModel &model() { return m_model; }
+    LedgerEventTableModel &ledgerModel() { return m_ledgerModel; }
 
 public Q_SLOTS:
     void search();   // "Cerca eventi"
@@ -40,12 +43,14 @@ Q_SIGNALS:
 
 private:
     bool readRule(EventRule &rule);
+    void readLedger();
 
     Prompts &m_prompts;
     double m_fullScaleVolt;
     QString m_path;
     EventTableModel m_model;
     QSortFilterProxyModel *m_sorted = nullptr;
+    LedgerEventTableModel m_ledgerModel;
 
     QLabel *fileLabel = nullptr;
     QPushButton *openButton = nullptr;
@@ -59,6 +64,8 @@ private:
     QLabel *countLabel = nullptr;
     QPushButton *saveCsvButton = nullptr;
     QPushButton *exportEdfButton = nullptr;
+    QLabel *ledgerLabel = nullptr;
+    QTableView *ledgerTable = nullptr;
 };
 
 } // namespace zelvane

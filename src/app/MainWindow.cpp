@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QThread>
 #include <QToolButton>
 
 namespace zelvane {
@@ -98,6 +99,7 @@ MainWindow::MainWindow(Recorder &recorder, Clock &clock, Prompts &prompts, QWidg
     wireSpectrum();
     wireExport();
     wireOverview();
+    wireEnvironment();
     wireLanguage();
     // The outlet to the greenhouse's MQTT broker: "MQTT..." in the tools menu, its state, its publisher.
     new MqttOutlet(*this, qobject_cast<QMenu *>(recorderAction->parent()), m_session, m_clock, m_recorder, m_trace,
@@ -111,7 +113,12 @@ MainWindow::MainWindow(Recorder &recorder, Clock &clock, Prompts &prompts, QWidg
     setFixedSize(px(kWidthTwips), px(kHeightTwips));
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // An aligned export still writing finishes its file before the window goes.
+    if (m_alignedExport)
+        m_alignedExport->wait();
+}
 
 KnobsWindow *MainWindow::knobWindow()
 {

@@ -30,6 +30,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollBar;
+class QThread;
 class QToolButton;
 
 namespace zelvane {
@@ -130,6 +131,10 @@ private:
     void wireTimeScale();
     void showScrollPosition(std::int32_t maximum, std::int32_t value);
 
+    // MainWindowEnvironment.cpp: the latest values of the plant's
+    // surroundings beside the chart while a session runs.
+    void wireEnvironment();
+
     // MainWindow.cpp
     void wireEngines();
     void wireControls();
@@ -179,6 +184,9 @@ private:
     // With a recording given, no dialog asks for one; events go into EDF+.
     void exportRecording(bool edf, const QString &recordingPath = {}, const std::vector<ExportEvent> &events = {});
     QPointer<ExportJob> m_exportJob;
+    // Several recordings on one time axis, written on a thread of its own.
+    void exportAlignedRecordings(bool edf, const QStringList &recordings);
+    QPointer<QThread> m_alignedExport;
 
     // MainWindowOverview.cpp: the overview strip and the events, each in a window
     // of its own from the menu "Strumenti".
@@ -266,6 +274,7 @@ private:
     ChartView *chartView = nullptr;
     QLineEdit *secondsPerScreenCaption = nullptr;
     QLineEdit *secondsPerSquareCaption = nullptr;
+    QLabel *environmentLabel = nullptr; // created with the first values a session gets
     QToolButton *tideChartButton = nullptr;
     QToolButton *schedulerButton = nullptr;
     QScrollBar *positionScrollBar = nullptr;

@@ -2,6 +2,7 @@
 // EDF+..." of the menu "File") and the box "Vai a" of the frame "Lettura
 // registrazione".
 
+#include "engine/AlignedExport.h"
 #include "engine/ExportJob.h"
 #include "core/FullScale.h"
 #include "engine/NotesExport.h"
@@ -14,6 +15,9 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QThread>
+
+#include <memory>
 
 namespace zelvane {
 
@@ -28,13 +32,21 @@ void MainWindow::wireExport()
 
 void MainWindow::exportRecording(bool edf, const QString &recordingPath, const std::vector<ExportEvent> &events)
 {
-    if (m_exportJob) {
+    if (m_exportJob || m_alignedExport) {
         m_prompts.message(tr("Un'esportazione è già in corso: attendere che finisca."));
         return;
     }
-    const FileChoice recording = recordingPath.isEmpty()
-                                     ? m_prompts.openFile(tr("Text files (*.TXT)|*.txt"), currentRecording().path())
-                                     : FileChoice{recordingPath, QFileInfo(recordingPath).fileName()};
+    FileChoice recording{recordingPath, QFileInfo(recordingPath).fileName()};
+    if (recordingPath.isEmpty()) {
+        // Several recordings chosen go into one file on one time axis.
+        const QStringList chosen = m_prompts.openFiles(tr("Text files (*.TXT)|*.txt"), currentRecording().path());
+        if (chosen.size() > 1) {
+            exportAlignedRecordings(edf, chosen);
+            return;
+        }
+        if (!chosen.isEmpty())
+            recording = FileChoice{chosen.first(), QFileInfo(chosen.first()).fileName()};
+    }
     if (recording.cancelled())
         return;
     const QFileInfo info(recording.fileName);
@@ -114,6 +126,76 @@ void MainWindow::exportRecording(bool edf, const QString &recordingPath, const s
             text += tr("\nAttenzione: %1.").arg(summary.warning);
         m_prompts.message(text, {}, summary.warning.isEmpty() ? Prompts::Icon::Information : Prompts::Icon::Warning);
     });
+}
+
+void MainWindow::exportAlignedRecordings(bool edf, const QStringList &recordings)
+{
+    if (edf) {
+        m_prompts.message(tr("Più registrazioni insieme si esportano in CSV: scegliere \"Esporta CSV...\"."));
+        return;
+    }
+    const QFileInfo first(recordings.first());
+    const FileChoice target = m_prompts.saveFile(tr("File CSV (*.csv)|*.csv"),
+                                                 first.absolutePath() + u'/' + first.completeBaseName()
+                                                     + QStringLiteral("_allineate.csv"));
+    if (target.cancelled())
+        return;
+
+    struct Outcome
+    {
+        bool ok = false;
+        AlignedSummary summary;
+        QString error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const double fullScaleVolt = double(kFullScaleVolt);
+    const QString out = target.fileName;
+    // Off the window's thread: a long export must not hold up a session
+    // that is recording meanwhile. It touches nothing but its own files.
+    QThread *worker = QThread::create([recordings, out, fullScaleVolt, outcome] {
+        outcome->ok = exportAligned(recordings, out, fullScaleVolt, &outcome->summary, &outcome->error);
+    });
+    m_alignedExport = worker;
+    exportCsvAction->setEnabled(false);
+    exportEdfAction->setEnabled(false);
+
+    // It cannot be stopped half-way: the progress only says it is running.
+    auto *progress = new QProgressDialog(tr("Esportazione di %1 registrazioni in corso...").arg(recordings.size()),
+                                         QString(), 0, 0, this);
+    progress->setObjectName(QStringLiteral("exportProgress"));
+    progress->setWindowTitle(QStringLiteral("Zelvane"));
+    progress->setWindowModality(Qt::NonModal);
+    progress->setMinimumDuration(0);
+    progress->show();
+
+    connect(worker, &QThread::finished, this, [this, worker, progress, outcome, out] {
+        worker->deleteLater();
+        progress->deleteLater();
+        exportCsvAction->setEnabled(true);
+        exportEdfAction->setEnabled(true);
+        if (!outcome->ok) {
+            m_prompts.message(outcome->error, {}, Prompts::Icon::Warning);
+            return;
+        }
+        const AlignedSummary &summary = outcome->summary;
+        QString text = tr("Esportazione completata: %1\n%2 righe su un solo asse dei tempi, una ogni %3 ms.")
+                           .arg(QDir::toNativeSeparators(out))
+                           .arg(summary.rows)
+                           .arg(formatNumber(summary.stepMs));
+        bool stampsOnly = false;
+        for (const AlignedSource &s : summary.sources) {
+            text += u'\n'
+                    + (s.ledger ? tr("%1 (%2): allineata con il registro (%3 letture)")
+                                : tr("%1 (%2): senza registro, allineata con i soli timbri al secondo (%3 letture)"))
+                          .arg(s.name, QFileInfo(s.path).fileName())
+                          .arg(s.readings);
+            if (s.unplaced > 0)
+                text += tr(", %1 senza una riga propria").arg(s.unplaced);
+            stampsOnly = stampsOnly || !s.ledger;
+        }
+        m_prompts.message(text, {}, stampsOnly ? Prompts::Icon::Warning : Prompts::Icon::Information);
+    });
+    worker->start();
 }
 
 } // namespace zelvane

@@ -1,7 +1,9 @@
 #include "app/OverviewStrip.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -23,7 +25,9 @@ bool OverviewStrip::open(const QString &path, QString *error)
     if (!overview->load(path, error))
         return false;
     m_overview = std::move(overview);
+    m_ledger = {};
     m_loaded = true;
+    readLedger();
     m_view = OverviewView::whole(*m_overview);
     m_dirty = true;
     update();
@@ -39,6 +43,7 @@ bool OverviewStrip::refresh(QString *error)
     const qint64 added = m_overview->refresh(error);
     if (added < 0)
         return false;
+    readLedger();
     if (added > 0) {
         m_view = m_view.followed(before, *m_overview);
         m_dirty = true;
@@ -46,6 +51,16 @@ bool OverviewStrip::refresh(QString *error)
         Q_EMIT viewChanged();
     }
     return true;
+}
+
+void OverviewStrip::readLedger()
+{
+    // The ledger is a companion: without it, or damaged, the strip shows the readings alone.
+    if (m_ledger.update(m_overview->path(), m_overview->rate(), m_overview->readings())) {
+        m_dirty = true;
+        update();
+        Q_EMIT ledgerChanged();
+    }
 }
 
 void OverviewStrip::setView(const OverviewView &view)
@@ -80,7 +95,7 @@ void OverviewStrip::paintEvent(QPaintEvent *)
         m_picture = QImage(size(), QImage::Format_RGB32);
         // A failed read of the readings in view leaves their columns empty;
         // the next change of view tries again.
-        drawOverview(m_picture, *m_overview, m_view, m_style);
+        drawOverview(m_picture, *m_overview, m_view, m_style, nullptr, &m_ledger);
         m_dirty = false;
     }
     painter.drawImage(0, 0, m_picture);
@@ -105,6 +120,50 @@ double OverviewStrip::showHovered(double x)
         Q_EMIT hovered(m_overview->clockMs(std::floor(m_view.readingAt(x, width()))),
                        m_view.recordAt(*m_overview, x, width()));
     return x;
+}
+
+QString OverviewStrip::ledgerTipAt(QPoint at) const
+{
+    if (!m_loaded || m_overview->dataRecords() == 0)
+        return {};
+    const int w = width();
+    QStringList lines;
+    // Marks are a pixel wide: a few either side still point at one.
+    for (const LedgerMark &mark : m_ledger.marks()) {
+        const double x = m_view.xOf(double(mark.reading), w);
+        if (std::abs(x - at.x()) <= 3)
+            lines << QStringLiteral("%1  %2").arg(mark.time.toLocalTime().toString(QStringLiteral("hh:mm:ss")),
+                                                  mark.text());
+    }
+    const OverviewLayout layout(size(), int(m_ledger.environment().size()));
+    if (lines.isEmpty()) {
+        for (std::size_t i = 0; i < layout.environment.size(); ++i) {
+            if (!layout.environment[i].contains(at))
+                continue;
+            const EnvironmentTrace &trace = m_ledger.environment()[i];
+            const std::optional<double> value = environmentValueAt(trace, m_view.readingAt(at.x(), w));
+            lines << (value ? environmentValueText(trace.name, *value) : trace.name);
+        }
+    }
+    // Beyond a dozen, the list says no more than the legend.
+    constexpr int kMostLines = 12;
+    if (lines.size() > kMostLines) {
+        const qsizetype more = lines.size() - kMostLines;
+        lines = lines.mid(0, kMostLines);
+        lines << tr("... e altri %1").arg(more);
+    }
+    return lines.join(u'\n');
+}
+
+bool OverviewStrip::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QString tip = ledgerTipAt(help->pos());
+        QToolTip::showText(help->globalPos(), tip.isEmpty() ? toolTip() : tip, this);
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void OverviewStrip::mousePressEvent(QMouseEvent *event)

@@ -27,6 +27,8 @@ public:
     // when it showed it.
     bool refresh(QString *error);
     RecordingOverview &overview() { return *m_overview; }
+    // The recording's ledger: losses, stalls and surroundings, drawn on the strip.
+    const RecordingLedger &ledger() const { return m_ledger; }
     const OverviewView &view() const { return m_view; }
     void setView(const OverviewView &view);
     void showWhole();
@@ -39,8 +41,11 @@ Q_SIGNALS:
     // The moment and record under the mouse, for a label beside the strip.
     void hovered(qint64 clockMs, qint64 record);
     void viewChanged();
+    // The ledger was read again and shows something new.
+    void ledgerChanged();
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -51,10 +56,15 @@ private:
     void seekAt(double x);
     // Tells what lies under x (clamped into the strip); returns the x used.
     double showHovered(double x);
+    // What the ledger says at a point of the strip, for its tool tip; empty
+    // where it says nothing.
+    QString ledgerTipAt(QPoint at) const;
+    void readLedger();
 
     std::unique_ptr<RecordingOverview> m_overview = std::make_unique<RecordingOverview>();
     OverviewView m_view;
     OverviewStyle m_style;
+    RecordingLedger m_ledger;
     QImage m_picture;
     bool m_dirty = true;
     bool m_loaded = false;

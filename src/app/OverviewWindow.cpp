@@ -21,6 +21,10 @@ OverviewWindow::OverviewWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     rangeLabel = new QLabel(this);
     pointerLabel = new QLabel(this);
     pointerLabel->setObjectName(QStringLiteral("pointerLabel"));
+    ledgerLabel = new QLabel(this);
+    ledgerLabel->setObjectName(QStringLiteral("ledgerLabel"));
+    ledgerLabel->setTextFormat(Qt::RichText);
+    ledgerLabel->hide();
     wholeButton = new QPushButton(tr("Tutta la registrazione"), this);
     wholeButton->setObjectName(QStringLiteral("wholeButton"));
     wholeButton->setAutoDefault(false);
@@ -39,12 +43,14 @@ OverviewWindow::OverviewWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_strip, 1);
+    layout->addWidget(ledgerLabel);
     layout->addLayout(bottom);
     resize(1200, 260);
 
     connect(wholeButton, &QPushButton::clicked, m_strip, &OverviewStrip::showWhole);
     connect(openButton, &QPushButton::clicked, this, &OverviewWindow::otherRecordingRequested);
     connect(m_strip, &OverviewStrip::viewChanged, this, &OverviewWindow::showRange);
+    connect(m_strip, &OverviewStrip::ledgerChanged, this, &OverviewWindow::showLedger);
     connect(m_strip, &OverviewStrip::hovered, this, [this](qint64 clockMs, qint64 record) {
         pointerLabel->setText(QStringLiteral("%1  -  record %2").arg(eventTimeText(clockMs).left(19)).arg(record));
     });
@@ -71,6 +77,7 @@ bool OverviewWindow::open(const QString &path, QString *error)
     m_path = path;
     fileLabel->setText(QDir::toNativeSeparators(path));
     showRange();
+    showLedger();
     m_growth.start();
     return true;
 }
@@ -91,6 +98,38 @@ void OverviewWindow::showRange()
     if (!o.pauses().empty())
         text += tr("  -  pause: %1").arg(o.pauses().size());
     rangeLabel->setText(text);
+}
+
+void OverviewWindow::showLedger()
+{
+    const RecordingLedger &ledger = m_strip->ledger();
+    // Each quantity of the surroundings takes a lane: the window grows so
+    // that the signals keep their height.
+    const int lanes = int(ledger.environment().size());
+    if (lanes > m_environmentLanes) {
+        resize(width(), height() + 45 * (lanes - m_environmentLanes));
+        m_environmentLanes = lanes;
+    }
+    const OverviewStyle &style = m_strip->style();
+    QStringList parts;
+    if (ledger.losses() > 0) {
+        QString lost = ledger.lostReadings() == 1 ? tr("1 lettura persa")
+                                                  : tr("%1 letture perse").arg(ledger.lostReadings());
+        if (ledger.lostUnknown())
+            lost += tr(" e altre non contate");
+        parts << tr("<span style=\"color:%1\">&#9632;</span> perdite: %2 (%3)")
+                     .arg(style.loss.name())
+                     .arg(ledger.losses())
+                     .arg(lost);
+    }
+    if (ledger.stalls() > 0)
+        parts << tr("<span style=\"color:%1\">&#9660;</span> stalli della lettura: %2")
+                     .arg(style.stall.name())
+                     .arg(ledger.stalls());
+    if (ledger.damagedLine() > 0)
+        parts << tr("registro letto fino alla riga %1").arg(ledger.damagedLine());
+    ledgerLabel->setVisible(!parts.isEmpty());
+    ledgerLabel->setText(parts.join(QStringLiteral("&nbsp;&nbsp;&nbsp;")));
 }
 
 } // namespace zelvane

@@ -36,11 +36,14 @@ Q_SIGNALS:
 
 private:
     void showRange();
+    void showLedger();
 
     OverviewStrip *m_strip = nullptr;
     QLabel *fileLabel = nullptr;
     QLabel *rangeLabel = nullptr;
     QLabel *pointerLabel = nullptr;
+    QLabel *ledgerLabel = nullptr; // the legend of the losses and stalls drawn
+    int m_environmentLanes = 0;
     QPushButton *wholeButton = nullptr;
     QPushButton *openButton = nullptr;
     QTimer m_growth;

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -16,6 +18,34 @@
 #include <utility>
 
 namespace zelvane {
+
+namespace {
+
+// Rows where readings were lost, or the reading path stalled, stand out.
+const QColor kLossRow(255, 200, 235);
+const QColor kStallRow(200, 225, 255);
+
+class MarkedRows : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::BackgroundRole)
+            return QIdentityProxyModel::data(index, role);
+        const QVariant kind = QIdentityProxyModel::data(index, RecordingTableModel::MarkRole);
+        if (!kind.isValid())
+            return {};
+        return kind.toInt() == LedgerMark::Loss ? kLossRow : kStallRow;
+    }
+};
+
+QString swatch(const QColor &colour)
+{
+    return QStringLiteral("<span style=\"background-color:%1\">&nbsp;&nbsp;&nbsp;&nbsp;</span>").arg(colour.name());
+}
+
+} // namespace
 
 RecordingViewerWindow::RecordingViewerWindow(Prompts &prompts, std::function<double()> fullScaleVolt, QWidget *parent)
     : QWidget(parent, Qt::Window)
@@ -41,7 +71,14 @@ RecordingViewerWindow::RecordingViewerWindow(Prompts &prompts, std::function<dou
     // which keeps millions of them as quick as a hundred.
     sampleTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     sampleTable->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-    sampleTable->setModel(&m_model);
+    auto *marked = new MarkedRows(this);
+    marked->setSourceModel(&m_model);
+    sampleTable->setModel(marked);
+
+    ledgerLabel = new QLabel(this);
+    ledgerLabel->setObjectName(QStringLiteral("ledgerLabel"));
+    ledgerLabel->setTextFormat(Qt::RichText);
+    ledgerLabel->hide();
 
     readButton = new QPushButton(tr("Leggi file"), this);
     readButton->setObjectName(QStringLiteral("readButton"));
@@ -54,6 +91,7 @@ RecordingViewerWindow::RecordingViewerWindow(Prompts &prompts, std::function<dou
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(headerBox);
+    layout->addWidget(ledgerLabel);
     layout->addWidget(sampleTable, 1);
     layout->addLayout(buttons);
 
@@ -92,6 +130,7 @@ void RecordingViewerWindow::readFile()
     m_model.clear();
     const FileChoice choice = m_prompts.openFile(kRecordingFilter);
     headerBox->clear();
+    showLedgerLegend();
     if (choice.cancelled())
         return;
 
@@ -99,11 +138,32 @@ void RecordingViewerWindow::readFile()
     QString error;
     const bool ok = m_model.open(choice.fileName, m_fullScaleVolt(), &error);
     setBoxText(headerBox, m_model.headerText());
+    showLedgerLegend();
     fitColumnsToHeaders();
     sampleTable->scrollToTop();
     QApplication::restoreOverrideCursor();
     if (!ok)
         m_prompts.message(tr("Impossibile leggere %1: %2").arg(choice.fileName, error));
+}
+
+void RecordingViewerWindow::showLedgerLegend()
+{
+    const RecordingLedger &ledger = m_model.ledger();
+    if (ledger.marks().empty()) {
+        ledgerLabel->hide();
+        return;
+    }
+    QStringList parts;
+    if (ledger.losses() > 0) {
+        QString lost = ledger.lostReadings() == 1 ? tr("1 lettura persa") : tr("%1 letture perse").arg(ledger.lostReadings());
+        if (ledger.lostUnknown())
+            lost += tr(" e altre non contate");
+        parts << tr("%1 perdite: %2 (%3)").arg(swatch(kLossRow)).arg(ledger.losses()).arg(lost);
+    }
+    if (ledger.stalls() > 0)
+        parts << tr("%1 stalli: %2").arg(swatch(kStallRow)).arg(ledger.stalls());
+    ledgerLabel->setText(tr("Dal registro: %1. Il dettaglio è nel suggerimento della riga.").arg(parts.join(QStringLiteral(", "))));
+    ledgerLabel->show();
 }
 
 } // namespace zelvane

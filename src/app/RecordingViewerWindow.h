@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
@@ -33,6 +34,7 @@ public:
 
     QPlainTextEdit *headerBox = nullptr;
     QTableView *sampleTable = nullptr;
+    QLabel *ledgerLabel = nullptr; // the legend of the rows marked from the ledger
     QPushButton *readButton = nullptr;
     QPushButton *exitButton = nullptr;
 
@@ -41,6 +43,7 @@ public Q_SLOTS:
 
 private:
     void fitColumnsToHeaders();
+    void showLedgerLegend();
 
     Prompts &m_prompts;
     std::function<double()> m_fullScaleVolt;

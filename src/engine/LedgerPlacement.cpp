@@ -74,16 +74,20 @@ LedgerPlacement LedgerPlacement::place(const LedgerContents &ledger, double rate
             const Completion &before = *(it - 1);
             reading = (before.record - 1) * kReadingsPerRecord - 1
                       + qint64(std::ceil(double(ms - before.ms) * rate / 1000.0 - 1e-9));
+            // Readings stood still until they came again: nothing before
+            // that moment lies past the reading it fell on.
+            reading = std::min(reading, last - qint64(std::floor(double(it->ms - gap->second) * rate / 1000.0 + 1e-9)));
         } else {
             reading = last - qint64(std::floor(double(it->ms - ms) * rate / 1000.0 + 1e-9));
         }
         return std::min(std::clamp(reading, first, last), readings);
     };
 
-    for (const LedgerEntry &e : ledger.entries) {
+    for (int i = 0; i < ledger.entries.size(); ++i) {
+        const LedgerEntry &e = ledger.entries[i];
         const qint64 ms = e.time.toMSecsSinceEpoch();
         if (e.event == QLatin1String("env")) {
-            Environment env{readingAt(ms), {}};
+            Environment env{readingAt(ms), {}, i};
             const QJsonObject values = e.fields.value(QStringLiteral("values")).toObject();
             for (auto it = values.begin(); it != values.end(); ++it) {
                 // Only names a device may send: they become column and
@@ -104,7 +108,7 @@ LedgerPlacement LedgerPlacement::place(const LedgerContents &ledger, double rate
         }
         const QString text = ledgerEventText(e);
         if (!text.isEmpty())
-            placement.events.push_back({readingAt(ms), text});
+            placement.events.push_back({readingAt(ms), text, i});
     }
     // Temperature, humidity and light first, as a device sends them; others
     // after, in the order they came.

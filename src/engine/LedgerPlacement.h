@@ -24,11 +24,13 @@ struct LedgerPlacement
     {
         qint64 reading = 0; // 0-based over the recording; == readings: after the end
         QString text;       // as written into the export
+        int entry = -1;     // its line among the ledger's entries
     };
     struct Environment
     {
         qint64 reading = 0;
         std::vector<std::pair<QString, double>> values;
+        int entry = -1; // its line among the ledger's entries
     };
 
     bool hasLedger = false;

@@ -129,6 +129,8 @@ bool LiveSession::begin(bool recordingRequested, const RecordingRequest *recordi
     m_lastArrivalMs = -1;
     m_lossNoted = false;
     m_jumpRecords.clear();
+    // Values of an earlier session would be shown as if just measured.
+    m_environment.clear();
     m_rateCheck.reset();
     m_rateTold = false;
     m_wasPaused = false;

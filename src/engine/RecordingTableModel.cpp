@@ -22,6 +22,8 @@ bool RecordingTableModel::open(const QString &path, double fullScaleVolt, QStrin
     m_rows = 0;
     m_headerText.clear();
     m_fullScaleVolt = fullScaleVolt;
+    m_ledger = {};
+    m_markRows.clear();
 
     RecordingRecord header;
     const bool ok = m_reader.open(path, error) && m_reader.read(1, header);
@@ -32,6 +34,16 @@ bool RecordingTableModel::open(const QString &path, double fullScaleVolt, QStrin
         // 40 GB) lists its first two billion.
         const qint64 rows = std::max<qint64>(0, m_reader.recordCount() - 1) * kRowsPerRecord;
         m_rows = static_cast<int>(std::min<qint64>(rows, std::numeric_limits<int>::max()));
+        // Readings lost and stalls, from the ledger; a header without its
+        // rate cannot place them.
+        if (const std::optional<double> rate = decodeHeader(header).readingsPerSecond; rate && *rate > 0) {
+            m_ledger.update(path, *rate, std::max<qint64>(0, m_reader.recordCount() - 1) * kSamplesPerRecord);
+            for (std::size_t i = 0; i < m_ledger.marks().size(); ++i) {
+                const int row = rowOfReading(m_ledger.marks()[i].reading, m_rows);
+                if (row >= 0)
+                    m_markRows[row].push_back(i);
+            }
+        }
     } else {
         if (m_reader.isOpen() && error)
             *error = QCoreApplication::translate("zelvane::RecordingTableModel", "il file è vuoto");
@@ -48,7 +60,36 @@ void RecordingTableModel::clear()
     m_cache = {};
     m_rows = 0;
     m_headerText.clear();
+    m_ledger = {};
+    m_markRows.clear();
     endResetModel();
+}
+
+int RecordingTableModel::rowOfReading(qint64 reading, int rows)
+{
+    if (rows <= 0)
+        return -1;
+    const qint64 record = reading / kSamplesPerRecord; // 0 = the first data record
+    const qint64 position = std::min<qint64>(reading % kSamplesPerRecord, kRowsPerRecord - 1);
+    return int(std::min<qint64>(record * kRowsPerRecord + position, rows - 1));
+}
+
+QString RecordingTableModel::markText(int row) const
+{
+    const auto it = m_markRows.find(row);
+    if (it == m_markRows.end())
+        return {};
+    QStringList lines;
+    for (std::size_t i : it->second) {
+        const LedgerMark &m = m_ledger.marks()[i];
+        const qint64 record = std::min<qint64>(m.reading, qint64(m_rows / kRowsPerRecord) * kSamplesPerRecord - 1)
+                                  / kSamplesPerRecord
+                              + 2;
+        lines << QCoreApplication::translate("zelvane::RecordingTableModel", "%1 (%2, record %3)")
+                     .arg(m.text(), m.time.toLocalTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss.zzz")))
+                     .arg(record);
+    }
+    return lines.join(u'\n');
 }
 
 int RecordingTableModel::rowCount(const QModelIndex &parent) const
@@ -83,9 +124,20 @@ QVariant RecordingTableModel::data(const QModelIndex &index, int role) const
         return {};
     if (role == Qt::TextAlignmentRole)
         return index.column() == Tempo ? QVariant() : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    const int row = index.row();
+    if (role == MarkRole || role == Qt::ToolTipRole) {
+        const auto it = m_markRows.find(row);
+        if (it == m_markRows.end())
+            return {};
+        if (role == Qt::ToolTipRole)
+            return markText(row);
+        int kind = LedgerMark::Stall;
+        for (std::size_t i : it->second)
+            kind = std::min<int>(kind, m_ledger.marks()[i].kind);
+        return kind;
+    }
     if (role != Qt::DisplayRole)
         return {};
-    const int row = index.row();
     switch (index.column()) {
     case Numero:
         return QString::number(row + 1);

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "core/RecordingFile.h"
+#include "engine/RecordingLedger.h"
 
 #include <QAbstractTableModel>
 
 #include <array>
+#include <map>
+#include <vector>
 
 namespace zelvane {
 
@@ -22,6 +25,10 @@ class RecordingTableModel : public QAbstractTableModel
 public:
     static constexpr int kRowsPerRecord = 100;
     enum Column { Numero, ValoreIncrespatura, VoltIncrespatura, ValoreMarea, VoltMarea, Tempo, ColumnCount };
+    // A row where the recording's ledger tells of readings lost or a stall
+    // gives its LedgerMark::Kind under this role (a loss before a stall),
+    // and what happened there as its tool tip.
+    static constexpr int MarkRole = Qt::UserRole + 1;
 
     explicit RecordingTableModel(QObject *parent = nullptr);
 
@@ -39,6 +46,12 @@ public:
     // The viewer's header text: fieldHeaderInfo + CR LF + fieldComment + CR
     // LF, both fields whole, padding included.
     const QString &headerText() const { return m_headerText; }
+    // The ledger beside the file, placed on its readings (empty without one).
+    const RecordingLedger &ledger() const { return m_ledger; }
+    // The row a reading's mark goes on: its own when it is listed, else the
+    // last listed row of its record (the first 100 of 512 are listed); a
+    // place past the end goes on the last row. -1 when there are no rows.
+    static int rowOfReading(qint64 reading, int rows);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -50,7 +63,11 @@ private:
     // each row's six cells in turn, and for neighbouring rows together.
     const RecordingRecord *recordFor(int row) const;
 
+    QString markText(int row) const;
+
     mutable RecordingFileReader m_reader;
+    RecordingLedger m_ledger;
+    std::map<int, std::vector<std::size_t>> m_markRows; // row -> marks of the ledger
     double m_fullScaleVolt = 6;
     int m_rows = 0;
     QString m_headerText;

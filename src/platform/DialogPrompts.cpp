@@ -91,6 +91,11 @@ FileChoice DialogPrompts::openFile(const QString &filter, const QString &initial
     return choiceFrom(QFileDialog::getOpenFileName(m_parent, titleOr({}), initialPath, qtFilterFrom(filter)));
 }
 
+QStringList DialogPrompts::openFiles(const QString &filter, const QString &initialPath)
+{
+    return QFileDialog::getOpenFileNames(m_parent, titleOr({}), initialPath, qtFilterFrom(filter));
+}
+
 std::optional<std::uint32_t> DialogPrompts::chooseColour(std::uint32_t initial)
 {
     const QColor c = QColorDialog::getColor(colourFromValue(initial), m_parent);

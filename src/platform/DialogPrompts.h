@@ -18,6 +18,7 @@ public:
     std::optional<QString> inputText(const QString &prompt, const QString &title, const QString &initial) override;
     FileChoice saveFile(const QString &filter, const QString &initialPath) override;
     FileChoice openFile(const QString &filter, const QString &initialPath) override;
+    QStringList openFiles(const QString &filter, const QString &initialPath) override;
     std::optional<std::uint32_t> chooseColour(std::uint32_t initial) override;
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -36,6 +37,13 @@ public:
     // filter in the dialog form "Text files (*.txt)|*.txt".
     virtual FileChoice saveFile(const QString &filter, const QString &initialPath = {}) = 0;
     virtual FileChoice openFile(const QString &filter, const QString &initialPath = {}) = 0;
+    // The open dialog where one or more files may be chosen; empty when
+    // cancelled. Where no such dialog exists, it is the one-file dialog.
+    virtual QStringList openFiles(const QString &filter, const QString &initialPath = {})
+    {
+        const FileChoice one = openFile(filter, initialPath);
+        return one.cancelled() ? QStringList() : QStringList{one.fileName};
+    }
     // The colour dialog, colours as blue * 65536 + green * 256 + red (the
     // form they are stored in); nullopt when cancelled.
     virtual std::optional<std::uint32_t> chooseColour(std::uint32_t initial) = 0;

@@ -4,17 +4,55 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include "core/Numbers.h"
+
+#include <algorithm>
+
 #include <cmath>
 
 namespace zelvane {
 
-OverviewLayout::OverviewLayout(QSize size)
+OverviewLayout::OverviewLayout(QSize size, int environmentLanes)
 {
     const int lanes = std::max(size.height() - kAxisHeight, 2);
-    const int top = lanes / 2;
+    const int each = environmentLanes > 0 ? lanes * 2 / 5 / environmentLanes : 0;
+    const int signal = lanes - each * std::max(environmentLanes, 0);
+    const int top = signal / 2;
     lane[0] = QRect(0, 0, size.width(), top);
-    lane[1] = QRect(0, top, size.width(), lanes - top);
+    lane[1] = QRect(0, top, size.width(), signal - top);
+    for (int i = 0; i < environmentLanes; ++i)
+        environment.emplace_back(0, signal + i * each, size.width(), each);
     axis = QRect(0, lanes, size.width(), size.height() - lanes);
+}
+
+QColor OverviewStyle::environmentColour(const QString &name) const
+{
+    if (name == QLatin1String("T"))
+        return temperature;
+    if (name == QLatin1String("H"))
+        return humidity;
+    if (name == QLatin1String("L"))
+        return light;
+    return otherQuantity;
+}
+
+QString environmentRangeText(const EnvironmentTrace &trace)
+{
+    const auto shown = [](double v) { return formatNumber(std::round(v * 100.0) / 100.0); };
+    const QString unit = environmentDisplayUnit(trace.name);
+    QString text = trace.lowest == trace.highest ? trace.name + u' ' + shown(trace.lowest)
+                                                 : trace.name + u' ' + shown(trace.lowest) + QStringLiteral(" - ")
+                                                       + shown(trace.highest);
+    return unit.isEmpty() ? text : text + u' ' + unit;
+}
+
+std::optional<double> environmentValueAt(const EnvironmentTrace &trace, double reading)
+{
+    const auto after = std::upper_bound(trace.points.begin(), trace.points.end(), reading,
+                                        [](double r, const std::pair<qint64, double> &p) { return r < double(p.first); });
+    if (after == trace.points.begin())
+        return std::nullopt;
+    return std::prev(after)->second;
 }
 
 int OverviewLayout::yOf(int which, int v) const
@@ -55,13 +93,66 @@ std::vector<OverviewLabel> overviewLabels(const std::vector<OverviewTick> &ticks
     return labels;
 }
 
+namespace {
+
+// One quantity in its lane, scaled from its lowest to its highest value: per
+// pixel column a line through the values in it and the one held from before.
+void drawEnvironment(QPainter &p, const QRect &lane, const EnvironmentTrace &trace, const OverviewView &view,
+                     qint64 readings, const QColor &colour, const QColor &border, const QColor &background,
+                     const QFont &font)
+{
+    p.setPen(border);
+    p.drawLine(lane.left(), lane.top(), lane.right(), lane.top());
+    const int top = lane.top() + 2;
+    const int bottom = lane.bottom() - 1;
+    if (bottom <= top || trace.points.empty())
+        return;
+    const double spread = trace.highest - trace.lowest;
+    const auto yOf = [&](double v) {
+        if (spread <= 0)
+            return (top + bottom) / 2;
+        return bottom - int(std::lround((v - trace.lowest) / spread * (bottom - top)));
+    };
+    const int width = lane.width();
+    std::size_t next = 0;
+    std::optional<double> held;
+    p.setPen(colour);
+    for (int c = 0; c < width; ++c) {
+        const double first = view.readingAt(c, width);
+        const double end = view.readingAt(c + 1, width);
+        if (first >= double(readings))
+            break;
+        while (next < trace.points.size() && double(trace.points[next].first) < first)
+            held = trace.points[next++].second;
+        std::optional<double> lo = held, hi = held;
+        while (next < trace.points.size() && double(trace.points[next].first) < end) {
+            const double v = trace.points[next++].second;
+            lo = lo ? std::min(*lo, v) : v;
+            hi = hi ? std::max(*hi, v) : v;
+            held = v;
+        }
+        if (lo)
+            p.drawLine(c, yOf(*hi), c, yOf(*lo));
+    }
+    // On a patch of the background, so the trace under it does not run through the text.
+    p.setFont(font);
+    const QString label = environmentRangeText(trace);
+    const QFontMetrics metrics = p.fontMetrics();
+    const QRect text(lane.left() + 3, lane.top() + 1, metrics.horizontalAdvance(label), metrics.height());
+    p.fillRect(text.adjusted(-2, 0, 2, 0) & lane.adjusted(0, 1, 0, 0), background);
+    p.drawText(text, Qt::AlignLeft | Qt::AlignTop, label);
+}
+
+} // namespace
+
 bool drawOverview(QImage &image, RecordingOverview &overview, const OverviewView &view, const OverviewStyle &style,
-                  QString *error)
+                  QString *error, const RecordingLedger *ledger)
 {
     if (image.format() != QImage::Format_RGB32)
         image = QImage(image.size(), QImage::Format_RGB32);
     const int width = image.width();
-    const OverviewLayout layout(image.size());
+    const int environmentLanes = ledger ? int(ledger->environment().size()) : 0;
+    const OverviewLayout layout(image.size(), environmentLanes);
     std::vector<OverviewColumn> columns;
     const bool read = overviewColumns(overview, view, width, columns, error);
 
@@ -93,12 +184,43 @@ bool drawOverview(QImage &image, RecordingOverview &overview, const OverviewView
     }
     p.begin(&image);
 
-    const int lanesBottom = layout.axis.top() - 1;
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(11);
+    for (int i = 0; i < environmentLanes; ++i)
+        drawEnvironment(p, layout.environment[std::size_t(i)], ledger->environment()[std::size_t(i)], view,
+                        overview.readings(), style.environmentColour(ledger->environment()[std::size_t(i)].name),
+                        style.axis, style.background, font);
+
+    const int lanesBottom = layout.signalBottom();
     for (const RecordingOverview::Pause &pause : overview.pauses()) {
         const double x = xOfRecord(view, pause.record, width);
         if (x < 0 || x >= width)
             continue;
-        p.fillRect(QRectF(x - 1, 0, 3, layout.axis.top()), style.pause);
+        p.fillRect(QRectF(x - 1, 0, 3, lanesBottom + 1), style.pause);
+    }
+    // Losses and stalls from the ledger, at the reading they fell on.
+    if (ledger) {
+        for (const LedgerMark &mark : ledger->marks()) {
+            const int x = int(std::floor(view.xOf(double(mark.reading), width)));
+            if (x < 0 || x >= width)
+                continue;
+            if (mark.kind == LedgerMark::Loss) {
+                p.setPen(style.loss);
+                p.drawLine(x, 0, x, lanesBottom);
+                p.fillRect(x - 2, layout.lane[1].top() - 2, 5, 5, style.loss);
+            } else {
+                // A stall of over a second leaves a gap in the stamps too:
+                // the triangle tells it from the pause drawn there.
+                p.setPen(QPen(style.stall, 1, Qt::DashLine));
+                p.drawLine(x, 0, x, lanesBottom);
+                p.setPen(Qt::NoPen);
+                p.setBrush(style.stall);
+                const int border = layout.lane[1].top();
+                p.drawPolygon(QPolygon({QPoint(x - 4, border - 4), QPoint(x + 4, border - 4), QPoint(x, border + 1)}));
+                p.setBrush(Qt::NoBrush);
+            }
+        }
+        p.setPen(Qt::NoPen);
     }
     const auto markTick = [&](int x, int top, const QColor &colour) {
         p.fillRect(x - kOverviewMarkWidth / 2, top, kOverviewMarkWidth, 9, colour);
@@ -115,8 +237,6 @@ bool drawOverview(QImage &image, RecordingOverview &overview, const OverviewView
             markTick(x, 0, style.databaseMark);
     }
 
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(11);
     p.setFont(font);
     p.setPen(style.axisText);
     const std::vector<OverviewTick> ticks = overviewTicks(overview, view, width);

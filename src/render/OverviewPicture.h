@@ -1,11 +1,13 @@
 #pragma once
 
 #include "engine/OverviewView.h"
+#include "engine/RecordingLedger.h"
 
 #include <QColor>
 #include <QImage>
 #include <QRect>
 
+#include <optional>
 #include <vector>
 
 class QFontMetrics;
@@ -27,17 +29,29 @@ struct OverviewStyle
     QColor cursor{0, 255, 255};
     QColor axis{0, 0, 0};
     QColor axisText{0, 255, 0};
+    QColor loss{255, 0, 255};                // readings lost (ledger): a line with a square on the lanes' border
+    QColor stall{120, 170, 255};             // the reading path stood still (ledger): a dashed line
+    // The surroundings' traces: temperature, humidity, light, and any other quantity.
+    QColor temperature{255, 120, 80};
+    QColor humidity{80, 200, 255};
+    QColor light{255, 230, 120};
+    QColor otherQuantity{200, 160, 255};
+    QColor environmentColour(const QString &name) const;
     std::vector<qint64> databaseMarks;       // record numbers
 };
 
 // Where things go in a picture of `size`: the increspatura lane on top, the
-// marea lane below it, the time axis at the foot (kAxisHeight pixels).
+// marea lane below it, then one lane per quantity of the surroundings (two
+// fifths of the height between them), the time axis at the foot
+// (kAxisHeight pixels).
 struct OverviewLayout
 {
     static constexpr int kAxisHeight = 18;
-    explicit OverviewLayout(QSize size);
+    explicit OverviewLayout(QSize size, int environmentLanes = 0);
     QRect lane[2];
+    std::vector<QRect> environment;
     QRect axis;
+    int signalBottom() const { return lane[1].bottom(); }
     // The row of reading v (0..255) in a lane: 255 at the top row, 0 at the bottom one.
     int yOf(int lane, int v) const;
 };
@@ -60,10 +74,15 @@ std::vector<OverviewLabel> overviewLabels(const std::vector<OverviewTick> &ticks
 inline constexpr int kOverviewMarkWidth = 3;
 
 // Draws the strip of `view` into `image` (its size is the picture's; an
-// image not in Format_RGB32 is replaced by one that is).
+// image not in Format_RGB32 is replaced by one that is), with the losses,
+// stalls and surroundings of `ledger` when given.
 // False only when the readings in view could not be read from the file.
 bool drawOverview(QImage &image, RecordingOverview &overview, const OverviewView &view, const OverviewStyle &style,
-                  QString *error = nullptr);
+                  QString *error = nullptr, const RecordingLedger *ledger = nullptr);
+// The label of a surroundings lane: "T 18.5 - 24 °C".
+QString environmentRangeText(const EnvironmentTrace &trace);
+// The value of `trace` held at `reading`; nullopt before its first one.
+std::optional<double> environmentValueAt(const EnvironmentTrace &trace, double reading);
 // The record on screen as a line across both lanes; nothing when it is out of view.
 void drawOverviewCursor(QPainter &painter, QSize size, const OverviewView &view, qint64 record,
                         const OverviewStyle &style);

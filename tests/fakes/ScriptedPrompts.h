@@ -18,7 +18,8 @@ class ScriptedPrompts : public Prompts
 public:
     // Queue entries: bool for a Yes/No question, QString for an input box
     // (a null QString cancels), FileChoice for a file dialog, QColor for the
-    // colour dialog (an invalid colour cancels).
+    // colour dialog (an invalid colour cancels); a QStringList answers the
+    // dialog of several files (a FileChoice there chooses one).
     std::deque<QVariant> answers;
     QStringList shown; // every message, question and prompt text, in order
     QStringList titles;
@@ -56,6 +57,15 @@ public:
     {
         initialPaths << initialPath;
         return file(filter);
+    }
+    QStringList openFiles(const QString &filter, const QString &initialPath) override
+    {
+        initialPaths << initialPath;
+        filters << filter;
+        const QVariant a = next();
+        if (a.canConvert<FileChoice>())
+            return a.value<FileChoice>().cancelled() ? QStringList() : QStringList{a.value<FileChoice>().fileName};
+        return a.toStringList();
     }
     std::optional<std::uint32_t> chooseColour(std::uint32_t) override
     {

@@ -1,5 +1,6 @@
 #include "engine/OverviewView.h"
 #include "engine/OverviewFixtures.h"
+#include "engine/LedgerFixture.h"
 #include "render/OverviewPicture.h"
 
 #include <QDateTime>
@@ -29,6 +30,7 @@ private:
 private Q_SLOTS:
     void labelsKeepApart();
     void marksShowBesideTheCursor();
+    void ledgerMarksAndSurroundings();
 };
 
 // One reading a second from 09:58:00: the stretch before the pause ends at
@@ -100,6 +102,66 @@ void TestOverviewPicture::marksShowBesideTheCursor()
         QCOMPARE(image.pixelColor(x, 2), style.databaseMark);
         QCOMPARE(image.pixelColor(x, foot), style.recordedMark);
     }
+}
+
+// At one pixel per reading the ledger's marks fall on the columns of their
+// readings (worked out in LedgerFixture.h); each quantity has a lane of its
+// own, empty before its first value; without a ledger the strip is as before.
+void TestOverviewPicture::ledgerMarksAndSurroundings()
+{
+    const QString path = writeLedgerRecording(m_dir.path(), QStringLiteral("ledger"));
+    RecordingOverview overview;
+    QString error;
+    QVERIFY(overview.load(path, &error));
+    QCOMPARE(overview.readings(), qint64(2048));
+    RecordingLedger ledger;
+    QVERIFY(ledger.update(path, 100, 2048));
+    const OverviewStyle style;
+    const OverviewView view = OverviewView::whole(overview);
+    QImage image(2048, 300, QImage::Format_RGB32);
+    QVERIFY(drawOverview(image, overview, view, style, nullptr, &ledger));
+
+    const OverviewLayout layout(image.size(), 3);
+    const auto columnHas = [&](int x, int top, int bottom, const QColor &colour) {
+        for (int y = top; y <= bottom; ++y)
+            if (image.pixelColor(x, y) == colour)
+                return true;
+        return false;
+    };
+    const int signalBottom = layout.signalBottom();
+    for (int x : {699, 1599}) {
+        QCOMPARE(image.pixelColor(x, 5), style.loss);
+        QCOMPARE(image.pixelColor(x, signalBottom - 5), style.loss);
+    }
+    QVERIFY(columnHas(1099, 0, layout.lane[0].center().y(), style.stall));
+    QCOMPARE(image.pixelColor(1099, layout.lane[1].top() - 2), style.stall); // its triangle on the lanes' border
+    for (int x : {698, 700, 1098, 1100, 1598, 1600})
+        QVERIFY2(!columnHas(x, 0, layout.lane[0].center().y(), style.loss)
+                     && !columnHas(x, 0, layout.lane[0].center().y(), style.stall),
+                 qPrintable(QString::number(x)));
+    // The lanes' order is T, H, L; below the lane's label, each trace starts
+    // at its first value and L steps up at reading 899.
+    const QRect t = layout.environment[0];
+    const QRect l = layout.environment[2];
+    const int belowLabel = 16;
+    QVERIFY(!columnHas(150, t.top() + belowLabel, t.bottom(), style.temperature));
+    QVERIFY(columnHas(300, t.top() + belowLabel, t.bottom(), style.temperature));
+    QVERIFY(columnHas(2000, t.top(), t.top() + 4, style.temperature)); // 22, the highest, held to the end
+    QVERIFY(columnHas(850, l.bottom() - 3, l.bottom(), style.light));   // 5 lx, the lowest
+    QVERIFY(columnHas(950, l.top() + 1, l.top() + 4, style.light));     // 830 lx, the highest
+    QVERIFY(!columnHas(850, l.top() + belowLabel, l.bottom() - 4, style.light));
+
+    // No ledger: the picture of the readings alone, pixel for pixel.
+    const QString plainPath = writeLedgerRecording(m_dir.path(), QStringLiteral("plain"), QByteArray());
+    RecordingOverview plain;
+    QVERIFY(plain.load(plainPath, &error));
+    RecordingLedger none;
+    none.update(plainPath, 100, 2048);
+    QImage withNone(2048, 300, QImage::Format_RGB32);
+    QImage without(2048, 300, QImage::Format_RGB32);
+    QVERIFY(drawOverview(withNone, plain, view, style, nullptr, &none));
+    QVERIFY(drawOverview(without, plain, view, style));
+    QCOMPARE(withNone, without);
 }
 
 QTEST_MAIN(TestOverviewPicture)
