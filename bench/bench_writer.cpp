@@ -7,7 +7,6 @@
 // writer's own cost. A second baseline leaves the syncs out, which prints
 // what the syncs themselves cost per record.
 
-#include "engine/MainState.h"
 #include "engine/RecordWriter.h"
 #include "core/RecordingFile.h"
 #include "engine/TimeScale.h"

@@ -59,8 +59,8 @@ inline const QString kUpdateQuestion = QStringLiteral(QT_TRANSLATE_NOOP("zelvane
     "Controllo se ci sono aggiornamenti del programma Zelvane? Per l'operazione occorre essere collegati ad "
     "Internet ed impiegherà alcuni secondi.."));
 
-// The main window: owner of the shared state, the chart surfaces and the
-// engines. It forwards clicks to the engines and shows what they signal;
+// The main window: owner of the engines, the time scale, the chart
+// surfaces and the view state. It forwards clicks to the engines and shows what they signal;
 // the layout lives in MainWindowLayout.cpp, the wiring and commands in MainWindow.cpp.
 class MainWindow : public QMainWindow
 {

@@ -30,8 +30,8 @@ inline const QString kSchedulerBusyText = QStringLiteral(QT_TRANSLATE_NOOP("zelv
 // The live session: reads the recorder, plots every reading on the chart
 // trace (the window draws what was plotted once per step) and, while
 // recording, hands it to the record writer. Runs as timer-driven steps on the
-// window's thread. Other controls steer it only through the flags and
-// numbers in MainState.
+// window's thread. Other controls steer it through the stop and pause flags
+// (MainState) and the time scale's settings, read at every pass.
 //
 // A recorder read on a timer (the simulated one) is read at the set rate:
 // each step runs the passes that are due (wrap, tick, duration, pause) and

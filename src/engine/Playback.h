@@ -31,12 +31,12 @@ class Database;
 // nested event loop.
 //
 // Who steers it: the window forwards clicks to the slots; other controls act
-// only through MainState (sessionStopped, paused, and the numbers of the
-// boxes) and the chart trace's endSweep(), read at the next pass.
+// only through MainState (sessionStopped, paused), the time scale's settings
+// and the chart trace's endSweep(), read at the next pass.
 //
 // The playback owns its place in the file, apart from any recording:
 // recordNumber() is the next record to read and posInRecord() the position
-// drawn in record(). On the chart it draws, MainState::displayedRecord is the
+// drawn in record(). On the chart it draws, the trace's displayedRecord() is the
 // record that was next to read when the screen was last cleared (1 at the
 // start); recordCount() holds the whole records of the file.
 //

@@ -19,8 +19,8 @@
 namespace zelvane {
 
 // One recorder's live work, whole: its device, the session stepping it, the
-// recording with its WAV pair and ledger, the chart trace, its counters and
-// its own copy of the state the engines read. Nothing in it is reachable
+// recording with its WAV pair and ledger, the chart trace and time scale,
+// its counters and its own stop and pause flags. Nothing in it is reachable
 // from another recorder's session; several run side by side on one clock.
 //
 // The device is the session's; whoever made it connects its reports of
