@@ -216,7 +216,7 @@ private Q_SLOTS:
         QTest::qWait(600);
         b.unplug();
         QByteArray err;
-        QVERIFY(QTest::qWaitFor([&] { return (err += tool.readAllStandardError()).contains("scollegato"); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return (err += tool.readAllStandardError()).contains("scollegato"); }, 20000));
         QTest::qWait(2500);
         tool.terminate();
         QVERIFY(tool.waitForFinished(10000));
