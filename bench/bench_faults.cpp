@@ -18,7 +18,8 @@
 //   the lamp is switched every M / 2 minutes, from M / 4 on.
 // Afterwards `check` and `events` are run on the recording. Printed: each
 // fault with the entries of `check` that fall in its window (from its start
-// less 1 s to its end plus 3 s) and their offsets, the entries in no window
+// less 1 s to its end plus a record's time and 1 s, as skipped lines are told
+// with the record they came in) and their offsets, the entries in no window
 // (false), the faults with none (missed), the drift measured against the
 // 5000 ppm the device ran at, and each lamp switch with the light step found
 // for it and the offset.
@@ -339,9 +340,12 @@ int main(int argc, char **argv)
     }
     int missed = 0;
     std::printf("fault\tat_s\texpected\treported (offset from the fault's start, s)\n");
+    // Skipped lines are counted per record and told with its completion, up
+    // to a record's time after they came.
+    const qint64 reachMs = std::max<qint64>(3000, std::llround(512 * 1000 / rate) + 1000);
     for (Fault &f : faults) {
         for (Entry &e : entries)
-            if (e.ms >= f.fromMs - 1000 && e.ms <= f.toMs + 3000) {
+            if (e.ms >= f.fromMs - 1000 && e.ms <= f.toMs + reachMs) {
                 f.found << QStringLiteral("%1 (%2)").arg(e.text).arg(double(e.ms - f.fromMs) / 1000.0, 0, 'f', 2);
                 e.placed = true;
             }
