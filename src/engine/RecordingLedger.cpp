@@ -138,6 +138,10 @@ void RecordingLedger::place()
         if (placed.entry < 0)
             continue;
         const LedgerEntry &e = m_contents.entries[placed.entry];
+        // The exports note more than the windows mark: only losses and stalls here.
+        if (e.event != QLatin1String("jump") && e.event != QLatin1String("stall")
+            && e.event != QLatin1String("port_lost") && e.event != QLatin1String("port_back"))
+            continue;
         LedgerMark mark;
         mark.kind = e.event == QLatin1String("stall") ? LedgerMark::Stall : LedgerMark::Loss;
         mark.event = e.event;
