@@ -90,6 +90,7 @@ MainWindow::MainWindow(Recorder &recorder, Clock &clock, Prompts &prompts, QWidg
     wireEngines();
     wireControls();
     wireRecorder();
+    wireRecorders();
     wireMarks();
     wireScheduler();
     wirePlayback();
@@ -172,7 +173,7 @@ void MainWindow::wireControls()
         close();
     });
 
-    connect(startButton, &QPushButton::clicked, this, [this] { startClicked(m_session, m_scheduler, m_state, m_prompts); });
+    connect(startButton, &QPushButton::clicked, this, &MainWindow::startPressed);
     connect(stopButton, &QPushButton::clicked, &m_session, &LiveSession::stopAction);
     // Every Stop button runs the one Stop action.
     connect(playbackStopButton, &QPushButton::clicked, &m_session, &LiveSession::stopAction);
@@ -243,11 +244,12 @@ void MainWindow::load()
 
     refreshBoxes();
     repaintCharts();
+    loadRecorders();
 }
 
 void MainWindow::setHeightTwips(int heightTwips)
 {
-    setFixedSize(px(kWidthTwips), px(heightTwips));
+    setFixedSize(px(kWidthTwips) + m_sideWidth, px(heightTwips));
 }
 
 void MainWindow::resetDefaults()
@@ -310,6 +312,7 @@ void MainWindow::endProgram()
     if (m_ended)
         return;
     m_ended = true;
+    endRecorders();
     m_recorder.StopDevice();
     // Unlike a plain exit, close what a running recording has written so far:
     // the record file is complete up to its last whole record and the WAV
@@ -373,16 +376,18 @@ void MainWindow::refreshBoxes()
 
 void MainWindow::refreshCaptions()
 {
-    showText(secondsPerScreenCaption, m_state.captionScreen);
-    showText(secondsPerSquareCaption, m_state.captionSquare);
-    showNumber(secondsPerSquareBox, m_state.secondsPerSquare);
+    const MainState &state = shownState();
+    showText(secondsPerScreenCaption, state.captionScreen);
+    showText(secondsPerSquareCaption, state.captionSquare);
+    showNumber(secondsPerSquareBox, state.secondsPerSquare);
 }
 
 void MainWindow::refreshLamps()
 {
+    const MainState &state = shownState();
     for (int i = 0; i < 5; ++i) {
-        setBackColour(alertLamps[i], m_state.alertLit[i] ? kLampOn : kLampOff);
-        setBackColour(heldAlertLamps[i], m_state.alertPermLit[i] ? kLampOn : kLampOff);
+        setBackColour(alertLamps[i], state.alertLit[i] ? kLampOn : kLampOff);
+        setBackColour(heldAlertLamps[i], state.alertPermLit[i] ? kLampOn : kLampOff);
     }
 }
 

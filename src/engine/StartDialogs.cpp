@@ -65,19 +65,27 @@ void startClicked(LiveSession &session, const Scheduler *scheduler, MainState &s
         prompts.message(kSchedulerBusyText);
         return;
     }
-    if (!prompts.askYesNo(
-            QCoreApplication::translate("zelvane::LiveSession", "Vuoi attivare la registrazione? (lunghezza max nome file è di 45 caratteri) "))) {
-        session.start(std::nullopt);
+    const StartAnswer answer = askStartQuestions(state, prompts);
+    if (answer.cancelled) {
+        session.stopAction();
         return;
     }
-    const std::optional<RecordingRequest> request = askRecordingRequest(state, prompts);
-    if (!request) {
-        session.stopAction();
+    session.start(answer.recording);
+}
+
+StartAnswer askStartQuestions(MainState &state, Prompts &prompts)
+{
+    if (!prompts.askYesNo(
+            QCoreApplication::translate("zelvane::LiveSession", "Vuoi attivare la registrazione? (lunghezza max nome file è di 45 caratteri) ")))
+        return {};
+    StartAnswer answer;
+    answer.recording = askRecordingRequest(state, prompts);
+    if (!answer.recording) {
+        answer.cancelled = true;
         state.fileName.clear();
         state.fileTitle.clear();
-        return;
     }
-    session.start(request);
+    return answer;
 }
 
 void playClicked(Playback &playback, const LiveSession &session, const MainState &state, Prompts &prompts)
