@@ -1374,8 +1374,8 @@ Warning: %1.</translation>
         <translation>no file</translation>
     </message>
     <message>
-        <source>%1 letture, %2 perdite</source>
-        <translation>%1 readings, %2 losses</translation>
+        <source>letture: %1  perdite: %2</source>
+        <translation>readings: %1  losses: %2</translation>
     </message>
 </context>
 <context>

@@ -185,7 +185,7 @@ void RecorderRow::showFile(const QString &path)
 
 void RecorderRow::showCounters(long long readings, int losses)
 {
-    m_counters->setText(tr("%1 letture, %2 perdite").arg(readings).arg(losses));
+    m_counters->setText(tr("letture: %1  perdite: %2").arg(readings).arg(losses));
 }
 
 void RecorderRow::setShown(bool shown)

@@ -238,9 +238,9 @@ private Q_SLOTS:
         QCOMPARE(h.text(1, "stateLabel"), QStringLiteral("in pausa"));
         QCOMPARE(h.text(2, "stateLabel"), QStringLiteral("fermo"));
         // 100 readings a second: the paused and the stopped one took the first second's only.
-        QCOMPARE(h.text(0, "countersLabel"), QStringLiteral("300 letture, 1 perdite"));
-        QCOMPARE(h.text(1, "countersLabel"), QStringLiteral("100 letture, 0 perdite"));
-        QCOMPARE(h.text(2, "countersLabel"), QStringLiteral("100 letture, 0 perdite"));
+        QCOMPARE(h.text(0, "countersLabel"), QStringLiteral("letture: 300  perdite: 1"));
+        QCOMPARE(h.text(1, "countersLabel"), QStringLiteral("letture: 100  perdite: 0"));
+        QCOMPARE(h.text(2, "countersLabel"), QStringLiteral("letture: 100  perdite: 0"));
         QCOMPARE(h.row(0)->strip()->count(), 300);
         // One stopped: the main Start may start it again.
         QVERIFY(h.form->findChild<QPushButton *>("startButton")->isEnabled());
