@@ -7,7 +7,7 @@
 // The file is made here, in a temporary folder, with a pause of an hour in
 // the middle and a mark every thousand records, and removed at the end.
 
-#include "engine/MainState.h"
+#include "core/FullScale.h"
 #include "core/RecordingFile.h"
 #include "engine/RecordingExport.h"
 #include "core/FindTime.h"
@@ -119,7 +119,7 @@ int main()
         t.start();
         const auto cpu0 = cpuMs();
         QString error;
-        RecordingExport job(run.format, recording, out, MainState{}.fullScaleVolt, notes, io);
+        RecordingExport job(run.format, recording, out, kFullScaleVolt, notes, io);
         bool ok = job.start(&error);
         while (ok && !job.done())
             ok = job.step(1024, &error);

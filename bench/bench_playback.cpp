@@ -135,16 +135,14 @@ int main(int argc, char **argv)
     window.load();
     window.show();
     QCoreApplication::processEvents();
-    MainState &s = window.state();
     Playback &playback = window.playback();
 
     // 1. An hour at speed 0, zoom 1.
     const QString hour = makeRecording(folder.filePath(QStringLiteral("ora.txt")), 704, 100);
     const double hourRead = sequentialReadSeconds(hour);
-    s.fileName = hour;
-    s.fileTitle = QStringLiteral("ora.txt");
-    s.playbackSpeed = 0;
-    s.xZoom = 1;
+    window.currentRecording().set(hour, QStringLiteral("ora.txt"));
+    window.timeScale().settings().playbackSpeed = 0;
+    window.timeScale().settings().xZoom = 1;
     QEventLoop loop;
     QObject::connect(&playback, &Playback::playbackEnded, &loop, &QEventLoop::quit);
     QElapsedTimer t;
@@ -155,7 +153,7 @@ int main(int argc, char **argv)
     const double played = t.nsecsElapsed() / 1e9;
     std::printf("playback 1 h (704 records, %lld points) at speed 0, zoom 1: %.3f s (%s 2 s), cpu %.3f s; "
                 "sequential read %.4f s; ratio %.0f\n",
-                static_cast<long long>(s.sampleCount), played, played <= 2.0 ? "within" : "NOT within",
+                static_cast<long long>(playback.sampleCount()), played, played <= 2.0 ? "within" : "NOT within",
                 cpuSeconds() - cpu0, hourRead, played / hourRead);
     if (!shot.isEmpty())
         window.grab().save(shot);
@@ -163,9 +161,8 @@ int main(int argc, char **argv)
     // 2. "Cerca >" over 48 hours without a peak beyond four squares.
     const QString days = makeRecording(folder.filePath(QStringLiteral("due giorni.txt")), 33750, 100);
     const double daysRead = sequentialReadSeconds(days);
-    s.fileName = days;
-    s.fileTitle = QStringLiteral("due giorni.txt");
-    s.playbackSpeed = 1000; // one point, then the search takes over
+    window.currentRecording().set(days, QStringLiteral("due giorni.txt"));
+    window.timeScale().settings().playbackSpeed = 1000; // one point, then the search takes over
     playback.playRecording();
     window.findChild<QListWidget *>(QStringLiteral("triggerSquaresList"))->setCurrentRow(3);
     QEventLoop searching;
@@ -181,7 +178,7 @@ int main(int argc, char **argv)
     std::printf("search 48 h (33750 records, %.0f MB) without a peak: %.3f s (%s 2 s), cpu %.3f s, stopped at "
                 "record %d of %d; sequential read %.3f s; ratio %.1f\n",
                 QFile(days).size() / 1e6, searched, searched <= 2.0 ? "within" : "NOT within", cpuSeconds() - cpu0,
-                playback.recordNumber(), s.recordCount, daysRead, searched / daysRead);
+                playback.recordNumber(), playback.recordCount(), daysRead, searched / daysRead);
     playback.abandon();
 
     // 3. Memory.

@@ -143,9 +143,8 @@ void runAt(double rate, double minutes, const QString &folder)
     const QString path = QStringLiteral("%1/rampa%2.txt").arg(folder).arg(rate);
     BenchPrompts prompts(path);
     MainWindow window(recorder, clock, prompts);
-    MainState &state = window.state();
-    applyDefaults(state);
-    state.nsampleSec = rate;
+    window.timeScale().applyDefaults();
+    window.timeScale().settings().nsampleSec = rate;
     window.show();
     QCoreApplication::processEvents();
 
@@ -165,7 +164,7 @@ void runAt(double rate, double minutes, const QString &folder)
     // At every step: how long ago the newest reading drawn was sent.
     std::int64_t largestDelayNs = 0;
     QObject::connect(&session, &LiveSession::chartChanged, [&] {
-        const long long index = Ramp::indexOf(state.sampleBuffer[2], state.sampleBuffer[3]);
+        const long long index = Ramp::indexOf(window.session().lastReading()[0], window.session().lastReading()[1]);
         const long long sent = feeder.sent();
         if (index < 0 || sent == 0)
             return;
@@ -186,7 +185,7 @@ void runAt(double rate, double minutes, const QString &folder)
         return;
     }
     // The name the recording start gave it, with the day.
-    const QString recording = state.fileName;
+    const QString recording = window.currentRecording().path();
     long long sentDuring = 0;
     QTimer::singleShot(static_cast<int>(seconds * 1000), Qt::PreciseTimer, &session, [&] {
         sentDuring = feeder.sent() - sentBefore;
@@ -203,7 +202,7 @@ void runAt(double rate, double minutes, const QString &folder)
     }
     std::printf("ramp %5.0f/s for %g min: %lld lines sent during the session, %lld readings in the session, "
                 "%lld recorded in %lld whole records\n",
-                rate, minutes, sentDuring, static_cast<long long>(state.sampleCount), ramp.readings,
+                rate, minutes, sentDuring, static_cast<long long>(window.session().sampleCount()), ramp.readings,
                 ramp.readings / kSamplesPerRecord);
     std::printf("ramp %5.0f/s: duplicates %lld, jumps %lld (%lld lines left out), readings no line carries %lld\n",
                 rate, ramp.duplicates, ramp.jumps, ramp.missing, ramp.strangers);

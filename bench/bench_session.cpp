@@ -80,11 +80,10 @@ void runAt(double rate, double seconds)
     TimingRecorder recorder(clock);
     DialogPrompts prompts;
     MainWindow window(recorder, clock, prompts);
-    MainState &state = window.state();
-    applyDefaults(state);
+    window.timeScale().applyDefaults();
     window.show();
     QCoreApplication::processEvents();
-    state.nsampleSec = rate;
+    window.timeScale().settings().nsampleSec = rate;
     LiveSession &session = window.session();
 
     QEventLoop loop;
@@ -106,7 +105,7 @@ void runAt(double rate, double seconds)
     QTimer::singleShot(static_cast<int>(seconds * 1000), &session, [&] {
         // Counted as the loop left them: no step is run first.
         stopMs = clock.nowMs();
-        count = state.sampleCount;
+        count = window.session().sampleCount();
         cpu = cpuSeconds() - cpu0;
         wallS = wall.elapsed() / 1000.0;
         session.stopAction();

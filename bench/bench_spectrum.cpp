@@ -66,8 +66,8 @@ double microsecondsPer(int count, F &&f)
 
 void recordCost(int count)
 {
-    MainState state;
-    TestSpectrum spectrum(state);
+    ScaleSettings settings;
+    TestSpectrum spectrum(settings);
     const RecordingRecord record = benchRecord();
     spectrum.fillSpectrumSamples(record, true);
 
@@ -122,7 +122,7 @@ void sessionShare(bool withSpectrum, double seconds, const QString &folder)
     if (withSpectrum)
         window.findChild<QAction *>(QStringLiteral("spectrumAction"))->trigger();
     QCoreApplication::processEvents();
-    window.state().nsampleSec = 100;
+    window.timeScale().settings().nsampleSec = 100;
 
     LiveSession &session = window.session();
     QEventLoop loop;
@@ -130,7 +130,7 @@ void sessionShare(bool withSpectrum, double seconds, const QString &folder)
     const double cpu0 = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    startClicked(session, nullptr, window.state(), prompts);
+    startClicked(session, nullptr, window.currentRecording(), prompts);
     double cpu = 0;
     double wallS = 0;
     int records = 0;

@@ -67,10 +67,8 @@ Measure measure(Work work)
 
 Measure runWriter(const QDir &dir)
 {
-    MainState state;
-    applyDefaults(state);
     SystemClock clock;
-    RecordWriter writer(state, clock);
+    RecordWriter writer(clock);
     WavPair wav;
     QString error;
     if (!writer.open(dir.filePath(QStringLiteral("writer.txt")), &error)
@@ -81,9 +79,8 @@ Measure runWriter(const QDir &dir)
 
     const Measure m = measure([&] {
         for (int i = 0; i < kReadings; ++i) {
-            state.sampleBuffer[state.idxIncrespature] = i & 0xFF;
-            state.sampleBuffer[state.idxMarea] = (i >> 3) & 0xFF;
-            if (writer.addReading(&wav, &error) == RecordWriter::Outcome::Failed)
+            const Reading reading{i & 0xFF, (i >> 3) & 0xFF};
+            if (writer.addReading(reading, &wav, &error) == RecordWriter::Outcome::Failed)
                 fail(error);
         }
     });

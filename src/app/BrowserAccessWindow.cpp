@@ -274,7 +274,6 @@ void BrowserOutlet::apply(const web::WebSettings &settings)
 } // namespace zelvane
 
 #include "engine/LiveSession.h"
-#include "engine/MainState.h"
 #include "engine/RecordingControl.h"
 #include "fleet/FleetPublisher.h"
 #include "platform/ChosenRecorder.h"
@@ -282,14 +281,14 @@ void BrowserOutlet::apply(const web::WebSettings &settings)
 namespace zelvane {
 
 BrowserOutlet *addBrowserOutlet(QMainWindow &window, QMenu *tools, LiveSession &session, Recorder &recorder,
-                                MainState &state, RecordingControl &recording)
+                                RecordingControl &recording)
 {
     auto *chosen = dynamic_cast<ChosenRecorder *>(&recorder);
     const QString name =
         fleet::recorderTopicName(chosen && chosen->choice().isSerial() ? chosen->choice().port : QString());
     auto *outlet = new BrowserOutlet(window, tools, {{name, &session}});
     auto *context = new QObject(outlet);
-    const auto wire = [=, &state, &recording, &session] {
+    const auto wire = [=, &recording, &session] {
         // The connections of the outlet made before go with their context.
         delete outlet->findChild<QObject *>(QStringLiteral("browserWiring"));
         auto *wiring = new QObject(outlet);
@@ -297,10 +296,10 @@ BrowserOutlet *addBrowserOutlet(QMainWindow &window, QMenu *tools, LiveSession &
         web::WebRecorder *feed = outlet->recorder(0);
         if (!feed)
             return;
-        if (session.isRunning() && state.recording)
-            feed->setRecordingFile(state.fileName);
-        QObject::connect(&recording, &RecordingControl::recIndicatorChanged, wiring, [feed, &state](bool on) {
-            feed->setRecordingFile(on ? state.fileName : QString());
+        if (session.isRunning() && recording.isRecording())
+            feed->setRecordingFile(recording.current().path());
+        QObject::connect(&recording, &RecordingControl::recIndicatorChanged, wiring, [feed, &recording](bool on) {
+            feed->setRecordingFile(on ? recording.current().path() : QString());
         });
         QObject::connect(&recording, &RecordingControl::writeFailed, wiring,
                          [feed](const QString &message) { feed->recordingFailed(message); });

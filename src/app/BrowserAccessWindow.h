@@ -114,11 +114,10 @@ namespace zelvane {
 class LiveSession;
 class Recorder;
 class RecordingControl;
-struct MainState;
 
 // The window's browser view, following its one session: the recording being
 // written, a failed write and a recorder that stops responding.
 BrowserOutlet *addBrowserOutlet(QMainWindow &window, QMenu *tools, LiveSession &session, Recorder &recorder,
-                                MainState &state, RecordingControl &recording);
+                                RecordingControl &recording);
 
 } // namespace zelvane

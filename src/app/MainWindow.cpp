@@ -64,12 +64,12 @@ MainWindow::MainWindow(Recorder &recorder, Clock &clock, Prompts &prompts, QWidg
     , m_framePicture(QSize(px(14000), px(3800)), kFrameWidth, kFrameHeight, Qt::black)
     , m_tideChartPicture(QSize(px(12800), px(3000)), kChartWidth, kChartHeight, kChartGreen)
     , m_tideFramePicture(QSize(px(14000), px(3800)), kFrameWidth, kFrameHeight, Qt::black)
-    , m_trace(m_state)
+    , m_trace(m_timeScale)
     , m_chart(m_trace, ChartSurfaces{&m_chartPicture, &m_framePicture, &m_tideChartPicture, &m_tideFramePicture})
-    , m_session(m_state, recorder, clock, m_trace)
-    , m_recordingControl(m_state, recorder, clock, prompts)
+    , m_session(m_state, m_timeScale.settings(), recorder, clock, m_trace)
+    , m_recordingControl(m_timeScale.settings(), recorder, clock, prompts)
     , m_database(programFile(QStringLiteral("zelvane.mdb")))
-    , m_playback(m_state, clock, prompts, m_trace, m_session)
+    , m_playback(m_state, m_timeScale.settings(), m_recordingControl.current(), clock, prompts, m_trace, m_session)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowIcon(programIcon());
@@ -101,10 +101,10 @@ MainWindow::MainWindow(Recorder &recorder, Clock &clock, Prompts &prompts, QWidg
     wireOverview();
     wireLanguage();
     // The outlet to the greenhouse's MQTT broker: "MQTT..." in the tools menu, its state, its publisher.
-    new MqttOutlet(*this, qobject_cast<QMenu *>(recorderAction->parent()), m_session, m_clock, m_recorder, m_state,
+    new MqttOutlet(*this, qobject_cast<QMenu *>(recorderAction->parent()), m_session, m_clock, m_recorder, m_trace,
                    m_recordingControl, *m_marks);
     // The browser view: "Accesso dal browser..." in the tools menu, its server following the session.
-    addBrowserOutlet(*this, qobject_cast<QMenu *>(recorderAction->parent()), m_session, m_recorder, m_state,
+    addBrowserOutlet(*this, qobject_cast<QMenu *>(recorderAction->parent()), m_session, m_recorder,
                      m_recordingControl);
     refreshBoxes();
     refreshLamps();
@@ -180,23 +180,23 @@ void MainWindow::wireControls()
     connect(tideChartButton, &QToolButton::clicked, this, &MainWindow::toggleTideChart);
     connect(schedulerButton, &QToolButton::clicked, this, &MainWindow::toggleScheduler);
     connect(m_tideChartWindow, &TideChartWindow::closedByUser, this, [this] {
-        if (m_state.separateTideChart)
+        if (m_trace.separateTideChart())
             m_trace.toggleTideChart();
     });
 
     for (int i = 0; i < 2; ++i)
-        connect(channelBoxes[i], &QCheckBox::toggled, this, [this, i](bool on) { m_state.channelEnabled[i] = on; });
-    connect(triggerBox, &QCheckBox::toggled, this, [this](bool on) { m_state.triggerEnabled = on; });
+        connect(channelBoxes[i], &QCheckBox::toggled, this, [this, i](bool on) { m_trace.look().channelEnabled[i] = on; });
+    connect(triggerBox, &QCheckBox::toggled, this, [this](bool on) { m_trace.look().triggerEnabled = on; });
     connect(triggerSquaresList, &QListWidget::currentRowChanged, this, [this](int row) {
         const QListWidgetItem *item = row >= 0 ? triggerSquaresList->item(row) : nullptr;
-        m_state.triggerSquares = item ? item->text().toInt() : 0;
+        m_trace.look().triggerSquares = item ? item->text().toInt() : 0;
     });
 
     // Only the user's typing reaches the state; the boxes written from the
     // state (refreshBoxes) raise no textEdited, so nothing echoes back.
-    connect(zoomBox, &QLineEdit::textEdited, this, [this](const QString &t) { m_state.xZoom = parseNumber(t); });
+    connect(zoomBox, &QLineEdit::textEdited, this, [this](const QString &t) { m_timeScale.settings().xZoom = parseNumber(t); });
     connect(speedBox, &QLineEdit::textEdited, this,
-            [this](const QString &t) { m_state.playbackSpeed = parseNumber(t); });
+            [this](const QString &t) { m_timeScale.settings().playbackSpeed = parseNumber(t); });
 }
 
 void MainWindow::load()
@@ -206,9 +206,8 @@ void MainWindow::load()
         checkForUpdates();
     }
     scheduledStartBox->setText(m_clock.localNow().toString(QStringLiteral("HH:mm:ss")));
-    m_state.idxIncrespature = 2;
-    m_state.idxMarea = 3;
-    applyDefaults(m_state);
+    m_timeScale.applyDefaults();
+    m_recordingControl.writer().setMarkPending(false);
     for (int channel = 1; channel <= 4; ++channel)
         m_recorder.SetGain(channel, 5);
 
@@ -221,7 +220,7 @@ void MainWindow::load()
     m_state.sessionStopped = true;
     m_trace.drawChartGrid();
     m_state.paused = false;
-    m_state.scrollFromUser = true;
+    m_playback.scrollPositionShown();
 
     triggerSquaresList->clear();
     triggerSquaresList->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
@@ -238,8 +237,8 @@ void MainWindow::load()
 
     const std::optional<TraceColours> colours = readColoursFile(programFile(kColoursFileName));
     const TraceColours c = colours.value_or(TraceColours{});
-    m_state.colourIncrespature = c.increspature;
-    m_state.colourMarea = c.marea;
+    m_trace.look().colourIncrespature = c.increspature;
+    m_trace.look().colourMarea = c.marea;
     refreshChannelColours();
 
     refreshBoxes();
@@ -256,7 +255,8 @@ void MainWindow::resetDefaults()
 {
     if (!m_prompts.askYesNo(tr("Vuoi reimpostare i valori iniziali?")))
         return;
-    applyDefaults(m_state);
+    m_timeScale.applyDefaults();
+    m_recordingControl.writer().setMarkPending(false);
     m_trace.drawChartGrid();
     setWindowTitle(programTitle());
     refreshBoxes();
@@ -265,7 +265,8 @@ void MainWindow::resetDefaults()
 
 void MainWindow::chooseTraceColour(int channel)
 {
-    std::uint32_t &colour = channel == 0 ? m_state.colourIncrespature : m_state.colourMarea;
+    ChartLook &look = m_trace.look();
+    std::uint32_t &colour = channel == 0 ? look.colourIncrespature : look.colourMarea;
     const std::optional<std::uint32_t> chosen = m_prompts.chooseColour(colour);
     // A cancelled dialog keeps the colour; the file is then left alone.
     if (!chosen)
@@ -274,7 +275,7 @@ void MainWindow::chooseTraceColour(int channel)
     refreshChannelColours();
 
     QString error;
-    if (!writeColoursFile(programFile(kColoursFileName), {m_state.colourIncrespature, m_state.colourMarea}, &error))
+    if (!writeColoursFile(programFile(kColoursFileName), {look.colourIncrespature, look.colourMarea}, &error))
         m_prompts.message(error, {}, Prompts::Icon::Warning);
 }
 
@@ -317,7 +318,7 @@ void MainWindow::endProgram()
     // Unlike a plain exit, close what a running recording has written so far:
     // the record file is complete up to its last whole record and the WAV
     // pair carries its final sizes.
-    if (m_state.recording)
+    if (m_recordingControl.isRecording())
         m_recordingControl.recordingEnd();
     if (m_recordingControl.isWavRecording())
         m_recordingControl.finishWavPair();
@@ -369,32 +370,32 @@ void MainWindow::showPaused(bool paused)
 
 void MainWindow::refreshBoxes()
 {
-    showNumber(zoomBox, m_state.xZoom);
-    showNumber(speedBox, m_state.playbackSpeed);
+    showNumber(zoomBox, m_timeScale.settings().xZoom);
+    showNumber(speedBox, m_timeScale.settings().playbackSpeed);
     refreshCaptions();
 }
 
 void MainWindow::refreshCaptions()
 {
-    const MainState &state = shownState();
-    showText(secondsPerScreenCaption, state.captionScreen);
-    showText(secondsPerSquareCaption, state.captionSquare);
-    showNumber(secondsPerSquareBox, state.secondsPerSquare);
+    const TimeScale &scale = shownTimeScale();
+    showText(secondsPerScreenCaption, scale.captionScreen());
+    showText(secondsPerSquareCaption, scale.captionSquare());
+    showNumber(secondsPerSquareBox, scale.secondsPerSquare());
 }
 
 void MainWindow::refreshLamps()
 {
-    const MainState &state = shownState();
+    const ChartTrace &trace = shownTrace();
     for (int i = 0; i < 5; ++i) {
-        setBackColour(alertLamps[i], state.alertLit[i] ? kLampOn : kLampOff);
-        setBackColour(heldAlertLamps[i], state.alertPermLit[i] ? kLampOn : kLampOff);
+        setBackColour(alertLamps[i], trace.alertLit()[i] ? kLampOn : kLampOff);
+        setBackColour(heldAlertLamps[i], trace.alertPermLit()[i] ? kLampOn : kLampOff);
     }
 }
 
 void MainWindow::refreshChannelColours()
 {
-    setBackColour(channelBoxes[0], colourFromValue(m_state.colourIncrespature));
-    setBackColour(channelBoxes[1], colourFromValue(m_state.colourMarea));
+    setBackColour(channelBoxes[0], colourFromValue(m_trace.look().colourIncrespature));
+    setBackColour(channelBoxes[1], colourFromValue(m_trace.look().colourMarea));
 }
 
 void MainWindow::repaintCharts()

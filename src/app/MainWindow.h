@@ -4,6 +4,7 @@
 #include "engine/LiveSession.h"
 #include "engine/MainState.h"
 #include "engine/RecordingControl.h"
+#include "engine/TimeScale.h"
 #include "core/Database.h"
 #include "platform/ChartSurface.h"
 #include "platform/Clock.h"
@@ -80,8 +81,12 @@ public:
     void load();
 
     MainState &state() { return m_state; }
+    TimeScale &timeScale() { return m_timeScale; }
+    ChartTrace &trace() { return m_trace; }
     LiveSession &session() { return m_session; }
     RecordingControl &recordingControl() { return m_recordingControl; }
+    // The recording being written, or the one last chosen to play or mark.
+    CurrentRecording &currentRecording() { return m_recordingControl.current(); }
     Playback &playback() { return m_playback; }
     const ImageChartSurface &chartSurface() const { return m_chartPicture; }
     const ImageChartSurface &tideChartSurface() const { return m_tideChartPicture; }
@@ -191,9 +196,10 @@ private:
     bool startRecorderSchedules();
     bool recorderScheduleActive() const;
     bool chartShowsRecorder() const;
-    // The state the lamps and captions show: the shown recorder's, or the
-    // window's own (one recorder, a playback).
-    const MainState &shownState() const;
+    // The lamps and captions show the shown recorder's trace and time
+    // scale, or the window's own (one recorder, a playback).
+    const ChartTrace &shownTrace() const;
+    const TimeScale &shownTimeScale() const;
     // The mark commands of what the chart shows: its recorder's recording,
     // or the window's own.
     MarkCommands &marksOfShownChart();
@@ -245,6 +251,7 @@ private:
     Prompts &m_prompts;
 
     MainState m_state;
+    TimeScale m_timeScale;
     // The chart and the black frame around it, here and in the separate
     // tide chart window.
     ImageChartSurface m_chartPicture;

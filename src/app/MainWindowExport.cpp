@@ -3,6 +3,7 @@
 // registrazione".
 
 #include "engine/ExportJob.h"
+#include "core/FullScale.h"
 #include "engine/NotesExport.h"
 #include "core/Numbers.h"
 #include "app/MainWindow.h"
@@ -32,7 +33,7 @@ void MainWindow::exportRecording(bool edf, const QString &recordingPath, const s
         return;
     }
     const FileChoice recording = recordingPath.isEmpty()
-                                     ? m_prompts.openFile(tr("Text files (*.TXT)|*.txt"), m_state.fileName)
+                                     ? m_prompts.openFile(tr("Text files (*.TXT)|*.txt"), currentRecording().path())
                                      : FileChoice{recordingPath, QFileInfo(recordingPath).fileName()};
     if (recording.cancelled())
         return;
@@ -62,7 +63,7 @@ void MainWindow::exportRecording(bool edf, const QString &recordingPath, const s
 
     auto *job = new ExportJob(std::make_unique<RecordingExport>(edf ? ExportFormat::Edf : ExportFormat::Csv,
                                                                 recording.fileName, target.fileName,
-                                                                double(m_state.fullScaleVolt), notes),
+                                                                double(kFullScaleVolt), notes),
                               this);
     QString error;
     if (!job->start(&error)) {

@@ -3,6 +3,7 @@
 // chart, and the windows MarkCommentWindow, NotesWindow and RecordingViewerWindow.
 
 #include "engine/MarkCommands.h"
+#include "core/FullScale.h"
 #include "engine/NotesExport.h"
 #include "engine/RecordingNotes.h"
 #include "core/PeakSearch.h"
@@ -29,7 +30,7 @@ namespace zelvane {
 
 void MainWindow::wireMarks()
 {
-    m_marks = new MarkCommands(m_state, m_database, m_prompts, m_trace, this);
+    m_marks = new MarkCommands(m_state, m_recordingControl, m_database, m_prompts, m_trace, this);
     // A click on the chart is the chart's own: it never reaches the frame
     // around it, whose click means Pause.
     chartView->installEventFilter(this);
@@ -71,8 +72,8 @@ void MainWindow::wireMarks()
     // the last one played, whose notes belong to other screens. A new
     // session starts with the box cleared of them.
     connect(&m_session, &LiveSession::chartChanged, this, [this] {
-        if (m_state.recording)
-            showMarkNote(m_state.displayedRecord);
+        if (m_recordingControl.isRecording())
+            showMarkNote(m_trace.displayedRecord());
     });
     connect(&m_session, &LiveSession::runningChanged, this, [this](bool running) {
         if (running)
@@ -89,7 +90,7 @@ void MainWindow::wireMarks()
 void MainWindow::wireKnobWindow(KnobsWindow *window)
 {
     connect(window, &KnobsWindow::saveRequested, this, [this, window] {
-        RecordingNotes(m_database, m_prompts).saveKnobs(m_state, window->knobs());
+        RecordingNotes(m_database, m_prompts).saveKnobs(currentRecording(), window->knobs());
     });
 }
 
@@ -146,7 +147,7 @@ void MainWindow::openNoteWindow()
         return;
     }
     if (!m_noteWindow)
-        m_noteWindow = new NotesWindow(RecordingNotes(m_database, m_prompts), m_state.fileTitle, m_state.fileInfoText,
+        m_noteWindow = new NotesWindow(RecordingNotes(m_database, m_prompts), currentRecording().title(), currentRecording().description(),
                                     this);
     m_noteWindow->show();
     m_noteWindow->raise();
@@ -156,7 +157,7 @@ void MainWindow::openNoteWindow()
 void MainWindow::openViewer()
 {
     if (!m_viewer)
-        m_viewer = new RecordingViewerWindow(m_prompts, [this] { return double(m_state.fullScaleVolt); }, this);
+        m_viewer = new RecordingViewerWindow(m_prompts, [this] { return double(kFullScaleVolt); }, this);
     m_viewer->show();
     m_viewer->raise();
     m_viewer->activateWindow();

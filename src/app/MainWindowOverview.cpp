@@ -4,6 +4,7 @@
 // does.
 
 #include "engine/MarkCommands.h"
+#include "core/FullScale.h"
 #include "platform/Colours.h"
 #include "app/EventsWindow.h"
 #include "app/MainWindow.h"
@@ -22,21 +23,21 @@ void MainWindow::wireOverview()
     connect(eventsAction, &QAction::triggered, this, &MainWindow::openEvents);
     // The record the playback reads next, one past the one on screen.
     connect(&m_playback, &Playback::scrollMoved, this, [this](std::int32_t, std::int32_t value) {
-        if (m_overviewWindow && m_overviewWindow->path() == m_state.fileName)
+        if (m_overviewWindow && m_overviewWindow->path() == currentRecording().path())
             m_overviewWindow->strip()->setCursorRecord(std::max(value - 1, 2));
     });
     // A recording being written grows in the strip with each record, not
     // only at the window's own look once a second.
     connect(&m_recordingControl, &RecordingControl::recordNumberChanged, this, [this] {
-        if (m_overviewWindow && m_overviewWindow->path() == m_state.fileName)
+        if (m_overviewWindow && m_overviewWindow->path() == currentRecording().path())
             m_overviewWindow->refreshNow();
     });
 }
 
 QString MainWindow::chooseRecordingForTool()
 {
-    if (!m_state.fileName.isEmpty())
-        return m_state.fileName;
+    if (!currentRecording().path().isEmpty())
+        return currentRecording().path();
     // Only looked at: the current recording, which notes and marks go onto,
     // stays as it is.
     return m_prompts.openFile(kRecordingFilter).fileName;
@@ -66,8 +67,8 @@ void MainWindow::showInOverview(const QString &path)
         });
     }
     OverviewStrip *strip = m_overviewWindow->strip();
-    strip->style().increspatura = colourFromValue(m_state.colourIncrespature);
-    strip->style().marea = colourFromValue(m_state.colourMarea);
+    strip->style().increspatura = colourFromValue(m_trace.look().colourIncrespature);
+    strip->style().marea = colourFromValue(m_trace.look().colourMarea);
     QString error;
     if (!m_overviewWindow->open(path, &error)) {
         m_prompts.message(error, {}, Prompts::Icon::Warning);
@@ -75,7 +76,7 @@ void MainWindow::showInOverview(const QString &path)
     }
     showOverviewMarks();
     // The playback's place is shown on its own recording only.
-    strip->setCursorRecord(path == m_state.fileName && m_playback.isPlaying()
+    strip->setCursorRecord(path == currentRecording().path() && m_playback.isPlaying()
                                ? std::max(positionScrollBar->value() - 1, 2)
                                : 0);
     m_overviewWindow->show();
@@ -104,7 +105,7 @@ void MainWindow::openEvents()
     if (path.isEmpty())
         return;
     if (!m_eventsWindow) {
-        m_eventsWindow = new EventsWindow(m_prompts, double(m_state.fullScaleVolt), this);
+        m_eventsWindow = new EventsWindow(m_prompts, double(kFullScaleVolt), this);
         m_eventsWindow->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_eventsWindow, &EventsWindow::playFrom, this, &MainWindow::playFrom);
         connect(m_eventsWindow, &EventsWindow::exportEdf, this,
@@ -137,9 +138,8 @@ void MainWindow::seekTo(qint64 record)
 
 void MainWindow::playFrom(const QString &path, qint64 record)
 {
-    if (!m_playback.isPlaying() || m_state.fileName != path) {
-        m_state.fileName = path;
-        m_state.fileTitle = QFileInfo(path).fileName();
+    if (!m_playback.isPlaying() || currentRecording().path() != path) {
+        currentRecording().set(path, QFileInfo(path).fileName());
         m_playback.playRecording();
         if (!m_playback.isPlaying())
             return;

@@ -57,7 +57,7 @@ void MainWindow::wirePlayback()
     Playback &p = m_playback;
     p.setDatabase(&m_database);
 
-    connect(playButton, &QPushButton::clicked, this, [this] { playClicked(m_playback, m_session, m_state, m_prompts); });
+    connect(playButton, &QPushButton::clicked, this, [this] { playClicked(m_playback, m_session, currentRecording(), m_prompts); });
     connect(replayButton, &QPushButton::clicked, &p, &Playback::replayClicked);
     connect(pauseButton, &QPushButton::clicked, this, &MainWindow::pausePressed);
     new FrameClick(chartFrame, chartView, [&p] { p.pauseClicked(); });
@@ -108,18 +108,18 @@ void MainWindow::wirePlayback()
 
 void MainWindow::wireTimeScale()
 {
-    const auto onClick = [this](QPushButton *button, void (*action)(MainState &)) {
+    const auto onClick = [this](QPushButton *button, void (TimeScale::*action)()) {
         connect(button, &QPushButton::clicked, this, [this, action] {
-            action(m_state);
+            (m_timeScale.*action)();
             refreshBoxes();
         });
     };
-    onClick(fewerSecondsButton, &freqMinus);
-    onClick(moreSecondsButton, &freqPlus);
-    onClick(zoomOutButton, &zoomOut);
-    onClick(zoomInButton, &zoomIn);
-    onClick(speedSlowerButton, &speedSlower);
-    onClick(speedFasterButton, &speedFaster);
+    onClick(fewerSecondsButton, &TimeScale::freqMinus);
+    onClick(moreSecondsButton, &TimeScale::freqPlus);
+    onClick(zoomOutButton, &TimeScale::zoomOut);
+    onClick(zoomInButton, &TimeScale::zoomIn);
+    onClick(speedSlowerButton, &TimeScale::speedSlower);
+    onClick(speedFasterButton, &TimeScale::speedFaster);
 }
 
 void MainWindow::showScrollPosition(std::int32_t maximum, std::int32_t value)
@@ -130,7 +130,7 @@ void MainWindow::showScrollPosition(std::int32_t maximum, std::int32_t value)
         positionScrollBar->setRange(1, std::max(1, maximum));
         positionScrollBar->setValue(value);
     }
-    m_state.scrollFromUser = true;
+    m_playback.scrollPositionShown();
 }
 
 } // namespace zelvane

@@ -53,7 +53,7 @@ struct RecorderChart
         , tideChart(QSize(px(12800), px(3000)), kChartWidth, kChartHeight, kChartGreen)
         , tideFrame(QSize(px(14000), px(3800)), kFrameWidth, kFrameHeight, Qt::black)
         , live(session.trace(), ChartSurfaces{&chart, &frame, &tideChart, &tideFrame})
-        , marks(session.state(), database, prompts, session.trace())
+        , marks(session.state(), session.control(), database, prompts, session.trace())
         , scheduler(session.state(), session.limit(), clock, windowPrompts, session.session(), session.control())
     {
         scheduler.setDatabase(&database);
@@ -270,7 +270,8 @@ void MainWindow::buildRecorderSessions(const QList<NamedRecorder> &plants)
         v.charts.push_back(std::move(chart));
 
         RecorderRow *row = v.panel->row(i);
-        row->strip()->setColours(colourFromValue(m_state.colourIncrespature), colourFromValue(m_state.colourMarea));
+        row->strip()->setColours(colourFromValue(m_trace.look().colourIncrespature),
+                                 colourFromValue(m_trace.look().colourMarea));
         const auto shown = [this, i] { return m_recorderViews->shown == i; };
         const auto shownLive = [this, i] { return m_recorderViews->shown == i && chartShowsRecorder(); };
 
@@ -365,28 +366,14 @@ void MainWindow::buildRecorderSessions(const QList<NamedRecorder> &plants)
 void MainWindow::giveSettingsToRecorders()
 {
     RecorderViews &v = *m_recorderViews;
-    // The settings a running loop reads; each session keeps its own copy.
+    // The time scale and the look a running loop reads; each session keeps
+    // its own copy.
     for (int i = 0; i < v.set.size(); ++i) {
-        MainState &s = v.set.at(i).state();
-        s.nsampleSec = m_state.nsampleSec;
-        s.secondsTable = m_state.secondsTable;
-        s.idxSeconds = m_state.idxSeconds;
-        s.zoomTable = m_state.zoomTable;
-        s.idxZoom = m_state.idxZoom;
-        s.secondsPerScreen = m_state.secondsPerScreen;
-        s.xZoom = m_state.xZoom;
-        s.secondsPerSquare = m_state.secondsPerSquare;
-        s.captionScreen = m_state.captionScreen;
-        s.captionSquare = m_state.captionSquare;
-        s.colourIncrespature = m_state.colourIncrespature;
-        s.colourMarea = m_state.colourMarea;
-        s.channelEnabled = m_state.channelEnabled;
-        s.triggerEnabled = m_state.triggerEnabled;
-        s.triggerSquares = m_state.triggerSquares;
-        s.durationEnabled = m_state.durationEnabled;
-        s.durationMinutes = m_state.durationMinutes;
-        if (s.separateTideChart != m_state.separateTideChart) {
-            v.set.at(i).trace().toggleTideChart();
+        RecorderSession &s = v.set.at(i);
+        s.timeScale() = m_timeScale;
+        s.trace().look() = m_trace.look();
+        if (s.trace().separateTideChart() != m_trace.separateTideChart()) {
+            s.trace().toggleTideChart();
             v.charts[static_cast<size_t>(i)]->live.drawPending();
         }
     }
@@ -399,9 +386,14 @@ bool MainWindow::chartShowsRecorder() const
     return m_recorderViews && m_recorderViews->shown >= 0 && !m_playback.isPlaying() && !m_playback.isSearching();
 }
 
-const MainState &MainWindow::shownState() const
+const ChartTrace &MainWindow::shownTrace() const
 {
-    return chartShowsRecorder() ? m_recorderViews->set.at(m_recorderViews->shown).state() : m_state;
+    return chartShowsRecorder() ? m_recorderViews->set.at(m_recorderViews->shown).trace() : m_trace;
+}
+
+const TimeScale &MainWindow::shownTimeScale() const
+{
+    return chartShowsRecorder() ? m_recorderViews->set.at(m_recorderViews->shown).timeScale() : m_timeScale;
 }
 
 MarkCommands &MainWindow::marksOfShownChart()
@@ -434,8 +426,8 @@ void MainWindow::showRecorder(int row)
     showRecorderChart(row);
     refreshLamps();
     refreshCaptions();
-    showRecIndicator(s.state().recording);
-    recordNumberBox->setText(QString::number(s.state().recording ? s.session().recordNumber() : 0));
+    showRecIndicator(s.control().isRecording());
+    recordNumberBox->setText(QString::number(s.control().isRecording() ? s.session().recordNumber() : 0));
 }
 
 void MainWindow::showRecordersState()
@@ -451,7 +443,7 @@ void MainWindow::showRecordersState()
 void MainWindow::startPressed()
 {
     if (m_recorderViews->set.size() == 0) {
-        startClicked(m_session, m_scheduler, m_state, m_prompts);
+        startClicked(m_session, m_scheduler, currentRecording(), m_prompts);
         return;
     }
     startRecorders(-1);
@@ -468,7 +460,7 @@ void MainWindow::startRecorders(int row)
         return;
     giveSettingsToRecorders();
     // One question for all: each records under its own name.
-    const StartAnswer answer = askStartQuestions(m_state, m_prompts);
+    const StartAnswer answer = askStartQuestions(currentRecording(), m_prompts);
     if (answer.cancelled)
         return;
     if (row < 0)
@@ -518,7 +510,7 @@ bool MainWindow::startRecorderSchedules()
         return true;
     for (size_t i = 1; i < v.charts.size(); ++i)
         v.charts[i]->scheduler.prepareStart(boxes);
-    const QString chosen = askScheduleName(m_state, m_prompts, v.scheduleName);
+    const QString chosen = askScheduleName(currentRecording(), m_prompts, v.scheduleName);
     if (chosen.isEmpty()) {
         for (auto &chart : v.charts)
             chart->scheduler.stopClicked();

@@ -41,7 +41,7 @@ void MainWindow::startScheduler()
     if (m_scheduler->prepareStart({startHourBox->text(), startMinuteBox->text(), cycleHoursBox->text(),
                                    cycleMinutesBox->text(), intervalHoursBox->text(),
                                    intervalMinutesBox->text()}))
-        m_scheduler->start(askScheduleName(m_state, m_prompts, m_scheduler->chosenName()));
+        m_scheduler->start(askScheduleName(currentRecording(), m_prompts, m_scheduler->chosenName()));
 }
 
 } // namespace zelvane

@@ -17,7 +17,7 @@ namespace zelvane {
 
 void MainWindow::wireSpectrum()
 {
-    m_spectrum = new TestSpectrum(m_state, this);
+    m_spectrum = new TestSpectrum(m_timeScale.settings(), this);
     m_spectrumWindow = new SpectrumWindow(*m_spectrum, this);
     m_spectrumWindow->setPlacement(this, knobWindow());
     knobWindow()->setPlacement(this, m_spectrumWindow);

@@ -1,7 +1,7 @@
 #include "app/MqttWindow.h"
 
 #include "engine/LiveSession.h"
-#include "engine/MainState.h"
+#include "engine/ChartTrace.h"
 #include "engine/MarkCommands.h"
 #include "engine/RecordingControl.h"
 #include "platform/ChosenRecorder.h"
@@ -163,13 +163,14 @@ void MqttWindow::probe()
 }
 
 MqttOutlet::MqttOutlet(QMainWindow &window, QMenu *tools, LiveSession &session, Clock &clock, Recorder &recorder,
-                       MainState &state, RecordingControl &recording, MarkCommands &marks)
+                       const ChartTrace &trace, RecordingControl &recording, MarkCommands &marks)
     : QObject(&window)
     , m_window(window)
     , m_session(session)
     , m_clock(clock)
     , m_recorder(recorder)
-    , m_state(state)
+    , m_trace(trace)
+    , m_recording(recording)
 {
     if (tools) {
         QAction *entry = tools->addAction(tr("MQTT..."));
@@ -178,11 +179,11 @@ MqttOutlet::MqttOutlet(QMainWindow &window, QMenu *tools, LiveSession &session, 
     }
     connect(&recording, &RecordingControl::recIndicatorChanged, this, [this](bool on) {
         if (m_publisher)
-            m_publisher->setRecordingFile(on ? m_state.fileName : QString());
+            m_publisher->setRecordingFile(on ? m_recording.current().path() : QString());
     });
     connect(&marks, &MarkCommands::chartChanged, this, [this] {
         if (m_publisher && m_session.isRunning())
-            m_publisher->mark(m_state.displayedRecord);
+            m_publisher->mark(m_trace.displayedRecord());
     });
     if (auto *chosen = dynamic_cast<ChosenRecorder *>(&m_recorder)) {
         // The recorder's name is part of the topics.
@@ -255,7 +256,7 @@ void MqttOutlet::apply(const fleet::FleetSettings &settings)
     }
     publisher->attach(m_session);
     if (m_session.isRunning()) {
-        publisher->setRecordingFile(m_state.recording ? m_state.fileName : QString());
+        publisher->setRecordingFile(m_recording.isRecording() ? m_recording.current().path() : QString());
         publisher->setRunning(true);
     }
     m_publisher = std::move(publisher);

@@ -25,7 +25,7 @@ class LiveSession;
 class MarkCommands;
 class RecordingControl;
 class Recorder;
-struct MainState;
+class ChartTrace;
 
 // "MQTT": whether and where the sessions are published, with the broker's
 // address, certificate file, topic prefix, protocol, keepalive, disk queue
@@ -79,7 +79,7 @@ class MqttOutlet : public QObject
 
 public:
     MqttOutlet(QMainWindow &window, QMenu *tools, LiveSession &session, Clock &clock, Recorder &recorder,
-               MainState &state, RecordingControl &recording, MarkCommands &marks);
+               const ChartTrace &trace, RecordingControl &recording, MarkCommands &marks);
     ~MqttOutlet() override;
 
     QLabel *stateLabel() const { return m_label; }
@@ -98,7 +98,8 @@ private:
     LiveSession &m_session;
     Clock &m_clock;
     Recorder &m_recorder;
-    MainState &m_state;
+    const ChartTrace &m_trace;
+    RecordingControl &m_recording;
     fleet::FleetSettings m_settings;
     std::unique_ptr<fleet::FleetPublisher> m_publisher;
     QPointer<QLabel> m_label;

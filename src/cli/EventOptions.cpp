@@ -1,8 +1,8 @@
 #include "cli/EventOptions.h"
+#include "core/FullScale.h"
 
 #include "cli/Console.h"
 
-#include "engine/MainState.h"
 
 #include <cmath>
 
@@ -54,7 +54,7 @@ bool EventOptions::rule(const QCommandLineParser &parser, const QString &command
     if (parser.isSet(m_squares) == parser.isSet(m_volts))
         return fail(QStringLiteral("give either --squares N or --volts V"));
     rule = EventRule{};
-    rule.fullScaleVolt = MainState{}.fullScaleVolt;
+    rule.fullScaleVolt = kFullScaleVolt;
     if (parser.isSet(m_squares)) {
         bool ok = false;
         const int n = parser.value(m_squares).toInt(&ok);

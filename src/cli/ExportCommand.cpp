@@ -1,10 +1,10 @@
 #include "cli/Commands.h"
+#include "core/FullScale.h"
 #include "cli/Console.h"
 #include "cli/EventOptions.h"
 #include "cli/MarksDatabase.h"
 
 #include "engine/AlignedExport.h"
-#include "engine/MainState.h"
 #include "engine/RecordingExport.h"
 #include "engine/NotesExport.h"
 #include "platform/AppPaths.h"
@@ -148,7 +148,7 @@ int runAlignedExport(const ExportOptions &options)
         }
     AlignedSummary summary;
     QString error;
-    if (!exportAligned(options.recordings, options.out, MainState{}.fullScaleVolt, &summary, &error)) {
+    if (!exportAligned(options.recordings, options.out, kFullScaleVolt, &summary, &error)) {
         printError(error);
         return kExitFailure;
     }
@@ -194,7 +194,7 @@ int runExport(const QStringList &args)
 
     ExportSummary summary;
     QString error;
-    if (!exportRecording(options.format, options.recording, options.out, MainState{}.fullScaleVolt, notes, &summary,
+    if (!exportRecording(options.format, options.recording, options.out, kFullScaleVolt, notes, &summary,
                          &error)) {
         printError(error);
         return kExitFailure;

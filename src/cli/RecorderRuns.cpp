@@ -46,7 +46,7 @@ void makeSessions(RecordingRuns &runs, Clock &clock, Clock &deviceClock, double 
         device->choose(run->recorder.choice);
         run->device = device.get();
         run->session = std::make_unique<RecorderSession>(run->recorder.name, std::move(device), clock, run->prompts);
-        run->session->state().nsampleSec = rate;
+        run->session->timeScale().settings().nsampleSec = rate;
         if (runs.size() > 1)
             run->prompts.setPrefix(run->recorder.name + QStringLiteral(": "));
     }

@@ -1,5 +1,7 @@
 #include "core/RecordingNames.h"
 
+#include "core/Channels.h"
+
 namespace zelvane {
 
 QString recordingStem(const QString &path)
@@ -44,13 +46,15 @@ QString recorderChosenName(const QString &chosen, const QString &recorderName)
 WavPairPaths wavPairFor(const QString &recordingPath)
 {
     const QString stem = recordingStem(recordingPath);
-    return {stem + QStringLiteral("_Increspatura.wav"), stem + QStringLiteral("_Marea.wav")};
+    const auto file = [&stem](const ChannelInfo &c) { return stem + u'_' + QLatin1String(c.wavName) + QStringLiteral(".wav"); };
+    return {file(kChannels[0]), file(kChannels[1])};
 }
 
 WavPairPaths cycleWavPair(const QString &base, int cycle)
 {
     const QString tail = QStringLiteral("@%1.wav").arg(cycle);
-    return {base + QStringLiteral("_Increspatura") + tail, base + QStringLiteral("_Marea") + tail};
+    const auto file = [&](const ChannelInfo &c) { return base + u'_' + QLatin1String(c.wavName) + tail; };
+    return {file(kChannels[0]), file(kChannels[1])};
 }
 
 } // namespace zelvane

@@ -13,8 +13,8 @@ namespace {
 constexpr std::uint32_t kMarkRed = 255;
 } // namespace
 
-ChartTrace::ChartTrace(MainState &state)
-    : m_state(state)
+ChartTrace::ChartTrace(TimeScale &scale)
+    : m_scale(scale)
 {
 }
 
@@ -42,10 +42,10 @@ std::vector<ChartStroke> ChartTrace::takeStrokes()
 
 void ChartTrace::drawChartGrid()
 {
-    if (m_state.separateTideChart)
+    if (m_separateTideChart)
         drawTideGrid();
     add({ChartStroke::Kind::Grid, false});
-    captionUpdate(m_state);
+    m_scale.captionUpdate();
 }
 
 void ChartTrace::drawTideGrid()
@@ -54,14 +54,13 @@ void ChartTrace::drawTideGrid()
         add({ChartStroke::Kind::Grid, true});
 }
 
-void ChartTrace::startSweep()
+void ChartTrace::startSweep(const Reading &reading)
 {
-    const MainState &s = m_state;
     m_newScreenAsked = false;
     m_sweep.xPrev = 0;
     m_sweep.xCurrent = m_sweep.xStep;
-    m_sweep.yPrevIncrespature = kChartHeight - heightOf(s.sampleBuffer[s.idxIncrespature]);
-    m_sweep.yPrevMarea = kChartHeight - heightOf(s.sampleBuffer[s.idxMarea]);
+    m_sweep.yPrevIncrespature = kChartHeight - heightOf(reading[0]);
+    m_sweep.yPrevMarea = kChartHeight - heightOf(reading[1]);
 }
 
 void ChartTrace::restartSweep(double xFrom)
@@ -78,37 +77,37 @@ void ChartTrace::lampUpdate(std::int32_t height)
 {
     for (int n = 0; n <= 4; ++n) {
         if (isBeyondSquares(height, n)) {
-            m_state.alertLit[4 - n] = true;
-            m_state.alertPermLit[4 - n] = true;
+            m_alertLit[4 - n] = true;
+            m_alertPermLit[4 - n] = true;
         }
     }
 }
 
-void ChartTrace::plotReading()
+void ChartTrace::plotReading(const Reading &reading)
 {
-    const MainState &s = m_state;
+    const ChartLook &look = m_look;
     Sweep &w = m_sweep;
     const double h = kChartHeight;
 
     // A channel switched off keeps its last height, so the trace goes on
     // from there when it is switched on again.
-    if (s.channelEnabled[0]) {
-        const std::int32_t y = heightOf(s.sampleBuffer[s.idxIncrespature]);
+    if (look.channelEnabled[0]) {
+        const std::int32_t y = heightOf(reading[0]);
         lampUpdate(y);
         m_yIncrespature = static_cast<std::int32_t>(h) - y;
         if (w.yPrevIncrespature == 0)
             w.yPrevIncrespature = m_yIncrespature;
-        const bool trigger = s.triggerEnabled && s.triggerSquares > 0 && isBeyondSquares(m_yIncrespature, s.triggerSquares);
+        const bool trigger = look.triggerEnabled && look.triggerSquares > 0 && isBeyondSquares(m_yIncrespature, look.triggerSquares);
         add({ChartStroke::Kind::Line, false, w.xPrev, w.yPrevIncrespature, w.xCurrent, double(m_yIncrespature),
-             trigger ? kOrange : s.colourIncrespature});
+             trigger ? kOrange : look.colourIncrespature});
     }
 
-    if (s.channelEnabled[1]) {
-        m_yMarea = static_cast<std::int32_t>(h) - heightOf(s.sampleBuffer[s.idxMarea]);
+    if (look.channelEnabled[1]) {
+        m_yMarea = static_cast<std::int32_t>(h) - heightOf(reading[1]);
         if (w.yPrevMarea == 0)
             w.yPrevMarea = m_yMarea;
-        add({ChartStroke::Kind::Line, s.separateTideChart && m_hasTideChart, w.xPrev, w.yPrevMarea, w.xCurrent, double(m_yMarea),
-             s.colourMarea});
+        add({ChartStroke::Kind::Line, m_separateTideChart && m_hasTideChart, w.xPrev, w.yPrevMarea, w.xCurrent, double(m_yMarea),
+             look.colourMarea});
     }
 
     w.yPrevIncrespature = m_yIncrespature;
@@ -119,23 +118,23 @@ void ChartTrace::plotReading()
 
 bool ChartTrace::toggleTideChart()
 {
-    if (m_state.separateTideChart) {
-        m_state.separateTideChart = false;
+    if (m_separateTideChart) {
+        m_separateTideChart = false;
         return false;
     }
-    m_state.separateTideChart = true;
+    m_separateTideChart = true;
     drawTideGrid();
     return true;
 }
 
 void ChartTrace::clearAlertLamps()
 {
-    m_state.alertLit.fill(false);
+    m_alertLit.fill(false);
 }
 
 void ChartTrace::clearPermanentLamps()
 {
-    m_state.alertPermLit.fill(false);
+    m_alertPermLit.fill(false);
 }
 
 void ChartTrace::markLine()

@@ -1,11 +1,14 @@
 #pragma once
 
-#include "engine/MainState.h"
+#include "core/Channels.h"
 
 #include <cstdint>
+#include <array>
 #include <vector>
 
 namespace zelvane {
+
+class TimeScale;
 
 inline constexpr double kChartWidth = 12000;
 inline constexpr double kChartHeight = 6000;
@@ -32,6 +35,17 @@ struct ChartStroke
     std::uint32_t colour = 0; // blue * 65536 + green * 256 + red
 };
 
+// How the traces look, as the window's check boxes, colour dialogs and
+// peak list set them; read at every reading plotted.
+struct ChartLook
+{
+    std::uint32_t colourIncrespature = kChannels[0].defaultColour;
+    std::uint32_t colourMarea = kChannels[1].defaultColour;
+    std::array<bool, 2> channelEnabled{true, true}; // increspature, marea drawn
+    bool triggerEnabled = false;                    // "attiva trig": peaks drawn in orange
+    int triggerSquares = 3;                         // squares a peak must pass, 0 when none is chosen
+};
+
 // The strip chart as the live session, the scheduled session and playback
 // work it out: the sweeps across the grid, where each reading lands, the
 // alert lamps the increspature trace lights and the trigger's colour.
@@ -43,15 +57,15 @@ struct ChartStroke
 class ChartTrace
 {
 public:
-    explicit ChartTrace(MainState &state);
+    explicit ChartTrace(TimeScale &scale);
 
     void drawChartGrid();
     void drawTideGrid();
-    // Plots the readings now in sampleBuffer and advances x.
-    void plotReading();
+    // Plots `reading` and advances x.
+    void plotReading(const Reading &reading);
     // A new sweep: x back to the left edge, starting heights from the readings
-    // now in sampleBuffer, so the first segment starts where the trace is.
-    void startSweep();
+    // of `reading`, so the first segment starts where the trace is.
+    void startSweep(const Reading &reading);
     // A new sweep of a playback: the first segment starts at `xFrom` and at
     // the height of the first reading plotted.
     void restartSweep(double xFrom);
@@ -66,6 +80,17 @@ public:
     void endSweep() { m_newScreenAsked = true; }
     // Toggles the separate tide chart; true when it is now shown.
     bool toggleTideChart();
+    bool separateTideChart() const { return m_separateTideChart; }
+    ChartLook &look() { return m_look; }
+    const ChartLook &look() const { return m_look; }
+    // The alert lamps, index 0 the top lamp: lit on the screen now drawn,
+    // and held since they were last cleared.
+    const std::array<bool, 5> &alertLit() const { return m_alertLit; }
+    const std::array<bool, 5> &alertPermLit() const { return m_alertPermLit; }
+    // The record whose readings began the screen now drawn, whichever
+    // activity draws it: marks set on the chart go onto it.
+    std::int32_t displayedRecord() const { return m_displayedRecord; }
+    void setDisplayedRecord(std::int32_t record) { m_displayedRecord = record; }
     void clearAlertLamps();     // the peak lamps to white
     void clearPermanentLamps(); // the held peak lamps to white
     // The red line a mark leaves across the middle of the chart.
@@ -99,7 +124,12 @@ private:
         double yPrevMarea = 0;
     };
 
-    MainState &m_state;
+    TimeScale &m_scale; // its captions follow every grid
+    ChartLook m_look;
+    bool m_separateTideChart = false;
+    std::array<bool, 5> m_alertLit{};
+    std::array<bool, 5> m_alertPermLit{};
+    std::int32_t m_displayedRecord = 0;
     Sweep m_sweep;
     bool m_newScreenAsked = false;
     // The last heights plotted; a channel switched off keeps its own.

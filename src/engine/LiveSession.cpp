@@ -28,10 +28,11 @@ constexpr int kMaxPassesPerStep = 20000;
 constexpr std::int64_t kLongestWakeMs = 1000;
 } // namespace
 
-LiveSession::LiveSession(MainState &state, Recorder &recorder, Clock &clock, ChartTrace &chart,
+LiveSession::LiveSession(MainState &state, ScaleSettings &settings, Recorder &recorder, Clock &clock, ChartTrace &chart,
                          QObject *parent)
     : QObject(parent)
     , m_state(state)
+    , m_settings(settings)
     , m_recorder(recorder)
     , m_clock(clock)
     , m_chart(chart)
@@ -112,8 +113,7 @@ bool LiveSession::begin(bool recordingRequested, const RecordingRequest *recordi
     if (!m_recorder.usable())
         return false;
 
-    s.recordRequested = recordingRequested;
-    s.playbackSpeed = 20;
+    m_settings.playbackSpeed = 20;
     Q_EMIT elapsedVisibleChanged(true);
     Q_EMIT settingsChanged();
 
@@ -123,8 +123,7 @@ bool LiveSession::begin(bool recordingRequested, const RecordingRequest *recordi
     s.paused = false;
     Q_EMIT pauseChanged(false);
 
-    s.sampleCount = 0;
-    s.recordCount = 0;
+    m_sampleCount = 0;
     m_jumps = 0;
     m_missed = 0;
     m_lastArrivalMs = -1;
@@ -138,12 +137,12 @@ bool LiveSession::begin(bool recordingRequested, const RecordingRequest *recordi
     if (recording && !m_scheduled) {
         if (!m_recordingControl || !m_recordingControl->recordingStart(*recording)) {
             stopAction();
-            s.fileName.clear();
-            s.fileTitle.clear();
+            if (m_recordingControl)
+                m_recordingControl->current().clear();
             return false;
         }
     }
-    s.displayedRecord = 1;
+    m_chart.setDisplayedRecord(1);
 
     s.sessionStopped = false;
     m_running = true;
@@ -158,18 +157,18 @@ bool LiveSession::begin(bool recordingRequested, const RecordingRequest *recordi
     // Only a wrap clears the lamps: what lit them before the start stays lit.
     m_chart.drawChartGrid();
 
-    m_chart.setXStep(xStepFor(kChartWidth, s.nsampleSec, s.secondsPerScreen));
+    m_chart.setXStep(xStepFor(kChartWidth, m_settings.nsampleSec, m_settings.secondsPerScreen));
 
     // A rate of 0 or less gives no tick at all; a rate above 2000 per second
     // would give a period of 0, which we hold at 1 ms.
-    const double periodMs = 1000.0 / s.nsampleSec;
-    if (s.nsampleSec > 0 && std::isfinite(periodMs))
+    const double periodMs = 1000.0 / m_settings.nsampleSec;
+    if (m_settings.nsampleSec > 0 && std::isfinite(periodMs))
         m_period = std::max<std::int64_t>(1, roundHalfEven(periodMs));
     else
         m_period = 0;
 
-    m_recorder.ReadData(s.sampleBuffer);
-    m_chart.startSweep();
+    readRecorder();
+    m_chart.startSweep(m_reading);
 
     m_sessionStart = m_clock.nowMs();
     m_deadline = m_clock.nowMs() + m_period;
@@ -185,7 +184,19 @@ bool LiveSession::begin(bool recordingRequested, const RecordingRequest *recordi
 
 std::int32_t LiveSession::recordNumber() const
 {
-    return m_state.recording && m_recordingControl ? m_recordingControl->writer().recordNumber() : 1;
+    return recording() ? m_recordingControl->writer().recordNumber() : 1;
+}
+
+bool LiveSession::recording() const
+{
+    return m_recordingControl && m_recordingControl->isRecording();
+}
+
+void LiveSession::readRecorder()
+{
+    m_recorder.ReadData(m_slots);
+    for (int c = 0; c < kChannelCount; ++c)
+        m_reading[static_cast<std::size_t>(c)] = m_slots[static_cast<std::size_t>(kChannels[c].recorderSlot)];
 }
 
 void LiveSession::schedule(std::int64_t delayMs)
@@ -204,7 +215,7 @@ void LiveSession::tick()
     if (lateness > 0)
         m_deadline -= lateness;
 
-    m_recorder.ReadData(m_state.sampleBuffer);
+    readRecorder();
     const QDateTime now = m_clock.localNow();
     m_realTime = systemTimeText(now);
     m_readingTime = now.toString(QStringLiteral("HH:mm:ss"));
@@ -213,31 +224,29 @@ void LiveSession::tick()
 
 void LiveSession::handReading(const QDateTime &taken, qint64 missedBefore)
 {
-    MainState &s = m_state;
-    m_chart.setXStep(xStepFor(kChartWidth, s.nsampleSec, s.secondsPerScreen));
-    ++s.sampleCount;
-    m_chart.plotReading();
-    if (s.recording && m_recordingControl)
-        m_recordingControl->writeReading(taken);
-    Q_EMIT readingTaken(s.sampleBuffer[2], s.sampleBuffer[3], taken, missedBefore);
+    m_chart.setXStep(xStepFor(kChartWidth, m_settings.nsampleSec, m_settings.secondsPerScreen));
+    ++m_sampleCount;
+    m_chart.plotReading(m_reading);
+    if (recording())
+        m_recordingControl->writeReading(m_reading, taken);
+    Q_EMIT readingTaken(m_reading[0], m_reading[1], taken, missedBefore);
 }
 
 std::optional<std::int64_t> LiveSession::limitEnd() const
 {
     if (m_scheduled)
         return m_sessionStart + m_scheduledLengthMs;
-    if (m_state.durationEnabled)
-        return durationEndMs(m_sessionStart, m_state.durationMinutes);
+    if (m_settings.durationEnabled)
+        return durationEndMs(m_sessionStart, m_settings.durationMinutes);
     return std::nullopt;
 }
 
 void LiveSession::wrapIfDue()
 {
-    MainState &s = m_state;
     if (m_chart.sweepEnded()) {
         m_chart.drawChartGrid();
-        m_chart.startSweep();
-        s.displayedRecord = recordNumber();
+        m_chart.startSweep(m_reading);
+        m_chart.setDisplayedRecord(recordNumber());
         m_chart.clearAlertLamps();
         Q_EMIT lampsChanged();
     }
@@ -287,8 +296,8 @@ void LiveSession::step()
         m_deadline = std::max(m_deadline, m_clock.nowMs());
     }
 
-    const auto lampsBefore = m_state.alertLit;
-    const auto permBefore = m_state.alertPermLit;
+    const auto lampsBefore = m_chart.alertLit();
+    const auto permBefore = m_chart.alertPermLit();
     bool ticked = false;
     bool leave = false;
     std::int64_t delay = 0;
@@ -336,7 +345,7 @@ void LiveSession::emitStepChanges(const std::array<bool, 5> &lampsBefore, const 
     Q_EMIT countersChanged();
     Q_EMIT readingTimeChanged(m_readingTime);
     Q_EMIT chartChanged();
-    if (lampsBefore != m_state.alertLit || permBefore != m_state.alertPermLit)
+    if (lampsBefore != m_chart.alertLit() || permBefore != m_chart.alertPermLit())
         Q_EMIT lampsChanged();
 }
 
@@ -365,8 +374,8 @@ void LiveSession::pausedStep()
 void LiveSession::streamStep()
 {
     MainState &s = m_state;
-    const auto lampsBefore = s.alertLit;
-    const auto permBefore = s.alertPermLit;
+    const auto lampsBefore = m_chart.alertLit();
+    const auto permBefore = m_chart.alertPermLit();
     if (std::exchange(m_wasPaused, false)) {
         note(QStringLiteral("resume"));
         m_lastArrivalMs = -1;
@@ -404,21 +413,20 @@ void LiveSession::streamStep()
             m_missed += std::max<std::int64_t>(r.missedBefore, 0);
             // The reading goes into the record after the last one written.
             const std::int32_t record = recordNumber() + 1;
-            if (s.recording && m_jumpRecords.size() < kJumpRecordsTold
+            if (recording() && m_jumpRecords.size() < kJumpRecordsTold
                 && (m_jumpRecords.isEmpty() || m_jumpRecords.last() != record))
                 m_jumpRecords << record;
         }
-        const std::optional<double> measured = m_rateCheck.add(arrivedMs, r.missedBefore, s.nsampleSec);
+        const std::optional<double> measured = m_rateCheck.add(arrivedMs, r.missedBefore, m_settings.nsampleSec);
         if (measured && !m_rateTold) {
             m_rateTold = true;
-            Q_EMIT lineRateDiffers(*measured, s.nsampleSec);
+            Q_EMIT lineRateDiffers(*measured, m_settings.nsampleSec);
         }
         if (const std::optional<double> window = m_rateCheck.takeWindowRate())
             note(QStringLiteral("rate"), {{QStringLiteral("lines_per_s"), *window},
-                                          {QStringLiteral("drift_ppm"), std::round((*window / s.nsampleSec - 1.0) * 1e6)}},
+                                          {QStringLiteral("drift_ppm"), std::round((*window / m_settings.nsampleSec - 1.0) * 1e6)}},
                  now.addMSecs(-r.ageMs));
-        s.sampleBuffer[2] = r.increspature;
-        s.sampleBuffer[3] = r.marea;
+        m_reading = {r.increspature, r.marea};
         taken = now.addMSecs(-r.ageMs);
         handReading(taken, r.missedBefore);
     }
@@ -462,7 +470,7 @@ void LiveSession::endSession()
         Q_EMIT sessionEnded();
         return;
     }
-    if (m_state.recording && m_recordingControl)
+    if (recording())
         m_recordingControl->recordingEnd();
     stopAction();
     Q_EMIT sessionEnded();
@@ -475,7 +483,6 @@ void LiveSession::stopAction()
     if (m_database)
         m_database->release();
 
-    s.recordRequested = false;
     if (m_recordingControl)
         m_recordingControl->recordingEnd();
 
@@ -506,7 +513,7 @@ void LiveSession::elapsedTick()
 
 void LiveSession::note(const QString &event, const QJsonObject &fields, const QDateTime &at)
 {
-    if (m_state.recording && m_recordingControl)
+    if (recording())
         m_recordingControl->noteInLedger(event, fields, at);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/ChartTrace.h"
 #include "engine/LineRateCheck.h"
 #include "engine/MainState.h"
+#include "engine/TimeScale.h"
 #include "engine/StartDialogs.h"
 #include "engine/Stepper.h"
 #include "platform/Clock.h"
@@ -51,13 +52,17 @@ class LiveSession : public QObject
 public:
     // A reading path that stands still longer than this goes into the ledger.
     static constexpr std::int64_t kStallMs = 1000;
-    LiveSession(MainState &state, Recorder &recorder, Clock &clock, ChartTrace &chart,
+    LiveSession(MainState &state, ScaleSettings &settings, Recorder &recorder, Clock &clock, ChartTrace &chart,
                 QObject *parent = nullptr);
 
     void setRecordingControl(RecordingControl *control) { m_recordingControl = control; }
     void setDatabase(Database *database) { m_database = database; }
 
     bool isRunning() const { return m_running; }
+    // Readings taken since the last start.
+    std::int64_t sampleCount() const { return m_sampleCount; }
+    // The last reading taken (before the first, the recorder's reading at the start).
+    const Reading &lastReading() const { return m_reading; }
     // The number of the last record the recording wrote; 1 while not recording.
     std::int32_t recordNumber() const;
     // A scheduled session: it records into the file the scheduler opened,
@@ -136,7 +141,11 @@ private:
     void runPass(bool &ticked, bool &leave);
     void wrapIfDue();
     void tick();
-    // The reading in sampleBuffer, taken at `taken`: counted, drawn, recorded.
+    // The recorder's reading now: the channels out of its slots.
+    void readRecorder();
+    // Recording is on, through the recording control the session writes to.
+    bool recording() const;
+    // The last reading, taken at `taken`: counted, drawn, recorded.
     void handReading(const QDateTime &taken, qint64 missedBefore = 0);
     void pausedStep();
     void streamStep();
@@ -152,6 +161,7 @@ private:
     void schedule(std::int64_t delayMs);
 
     MainState &m_state;
+    ScaleSettings &m_settings;
     Recorder &m_recorder;
     Clock &m_clock;
     ChartTrace &m_chart;
@@ -167,6 +177,9 @@ private:
     std::int64_t m_sessionStart = 0;
     std::int64_t m_deadline = 0;
     bool m_wasPaused = false;
+    Recorder::SampleSlots m_slots{};
+    Reading m_reading{};
+    std::int64_t m_sampleCount = 0;
     QString m_realTime; // wall-clock time of the last reading
     QString m_readingTime;
     std::vector<TimedReading> m_batch;

@@ -1,6 +1,7 @@
 #include "engine/MarkCommands.h"
 
 #include "engine/ChartTrace.h"
+#include "engine/RecordingControl.h"
 #include "platform/Language.h"
 
 #include <QCoreApplication>
@@ -16,10 +17,12 @@ bool reportDatabaseFailure(Database &database, Prompts &prompts, const QString &
     return true;
 }
 
-MarkCommands::MarkCommands(MainState &state, Database &database, Prompts &prompts, ChartTrace &chart,
+MarkCommands::MarkCommands(MainState &state, RecordingControl &recording, Database &database, Prompts &prompts, ChartTrace &chart,
                            QObject *parent)
     : QObject(parent)
     , m_state(state)
+    , m_recording(recording)
+    , m_current(recording.current())
     , m_database(database)
     , m_prompts(prompts)
     , m_chart(chart)
@@ -42,14 +45,14 @@ void MarkCommands::chartClicked(bool markTicked)
 {
     if (!markTicked)
         return;
-    m_state.markPending = true;
+    m_recording.writer().setMarkPending(true);
     m_chart.markLine();
     Q_EMIT chartChanged();
     if (!hasCurrentRecording())
         return;
 
-    const QString title = m_state.fileTitle;
-    const qint32 record = m_state.displayedRecord;
+    const QString title = m_current.title();
+    const qint32 record = m_chart.displayedRecord();
     bool exists = false;
     if (!retried([&] {
             exists = !m_database.findMark(title, record).empty();
@@ -88,8 +91,8 @@ void MarkCommands::stepToMark(bool forward)
 {
     if (!hasCurrentRecording())
         return;
-    const QString title = m_state.fileTitle;
-    const qint32 from = m_state.displayedRecord;
+    const QString title = m_current.title();
+    const qint32 from = m_chart.displayedRecord();
     std::optional<MarkRow> mark;
     if (!retried([&] {
             mark = forward ? m_database.nextMark(title, from) : m_database.previousMark(title, from);
@@ -107,7 +110,7 @@ void MarkCommands::listMarksClicked()
         m_prompts.message(kOpenFileForMarks);
         return;
     }
-    Q_EMIT commentWindowRequested(true, m_state.fileTitle, m_state.displayedRecord);
+    Q_EMIT commentWindowRequested(true, m_current.title(), m_chart.displayedRecord());
 }
 
 void MarkCommands::deleteAllMarksClicked()
@@ -115,9 +118,8 @@ void MarkCommands::deleteAllMarksClicked()
     const FileChoice choice = m_prompts.openFile(kRecordingFilter);
     // The file chosen becomes the current recording, except while one is
     // being written: its marks must keep going to its own title.
-    if (!m_state.recording) {
-        m_state.fileName = choice.fileName;
-        m_state.fileTitle = choice.fileTitle;
+    if (!m_recording.isRecording()) {
+        m_current.set(choice);
     }
     if (choice.fileName.trimmed().isEmpty())
         return;
@@ -133,12 +135,12 @@ void MarkCommands::deleteAllMarksClicked()
 
 void MarkCommands::showMarkNote(qint32 displayedRecord, const QString &timeText)
 {
-    if (m_state.fileTitle.isEmpty() || m_lastNotedRecord == displayedRecord)
+    if (m_current.title().isEmpty() || m_lastNotedRecord == displayedRecord)
         return;
     // Once per screen, and silent: a playback is no place for a message box
     // on every screen. A screen whose look-up failed keeps the previous text.
     if (m_database.connectDatabase()) {
-        const std::vector<MarkRow> marks = m_database.findMark(m_state.fileTitle, displayedRecord);
+        const std::vector<MarkRow> marks = m_database.findMark(m_current.title(), displayedRecord);
         if (!marks.empty() && marks.front().markNote)
             Q_EMIT flyNoteChanged(QCoreApplication::translate("zelvane::MarkCommands", "n° Record ") + QString::number(marks.front().numeroRecord)
                                   + QCoreApplication::translate("zelvane::MarkCommands", " alle ") + timeText + QStringLiteral("\r\n")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CurrentRecording.h"
 #include "engine/MainState.h"
 #include "core/Database.h"
 #include "engine/ChartTrace.h"
@@ -11,6 +12,8 @@
 #include <optional>
 
 namespace zelvane {
+
+class RecordingControl;
 
 // Texts of the mark commands, shown exactly as written.
 inline const QString kAskMarkComment = QStringLiteral(QT_TRANSLATE_NOOP("zelvane::Texts","Vuoi inserire anche un commento?"));
@@ -29,8 +32,8 @@ bool reportDatabaseFailure(Database &database, Prompts &prompts, const QString &
 // The mark commands of the main window: the chart click, "< Mark",
 // " Mark >", "Lista mark", "Elimina tutti i mark", the note display beside
 // the chart and its check box. Every command acts on the current recording
-// (MainState::fileName / fileTitle) and on the chart screen now shown
-// (MainState::displayedRecord). A running live session or playback sees what
+// (its path and title) and on the chart screen now shown
+// (the chart trace's displayedRecord). A running live session or playback sees what
 // a command did at its next pass, through `paused`; a mark found by "< Mark"
 // or " Mark >" is told by markFound() to the playback.
 //
@@ -42,10 +45,10 @@ class MarkCommands : public QObject
     Q_OBJECT
 
 public:
-    MarkCommands(MainState &state, Database &database, Prompts &prompts, ChartTrace &chart,
+    MarkCommands(MainState &state, RecordingControl &recording, Database &database, Prompts &prompts, ChartTrace &chart,
                  QObject *parent = nullptr);
 
-    bool hasCurrentRecording() const { return !m_state.fileName.isEmpty(); }
+    bool hasCurrentRecording() const { return !m_current.isEmpty(); }
     std::optional<qint32> lastNotedRecord() const { return m_lastNotedRecord; }
 
 public Q_SLOTS:
@@ -81,6 +84,8 @@ private:
     void stepToMark(bool forward);
 
     MainState &m_state;
+    RecordingControl &m_recording;
+    CurrentRecording &m_current;
     Database &m_database;
     Prompts &m_prompts;
     ChartTrace &m_chart;

@@ -31,10 +31,12 @@ std::int32_t clampCount(qint64 n)
 }
 } // namespace
 
-Playback::Playback(MainState &state, Clock &clock, Prompts &prompts, ChartTrace &chart, LiveSession &session,
+Playback::Playback(MainState &state, ScaleSettings &settings, CurrentRecording &current, Clock &clock, Prompts &prompts, ChartTrace &chart, LiveSession &session,
                    QObject *parent)
     : QObject(parent)
     , m_state(state)
+    , m_settings(settings)
+    , m_current(current)
     , m_clock(clock)
     , m_prompts(prompts)
     , m_chart(chart)
@@ -44,6 +46,11 @@ Playback::Playback(MainState &state, Clock &clock, Prompts &prompts, ChartTrace 
     , m_timer1(clock)
 {
     connect(&m_stepper, &Stepper::due, this, &Playback::step);
+    // A live session's readings are no file's records.
+    connect(&session, &LiveSession::runningChanged, this, [this](bool running) {
+        if (running)
+            m_recordCount = 0;
+    });
     connect(&m_searchStepper, &Stepper::due, this, &Playback::searchStep);
     connect(&m_timer1, &ClockTimer::timeout, this, &Playback::showElapsed);
 }
@@ -54,16 +61,15 @@ void Playback::play(const FileChoice &chosen)
     // A live session owns the chart; Play is disabled then, and so is this.
     if (m_session.isRunning())
         return;
-    Q_EMIT tideChartRequested(s.separateTideChart);
+    Q_EMIT tideChartRequested(m_chart.separateTideChart());
     if (chosen.fileName.trimmed().isEmpty())
         return; // the current recording stays what it was
-    s.fileName = chosen.fileName;
-    s.fileTitle = chosen.fileTitle.isEmpty() ? QFileInfo(chosen.fileName).fileName() : chosen.fileTitle;
+    m_current.set(chosen.fileName, chosen.fileTitle.isEmpty() ? QFileInfo(chosen.fileName).fileName() : chosen.fileTitle);
 
     Q_EMIT elapsedVisibleChanged(false);
     if (m_database)
         m_database->connectDatabase();
-    Q_EMIT captionChanged(programTitle() + QStringLiteral(" [") + s.fileTitle + QStringLiteral("]"));
+    Q_EMIT captionChanged(programTitle() + QStringLiteral(" [") + m_current.title() + QStringLiteral("]"));
     playRecording();
 }
 
@@ -84,7 +90,7 @@ void Playback::replayClicked()
 {
     if (m_session.isRunning())
         return;
-    if (m_state.fileName.isEmpty()) {
+    if (m_current.path().isEmpty()) {
         m_prompts.message(QCoreApplication::translate("zelvane::Playback", "nessun file è stato già mandato in play, selezionare prima un file tramite il tasto play"));
         return;
     }
@@ -105,8 +111,8 @@ void Playback::playRecording()
     Q_EMIT startEnabledChanged(false);
     Q_EMIT scrollEnabled(true);
     m_recordNumber = 1;
-    s.displayedRecord = 1;
-    if (s.fileName.isEmpty()) {
+    m_chart.setDisplayedRecord(1);
+    if (m_current.path().isEmpty()) {
         Q_EMIT startEnabledChanged(true);
         return;
     }
@@ -118,7 +124,7 @@ void Playback::playRecording()
     if (m_database) {
         if (!m_database->isOpen())
             m_database->connectDatabase();
-        if (const std::optional<RegInfoRow> row = m_database->findRegInfo(s.fileTitle)) {
+        if (const std::optional<RegInfoRow> row = m_database->findRegInfo(m_current.title())) {
             found = true;
             knobs = {row->mG1.value_or(0), row->mG2.value_or(0), row->mR1.value_or(0), row->mR2.value_or(0)};
         }
@@ -126,37 +132,37 @@ void Playback::playRecording()
     Q_EMIT knobSettingsLoaded(knobs, found);
 
     QString error;
-    if (!m_file.open(s.fileName, &error)) {
+    if (!m_file.open(m_current.path(), &error)) {
         fail(error);
         return;
     }
     if (!m_file.read(1, m_record)) {
         fail(m_file.recordCount() == 0
                  ? QCoreApplication::translate("zelvane::Playback", "Il file %1 non contiene nemmeno il record di intestazione: non è una registrazione.")
-                       .arg(QDir::toNativeSeparators(s.fileName))
+                       .arg(QDir::toNativeSeparators(m_current.path()))
                  : QCoreApplication::translate("zelvane::Playback", "Impossibile leggere il record 1 del file %1.")
-                       .arg(QDir::toNativeSeparators(s.fileName)));
+                       .arg(QDir::toNativeSeparators(m_current.path())));
         return;
     }
     const RecordingHeader header = decodeHeader(m_record);
-    s.fileInfoText = QCoreApplication::translate("zelvane::Playback", "Nome del file:") + s.fileTitle + QStringLiteral("\r\n")
+    m_current.setDescription(QCoreApplication::translate("zelvane::Playback", "Nome del file:") + m_current.title() + QStringLiteral("\r\n")
                      + QCoreApplication::translate("zelvane::Playback", "data e ora creazione file: ") + header.headerInfo + QStringLiteral("\r\n")
-                     + QCoreApplication::translate("zelvane::Playback", "commento: ") + header.comment;
-    Q_EMIT fileInfoChanged(s.fileInfoText);
+                     + QCoreApplication::translate("zelvane::Playback", "commento: ") + header.comment);
+    Q_EMIT fileInfoChanged(m_current.description());
     Q_EMIT startTimeChanged(header.createdTime);
 
     // Only whole records count: the part of a record left at the end of a
     // damaged file is not shown.
     m_fileRecords = static_cast<double>(m_file.fileLength()) / kRecordSize;
-    s.recordCount = clampCount(m_file.recordCount());
-    m_scrollMax = std::max<std::int32_t>(1, s.recordCount);
+    m_recordCount = clampCount(m_file.recordCount());
+    m_scrollMax = std::max<std::int32_t>(1, m_recordCount);
     m_scrollValue = 1;
     Q_EMIT scrollMoved(m_scrollMax, m_scrollValue);
 
-    if (!m_file.read(s.recordCount, m_record)) {
+    if (!m_file.read(m_recordCount, m_record)) {
         fail(QCoreApplication::translate("zelvane::Playback", "Impossibile leggere il record %1 del file %2.")
-                 .arg(s.recordCount)
-                 .arg(QDir::toNativeSeparators(s.fileName)));
+                 .arg(m_recordCount)
+                 .arg(QDir::toNativeSeparators(m_current.path())));
         return;
     }
 
@@ -165,7 +171,7 @@ void Playback::playRecording()
     Q_EMIT spectrumRecordRead(m_record, false);
 
     s.sessionStopped = false;
-    s.sampleCount = 0;
+    m_sampleCount = 0;
     m_playStart = m_clock.nowMs();
     m_timer1.start(1000);
     Q_EMIT elapsedChanged(QStringLiteral("00:00:00"));
@@ -175,7 +181,7 @@ void Playback::playRecording()
     // "This screen" begins with the playback: what an earlier one lit goes.
     m_chart.clearAlertLamps();
 
-    m_chart.setXStep(xStepFor(kChartWidth, s.nsampleSec, s.secondsPerScreen));
+    m_chart.setXStep(xStepFor(kChartWidth, m_settings.nsampleSec, m_settings.secondsPerScreen));
     m_chart.restartSweep(0);
     m_posInRecord = 0;
     m_recordNumber = 2;
@@ -197,16 +203,14 @@ bool Playback::readRecord(std::int32_t n)
         return true;
     m_error = QCoreApplication::translate("zelvane::Playback", "Impossibile leggere il record %1 del file %2: il file è stato tolto o accorciato.")
                   .arg(n)
-                  .arg(QDir::toNativeSeparators(m_state.fileName));
+                  .arg(QDir::toNativeSeparators(m_current.path()));
     return false;
 }
 
 void Playback::decodeAt(int position)
 {
-    MainState &s = m_state;
-    s.sampleBuffer[static_cast<std::size_t>(s.idxMarea)] = decodedSample(m_record, fieldMarea, position);
-    s.sampleBuffer[static_cast<std::size_t>(s.idxIncrespature)] =
-        decodedSample(m_record, fieldIncrespature, position);
+    for (int c = 0; c < kChannelCount; ++c)
+        m_reading[static_cast<std::size_t>(c)] = decodedSample(m_record, kChannels[c].field, position);
 }
 
 Playback::PassResult Playback::pass()
@@ -219,20 +223,20 @@ Playback::PassResult Playback::pass()
     if (s.sessionStopped)
         return PassResult::Leave;
 
-    if (m_chart.sweepEnded() || s.jumpPending) {
-        s.jumpPending = false;
+    if (m_chart.sweepEnded() || m_jumpPending) {
+        m_jumpPending = false;
         m_posInRecord = 0;
         m_chart.restartSweep(m_chart.xStep());
         m_chart.drawChartGrid();
-        s.displayedRecord = m_recordNumber;
+        m_chart.setDisplayedRecord(m_recordNumber);
         m_chart.clearAlertLamps();
         m_newScreen = true;
     }
 
-    m_chart.setXStep(xStepFor(kChartWidth, s.nsampleSec, s.secondsPerScreen));
+    m_chart.setXStep(xStepFor(kChartWidth, m_settings.nsampleSec, m_settings.secondsPerScreen));
 
     if (m_posInRecord <= 0 || m_posInRecord >= kSamplesPerRecord) {
-        if (m_recordNumber > s.recordCount)
+        if (m_recordNumber > m_recordCount)
             return PassResult::Leave;
         const bool drawnToEnd = m_posInRecord >= kSamplesPerRecord;
         if (!readRecord(m_recordNumber))
@@ -243,7 +247,7 @@ Playback::PassResult Playback::pass()
         m_recordNumber += 1;
         m_recordDirty = true;
 
-        s.scrollFromUser = false;
+        m_scrollFromUser = false;
         m_scrollMax = std::max(m_scrollMax, m_recordNumber);
         m_scrollValue = m_recordNumber;
         m_scrollDirty = true;
@@ -255,23 +259,23 @@ Playback::PassResult Playback::pass()
 
         if (m_newScreen) {
             m_newScreen = false;
-            Q_EMIT screenShown(s.displayedRecord);
+            Q_EMIT screenShown(m_chart.displayedRecord());
         }
     }
 
-    ++s.sampleCount;
+    ++m_sampleCount;
 
-    if (s.xZoom < 1) {
-        s.xZoom = 1;
+    if (m_settings.xZoom < 1) {
+        m_settings.xZoom = 1;
         m_settingsDirty = true;
     }
-    const double next = m_posInRecord + s.xZoom;
+    const double next = m_posInRecord + m_settings.xZoom;
     m_posInRecord = next > kSamplesPerRecord ? kSamplesPerRecord : static_cast<std::int16_t>(roundHalfEven(next));
 
     decodeAt(m_posInRecord);
-    m_chart.plotReading();
+    m_chart.plotReading(m_reading);
 
-    if (s.durationEnabled && m_clock.nowMs() >= durationEndMs(m_playStart, s.durationMinutes))
+    if (m_settings.durationEnabled && m_clock.nowMs() >= durationEndMs(m_playStart, m_settings.durationMinutes))
         return PassResult::Leave;
     return PassResult::Drawn;
 }
@@ -297,8 +301,8 @@ void Playback::step()
         schedule(m_due - now);
         return;
     }
-    const auto lampsBefore = m_state.alertLit;
-    const auto permBefore = m_state.alertPermLit;
+    const auto lampsBefore = m_chart.alertLit();
+    const auto permBefore = m_chart.alertPermLit();
     std::int64_t delay = 0;
     PassResult result = PassResult::Drawn;
 
@@ -307,7 +311,7 @@ void Playback::step()
         if (result != PassResult::Drawn)
             return false;
         const std::int64_t now = m_clock.nowMs();
-        const double v = m_state.playbackSpeed;
+        const double v = m_settings.playbackSpeed;
         const std::int64_t pause = v > 0 ? std::min<std::int64_t>(roundHalfEven(2 * v), kLongestWakeMs) : 0;
         if (pause == 0 || now - m_due > kMaxLagMs)
             m_due = now;
@@ -321,13 +325,13 @@ void Playback::step()
 
     if (result != PassResult::Drawn) {
         flush();
-        if (lampsBefore != m_state.alertLit || permBefore != m_state.alertPermLit)
+        if (lampsBefore != m_chart.alertLit() || permBefore != m_chart.alertPermLit())
             Q_EMIT lampsChanged();
         finish(result);
         return;
     }
     flush();
-    if (lampsBefore != m_state.alertLit || permBefore != m_state.alertPermLit)
+    if (lampsBefore != m_chart.alertLit() || permBefore != m_chart.alertPermLit())
         Q_EMIT lampsChanged();
     schedule(delay);
 }
@@ -376,7 +380,7 @@ void Playback::finish(PassResult how)
     }
 
     m_session.stopAction();
-    if (s.triggerEnabled) {
+    if (m_chart.look().triggerEnabled) {
         s.paused = true;
         pauseClicked();
         Q_EMIT waitWindowChanged(false);
@@ -423,12 +427,17 @@ void Playback::pauseClicked()
     Q_EMIT pauseChanged(m_state.paused);
 }
 
+void Playback::scrollPositionShown()
+{
+    m_scrollFromUser = true;
+}
+
 void Playback::nextClicked()
 {
     MainState &s = m_state;
-    if (s.recordCount < static_cast<std::int64_t>(m_recordNumber) + 4)
+    if (m_recordCount < static_cast<std::int64_t>(m_recordNumber) + 4)
         return;
-    s.jumpPending = true;
+    m_jumpPending = true;
     m_recordNumber += 4;
     Q_EMIT recordNumberChanged(m_recordNumber);
 }
@@ -438,7 +447,7 @@ void Playback::backClicked()
     MainState &s = m_state;
     if (m_recordNumber <= 4)
         return;
-    s.jumpPending = true;
+    m_jumpPending = true;
     m_recordNumber -= 4;
     Q_EMIT recordNumberChanged(m_recordNumber);
     m_posInRecord = 0;
@@ -447,11 +456,11 @@ void Playback::backClicked()
 void Playback::scrollChanged(int value)
 {
     MainState &s = m_state;
-    if (!s.scrollFromUser) {
-        s.scrollFromUser = true;
+    if (!m_scrollFromUser) {
+        m_scrollFromUser = true;
         return;
     }
-    s.jumpPending = true;
+    m_jumpPending = true;
     m_recordNumber = value;
     Q_EMIT recordNumberChanged(m_recordNumber);
     m_posInRecord = 0;
@@ -476,13 +485,13 @@ void Playback::goToTime(const QString &text)
                                          "11/12/2026 10:15:30"));
         return;
     }
-    if (s.fileName.isEmpty()) {
+    if (m_current.path().isEmpty()) {
         m_prompts.message(QCoreApplication::translate("zelvane::Playback", "nessun file è stato già mandato in play, selezionare prima un file tramite il tasto play"));
         return;
     }
     RecordingFileReader reader;
     QString error;
-    if (!reader.open(s.fileName, &error)) {
+    if (!reader.open(m_current.path(), &error)) {
         m_prompts.message(error);
         return;
     }
@@ -498,7 +507,7 @@ void Playback::goToTime(const QString &text)
         return;
     case FindTimeResult::Damaged:
         m_prompts.message(QCoreApplication::translate("zelvane::Playback", "Il file %1 è danneggiato: %2.")
-                              .arg(QDir::toNativeSeparators(s.fileName), error));
+                              .arg(QDir::toNativeSeparators(m_current.path()), error));
         return;
     }
     reader.close();
@@ -507,7 +516,7 @@ void Playback::goToTime(const QString &text)
     if (!m_playing)
         return;
     // What a move of the scroll bar does.
-    s.jumpPending = true;
+    m_jumpPending = true;
     m_recordNumber = clampCount(record);
     m_posInRecord = 0;
     m_scrollValue = m_recordNumber;

@@ -2,7 +2,9 @@
 
 #include "engine/ChartTrace.h"
 #include "engine/LiveSession.h"
+#include "engine/CurrentRecording.h"
 #include "engine/MainState.h"
+#include "engine/TimeScale.h"
 #include "engine/Stepper.h"
 #include "core/RecordingFile.h"
 #include "platform/Clock.h"
@@ -29,15 +31,14 @@ class Database;
 // nested event loop.
 //
 // Who steers it: the window forwards clicks to the slots; other controls act
-// only through MainState (sessionStopped, paused, jumpPending, and the
-// numbers of the boxes) and the chart trace's endSweep(), read at the next
-// pass.
+// only through MainState (sessionStopped, paused, and the numbers of the
+// boxes) and the chart trace's endSweep(), read at the next pass.
 //
 // The playback owns its place in the file, apart from any recording:
 // recordNumber() is the next record to read and posInRecord() the position
 // drawn in record(). On the chart it draws, MainState::displayedRecord is the
 // record that was next to read when the screen was last cleared (1 at the
-// start); MainState::recordCount holds the whole records of the file.
+// start); recordCount() holds the whole records of the file.
 //
 // Hooks for other parts of the window (connect after construction):
 //  - screenShown(displayedRecord): a new chart screen has begun and its first
@@ -56,7 +57,7 @@ class Playback : public QObject
 public:
     using Knobs = std::array<int, 4>; // G1, G2, R1, R2
 
-    Playback(MainState &state, Clock &clock, Prompts &prompts, ChartTrace &chart, LiveSession &session,
+    Playback(MainState &state, ScaleSettings &settings, CurrentRecording &current, Clock &clock, Prompts &prompts, ChartTrace &chart, LiveSession &session,
              QObject *parent = nullptr);
 
     void setDatabase(Database *database) { m_database = database; }
@@ -76,6 +77,13 @@ public:
     const RecordingRecord &record() const { return m_record; }
     std::int32_t recordNumber() const { return m_recordNumber; }
     std::int16_t posInRecord() const { return m_posInRecord; }
+    // Readings drawn since the playback began.
+    std::int64_t sampleCount() const { return m_sampleCount; }
+    // Whole records of the file played; 0 once a live session has started.
+    std::int32_t recordCount() const { return m_recordCount; }
+    // A jump (scroll bar, Avanti, Indietro, a mark, "Vai a") waits for the
+    // next pass, which starts a new screen there.
+    bool jumpPending() const { return m_jumpPending; }
 
     // The time the next step is due, for tests and benches on their own clock.
     std::int64_t nextDue() const { return m_due; }
@@ -85,7 +93,7 @@ public Q_SLOTS:
     // current recording and plays; a cancelled dialog (no name) changes nothing.
     void play(const zelvane::FileChoice &chosen);
     void replayClicked(); // "RePlay": plays the current recording again
-    // Plays the current recording (MainState::fileName) from the start. A
+    // Plays the current recording from the start. A
     // playback already running ends silently first.
     void playRecording();
     // Runs the passes that are due. Called by the timer; tests call it on a fake clock.
@@ -95,6 +103,9 @@ public Q_SLOTS:
     void nextClicked();  // "Avanti  >"
     void backClicked();  // "<  Indietro"
     void scrollChanged(int value); // the user moved the position scroll bar
+    // The bar now shows the playback's place: its next move is the user's.
+    void scrollPositionShown();
+    bool scrollFromUser() const { return m_scrollFromUser; }
     // "< Mark" / " Mark >" found the mark of `record`: a running playback
     // starts a new screen at its next pass and reads on from there.
     void showMarkRecord(std::int32_t record);
@@ -151,6 +162,8 @@ private:
     void showElapsed();
 
     MainState &m_state;
+    ScaleSettings &m_settings;
+    CurrentRecording &m_current;
     Clock &m_clock;
     Prompts &m_prompts;
     ChartTrace &m_chart;
@@ -160,6 +173,12 @@ private:
     RecordingRecord m_record;
     std::int32_t m_recordNumber = 0;
     std::int16_t m_posInRecord = 0;
+    Reading m_reading{}; // the reading at m_posInRecord, as drawn
+    std::int64_t m_sampleCount = 0;
+    std::int32_t m_recordCount = 0;
+    bool m_jumpPending = false;
+    // False from a record read until the bar has been moved to show it.
+    bool m_scrollFromUser = true;
 
     // Records the search examines in one slice at most.
     static constexpr int kSearchRecordsPerSlice = 64;

@@ -19,9 +19,9 @@ constexpr std::int64_t kProgressMs = 250;
 void Playback::searchClicked()
 {
     MainState &s = m_state;
-    if (s.triggerSquares <= 0 || s.fileName.isEmpty() || m_searching)
+    if (m_chart.look().triggerSquares <= 0 || m_current.path().isEmpty() || m_searching)
         return;
-    m_searchSquares = s.triggerSquares;
+    m_searchSquares = m_chart.look().triggerSquares;
     if (m_searchSquares > 3)
         Q_EMIT waitWindowChanged(true);
 
@@ -57,7 +57,7 @@ void Playback::searchStep()
             return false;
         }
         if (m_posInRecord <= 0 || m_posInRecord >= kSamplesPerRecord) {
-            if (m_recordNumber > s.recordCount) {
+            if (m_recordNumber > m_recordCount) {
                 end = SearchEnd::NoPeak;
                 return false;
             }

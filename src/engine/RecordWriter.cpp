@@ -11,9 +11,8 @@
 
 namespace zelvane {
 
-RecordWriter::RecordWriter(MainState &state, Clock &clock)
-    : m_state(state)
-    , m_clock(clock)
+RecordWriter::RecordWriter(Clock &clock)
+    : m_clock(clock)
 {
 }
 
@@ -133,9 +132,9 @@ void RecordWriter::cutTo(std::int32_t records)
         m_records = static_cast<std::int32_t>(left / kRecordSize);
 }
 
-RecordWriter::Outcome RecordWriter::addReading(WavPair *wav, QString *error, const QDateTime &taken)
+RecordWriter::Outcome RecordWriter::addReading(const Reading &reading, WavPair *wav, QString *error,
+                                               const QDateTime &taken)
 {
-    MainState &s = m_state;
     RecordingRecord &r = m_recordBuffer;
     Outcome outcome = Outcome::Stored;
 
@@ -146,12 +145,12 @@ RecordWriter::Outcome RecordWriter::addReading(WavPair *wav, QString *error, con
         r.fillField(fieldIncrespature, ' ');
     }
 
-    if (m_posInRecord == s.samplesPerRecord + 1) {
+    if (m_posInRecord == kSamplesPerRecord + 1) {
         r.field(fieldIncrespature)[kSamplesPerRecord] = '-';
         r.field(fieldMarea)[kSamplesPerRecord] = '-';
         // The reading that completes the record is the one arriving now.
-        r.setFieldText(fieldStamp, stampText(s.markPending, taken.isValid() ? taken : m_clock.localNow()));
-        s.markPending = false;
+        r.setFieldText(fieldStamp, stampText(m_markPending, taken.isValid() ? taken : m_clock.localNow()));
+        m_markPending = false;
         m_posInRecord = 1;
 
         const std::int32_t n = m_recordNumber + 1;
@@ -178,8 +177,8 @@ RecordWriter::Outcome RecordWriter::addReading(WavPair *wav, QString *error, con
     }
 
     const int pos = m_posInRecord - 1;
-    r.field(fieldMarea)[pos] = static_cast<char>(storedReading(s.sampleBuffer[s.idxMarea]));
-    r.field(fieldIncrespature)[pos] = static_cast<char>(storedReading(s.sampleBuffer[s.idxIncrespature]));
+    for (int c = 0; c < kChannelCount; ++c)
+        r.field(kChannels[c].field)[pos] = static_cast<char>(storedReading(reading[c]));
     return outcome;
 }
 

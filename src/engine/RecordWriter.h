@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/MainState.h"
+#include "core/Channels.h"
 #include "platform/Clock.h"
 #include "platform/FileIO.h"
 
@@ -20,7 +20,7 @@ class WavPair;
 class RecordWriter
 {
 public:
-    RecordWriter(MainState &state, Clock &clock);
+    explicit RecordWriter(Clock &clock);
 
     void setFileIO(FileIO &io) { m_io = &io; }
 
@@ -51,22 +51,26 @@ public:
     // puts the file in place under its name.
     bool writeRecord(std::int32_t n, const RecordingRecord &record, QString *error);
 
+    // The next record written carries the mark of a click on the chart.
+    void setMarkPending(bool pending) { m_markPending = pending; }
+    bool markPending() const { return m_markPending; }
+
     enum class Outcome { Stored, RecordWritten, Failed };
-    // One reading from sampleBuffer into recordBuffer(); completes and writes a
+    // One reading into recordBuffer(); completes and writes a
     // data record when 512 readings are in, then the record's samples to the
     // companion pair when given. When the pair fails, the record comes off the
     // recording again so that the three files keep the same records. The
     // record is stamped with `taken`, the time of the reading that completes
     // it, or with now when that is not given.
-    Outcome addReading(WavPair *wav, QString *error, const QDateTime &taken = {});
+    Outcome addReading(const Reading &reading, WavPair *wav, QString *error, const QDateTime &taken = {});
 
 private:
     bool create(const QString &path, bool replace, QString *error);
     bool commit(QString *error);
     void cutTo(std::int32_t records);
 
-    MainState &m_state;
     Clock &m_clock;
+    bool m_markPending = false;
     FileIO *m_io = &FileIO::system();
     std::unique_ptr<OutputFile> m_file;
     WriterClaim m_claim; // on the file being replaced, until ours takes its name

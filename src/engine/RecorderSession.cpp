@@ -4,25 +4,15 @@
 
 namespace zelvane {
 
-namespace {
-MainState defaultState()
-{
-    MainState state;
-    applyDefaults(state);
-    return state;
-}
-} // namespace
-
 RecorderSession::RecorderSession(const QString &name, std::unique_ptr<Recorder> device, Clock &clock,
                                  Prompts &prompts, QObject *parent)
     : QObject(parent),
       m_name(name),
-      m_state(defaultState()),
       m_device(std::move(device)),
       m_limit(*m_device),
-      m_trace(m_state),
-      m_control(m_state, m_limit, clock, prompts),
-      m_session(m_state, m_limit, clock, m_trace)
+      m_trace(m_timeScale),
+      m_control(m_timeScale.settings(), m_limit, clock, prompts),
+      m_session(m_state, m_timeScale.settings(), m_limit, clock, m_trace)
 {
     m_session.setRecordingControl(&m_control);
     m_control.setRecorderName(m_name);
@@ -55,7 +45,7 @@ RecorderSession::Activity RecorderSession::activity() const
         return Activity::NotResponding;
     if (m_state.paused)
         return Activity::Paused;
-    return m_state.recording ? Activity::Recording : Activity::Live;
+    return m_control.isRecording() ? Activity::Recording : Activity::Live;
 }
 
 bool RecorderSession::start(const std::optional<RecordingRequest> &recording)

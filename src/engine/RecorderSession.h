@@ -5,6 +5,7 @@
 #include "engine/MainState.h"
 #include "engine/ReadingLimit.h"
 #include "engine/RecordingControl.h"
+#include "engine/TimeScale.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "platform/Recorder.h"
@@ -44,6 +45,8 @@ public:
     // What the session reads: the device, through a limit that may be armed.
     ReadingLimit &limit() { return m_limit; }
     MainState &state() { return m_state; }
+    // Its rate and chart scale; a running session reads them on every pass.
+    TimeScale &timeScale() { return m_timeScale; }
     ChartTrace &trace() { return m_trace; }
     RecordingControl &control() { return m_control; }
     LiveSession &session() { return m_session; }
@@ -51,7 +54,7 @@ public:
     Activity activity() const;
     bool responding() const { return m_responding; }
     // The recording being written or last written; empty before the first.
-    const QString &filePath() const { return m_state.fileName; }
+    const QString &filePath() const { return m_control.current().path(); }
     // Readings taken since the last start.
     long long readings() const { return m_readings; }
     // Times the device stopped responding since the last start.
@@ -73,6 +76,7 @@ private:
 
     QString m_name;
     MainState m_state;
+    TimeScale m_timeScale;
     std::unique_ptr<Recorder> m_device;
     ReadingLimit m_limit;
     ChartTrace m_trace;

@@ -47,14 +47,14 @@ bool isProgramFile(const QString &path)
 }
 } // namespace
 
-RecordingControl::RecordingControl(MainState &state, Recorder &recorder, Clock &clock, Prompts &prompts,
+RecordingControl::RecordingControl(const ScaleSettings &settings, Recorder &recorder, Clock &clock, Prompts &prompts,
                                    QObject *parent)
     : QObject(parent)
-    , m_state(state)
+    , m_settings(settings)
     , m_recorder(recorder)
     , m_clock(clock)
     , m_prompts(prompts)
-    , m_writer(state, clock)
+    , m_writer(clock)
 {
 }
 
@@ -121,28 +121,24 @@ void RecordingControl::setLamp(bool on)
 bool RecordingControl::refuseStart(const QString &message)
 {
     m_prompts.message(message);
-    m_state.fileName.clear();
-    m_state.fileTitle.clear();
+    m_current.clear();
     return false;
 }
 
 bool RecordingControl::createRecordingFile(const QDate &day, bool replace, QString *error)
 {
-    MainState &s = m_state;
     if (replace)
-        return m_writer.open(s.fileName, error);
-    const QString chosen = s.fileName;
+        return m_writer.open(m_current.path(), error);
+    const QString chosen = m_current.path();
     for (int n = 0; n < kMaxDayNumber; ++n) {
         const QString path = datedName(chosen, day, n);
         if (nameTaken(path))
             continue;
         // Created only if still free, so two starts never share a name.
         if (m_writer.openNew(path, error)) {
-            s.fileName = path;
-            s.recordingBaseName = path.left(path.lastIndexOf(u'@'));
             // Notes and marks are kept under the name the file really has,
             // so that playing it back finds them.
-            s.fileTitle = QFileInfo(path).fileName();
+            m_current.set(path, QFileInfo(path).fileName());
             return true;
         }
         if (m_writer.lastError() != EEXIST)
@@ -156,26 +152,24 @@ bool RecordingControl::createRecordingFile(const QDate &day, bool replace, QStri
 
 bool RecordingControl::recordingStart(const RecordingRequest &request)
 {
-    MainState &s = m_state;
     m_writer.recordBuffer().fillField(fieldComment, ' ');
     m_writer.recordBuffer().fillField(fieldHeaderInfo, ' ');
     // A mark set before, on a playback, belongs to the recording played.
-    s.markPending = false;
+    m_writer.setMarkPending(false);
 
-    s.fileName = request.path;
-    s.fileTitle = QFileInfo(request.path).fileName();
-    const QString refusal = nameRefusal(s.fileName);
+    m_current.set(request.path, QFileInfo(request.path).fileName());
+    const QString refusal = nameRefusal(m_current.path());
     if (!refusal.isEmpty())
         return refuseStart(refusal);
     // A file that came to be after the request was made is never replaced
     // unasked: the recording takes a dated name beside it.
-    const bool replace = request.replace && exists(s.fileName);
+    const bool replace = request.replace && exists(m_current.path());
 
     QString error;
     if (!createRecordingFile(m_clock.localNow().date(), replace, &error))
         return refuseStart(error);
 
-    if (!writeHeader(request.comment, s.durationMinutes * 60, &error))
+    if (!writeHeader(request.comment, m_settings.durationMinutes * 60, &error))
         return refuseStart(error);
 
     openWavPair(replace, request.wavPair);
@@ -190,9 +184,8 @@ bool RecordingControl::recordingStart(const RecordingRequest &request)
 
 bool RecordingControl::writeHeader(const QString &comment, double seconds, QString *error)
 {
-    MainState &s = m_state;
     // The numbers are written as files hold them, whatever the user's locale.
-    const QString header = headerInfoText(m_clock.localNow(), s.nsampleSec, seconds, s.secondsPerScreen);
+    const QString header = headerInfoText(m_clock.localNow(), m_settings.nsampleSec, seconds, m_settings.secondsPerScreen);
     m_writer.recordBuffer().setFieldText(fieldHeaderInfo, header);
     m_writer.recordBuffer().setFieldText(fieldComment, commentText(comment));
     if (!m_writer.writeRecord(1, m_writer.recordBuffer(), error)) {
@@ -201,18 +194,18 @@ bool RecordingControl::writeHeader(const QString &comment, double seconds, QStri
     }
     openLedger();
 
-    s.fileInfoText = QCoreApplication::translate("zelvane::RecordingControl", "Nome del file:") + s.fileTitle + QStringLiteral("\r\n")
+    m_current.setDescription(QCoreApplication::translate("zelvane::RecordingControl", "Nome del file:") + m_current.title() + QStringLiteral("\r\n")
                      + QCoreApplication::translate("zelvane::RecordingControl", "data e ora creazione file: ")
                      + m_writer.recordBuffer().fieldText(fieldHeaderInfo).trimmed() + QStringLiteral("\r\n")
-                     + QCoreApplication::translate("zelvane::RecordingControl", "commento: ") + m_writer.recordBuffer().fieldText(fieldComment).trimmed();
-    Q_EMIT fileInfoChanged(s.fileInfoText);
-    Q_EMIT captionChanged(programTitle() + QStringLiteral(" [") + s.fileTitle + QStringLiteral("]"));
+                     + QCoreApplication::translate("zelvane::RecordingControl", "commento: ") + m_writer.recordBuffer().fieldText(fieldComment).trimmed());
+    Q_EMIT fileInfoChanged(m_current.description());
+    Q_EMIT captionChanged(programTitle() + QStringLiteral(" [") + m_current.title() + QStringLiteral("]"));
     return true;
 }
 
 void RecordingControl::recordingOn()
 {
-    m_state.recording = true;
+    m_recording = true;
     setLamp(true);
     Q_EMIT recIndicatorChanged(true);
 }
@@ -220,11 +213,10 @@ void RecordingControl::recordingOn()
 bool RecordingControl::cycleRecordingStart(const QString &path, const QString &comment, const WavPairPaths &wav,
                                            double seconds)
 {
-    MainState &s = m_state;
     m_writer.recordBuffer().fillField(fieldComment, ' ');
     m_writer.recordBuffer().fillField(fieldHeaderInfo, ' ');
     // A mark set during a playback beside the wait is that recording's.
-    s.markPending = false;
+    m_writer.setMarkPending(false);
 
     QString error;
     if (!m_writer.open(path, &error)) {
@@ -233,8 +225,7 @@ bool RecordingControl::cycleRecordingStart(const QString &path, const QString &c
     }
     // Marks and notes made during the cycle belong to the cycle's own file,
     // the one that is played back later.
-    s.fileName = path;
-    s.fileTitle = QFileInfo(path).fileName();
+    m_current.set(path, QFileInfo(path).fileName());
     if (!writeHeader(comment, seconds, &error)) {
         m_prompts.message(error);
         return false;
@@ -246,9 +237,7 @@ bool RecordingControl::cycleRecordingStart(const QString &path, const QString &c
 
 void RecordingControl::openWavPairAt(const WavPairPaths &pair)
 {
-    MainState &s = m_state;
-    s.wavPathIncrespature = pair.increspature;
-    s.wavPathMarea = pair.marea;
+    m_current.setWavPair(pair);
     QString error;
     m_wavRecording = m_wav.openPair(pair.increspature, pair.marea, &error);
     if (!m_wavRecording)
@@ -257,9 +246,8 @@ void RecordingControl::openWavPairAt(const WavPairPaths &pair)
 
 void RecordingControl::openWavPair(bool replaced, bool wanted)
 {
-    MainState &s = m_state;
     m_wavRecording = false;
-    const WavPairPaths pair = wavPairFor(s.fileName);
+    const WavPairPaths pair = wavPairFor(m_current.path());
     const QString &incr = pair.increspature;
     const QString &marea = pair.marea;
     if (wanted) {
@@ -275,10 +263,10 @@ void RecordingControl::openWavPair(bool replaced, bool wanted)
                           {}, Prompts::Icon::Information);
 }
 
-void RecordingControl::writeReading(const QDateTime &taken)
+void RecordingControl::writeReading(const Reading &reading, const QDateTime &taken)
 {
     QString error;
-    switch (m_writer.addReading(m_wavRecording ? &m_wav : nullptr, &error, taken)) {
+    switch (m_writer.addReading(reading, m_wavRecording ? &m_wav : nullptr, &error, taken)) {
     case RecordWriter::Outcome::Stored:
         break;
     case RecordWriter::Outcome::RecordWritten: {
@@ -341,7 +329,7 @@ void RecordingControl::recordingEnd()
 
 void RecordingControl::indicatorOff()
 {
-    m_state.recording = false;
+    m_recording = false;
     Q_EMIT recIndicatorChanged(false);
     setLamp(false);
 }
@@ -367,7 +355,7 @@ void RecordingControl::openLedger()
     m_skippedBefore = m_recorder.linesSkipped();
     QJsonObject start{{QStringLiteral("recording"), QFileInfo(m_writer.path()).fileName()},
                       {QStringLiteral("identity"), m_recorder.identity()},
-                      {QStringLiteral("rate"), m_state.nsampleSec},
+                      {QStringLiteral("rate"), m_settings.nsampleSec},
                       {QStringLiteral("version"), QLatin1String(kVersionText)}};
     if (!m_recorderName.isEmpty())
         start.insert(QStringLiteral("recorder"), m_recorderName);

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "engine/CurrentRecording.h"
 #include "engine/LedgerWriter.h"
-#include "engine/MainState.h"
 #include "engine/RecordWriter.h"
+#include "engine/TimeScale.h"
 #include "engine/StartDialogs.h"
 #include "core/RecordingNames.h"
 #include "platform/Clock.h"
@@ -40,7 +41,7 @@ class RecordingControl : public QObject
     Q_OBJECT
 
 public:
-    RecordingControl(MainState &state, Recorder &recorder, Clock &clock, Prompts &prompts,
+    RecordingControl(const ScaleSettings &settings, Recorder &recorder, Clock &clock, Prompts &prompts,
                      QObject *parent = nullptr);
 
     void setDatabase(Database *database) { m_database = database; }
@@ -64,12 +65,12 @@ public:
     // when a recording ends (a cycle, or the Stop of a playback beside the
     // wait); only the schedule's own Stop releases them.
     void holdForSchedule(bool held) { m_scheduleHeld = held; }
-    // One reading from sampleBuffer, taken at `taken` (now when not given):
+    // One reading, taken at `taken` (now when not given):
     // a record is stamped with the time its next reading was taken. A failed
     // write ends the recording; everything written before it stays in the
     // file. Its message is shown from the event loop, after the reading's
     // pass, so the live session goes on drawing behind it.
-    void writeReading(const QDateTime &taken = {});
+    void writeReading(const Reading &reading, const QDateTime &taken = {});
     // The recording end ("REC off", unless a schedule holds it). The
     // readings of the record being filled are not written.
     void recordingEnd();
@@ -78,6 +79,8 @@ public:
     // The recording's readings go into its WAV pair too.
     bool isWavRecording() const { return m_wavRecording; }
     bool isFileOpen() const { return m_writer.isOpen(); }
+    // Recording is on: "REC on" and the lamp.
+    bool isRecording() const { return m_recording; }
 
     // The path a recording chosen as `chosen` would get on `day`: the name
     // itself when it exists (it is replaced once the user agrees), else the
@@ -93,6 +96,9 @@ public:
     // Whether the chosen name is taken, so that recording there replaces it.
     static bool chosenExists(const QString &chosen);
 
+    // The recording being written, or the one last chosen to play or mark.
+    CurrentRecording &current() { return m_current; }
+    const CurrentRecording &current() const { return m_current; }
     RecordWriter &writer() { return m_writer; }
     // Puts `event` with `fields` into the ledger of the recording being
     // written, at `at` (now when not given); nothing while none is.
@@ -122,7 +128,7 @@ private:
     bool writeHeader(const QString &comment, double seconds, QString *error);
     void indicatorOff();
 
-    MainState &m_state;
+    const ScaleSettings &m_settings; // the rate and screen written into each header
     Recorder &m_recorder;
     Clock &m_clock;
     Prompts &m_prompts;
@@ -130,9 +136,11 @@ private:
     void openLedger();
     void closeLedger();
 
+    CurrentRecording m_current;
     RecordWriter m_writer;
     WavPair m_wav;
     bool m_wavRecording = false;
+    bool m_recording = false;
     LedgerWriter m_ledger;
     long long m_skippedBefore = 0; // the recorder's skipped lines when the record began
     bool m_scheduleHeld = false;

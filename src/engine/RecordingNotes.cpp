@@ -44,16 +44,15 @@ RecordingNotes::Saved RecordingNotes::saveNote(const QString &title, const QStri
     return Saved::Yes;
 }
 
-RecordingNotes::Saved RecordingNotes::saveKnobs(MainState &state, const Knobs &knobs)
+RecordingNotes::Saved RecordingNotes::saveKnobs(CurrentRecording &current, const Knobs &knobs)
 {
-    if (state.fileTitle.isEmpty()) {
+    if (current.title().isEmpty()) {
         const FileChoice choice = m_prompts.openFile(kRecordingFilter);
-        state.fileName = choice.fileName;
-        state.fileTitle = choice.fileTitle;
+        current.set(choice);
         if (choice.cancelled())
             return Saved::Nothing;
     }
-    const QString &title = state.fileTitle;
+    const QString &title = current.title();
     const QString cause = QCoreApplication::translate("zelvane::RecordingNotes", "Le regolazioni non sono state salvate: ");
     const bool exists = m_database.findRegInfo(title).has_value();
     if (failed(cause))

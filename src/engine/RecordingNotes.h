@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/MainState.h"
+#include "engine/CurrentRecording.h"
 #include "core/Database.h"
 #include "platform/Prompts.h"
 
@@ -33,7 +33,7 @@ public:
     Saved saveNote(const QString &title, const QString &text);
     // "Salva" of the knob window. Without a current recording the user is
     // asked to open one first; the file chosen becomes the current recording.
-    Saved saveKnobs(MainState &state, const Knobs &knobs);
+    Saved saveKnobs(CurrentRecording &current, const Knobs &knobs);
 
 private:
     bool failed(const QString &what);

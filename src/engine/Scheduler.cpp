@@ -91,7 +91,7 @@ bool Scheduler::start(const QString &chosen)
     const QString refusal = RecordingControl::nameRefusal(chosen);
     if (!refusal.isEmpty()) {
         m_prompts.message(refusal);
-        s.fileName.clear();
+        m_control.current().setPath({});
         return false;
     }
     m_chosenName = chosen;
@@ -149,7 +149,6 @@ void Scheduler::poll()
 
 void Scheduler::schedulerTick()
 {
-    MainState &s = m_state;
     if (m_cycleOpen)
         finishCycle();
     // The recording goes first: a playback beside the wait ends, and says so
@@ -158,7 +157,6 @@ void Scheduler::schedulerTick()
         QMetaObject::invokeMethod(
             this, [this] { m_prompts.message(kPlaybackEndedByCycleText); }, Qt::QueuedConnection);
     ++m_cycle;
-    s.recordRequested = true;
 
     QString path;
     if (!cycleRecordingStart(&path)) {
@@ -174,22 +172,21 @@ void Scheduler::schedulerTick()
 
 bool Scheduler::cycleRecordingStart(QString *path)
 {
-    MainState &s = m_state;
     const QDateTime now = m_clock.localNow();
-    s.recordingBaseName = cycleBaseName(m_chosenName, now.date());
+    const QString base = cycleBaseName(m_chosenName, now.date());
     // A cycle never writes over an earlier recording, as it would when the
     // scheduler is started again on the same day with the same name: it
     // takes the next number that no file of the day has.
-    const auto taken = [&s](int n) {
-        const WavPairPaths pair = cycleWavPair(s.recordingBaseName, n);
-        return QFileInfo::exists(cycleName(s.recordingBaseName, n)) || QFileInfo::exists(pair.increspature)
+    const auto taken = [&base](int n) {
+        const WavPairPaths pair = cycleWavPair(base, n);
+        return QFileInfo::exists(cycleName(base, n)) || QFileInfo::exists(pair.increspature)
                || QFileInfo::exists(pair.marea);
     };
     while (taken(m_cycle))
         ++m_cycle;
-    *path = cycleName(s.recordingBaseName, m_cycle);
+    *path = cycleName(base, m_cycle);
     const QString comment = QStringLiteral("File creato da scheduler il ") + now.toString(QStringLiteral("dd/MM/yyyy"));
-    return m_control.cycleRecordingStart(*path, comment, cycleWavPair(s.recordingBaseName, m_cycle),
+    return m_control.cycleRecordingStart(*path, comment, cycleWavPair(base, m_cycle),
                                          double(m_cycleMinutes) * 60);
 }
 

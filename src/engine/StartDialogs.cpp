@@ -14,25 +14,23 @@ namespace {
 const QString kSaveFilter = QStringLiteral("Text files (*.txt)|*.txt");
 
 // The save dialog; its answer is the current recording from then on.
-FileChoice chooseFile(MainState &state, Prompts &prompts, const QString &initial)
+FileChoice chooseFile(CurrentRecording &current, Prompts &prompts, const QString &initial)
 {
     const FileChoice choice = prompts.saveFile(kSaveFilter, initial);
-    state.fileName = choice.fileName;
-    state.fileTitle = choice.fileTitle;
+    current.set(choice);
     return choice;
 }
 } // namespace
 
-std::optional<RecordingRequest> askRecordingRequest(MainState &state, Prompts &prompts)
+std::optional<RecordingRequest> askRecordingRequest(CurrentRecording &current, Prompts &prompts)
 {
-    const FileChoice choice = chooseFile(state, prompts, state.fileName);
+    const FileChoice choice = chooseFile(current, prompts, current.path());
     if (choice.cancelled())
         return std::nullopt;
     const QString refusal = RecordingControl::nameRefusal(choice.fileName);
     if (!refusal.isEmpty()) {
         prompts.message(refusal);
-        state.fileName.clear();
-        state.fileTitle.clear();
+        current.clear();
         return std::nullopt;
     }
 
@@ -41,8 +39,7 @@ std::optional<RecordingRequest> askRecordingRequest(MainState &state, Prompts &p
     request.replace = RecordingControl::chosenExists(choice.fileName);
     if (request.replace
         && !prompts.askYesNo(RecordingControl::replaceQuestion(choice.fileTitle), {}, Prompts::Icon::Warning, true)) {
-        state.fileName.clear();
-        state.fileTitle.clear();
+        current.clear();
         return std::nullopt;
     }
     request.comment =
@@ -51,12 +48,12 @@ std::optional<RecordingRequest> askRecordingRequest(MainState &state, Prompts &p
     return request;
 }
 
-QString askScheduleName(MainState &state, Prompts &prompts, const QString &lastChosen)
+QString askScheduleName(CurrentRecording &current, Prompts &prompts, const QString &lastChosen)
 {
-    return chooseFile(state, prompts, lastChosen.isEmpty() ? state.fileName : lastChosen).fileName;
+    return chooseFile(current, prompts, lastChosen.isEmpty() ? current.path() : lastChosen).fileName;
 }
 
-void startClicked(LiveSession &session, const Scheduler *scheduler, MainState &state, Prompts &prompts)
+void startClicked(LiveSession &session, const Scheduler *scheduler, CurrentRecording &current, Prompts &prompts)
 {
     if (session.isRunning())
         return;
@@ -65,7 +62,7 @@ void startClicked(LiveSession &session, const Scheduler *scheduler, MainState &s
         prompts.message(kSchedulerBusyText);
         return;
     }
-    const StartAnswer answer = askStartQuestions(state, prompts);
+    const StartAnswer answer = askStartQuestions(current, prompts);
     if (answer.cancelled) {
         session.stopAction();
         return;
@@ -73,26 +70,25 @@ void startClicked(LiveSession &session, const Scheduler *scheduler, MainState &s
     session.start(answer.recording);
 }
 
-StartAnswer askStartQuestions(MainState &state, Prompts &prompts)
+StartAnswer askStartQuestions(CurrentRecording &current, Prompts &prompts)
 {
     if (!prompts.askYesNo(
             QCoreApplication::translate("zelvane::LiveSession", "Vuoi attivare la registrazione? (lunghezza max nome file è di 45 caratteri) ")))
         return {};
     StartAnswer answer;
-    answer.recording = askRecordingRequest(state, prompts);
+    answer.recording = askRecordingRequest(current, prompts);
     if (!answer.recording) {
         answer.cancelled = true;
-        state.fileName.clear();
-        state.fileTitle.clear();
+        current.clear();
     }
     return answer;
 }
 
-void playClicked(Playback &playback, const LiveSession &session, const MainState &state, Prompts &prompts)
+void playClicked(Playback &playback, const LiveSession &session, const CurrentRecording &current, Prompts &prompts)
 {
     if (session.isRunning())
         return;
-    playback.play(prompts.openFile(kRecordingFilter, state.fileName));
+    playback.play(prompts.openFile(kRecordingFilter, current.path()));
 }
 
 } // namespace zelvane

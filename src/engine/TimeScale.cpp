@@ -11,33 +11,31 @@
 
 namespace zelvane {
 
-void applyDefaults(MainState &s)
+void TimeScale::applyDefaults()
 {
-    s.samplesPerRecord = 512;
-
-    s.secondsTable.fill(0);
+    ScaleSettings &s = m_settings;
+    m_secondsTable.fill(0);
     const double seconds[] = {11, 0.1, 0.2, 0.4, 1, 2, 4, 10, 20, 40, 100, 200, 400};
     for (int i = 0; i < 13; ++i)
-        s.secondsTable[i] = seconds[i];
+        m_secondsTable[i] = seconds[i];
 
-    s.idxZoom = 2;
-    s.zoomTable.fill(0);
+    m_idxZoom = 2;
+    m_zoomTable.fill(0);
     const double zooms[] = {17, 0.5, 1, 2, 4, 6, 8, 10, 14, 20, 30, 40, 100, 200, 400, 600, 800, 1000};
     for (int i = 0; i < 18; ++i)
-        s.zoomTable[i] = zooms[i];
-    s.xZoom = s.zoomTable[s.idxZoom];
+        m_zoomTable[i] = zooms[i];
+    s.xZoom = m_zoomTable[m_idxZoom];
 
-    s.idxSeconds = 8;
+    m_idxSeconds = 8;
     s.playbackSpeed = 4;
-    s.secondsPerScreen = s.secondsTable[s.idxSeconds];
-    s.secondsPerSquare = s.secondsPerScreen / 20;
-    s.fullScaleVolt = 6;
+    s.secondsPerScreen = m_secondsTable[m_idxSeconds];
+    m_secondsPerSquare = s.secondsPerScreen / 20;
     s.nsampleSec = 100;
-    s.markPending = false;
 }
 
-void captionUpdate(MainState &s)
+void TimeScale::captionUpdate()
 {
+    const ScaleSettings &s = m_settings;
     // The chart steps by whole twips, so a screen may hold more than was
     // asked for (at 100 readings a second, 120 s for 100 or 200): the
     // captions say what it really holds.
@@ -45,62 +43,62 @@ void captionUpdate(MainState &s)
     const double held = step > 0 ? kChartWidth / (double(step) * s.nsampleSec) : s.secondsPerScreen;
     QString screen;
     if (s.xZoom > 0) {
-        s.secondsPerSquare = held / 20 * s.xZoom;
+        m_secondsPerSquare = held / 20 * s.xZoom;
         screen = formatNumber(held * s.xZoom);
     } else {
-        s.secondsPerSquare = held / 20;
+        m_secondsPerSquare = held / 20;
         screen = formatNumber(held);
     }
-    s.captionScreen = screen + QCoreApplication::translate("zelvane::TimeScale", " Secondi per grafico");
-    s.captionSquare = formatNumber(s.secondsPerSquare) + QCoreApplication::translate("zelvane::TimeScale", " Secondi per quadretto");
+    m_captionScreen = screen + QCoreApplication::translate("zelvane::TimeScale", " Secondi per grafico");
+    m_captionSquare = formatNumber(m_secondsPerSquare) + QCoreApplication::translate("zelvane::TimeScale", " Secondi per quadretto");
 }
 
-void freqMinus(MainState &s)
+void TimeScale::freqMinus()
 {
-    if (s.idxSeconds <= 1)
+    if (m_idxSeconds <= 1)
         return;
-    s.idxSeconds -= 1;
-    s.secondsPerScreen = s.secondsTable[static_cast<std::size_t>(s.idxSeconds)];
-    captionUpdate(s);
+    m_idxSeconds -= 1;
+    m_settings.secondsPerScreen = m_secondsTable[static_cast<std::size_t>(m_idxSeconds)];
+    captionUpdate();
 }
 
-void freqPlus(MainState &s)
+void TimeScale::freqPlus()
 {
-    if (s.idxSeconds >= s.secondsTable[0] || s.idxSeconds < 0)
+    if (m_idxSeconds >= m_secondsTable[0] || m_idxSeconds < 0)
         return;
-    s.idxSeconds += 1;
-    s.secondsPerScreen = s.secondsTable[static_cast<std::size_t>(s.idxSeconds)];
-    captionUpdate(s);
+    m_idxSeconds += 1;
+    m_settings.secondsPerScreen = m_secondsTable[static_cast<std::size_t>(m_idxSeconds)];
+    captionUpdate();
 }
 
-void zoomOut(MainState &s)
+void TimeScale::zoomOut()
 {
-    if (s.idxZoom > 1 && s.idxZoom < static_cast<int>(s.zoomTable.size())) {
-        s.idxZoom -= 1;
-        s.xZoom = s.zoomTable[static_cast<std::size_t>(s.idxZoom)];
+    if (m_idxZoom > 1 && m_idxZoom < static_cast<int>(m_zoomTable.size())) {
+        m_idxZoom -= 1;
+        m_settings.xZoom = m_zoomTable[static_cast<std::size_t>(m_idxZoom)];
     }
-    captionUpdate(s);
+    captionUpdate();
 }
 
-void zoomIn(MainState &s)
+void TimeScale::zoomIn()
 {
-    if (s.idxZoom < s.zoomTable[0] && s.idxZoom >= 0) {
-        s.idxZoom += 1;
-        s.xZoom = s.zoomTable[static_cast<std::size_t>(s.idxZoom)];
+    if (m_idxZoom < m_zoomTable[0] && m_idxZoom >= 0) {
+        m_idxZoom += 1;
+        m_settings.xZoom = m_zoomTable[static_cast<std::size_t>(m_idxZoom)];
     }
-    captionUpdate(s);
+    captionUpdate();
 }
 
-void speedSlower(MainState &s)
+void TimeScale::speedSlower()
 {
-    if (s.playbackSpeed < 8)
-        s.playbackSpeed += 1;
+    if (m_settings.playbackSpeed < 8)
+        m_settings.playbackSpeed += 1;
 }
 
-void speedFaster(MainState &s)
+void TimeScale::speedFaster()
 {
-    if (s.playbackSpeed >= 1)
-        s.playbackSpeed -= 1;
+    if (m_settings.playbackSpeed >= 1)
+        m_settings.playbackSpeed -= 1;
 }
 
 std::int16_t xStepFor(double scaleWidth, double readingsPerSecond, double secondsPerScreen)

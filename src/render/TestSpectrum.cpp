@@ -11,9 +11,9 @@
 
 namespace zelvane {
 
-TestSpectrum::TestSpectrum(const MainState &state, QObject *parent)
+TestSpectrum::TestSpectrum(const ScaleSettings &settings, QObject *parent)
     : QObject(parent)
-    , m_state(state)
+    , m_settings(settings)
     , m_picture(kPicturePixels, kPictureWidth, kPictureHeight, colourFromValue(kPictureGrey))
 {
 }
@@ -58,7 +58,7 @@ void TestSpectrum::drawBars()
 
     // One bar per reading of a second; the table has 256 rows, and a faster
     // rate draws no more than those.
-    const int bars = static_cast<int>(std::clamp(std::floor(m_state.nsampleSec), 0.0, double(SpectrumData::kBins)));
+    const int bars = static_cast<int>(std::clamp(std::floor(m_settings.nsampleSec), 0.0, double(SpectrumData::kBins)));
     double x0 = 0;
     int colour = 0;
     for (int k = 1; k <= bars; ++k) {

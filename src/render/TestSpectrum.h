@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/MainState.h"
+#include "engine/TimeScale.h"
 #include "core/RecordingFile.h"
 #include "platform/ChartSurface.h"
 #include "render/HiddenFftPanel.h"
@@ -26,7 +26,7 @@ public:
     static constexpr QSize kPicturePixels{400, 150};
     static constexpr std::uint32_t kPictureGrey = 0x00808080;
 
-    explicit TestSpectrum(const MainState &state, QObject *parent = nullptr);
+    explicit TestSpectrum(const ScaleSettings &settings, QObject *parent = nullptr);
 
     SpectrumData &data() { return m_data; }
     const SpectrumData &data() const { return m_data; }
@@ -58,7 +58,7 @@ Q_SIGNALS:
 private:
     void drawBars();
 
-    const MainState &m_state;
+    const ScaleSettings &m_settings;
     SpectrumData m_data;
     ImageChartSurface m_picture;
     HiddenFftPanel m_hidden;

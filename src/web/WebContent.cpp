@@ -1,9 +1,9 @@
 #include "web/WebContent.h"
+#include "core/FullScale.h"
 
 #include "core/RecordingNames.h"
 #include "core/RecordingSummary.h"
 #include "engine/Events.h"
-#include "engine/MainState.h"
 #include "engine/RecordingExport.h"
 #include "engine/RecordingOverview.h"
 
@@ -141,7 +141,7 @@ QByteArray eventsJson(const QString &path, int channel, int squares, int limit, 
     EventRule rule;
     rule.channel = channel == 1 ? RecordingOverview::Marea : RecordingOverview::Increspatura;
     rule.squares = squares;
-    rule.fullScaleVolt = MainState{}.fullScaleVolt;
+    rule.fullScaleVolt = kFullScaleVolt;
     QJsonArray list;
     qint64 total = 0;
     double rate = 0;
@@ -173,7 +173,7 @@ QString exportInto(const QString &folder, const QString &recording, bool edf, QS
     const QString out = folder + u'/' + recordingStem(QFileInfo(recording).fileName())
                         + (edf ? QStringLiteral(".edf") : QStringLiteral(".csv"));
     ExportSummary summary;
-    if (!exportRecording(edf ? ExportFormat::Edf : ExportFormat::Csv, recording, out, MainState{}.fullScaleVolt, {},
+    if (!exportRecording(edf ? ExportFormat::Edf : ExportFormat::Csv, recording, out, kFullScaleVolt, {},
                          &summary, error))
         return {};
     return out;

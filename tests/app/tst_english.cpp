@@ -236,9 +236,8 @@ private Q_SLOTS:
         h.child("stopButton")->click();
 
         const QString title = QStringLiteral("p.txt");
-        h.form->state().fileName = h.dir.filePath(title);
-        h.form->state().fileTitle = title;
-        h.form->state().displayedRecord = 4;
+        h.form->currentRecording().set(h.dir.filePath(title), title);
+        h.form->trace().setDisplayedRecord(4);
         // The list of a recording without comments.
         h.child("markListButton")->click();
         auto *window = h.form->findChild<MarkCommentWindow *>();
@@ -323,7 +322,7 @@ private Q_SLOTS:
         h.prompts.answers = {true, QVariant::fromValue(FileChoice{h.dir.filePath("p.txt"), "p.txt"}),
                              QStringLiteral("basilico"), false};
         h.child("startButton")->click();
-        QVERIFY(h.form->state().recording);
+        QVERIFY(h.form->recordingControl().isRecording());
         QCOMPARE(h.prompts.shown, (QStringList{
                                       "Do you want to record? (a file name may be at most 45 characters long) ",
                                       "Write a comment on the file you are about to record",

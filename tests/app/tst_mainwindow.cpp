@@ -166,7 +166,7 @@ void TestMainWindow::loadAsksFirstThenSetsGainsThenStarts()
     QCOMPARE(form.windowTitle(), kTitle);
     QCOMPARE(form.height(), 475); // 7125 twips
     QVERIFY(form.state().sessionStopped);
-    QCOMPARE(form.state().triggerSquares, 3);
+    QCOMPARE(form.trace().look().triggerSquares, 3);
     QVERIFY(QFile::exists(h.path("zelvane.mdb")));
 }
 
@@ -278,8 +278,8 @@ void TestMainWindow::coloursFileAtLoad()
     }
     MainWindow &form = h.load();
 
-    QCOMPARE(form.state().colourIncrespature, increspature);
-    QCOMPARE(form.state().colourMarea, marea);
+    QCOMPARE(form.trace().look().colourIncrespature, increspature);
+    QCOMPARE(form.trace().look().colourMarea, marea);
     QCOMPARE(backColour(h.child<QCheckBox>("channelBox0")), colourFromValue(increspature));
     QCOMPARE(backColour(h.child<QCheckBox>("channelBox1")), colourFromValue(marea));
     // Reading never writes: a missing file stays missing, a bad one as it was.
@@ -312,18 +312,18 @@ void TestMainWindow::resetToDefaults()
     box->selectAll();
     QTest::keyClicks(box, "5");
     form.setWindowTitle(kTitle + " [prova.txt]");
-    form.state().secondsPerScreen = 40;
-    captionUpdate(form.state());
+    form.timeScale().settings().secondsPerScreen = 40;
+    form.timeScale().captionUpdate();
     Q_EMIT form.session().settingsChanged();
 
     h.child<QAction>("resetDefaultsAction")->trigger();
 
     QCOMPARE(h.prompts.shown.last(), QStringLiteral("Vuoi reimpostare i valori iniziali?"));
     QCOMPARE(box->text(), zoomText);
-    QCOMPARE(form.state().xZoom, zoom);
+    QCOMPARE(form.timeScale().settings().xZoom, zoom);
     QCOMPARE(form.windowTitle(), title);
     QCOMPARE(h.child<QLineEdit>("secondsPerScreenCaption")->text(), caption);
-    QCOMPARE(form.state().secondsPerScreen, yes ? 20.0 : 40.0);
+    QCOMPARE(form.timeScale().settings().secondsPerScreen, yes ? 20.0 : 40.0);
 }
 
 void TestMainWindow::traceColour_data()
@@ -354,8 +354,8 @@ void TestMainWindow::traceColour()
 
     form.findChild<QAction *>(action)->trigger();
 
-    QCOMPARE(form.state().colourIncrespature, increspature);
-    QCOMPARE(form.state().colourMarea, marea);
+    QCOMPARE(form.trace().look().colourIncrespature, increspature);
+    QCOMPARE(form.trace().look().colourMarea, marea);
     QCOMPARE(backColour(h.child<QCheckBox>("channelBox0")), colourFromValue(increspature));
     QCOMPARE(backColour(h.child<QCheckBox>("channelBox1")), colourFromValue(marea));
     const QString path = h.path(kColoursFileName);
@@ -388,7 +388,7 @@ void TestMainWindow::typedNumbersReachTheState()
     QTest::keyClick(box, Qt::Key_Backspace);
     QTest::keyClicks(box, typed);
 
-    const double stored = control == "zoomBox" ? form.state().xZoom : form.state().playbackSpeed;
+    const double stored = control == "zoomBox" ? form.timeScale().settings().xZoom : form.timeScale().settings().playbackSpeed;
     QCOMPARE(stored, value);
     // The engine's refresh leaves what the user is typing alone.
     Q_EMIT form.session().settingsChanged();
@@ -474,11 +474,11 @@ void TestMainWindow::recordingStartShowsFileInfo()
     Harness h;
     MainWindow &form = h.load({true, QVariant::fromValue(FileChoice{h.path("prova.txt"), "prova.txt"}), answer, false});
     h.child<QPushButton>("startButton")->click();
-    QVERIFY(form.state().recording);
+    QVERIFY(form.recordingControl().isRecording());
 
     QCOMPARE(form.windowTitle(),
              "Zelvane - Ver. 5.6.0 - Progetto per lo studio del comportamento delle piante  [prova_11-12-2026@0.txt]");
-    QCOMPARE(form.state().fileInfoText, "Nome del file:prova_11-12-2026@0.txt\r\n"
+    QCOMPARE(form.currentRecording().description(), "Nome del file:prova_11-12-2026@0.txt\r\n"
                                         "data e ora creazione file: 11/12/2026 10:15:31:100:0:20\r\n"
                                             + commentLine);
     QCOMPARE(h.prompts.unexpected, 0);
@@ -491,7 +491,7 @@ void TestMainWindow::fineEndsARunningRecordingCleanly()
     MainWindow &form = h.load({true, QVariant::fromValue(FileChoice{chosen, "prova.txt"}), QStringLiteral("commento"),
                           true});
     h.child<QPushButton>("startButton")->click();
-    QVERIFY(form.state().recording);
+    QVERIFY(form.recordingControl().isRecording());
     QCOMPARE(h.child<QPushButton>("recLamp")->text(), QStringLiteral("REC on"));
     QCOMPARE(form.windowTitle(), kTitle + " [prova_11-12-2026@0.txt]");
     h.runFor(6000); // 600 readings: one whole record and part of the next
@@ -501,11 +501,11 @@ void TestMainWindow::fineEndsARunningRecordingCleanly()
 
     QCOMPARE(h.recorder.calls.value(0), QStringLiteral("StopDevice"));
     QVERIFY(h.recorder.calls.contains("LEDoff"));
-    QVERIFY(!form.state().recording);
+    QVERIFY(!form.recordingControl().isRecording());
     QVERIFY(!form.recordingControl().isFileOpen());
     QVERIFY(!form.recordingControl().wavPair().isOpen());
-    QCOMPARE(QFileInfo(form.state().fileName).size(), 2 * 2052); // header and one data record
-    const QByteArray wav = readAll(form.state().wavPathIncrespature);
+    QCOMPARE(QFileInfo(form.currentRecording().path()).size(), 2 * 2052); // header and one data record
+    const QByteArray wav = readAll(form.currentRecording().wavPair().increspature);
     QCOMPARE(wav.size(), 44 + 512);
     QCOMPARE(qFromLittleEndian<quint32>(wav.constData() + 40), 512u);
     QCOMPARE(qFromLittleEndian<quint32>(wav.constData() + 4), quint32(wav.size() - 8));
@@ -523,7 +523,7 @@ void TestMainWindow::tideChartAndSchedulerFrame()
     command3->click();
     TideChartWindow *tide = form.tideChartWindow();
     QVERIFY(tide->isVisible());
-    QVERIFY(form.state().separateTideChart);
+    QVERIFY(form.trace().separateTideChart());
     QCOMPARE(tide->windowTitle(), QStringLiteral("Zelvane - Grafico Marea"));
     QVERIFY(tide->windowFlags().testFlag(Qt::Tool));
     QVERIFY(!tide->windowFlags().testFlag(Qt::WindowMinMaxButtonsHint));
@@ -539,7 +539,7 @@ void TestMainWindow::tideChartAndSchedulerFrame()
 
     // Closing the tide window by hand switches it off.
     tide->close();
-    QVERIFY(!form.state().separateTideChart);
+    QVERIFY(!form.trace().separateTideChart());
 
     auto *frame = h.child<QGroupBox>("schedulerFrame");
     auto *scheduler = h.child<QToolButton>("schedulerButton");

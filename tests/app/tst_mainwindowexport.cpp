@@ -168,7 +168,7 @@ void TestMainWindowExport::goToADateAndTime()
     }
     QVERIFY(h.prompts.shown.isEmpty());
     QCOMPARE(h.form->playback().recordNumber(), record);
-    QVERIFY(h.form->state().jumpPending);
+    QVERIFY(h.form->playback().jumpPending());
     QCOMPARE(h.child<QScrollBar>(QStringLiteral("positionScrollBar"))->value(), record);
     QCOMPARE(h.child<QLineEdit>(QStringLiteral("recordNumberBox"))->text(), QString::number(record));
     // The next pass draws from there.
@@ -180,8 +180,7 @@ void TestMainWindowExport::goToADateAndTime()
 void TestMainWindowExport::goToStartsAnIdlePlayback()
 {
     Harness h;
-    h.form->state().fileName = h.write(QStringLiteral("notte.txt"), recording(kMidnight));
-    h.form->state().fileTitle = QStringLiteral("notte.txt");
+    h.form->currentRecording().set(h.write(QStringLiteral("notte.txt"), recording(kMidnight)), QStringLiteral("notte.txt"));
     QVERIFY(!h.form->playback().isPlaying());
     h.child<QLineEdit>(QStringLiteral("goToBox"))->setText(QStringLiteral("11/12/2026 23:59:50"));
     // Also while the scheduler waits for its start, as Play.

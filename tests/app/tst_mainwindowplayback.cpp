@@ -74,7 +74,7 @@ void TestMainWindowPlayback::playShowsTheRecordingAndEnds()
     QByteArray bytes = headerBytes("serra");
     for (const char *time : {"10:15:35", "10:15:40", "10:15:46"})
         bytes += flatRecord(128, time);
-    h.form->state().playbackSpeed = 0;
+    h.form->timeScale().settings().playbackSpeed = 0;
     h.play(QStringLiteral("serra 1.txt"), bytes);
 
     MainWindow &form = *h.form;
@@ -117,7 +117,7 @@ void TestMainWindowPlayback::liveSessionLeavesScrollMinimumAndLamps()
 {
     Harness h;
     MainWindow &form = *h.form;
-    h.form->state().playbackSpeed = 0;
+    h.form->timeScale().settings().playbackSpeed = 0;
     // A playback lights every lamp; a live session's start leaves them lit.
     h.play(QStringLiteral("picchi.txt"),
            headerBytes() + dataBytes([](int p) { return p % 2 ? 250 : 5; }, [](int) { return 128; }));
@@ -145,7 +145,7 @@ void TestMainWindowPlayback::liveSessionLeavesScrollMinimumAndLamps()
     QCOMPARE(scroll->minimum(), 1);
 
     // Playback starts the permanent lamps afresh.
-    h.form->state().playbackSpeed = 1000;
+    h.form->timeScale().settings().playbackSpeed = 1000;
     h.play(QStringLiteral("piatto.txt"), headerBytes() + flatRecord());
     for (int i = 0; i < 5; ++i)
         QCOMPARE(h.lamp(QStringLiteral("heldAlertLamp"), i), kLampWhite);
@@ -182,7 +182,7 @@ void TestMainWindowPlayback::searchShowsWaitWindowForFourSquares()
 {
     Harness h;
     MainWindow &form = *h.form;
-    form.state().playbackSpeed = 1000;
+    form.timeScale().settings().playbackSpeed = 1000;
     QByteArray bytes = headerBytes();
     for (int n = 0; n < 5; ++n)
         bytes += flatRecord();
@@ -215,7 +215,7 @@ void TestMainWindowPlayback::playbackFeedsMarkNotesAndSpectrum()
     QVERIFY(db.updateMarkNote(QStringLiteral("serra 2.txt"), 1, QStringLiteral("foglia mossa")));
     db.release();
     h.child<QCheckBox>(QStringLiteral("showMarkNotesBox"))->setChecked(true);
-    h.form->state().playbackSpeed = 0;
+    h.form->timeScale().settings().playbackSpeed = 0;
     h.play(QStringLiteral("serra 2.txt"), bytes);
 
     // At the start the spectrum takes the last record's increspature alone.

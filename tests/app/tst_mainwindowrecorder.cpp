@@ -188,7 +188,7 @@ private Q_SLOTS:
                 },
                 8000);
         };
-        QVERIFY(run([&] { return h.form->state().sampleBuffer[2] == 150; }));
+        QVERIFY(run([&] { return h.form->session().lastReading()[0] == 150; }));
 
         // Changing the recorder waits for the session to end.
         h.form->findChild<QAction *>("recorderAction")->trigger();

@@ -144,7 +144,7 @@ private Q_SLOTS:
         QCOMPARE(w.child<QPushButton>("recLamp")->text(), QStringLiteral("REC off"));
         QVERIFY(QDir(w.dir.path()).entryList({"serra*"}, QDir::Files).isEmpty());
         // The cycle length stays the scheduler's: later sessions are not limited.
-        QVERIFY(!w.form->state().durationEnabled);
+        QVERIFY(!w.form->timeScale().settings().durationEnabled);
     }
 
     // During a cycle the controls that would play a recording rest and say

@@ -74,7 +74,7 @@ struct Rig
     void record(int ms)
     {
         form->findChild<QPushButton *>(QStringLiteral("startButton"))->click();
-        QVERIFY(form->state().recording);
+        QVERIFY(form->recordingControl().isRecording());
         for (int t = 0; t < ms; t += 10) {
             clock.advance(10);
             form->session().step();
@@ -132,12 +132,12 @@ private Q_SLOTS:
         QTRY_VERIFY(!rig.form->updateCheck().isRunning());
         QCOMPARE(rig.prompts.shown.last(), UpdateCheck::newerVersionText(QString::fromLatin1(version(1))));
         QCOMPARE(rig.opened, QList<QUrl>{rig.server.base().resolved(QUrl("/zelvane/"))});
-        QVERIFY(!rig.form->state().recording);
+        QVERIFY(!rig.form->recordingControl().isRecording());
         QVERIFY(rig.form->state().sessionStopped);
         QVERIFY(!rig.form->recordingControl().isFileOpen());
         QVERIFY(!rig.form->isVisible());
-        QCOMPARE(QFileInfo(rig.form->state().fileName).size(), 2 * 2052);
-        QFile wav(rig.form->state().wavPathIncrespature);
+        QCOMPARE(QFileInfo(rig.form->currentRecording().path()).size(), 2 * 2052);
+        QFile wav(rig.form->currentRecording().wavPair().increspature);
         QVERIFY(wav.open(QIODevice::ReadOnly));
         const QByteArray bytes = wav.readAll();
         QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 40), 512u);
@@ -224,7 +224,7 @@ private Q_SLOTS:
 
         const SpectrumData &d = rig.form->spectrum().data();
         // The first data record as the file holds it: increspature in the second field.
-        QFile file(rig.form->state().fileName);
+        QFile file(rig.form->currentRecording().path());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray record = file.readAll().mid(2052, 2052);
         QCOMPARE(record.size(), 2052);

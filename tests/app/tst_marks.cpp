@@ -45,8 +45,7 @@ struct Window
         form = std::make_unique<MainWindow>(recorder, clock, prompts);
         form->load();
         form->show();
-        state().fileName = path(kTitle);
-        state().fileTitle = kTitle;
+        form->currentRecording().set(path(kTitle), kTitle);
         db = std::make_unique<Database>(path(QStringLiteral("zelvane.mdb")));
     }
     MainState &state() { return form->state(); }
@@ -100,17 +99,17 @@ private Q_SLOTS:
 void TestMarksWindows::chartClickMarksAndComments()
 {
     Window w;
-    w.state().displayedRecord = 40;
+    w.form->trace().setDisplayedRecord(40);
     const QImage before = w.form->chartSurface().image();
 
     w.clickChart(); // "mark" unticked
     QCOMPARE(w.form->chartSurface().image(), before);
-    QVERIFY(!w.state().markPending);
+    QVERIFY(!w.form->recordingControl().writer().markPending());
 
     w.child<QCheckBox>("markBox")->setChecked(true);
     w.prompts.answers = {true};
     w.clickChart();
-    QVERIFY(w.state().markPending);
+    QVERIFY(w.form->recordingControl().writer().markPending());
     // A red line from the bottom edge to the top, at half the width.
     const QImage &after = w.form->chartSurface().image();
     const int middle = qRound(w.form->chartSurface().toPixel(6000, 0).x());
@@ -148,14 +147,14 @@ void TestMarksWindows::commentWindowSavesAndDeletes()
 {
     Window w;
     w.db->insertMark(kTitle, 12);
-    w.state().displayedRecord = 12;
+    w.form->trace().setDisplayedRecord(12);
     w.child<QCheckBox>("markBox")->setChecked(true);
     w.clickChart(); // existing mark: straight to the window
     auto *window = w.form->findChild<MarkCommentWindow *>();
     QVERIFY(window);
 
     // The window keeps to its mark when the playback moves on.
-    w.state().displayedRecord = 13;
+    w.form->trace().setDisplayedRecord(13);
     const QString comment = QStringLiteral("n° record=12\nè \"piegata\"\nall'alba");
     window->commentBox->setPlainText(comment);
     QTest::mouseClick(window->saveButton, Qt::LeftButton);
@@ -201,7 +200,7 @@ void TestMarksWindows::listMarksWindow()
 
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    w.state().fileName.clear();
+    w.form->currentRecording().setPath({});
     w.click("markListButton");
     QCOMPARE(w.prompts.shown.last(), QStringLiteral("Per vedere i mark devi prima aprire un file"));
 }
@@ -221,7 +220,7 @@ void TestMarksWindows::markStepsMoveThePlaybackOnly()
 
     w.db->insertMark(kTitle, 5);
     w.db->insertMark(kTitle, 90);
-    w.state().displayedRecord = 40;
+    w.form->trace().setDisplayedRecord(40);
     const std::int32_t written = w.form->recordingControl().writer().recordNumber();
     w.click("previousMarkButton");
     QCOMPARE(w.form->playback().recordNumber(), 5);
@@ -241,20 +240,20 @@ void TestMarksWindows::showNoteBoxDuringSession()
     w.db->insertMark(kTitle, 3);
     w.db->updateMarkNote(kTitle, 3, QStringLiteral("apice mosso"));
     w.child<QLabel>("readingTimeLabel")->setText(QStringLiteral("10:00:05"));
-    w.state().displayedRecord = 3;
+    w.form->trace().setDisplayedRecord(3);
     // A live session that does not record: the current file is only the
     // last one played, and its notes are not this screen's.
     const QString before = w.flyNote();
     Q_EMIT w.form->session().chartChanged();
     QCOMPARE(w.flyNote(), before);
-    w.state().recording = true; // the session records into the current file
+    w.form->recordingControl().recordingOn(); // the session records into the current file
     Q_EMIT w.form->session().chartChanged(); // the live session began a new screen
     QCOMPARE(w.flyNote(), QStringLiteral("n° Record 3 alle 10:00:05\napice mosso"));
     // The next session starts without it.
     Q_EMIT w.form->session().runningChanged(true);
     QCOMPARE(w.flyNote(), QStringLiteral("In questo riquadro vengono visualizzate le note inserite sui mark, "
                                          "mentre scorre la lettura dei dati"));
-    w.state().recording = false;
+    w.form->recordingControl().recordingEnd();
 
     QTest::mouseClick(box, Qt::LeftButton); // untick: hidden, nothing asked
     QVERIFY(!box->isChecked());
@@ -274,7 +273,7 @@ void TestMarksWindows::showNoteBoxDuringSession()
 void TestMarksWindows::notesWindow()
 {
     Window w;
-    w.state().fileInfoText = QStringLiteral("Nome del file:x.txt\r\ndata e ora creazione file: 11/12/2026\r\ncommento: c");
+    w.form->currentRecording().setDescription(QStringLiteral("Nome del file:x.txt\r\ndata e ora creazione file: 11/12/2026\r\ncommento: c"));
     w.db->insertKnobs(kTitle, 1, 2, 3, 4);
     w.db->updateNote(kTitle, QStringLiteral("già \"scritta\"\ndue righe"));
     w.click("notesButton");
@@ -295,7 +294,7 @@ void TestMarksWindows::notesWindow()
     QTest::mouseClick(window->exitButton, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!w.form->findChild<NotesWindow *>());
-    w.state().fileName.clear();
+    w.form->currentRecording().setPath({});
     w.click("notesButton");
     QCOMPARE(w.prompts.shown.last(), QStringLiteral("Per inserire le note devi prima aprire un file"));
     QVERIFY(!w.form->findChild<NotesWindow *>());
@@ -319,8 +318,7 @@ void TestMarksWindows::knobWindowSavesKnobValues()
 
     // Without a current recording the Open dialog comes first; cancelling it
     // saves and shows nothing.
-    w.state().fileName.clear();
-    w.state().fileTitle.clear();
+    w.form->currentRecording().clear();
     const int shown = w.prompts.shown.size();
     w.prompts.answers = {QVariant::fromValue(FileChoice{})};
     QTest::mouseClick(button<QPushButton>(knobs, "saveButton"), Qt::LeftButton);
@@ -357,7 +355,7 @@ void TestMarksWindows::viewerListsRecording()
     QTest::mouseClick(viewer->readButton, Qt::LeftButton);
     QCOMPARE(viewer->sampleTable->model()->rowCount(), 300);
     QCOMPARE(viewer->headerBox->toPlainText(), text);
-    QCOMPARE(w.state().fileTitle, kTitle); // the viewer's choice is its own
+    QCOMPARE(w.form->currentRecording().title(), kTitle); // the viewer's choice is its own
 }
 
 // A recording of 10 000 records lists a million rows: the last row number
@@ -401,9 +399,9 @@ void TestMarksWindows::openCommentWindowGivesWayToTheNewMark()
     w.db->insertMark(kTitle, 12);
     w.db->insertMark(kTitle, 30);
     w.child<QCheckBox>("markBox")->setChecked(true);
-    w.state().displayedRecord = 12;
+    w.form->trace().setDisplayedRecord(12);
     w.clickChart(); // existing mark: straight to the window
-    w.state().displayedRecord = 30;
+    w.form->trace().setDisplayedRecord(30);
     w.state().paused = false;
     w.clickChart();
     QList<MarkCommentWindow *> shown;
@@ -429,8 +427,8 @@ void TestMarksWindows::exportLeavesTheCurrentRecording()
                          QVariant::fromValue(choiceOf(w.path(QStringLiteral("note.txt"))))};
     w.trigger("exportNotesAction");
     QCOMPARE(w.prompts.shown.last(), QStringLiteral("Completato "));
-    QCOMPARE(w.state().fileName, w.path(kTitle));
-    QCOMPARE(w.state().fileTitle, kTitle);
+    QCOMPARE(w.form->currentRecording().path(), w.path(kTitle));
+    QCOMPARE(w.form->currentRecording().title(), kTitle);
 }
 
 QTEST_MAIN(TestMarksWindows)

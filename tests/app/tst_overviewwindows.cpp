@@ -67,27 +67,27 @@ void TestOverviewWindows::stripSeeksAsTheScrollBar()
     QVERIFY(window->isVisible());
     QCOMPARE(window->windowTitle(), QStringLiteral("Zelvane - Panoramica"));
     // Only shown: the chosen file did not become the current recording.
-    QCOMPARE(rig.form->state().fileName, QString());
-    QCOMPARE(rig.form->state().fileTitle, QString());
+    QCOMPARE(rig.form->currentRecording().path(), QString());
+    QCOMPARE(rig.form->currentRecording().title(), QString());
     OverviewStrip *strip = window->strip();
     QCOMPARE(strip->overview().dataRecords(), 4);
 
     // With nothing playing, a click at the right edge plays the recording
     // from its last record, and "n° record" says so.
-    MainState &s = rig.form->state();
+    const Playback &s = rig.form->playback();
     QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(strip->width() - 1, strip->height() / 2));
     QVERIFY(rig.form->playback().isPlaying());
-    QCOMPARE(rig.form->state().fileName, path);
+    QCOMPARE(rig.form->currentRecording().path(), path);
     QCOMPARE(rig.form->playback().recordNumber(), 5);
     QCOMPARE(rig.child<QLineEdit>(QStringLiteral("recordNumberBox"))->text(), QStringLiteral("5"));
-    QVERIFY(s.jumpPending);
+    QVERIFY(s.jumpPending());
     QCOMPARE(int(rig.form->playback().posInRecord()), 0);
     QCOMPARE(rig.child<QScrollBar>(QStringLiteral("positionScrollBar"))->value(), 5);
-    QVERIFY(s.scrollFromUser);
+    QVERIFY(s.scrollFromUser());
     // The left edge: the first data record.
     QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(0, strip->height() / 2));
     QCOMPARE(rig.form->playback().recordNumber(), 2);
-    QVERIFY(s.jumpPending);
+    QVERIFY(s.jumpPending());
     rig.child(QStringLiteral("playbackStopButton"))->click();
     QTRY_VERIFY(!rig.form->playback().isPlaying());
 
@@ -108,8 +108,7 @@ void TestOverviewWindows::toolsOpenAnyRecording()
     MainWindowRig rig;
     const QString current = rig.write(QStringLiteral("corrente.txt"), recording());
     const QString other = rig.write(QStringLiteral("altra.txt"), recording() + flat("011/12/2026-10:15:55"));
-    rig.form->state().fileName = current;
-    rig.form->state().fileTitle = QStringLiteral("corrente.txt");
+    rig.form->currentRecording().set(current, QStringLiteral("corrente.txt"));
 
     rig.form->findChild<QAction *>(QStringLiteral("overviewAction"))->trigger();
     auto *overview = rig.form->findChild<OverviewWindow *>(QStringLiteral("OverviewWindow"));
@@ -132,8 +131,8 @@ void TestOverviewWindows::toolsOpenAnyRecording()
     events->findChild<QPushButton *>(QStringLiteral("openButton"))->click();
     QCOMPARE(events->recording(), other);
 
-    QCOMPARE(rig.form->state().fileName, current);
-    QCOMPARE(rig.form->state().fileTitle, QStringLiteral("corrente.txt"));
+    QCOMPARE(rig.form->currentRecording().path(), current);
+    QCOMPARE(rig.form->currentRecording().title(), QStringLiteral("corrente.txt"));
     QCOMPARE(rig.prompts.unexpected, 1); // the cancelled dialog
 }
 
@@ -214,7 +213,7 @@ void TestOverviewWindows::eventsListSortSaveAndPlay()
     emit table->doubleClicked(shown->index(0, EventTableModel::Inizio));
     QVERIFY(rig.form->playback().isPlaying());
     QCOMPARE(rig.form->playback().recordNumber(), 2);
-    QVERIFY(rig.form->state().jumpPending);
+    QVERIFY(rig.form->playback().jumpPending());
     rig.form->playback().abandon();
 }
 
@@ -252,11 +251,10 @@ void TestOverviewWindows::stripShowsMarksAsTheyAreSet()
     QVERIFY(window);
     OverviewStrip *strip = window->strip();
     QVERIFY(strip->style().databaseMarks.empty());
-    rig.form->state().fileName = path;
-    rig.form->state().fileTitle = QStringLiteral("rec.txt");
+    rig.form->currentRecording().set(path, QStringLiteral("rec.txt"));
 
     // A mark set on the chart, no comment: it is in the strip at once.
-    rig.form->state().displayedRecord = 3;
+    rig.form->trace().setDisplayedRecord(3);
     rig.prompts.answers.push_back(false);
     rig.form->markCommands().chartClicked(true);
     QCOMPARE(strip->style().databaseMarks, std::vector<qint64>{3});

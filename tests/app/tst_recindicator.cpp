@@ -50,7 +50,7 @@ private slots:
         QVERIFY(pixelsOf(face(), qRgb(255, 255, 0)) > area / 2); // "REC off" on yellow
 
         form.findChild<QPushButton *>("startButton")->click();
-        QVERIFY(form.state().recording);
+        QVERIFY(form.recordingControl().isRecording());
         QCOMPARE(indicator->text(), QStringLiteral("REC on"));
         const QImage on = face();
         QVERIFY2(pixelsOf(on, qRgb(255, 0, 0)) > area / 2, "REC on is not on plain red");

@@ -9,6 +9,7 @@
 #include "fakes/SessionRig.h"
 #include "core/Database.h"
 #include "engine/Playback.h"
+#include "engine/RecordingControl.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,7 +35,9 @@ struct PlayRig
     QTemporaryDir dir;
     SessionRig r;
     Database db{dir.filePath(QStringLiteral("zelvane.mdb"))};
-    Playback play{r.s, r.clock, r.prompts, r.trace, r.session};
+    // Its current recording is the one played.
+    RecordingControl control{r.settings, r.recorder, r.clock, r.prompts};
+    Playback play{r.s, r.settings, control.current(), r.clock, r.prompts, r.trace, r.session};
     QList<int> screens;
     QList<QByteArray> spectra;
 
@@ -42,7 +45,7 @@ struct PlayRig
     {
         db.checkSchema();
         play.setDatabase(&db);
-        r.s.playbackSpeed = 0;
+        r.settings.playbackSpeed = 0;
         QObject::connect(&play, &Playback::chartChanged, [this] { r.liveChart.drawPending(); });
         QObject::connect(&play, &Playback::screenShown, [this](std::int32_t n) { screens << n; });
         QObject::connect(&play, &Playback::spectrumRecordRead, [this](const RecordingRecord &rec, bool both) {
@@ -54,8 +57,7 @@ struct PlayRig
     {
         const QString path = dir.filePath(title);
         QVERIFY(writeBytes(path, bytes));
-        r.s.fileName = path;
-        r.s.fileTitle = title;
+        control.current().set(path, title);
     }
 
     // A sparse recording of `count` records: the header, then `written`
@@ -63,7 +65,7 @@ struct PlayRig
     void useSparse(qint64 count, qint64 first, const QByteArray &written)
     {
         use(headerBytes());
-        QFile f(r.s.fileName);
+        QFile f(control.current().path());
         QVERIFY(f.open(QIODevice::ReadWrite));
         QVERIFY(f.resize(count * 2052));
         QVERIFY(f.seek((first - 1) * 2052));

@@ -128,7 +128,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         SessionRig r;
-        RecordingControl control{r.s, r.recorder, r.clock, r.prompts};
+        RecordingControl control{r.settings, r.recorder, r.clock, r.prompts};
         r.session.setRecordingControl(&control);
         RecordingRequest request;
         request.path = dir.filePath("pianta.txt");
@@ -141,7 +141,7 @@ private Q_SLOTS:
         r.session.stopAction();
         QCOMPARE(r.prompts.shown, QStringList());
 
-        const LedgerContents ledger = readLedger(ledgerPathFor(r.s.fileName));
+        const LedgerContents ledger = readLedger(ledgerPathFor(control.current().path()));
         QCOMPARE(ledger.damagedLine, 0);
         QCOMPARE(eventsOf(ledger), (QStringList{"start", "record", "pause", "resume", "record", "end"}));
         const QList<LedgerEntry> &e = ledger.entries;

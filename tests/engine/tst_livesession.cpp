@@ -23,11 +23,11 @@ private Q_SLOTS:
         QCOMPARE(r.recorder.calls.mid(0, 5),
                  QStringList({"StartDevice", "SetGain 1 5", "SetGain 2 5", "SetGain 3 5", "SetGain 4 5"}));
         QVERIFY(!r.s.sessionStopped);
-        QCOMPARE(r.s.playbackSpeed, 20.0);
+        QCOMPARE(r.settings.playbackSpeed, 20.0);
         QCOMPARE(r.trace.xStep(), std::int16_t(6));
         QCOMPARE(r.session.period(), std::int64_t(10));
-        QCOMPARE(r.s.captionScreen, QStringLiteral("20 Secondi per grafico"));
-        QCOMPARE(r.s.captionSquare, QStringLiteral("1 Secondi per quadretto"));
+        QCOMPARE(r.scale.captionScreen(), QStringLiteral("20 Secondi per grafico"));
+        QCOMPARE(r.scale.captionSquare(), QStringLiteral("1 Secondi per quadretto"));
         // One reading is taken at the start to place the first segment.
         QCOMPARE(r.recorder.reads, 1LL);
     }
@@ -37,14 +37,14 @@ private Q_SLOTS:
         SessionRig r;
         r.session.start(std::nullopt);
         const int clearsAtStart = r.chart.clears;
-        const QColor ripples = colourFromValue(r.s.colourIncrespature);
+        const QColor ripples = colourFromValue(r.trace.look().colourIncrespature);
         r.runFor(2000 * 10);
-        QCOMPARE(r.s.sampleCount, std::int64_t(2000));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(2000));
         QCOMPARE(r.chart.linesIn(ripples).size(), 2000);
         QCOMPARE(r.chart.linesIn(ripples).last().x2(), 12000.0);
         QCOMPARE(r.chart.clears, clearsAtStart);
         r.runFor(10);
-        QCOMPARE(r.s.sampleCount, std::int64_t(2001));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(2001));
         // The reading drawn from x = 12000 ends the sweep; the next pass wraps.
         QCOMPARE(r.chart.clears, clearsAtStart + 1);
         QVERIFY(r.chart.linesIn(ripples).isEmpty());
@@ -61,12 +61,12 @@ private Q_SLOTS:
         r.recorder.source = [](long long k) { return std::pair<int, int>{k == 0 ? 200 : 100, 50}; };
         r.session.start(std::nullopt);
         r.runFor(10);
-        const QList<QLineF> incr = r.chart.linesIn(colourFromValue(r.s.colourIncrespature));
+        const QList<QLineF> incr = r.chart.linesIn(colourFromValue(r.trace.look().colourIncrespature));
         QCOMPARE(incr.size(), 1);
         // 200 is 4687.5 units up (4688, half to even), 100 is 2343.75.
         QCOMPARE(incr[0].p1(), QPointF(0, 6000 - 4688));
         QCOMPARE(incr[0].p2(), QPointF(6, 6000 - 2344));
-        const QList<QLineF> marea = r.chart.linesIn(colourFromValue(r.s.colourMarea));
+        const QList<QLineF> marea = r.chart.linesIn(colourFromValue(r.trace.look().colourMarea));
         QCOMPARE(marea[0].p1().y(), marea[0].p2().y());
     }
 
@@ -74,8 +74,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         SessionRig r;
-        r.s.secondsPerScreen = 1; // a wrap every 101 readings
-        RecordingControl control(r.s, r.recorder, r.clock, r.prompts);
+        r.settings.secondsPerScreen = 1; // a wrap every 101 readings
+        RecordingControl control(r.settings, r.recorder, r.clock, r.prompts);
         r.session.setRecordingControl(&control);
         RecordingRequest request;
         request.path = dir.filePath("pianta.txt");
@@ -84,10 +84,10 @@ private Q_SLOTS:
         // (reading 513); the one at reading 606 after it.
         r.runFor(5100);
         QCOMPARE(control.writer().recordNumber(), 1);
-        QCOMPARE(r.s.displayedRecord, 1);
+        QCOMPARE(r.trace.displayedRecord(), 1);
         r.runFor(1500);
         QCOMPARE(control.writer().recordNumber(), 2);
-        QCOMPARE(r.s.displayedRecord, 2);
+        QCOMPARE(r.trace.displayedRecord(), 2);
         r.session.stopAction();
         r.session.step();
     }
@@ -95,41 +95,41 @@ private Q_SLOTS:
     void wrapShowsTheLatestRecordAndClearsTheLamps()
     {
         SessionRig r;
-        r.s.secondsPerScreen = 1; // 101 readings per sweep at x step 120
+        r.settings.secondsPerScreen = 1; // 101 readings per sweep at x step 120
         // A peak beyond every threshold early in the sweep, then the centre line.
         r.recorder.source = [](long long k) { return std::pair<int, int>{k == 3 ? 250 : 128, 128}; };
         QSignalSpy lamps(&r.session, &LiveSession::lampsChanged);
         r.session.start(std::nullopt);
-        QCOMPARE(r.s.displayedRecord, 1);
-        const QColor ripples = colourFromValue(r.s.colourIncrespature);
+        QCOMPARE(r.trace.displayedRecord(), 1);
+        const QColor ripples = colourFromValue(r.trace.look().colourIncrespature);
         const int clears = r.chart.clears;
         r.runFor(100 * 10);
         QCOMPARE(r.chart.linesIn(ripples).last().x2(), 12000.0);
-        QCOMPARE(r.s.alertLit, (std::array<bool, 5>{true, true, true, true, true}));
+        QCOMPARE(r.trace.alertLit(), (std::array<bool, 5>{true, true, true, true, true}));
 
         lamps.clear();
         r.runFor(10);
         QCOMPARE(r.chart.clears, clears + 1);
         QVERIFY(r.chart.linesIn(ripples).isEmpty());
-        QCOMPARE(r.s.displayedRecord, 1); // nothing recorded
-        QCOMPARE(r.s.alertLit, (std::array<bool, 5>{}));
+        QCOMPARE(r.trace.displayedRecord(), 1); // nothing recorded
+        QCOMPARE(r.trace.alertLit(), (std::array<bool, 5>{}));
         // The lamps that keep a peak stay lit until the user clears them.
-        QCOMPARE(r.s.alertPermLit, (std::array<bool, 5>{true, true, true, true, true}));
+        QCOMPARE(r.trace.alertPermLit(), (std::array<bool, 5>{true, true, true, true, true}));
         QVERIFY(!lamps.isEmpty());
     }
 
     void durationZeroEndsBeforeAnyReading()
     {
         SessionRig r;
-        r.s.durationEnabled = true;
-        r.s.durationMinutes = 0;
+        r.settings.durationEnabled = true;
+        r.settings.durationMinutes = 0;
         QSignalSpy ended(&r.session, &LiveSession::sessionEnded);
         r.session.start(std::nullopt);
         // The first pass comes at once, not when the first reading is due.
         QCOMPARE(r.session.pendingWakeMs(), 0);
         r.session.step();
         QCOMPARE(ended.size(), 1);
-        QCOMPARE(r.s.sampleCount, std::int64_t(0));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(0));
         QVERIFY(r.s.sessionStopped);
         QVERIFY(!r.session.isRunning());
     }
@@ -137,14 +137,14 @@ private Q_SLOTS:
     void durationLimitCountsFromTheStart()
     {
         SessionRig r;
-        r.s.durationEnabled = true;
-        r.s.durationMinutes = 0.5;
+        r.settings.durationEnabled = true;
+        r.settings.durationMinutes = 0.5;
         r.session.start(std::nullopt);
         r.runFor(29999);
         QVERIFY(r.session.isRunning());
         r.runFor(1);
         QVERIFY(!r.session.isRunning());
-        QCOMPARE(r.s.sampleCount, std::int64_t(3000));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(3000));
     }
 
     void lateTickPullsTheNextOneEarlier()
@@ -157,10 +157,10 @@ private Q_SLOTS:
         // the schedule is kept again.
         r.clock.setMs(t0 + 35);
         r.session.step();
-        QCOMPARE(r.s.sampleCount, std::int64_t(3));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(3));
         QCOMPARE(r.session.deadline(), t0 + 40);
         r.runFor(5);
-        QCOMPARE(r.s.sampleCount, std::int64_t(4));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(4));
     }
 
     void pauseGoesOnFromNow()
@@ -168,18 +168,18 @@ private Q_SLOTS:
         SessionRig r;
         r.session.start(std::nullopt);
         r.runFor(50);
-        QCOMPARE(r.s.sampleCount, std::int64_t(5));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(5));
         r.s.paused = true;
         r.runFor(200);
-        QCOMPARE(r.s.sampleCount, std::int64_t(5));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(5));
         r.s.paused = false;
         r.session.step();
         // The 20 readings the pause missed are not made up: one now, the
         // next a period later.
-        QCOMPARE(r.s.sampleCount, std::int64_t(6));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(6));
         QCOMPARE(r.session.deadline(), r.clock.nowMs() + 10);
         r.runFor(10);
-        QCOMPARE(r.s.sampleCount, std::int64_t(7));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(7));
         QCOMPARE(r.recorder.reads, 8LL); // and each was read once
     }
 
@@ -201,17 +201,17 @@ private Q_SLOTS:
         const std::int64_t due = r.session.deadline();
         r.clock.setMs(due + lateMs);
         r.session.step();
-        QCOMPARE(r.s.sampleCount, readings);
+        QCOMPARE(r.session.sampleCount(), readings);
         // On schedule from here.
         r.runFor(10);
-        QCOMPARE(r.s.sampleCount, readings + 1);
+        QCOMPARE(r.session.sampleCount(), readings + 1);
     }
 
     void durationIsNotTestedWhilePaused()
     {
         SessionRig r;
-        r.s.durationEnabled = true;
-        r.s.durationMinutes = 0.002; // 120 ms
+        r.settings.durationEnabled = true;
+        r.settings.durationMinutes = 0.002; // 120 ms
         r.session.start(std::nullopt);
         r.runFor(50);
         r.s.paused = true;
@@ -220,19 +220,19 @@ private Q_SLOTS:
         r.s.paused = false;
         r.session.step();
         // The first pass after the pause takes its reading, then the limit ends it.
-        QCOMPARE(r.s.sampleCount, std::int64_t(6));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(6));
         QVERIFY(!r.session.isRunning());
     }
 
     void bothChannelsOffStillAdvance()
     {
         SessionRig r;
-        r.s.channelEnabled = {false, false};
+        r.trace.look().channelEnabled = {false, false};
         r.session.start(std::nullopt);
         const int gridLines = r.chart.lines.size();
         const int clears = r.chart.clears;
         r.runFor(2001 * 10);
-        QCOMPARE(r.s.sampleCount, std::int64_t(2001));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(2001));
         QCOMPARE(r.chart.clears, clears + 1); // wrapped on time
         QCOMPARE(r.chart.lines.size(), gridLines);
     }
@@ -243,8 +243,8 @@ private Q_SLOTS:
         r.trace.toggleTideChart();
         r.session.start(std::nullopt);
         r.runFor(30);
-        QCOMPARE(r.tide.linesIn(colourFromValue(r.s.colourMarea)).size(), 3);
-        QCOMPARE(r.chart.linesIn(colourFromValue(r.s.colourMarea)).size(), 0);
+        QCOMPARE(r.tide.linesIn(colourFromValue(r.trace.look().colourMarea)).size(), 3);
+        QCOMPARE(r.chart.linesIn(colourFromValue(r.trace.look().colourMarea)).size(), 0);
     }
 
     void badRatesNeverTick_data()
@@ -257,10 +257,10 @@ private Q_SLOTS:
     {
         QFETCH(double, rate);
         SessionRig r;
-        r.s.nsampleSec = rate;
+        r.settings.nsampleSec = rate;
         QVERIFY(r.session.start(std::nullopt));
         r.runFor(100);
-        QCOMPARE(r.s.sampleCount, std::int64_t(0));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(0));
         QCOMPARE(r.trace.xStep(), std::int16_t(0));
         r.session.stopAction();
         r.session.step();
@@ -272,7 +272,7 @@ private Q_SLOTS:
         SessionRig r;
         r.session.start(std::nullopt);
         r.runFor(10);
-        r.s.secondsPerScreen = 0.1; // ten points per screen
+        r.settings.secondsPerScreen = 0.1; // ten points per screen
         r.runFor(10);
         QCOMPARE(r.trace.xStep(), std::int16_t(1200));
     }
@@ -289,9 +289,9 @@ private Q_SLOTS:
         r.session.step();
         QVERIFY(!r.session.isRunning());
         QCOMPARE(running.last().at(0).toBool(), false);
-        const std::int64_t count = r.s.sampleCount;
+        const std::int64_t count = r.session.sampleCount();
         r.runFor(50);
-        QCOMPARE(r.s.sampleCount, count);
+        QCOMPARE(r.session.sampleCount(), count);
     }
 
     void timeTexts_data()

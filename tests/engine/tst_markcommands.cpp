@@ -2,6 +2,9 @@
 #include "fakes/MarksFixtures.h"
 #include "engine/MarkComment.h"
 #include "engine/MarkCommands.h"
+#include "engine/RecordingControl.h"
+#include "fakes/FakeClock.h"
+#include "fakes/ScriptedRecorder.h"
 
 #include "engine/NotesExport.h"
 #include "core/Cp1252.h"
@@ -41,19 +44,23 @@ int countRows(const QString &dbPath, const QString &table, const QString &title)
 struct Rig : MarksRig
 {
     MainState state;
-    ChartTrace chart{state};
-    MarkCommands marks{state, *db, prompts, chart};
+    TimeScale scale;
+    ScriptedRecorder recorder;
+    FakeClock clock;
+    RecordingControl control{scale.settings(), recorder, clock, prompts};
+    CurrentRecording &current = control.current();
+    ChartTrace chart{scale};
+    MarkCommands marks{state, control, *db, prompts, chart};
 
     Rig()
     {
         chart.keepStrokes(false);
-        state.fileName = path(QStringLiteral("Pianta 'A' \"1\".txt"));
-        state.fileTitle = QStringLiteral("Pianta 'A' \"1\".txt");
+        current.set(path(QStringLiteral("Pianta 'A' \"1\".txt")), QStringLiteral("Pianta 'A' \"1\".txt"));
     }
     void addMarks(std::initializer_list<int> records)
     {
         for (int r : records)
-            db->insertMark(state.fileTitle, r);
+            db->insertMark(current.title(), r);
     }
 };
 
@@ -130,7 +137,7 @@ void TestMarkCommands::stepsToNearestMark()
     Rig rig;
     rig.addMarks({90, 5, 40});
     rig.db->insertMark(QStringLiteral("other.txt"), 41); // another recording's mark
-    rig.state.displayedRecord = displayed;
+    rig.chart.setDisplayedRecord(displayed);
     QSignalSpy found(&rig.marks, &MarkCommands::markFound);
 
     forward ? rig.marks.nextMarkClicked() : rig.marks.previousMarkClicked();
@@ -174,22 +181,21 @@ void TestMarkCommands::chartClick()
     QFETCH(bool, window);
 
     Rig rig;
-    const QString title = rig.state.fileTitle;
+    const QString title = rig.current.title();
     if (existing)
         rig.addMarks({40});
     if (!current) {
-        rig.state.fileName.clear();
-        rig.state.fileTitle.clear();
+        rig.current.clear();
     }
     if (answer.isValid())
         rig.prompts.answers.push_back(answer);
-    rig.state.displayedRecord = 40;
+    rig.chart.setDisplayedRecord(40);
     QSignalSpy windows(&rig.marks, &MarkCommands::commentWindowRequested);
     QSignalSpy pauses(&rig.marks, &MarkCommands::pauseRequested);
 
     rig.marks.chartClicked(ticked);
 
-    QCOMPARE(rig.state.markPending, ticked);
+    QCOMPARE(rig.control.writer().markPending(), ticked);
     const std::vector<ChartStroke> strokes = rig.chart.takeStrokes();
     if (line) {
         QCOMPARE(strokes.size(), std::size_t(1));
@@ -217,9 +223,9 @@ void TestMarkCommands::chartClickOnDamagedDatabaseSaysSo()
 {
     Rig rig;
     rig.breakDatabase();
-    rig.state.displayedRecord = 3;
+    rig.chart.setDisplayedRecord(3);
     rig.marks.chartClicked(true);
-    QVERIFY(rig.state.markPending); // the record flag still marks the moment
+    QVERIFY(rig.control.writer().markPending()); // the record flag still marks the moment
     QCOMPARE(rig.prompts.shown.size(), 1);
     QVERIFY(rig.prompts.shown.first().contains(QStringLiteral("zelvane.mdb")));
     QVERIFY(!rig.prompts.shown.contains(QStringLiteral("Vuoi inserire anche un commento?")));
@@ -229,7 +235,7 @@ void TestMarkCommands::showMarkNoteOncePerScreen()
 {
     Rig rig;
     rig.addMarks({40, 41});
-    rig.db->updateMarkNote(rig.state.fileTitle, 40, QStringLiteral("foglia mossa\nall'improvviso"));
+    rig.db->updateMarkNote(rig.current.title(), 40, QStringLiteral("foglia mossa\nall'improvviso"));
     QSignalSpy notes(&rig.marks, &MarkCommands::flyNoteChanged);
 
     rig.marks.showMarkNote(40, QStringLiteral("10:00:05"));
@@ -244,7 +250,7 @@ void TestMarkCommands::showMarkNoteOncePerScreen()
     QCOMPARE(notes.count(), 1);
     QCOMPARE(rig.marks.lastNotedRecord(), std::optional<qint32>(42));
 
-    rig.state.fileTitle.clear();
+    rig.current.set(rig.current.path(), {});
     rig.marks.showMarkNote(40, QStringLiteral("10:00:20"));
     QCOMPARE(rig.marks.lastNotedRecord(), std::optional<qint32>(42));
 }
@@ -281,7 +287,7 @@ void TestMarkCommands::deleteAllMarks()
     // A cancelled dialog leaves no current recording and deletes nothing.
     rig.prompts.answers = {QVariant::fromValue(FileChoice{})};
     rig.marks.deleteAllMarksClicked();
-    QVERIFY(rig.state.fileName.isEmpty());
+    QVERIFY(rig.current.path().isEmpty());
     QCOMPARE(rig.prompts.filters, QStringList{QStringLiteral("Text files (*.TXT)|*.txt")});
 
     rig.prompts.answers = {QVariant::fromValue(choiceOf(path)), false};
@@ -297,18 +303,18 @@ void TestMarkCommands::deleteAllMarks()
                                          "d'inverno.txt")}));
     QVERIFY(rig.db->listMarks(QStringLiteral("Rosa d'inverno.txt")).empty());
     QCOMPARE(rig.db->listMarks(QStringLiteral("rosa d'inverno.txt")).size(), 1u);
-    QCOMPARE(rig.state.fileName, path);
-    QCOMPARE(rig.state.fileTitle, QStringLiteral("Rosa d'inverno.txt"));
+    QCOMPARE(rig.current.path(), path);
+    QCOMPARE(rig.current.title(), QStringLiteral("Rosa d'inverno.txt"));
 }
 
 void TestMarkCommands::deleteAllKeepsRecordingBeingWritten()
 {
     Rig rig;
-    const QString writing = rig.state.fileTitle;
-    rig.state.recording = true;
+    const QString writing = rig.current.title();
+    rig.control.recordingOn();
     rig.prompts.answers = {QVariant::fromValue(choiceOf(rig.path(QStringLiteral("old.txt")))), true};
     rig.marks.deleteAllMarksClicked();
-    QCOMPARE(rig.state.fileTitle, writing);
+    QCOMPARE(rig.current.title(), writing);
     QCOMPARE(rig.prompts.shown.last(),
              QStringLiteral("Tutti i marker sono stati eliminati dal file di registrazione: old.txt"));
 }
@@ -321,7 +327,7 @@ void TestMarkCommands::listMarksNeedsRecording()
     QCOMPARE(windows.count(), 1);
     QCOMPARE(windows.first().first().toBool(), true);
 
-    rig.state.fileName.clear();
+    rig.current.setPath({});
     rig.marks.listMarksClicked();
     QCOMPARE(windows.count(), 1);
     QCOMPARE(rig.prompts.shown, QStringList{QStringLiteral("Per vedere i mark devi prima aprire un file")});
@@ -334,25 +340,25 @@ void TestMarkCommands::commentWindowIsForTheMarkSet()
 {
     struct MovingPrompts : ScriptedPrompts
     {
-        MainState *state = nullptr;
+        ChartTrace *chart = nullptr;
         bool askYesNo(const QString &text, const QString &title, Icon icon, bool defaultNo) override
         {
-            state->displayedRecord = 1065;
+            chart->setDisplayedRecord(1065);
             return ScriptedPrompts::askYesNo(text, title, icon, defaultNo);
         }
     } moving;
     Rig rig;
-    moving.state = &rig.state;
+    moving.chart = &rig.chart;
     moving.answers = {true};
-    MarkCommands marks{rig.state, *rig.db, moving, rig.chart};
+    MarkCommands marks{rig.state, rig.control, *rig.db, moving, rig.chart};
     QSignalSpy windows(&marks, &MarkCommands::commentWindowRequested);
-    rig.state.displayedRecord = 1061;
+    rig.chart.setDisplayedRecord(1061);
     marks.chartClicked(true);
     QCOMPARE(windows.count(), 1);
-    QCOMPARE(windows.first().at(1).toString(), rig.state.fileTitle);
+    QCOMPARE(windows.first().at(1).toString(), rig.current.title());
     QCOMPARE(windows.first().at(2).toInt(), 1061);
-    QCOMPARE(rig.db->findMark(rig.state.fileTitle, 1061).size(), std::size_t(1));
-    QVERIFY(rig.db->findMark(rig.state.fileTitle, 1065).empty());
+    QCOMPARE(rig.db->findMark(rig.current.title(), 1061).size(), std::size_t(1));
+    QVERIFY(rig.db->findMark(rig.current.title(), 1065).empty());
 }
 
 void TestMarkCommands::commentWindowOpeningText_data()

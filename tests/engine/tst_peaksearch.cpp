@@ -24,8 +24,8 @@ QByteArray withPeak(int record, int position, int value)
 // Plays with one point per step and draws the first point of record 2.
 void startOnRecord2(PlayRig &p, int squares)
 {
-    p.r.s.playbackSpeed = 1000;
-    p.r.s.triggerSquares = squares;
+    p.r.settings.playbackSpeed = 1000;
+    p.r.trace.look().triggerSquares = squares;
     p.play.playRecording();
     p.play.step();
     QCOMPARE(p.play.recordNumber(), 3);
@@ -86,11 +86,11 @@ void TestPeakSearch::nothingWithoutSelectionOrRecording()
 {
     PlayRig p;
     QSignalSpy pause(&p.play, &Playback::pauseChanged);
-    p.r.s.triggerSquares = 3;
+    p.r.trace.look().triggerSquares = 3;
     p.play.showMarkRecord(7);
     p.play.searchClicked(); // no current recording
     p.use(withPeak(3, 1, 250));
-    p.r.s.triggerSquares = 0; // nothing selected in the list
+    p.r.trace.look().triggerSquares = 0; // nothing selected in the list
     p.play.searchClicked();
     QVERIFY(!p.play.isSearching());
     QCOMPARE(p.play.recordNumber(), 7);
@@ -102,7 +102,7 @@ void TestPeakSearch::withoutPlaybackEndsAtOnceClearingPause()
 {
     PlayRig p;
     p.use(withPeak(3, 1, 250));
-    p.r.s.triggerSquares = 4;
+    p.r.trace.look().triggerSquares = 4;
     p.play.showMarkRecord(7);
     QSignalSpy wait(&p.play, &Playback::waitWindowChanged);
     p.play.searchClicked();
@@ -146,7 +146,7 @@ void TestPeakSearch::findsPeakInLaterRecord()
     p.play.pauseClicked();
     p.r.clock.advance(5000);
     p.play.step();
-    QCOMPARE(p.r.s.sampleCount, 1);
+    QCOMPARE(p.play.sampleCount(), 1);
     if (!found)
         p.play.pauseClicked();
     searchToEnd(p);
@@ -161,7 +161,7 @@ void TestPeakSearch::findsPeakInLaterRecord()
         const int clears = p.r.chart.clears;
         p.play.step();
         QCOMPARE(p.r.chart.clears, clears + 1);
-        QCOMPARE(p.r.s.displayedRecord, 5);
+        QCOMPARE(p.r.trace.displayedRecord(), 5);
         QCOMPARE(p.screens, (QList<int>{1, 5}));
     } else {
         QVERIFY(p.r.s.paused);
@@ -181,7 +181,7 @@ void TestPeakSearch::peakInRestOfRecordOnScreenIsShown()
     QCOMPARE(p.play.recordNumber(), 2);
     p.r.clock.advance(2000);
     p.play.step();
-    QCOMPARE(p.r.s.displayedRecord, 2);
+    QCOMPARE(p.r.trace.displayedRecord(), 2);
     QCOMPARE(p.screens, (QList<int>{1, 2}));
     QCOMPARE(p.play.recordNumber(), 3);
     p.play.searchClicked();
@@ -262,8 +262,8 @@ void TestPeakSearch::searchesBeyond32767Records()
     p.useSparse(40000, 39990,
                 records(6) + dataBytes([](int pos) { return pos == 7 ? 20 : 128; }, [](int) { return 128; }));
 
-    p.r.s.playbackSpeed = 1000;
-    p.r.s.triggerSquares = 4;
+    p.r.settings.playbackSpeed = 1000;
+    p.r.trace.look().triggerSquares = 4;
     p.play.playRecording();
     p.play.scrollChanged(39990);
     p.r.clock.advance(2000);

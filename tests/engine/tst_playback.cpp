@@ -40,19 +40,19 @@ void TestPlayback::headerOnlyEndsAtOnce()
 {
     PlayRig p;
     p.use(headerBytes("  il mio commento  "));
-    p.r.s.triggerEnabled = true; // the end then also clears the pause and hides the wait window
+    p.r.trace.look().triggerEnabled = true; // the end then also clears the pause and hides the wait window
     QSignalSpy start(&p.play, &Playback::startTimeChanged);
     QSignalSpy wait(&p.play, &Playback::waitWindowChanged);
     p.play.playRecording();
     QVERIFY(p.play.isPlaying());
     QCOMPARE(start.value(0).value(0).toString(), QStringLiteral("10:15:30"));
-    QCOMPARE(p.r.s.fileInfoText, QStringLiteral("Nome del file:rec.txt\r\ndata e ora creazione file: "
+    QCOMPARE(p.control.current().description(), QStringLiteral("Nome del file:rec.txt\r\ndata e ora creazione file: "
                                                 "11/12/2026 10:15:30:100:0:20\r\ncommento: il mio commento"));
     p.play.step();
     QVERIFY(!p.play.isPlaying());
     QCOMPARE(p.r.prompts.shown, QStringList{kEnd});
     QVERIFY(p.r.s.sessionStopped);
-    QCOMPARE(p.r.s.recordCount, 1);
+    QCOMPARE(p.play.recordCount(), 1);
     QVERIFY(!p.r.s.paused);
     QCOMPARE(wait.size(), 1);
     QCOMPARE(wait[0].value(0).toBool(), false);
@@ -92,7 +92,7 @@ void TestPlayback::threeRecordsDrawEverySampleDecoded()
         if (pos > 5)
             QCOMPARE(ys[k], screenY((pos * 7) % 200 + 30));
     }
-    QCOMPARE(p.r.s.sampleCount, 3 * 512);
+    QCOMPARE(p.play.sampleCount(), 3 * 512);
     QCOMPARE(times.last().value(0).toString(), QStringLiteral("10:15:46"));
     // After the last record is drawn to its end the bar's maximum is the count + 1.
     QCOMPARE(scroll.last().value(0).toInt(), 5);
@@ -135,7 +135,7 @@ void TestPlayback::zoomPicksSamples()
     PlayRig p;
     const auto value = [](int pos) { return pos % 200 + 30; };
     p.use(headerBytes() + dataBytes(value, value));
-    p.r.s.xZoom = zoom;
+    p.r.settings.xZoom = zoom;
     QSignalSpy settings(&p.play, &Playback::settingsChanged);
     p.play.playRecording();
     p.run();
@@ -143,7 +143,7 @@ void TestPlayback::zoomPicksSamples()
     for (int pos : positions)
         expected << screenY(value(pos));
     QCOMPARE(p.traceYs(), expected);
-    QCOMPARE(p.r.s.xZoom, zoomAfter);
+    QCOMPARE(p.r.settings.xZoom, zoomAfter);
     QCOMPARE(settings.isEmpty(), zoom >= 1);
 }
 
@@ -151,37 +151,37 @@ void TestPlayback::paceIsTwoVMillisecondsPerPoint()
 {
     PlayRig p;
     p.use(headerBytes() + records(3));
-    p.r.s.playbackSpeed = 4; // 8 ms per point
+    p.r.settings.playbackSpeed = 4; // 8 ms per point
     p.play.playRecording();
     p.play.step();
-    QCOMPARE(p.r.s.sampleCount, 1);
+    QCOMPARE(p.play.sampleCount(), 1);
     p.r.clock.advance(7);
     p.play.step();
-    QCOMPARE(p.r.s.sampleCount, 1);
+    QCOMPARE(p.play.sampleCount(), 1);
     p.r.clock.advance(1);
     p.play.step();
-    QCOMPARE(p.r.s.sampleCount, 2);
+    QCOMPARE(p.play.sampleCount(), 2);
     // A step that comes late draws the points that fell due, back to back.
     p.r.clock.advance(80);
     p.play.step();
-    QCOMPARE(p.r.s.sampleCount, 12);
+    QCOMPARE(p.play.sampleCount(), 12);
     // Uneven wake-ups do not make the pace drift: 1 s later, 125 more points.
     for (int t = 0; t < 1000; t += 3) {
         p.r.clock.advance(3);
         p.play.step();
     }
-    QCOMPARE(p.r.s.sampleCount, 12 + 125);
+    QCOMPARE(p.play.sampleCount(), 12 + 125);
     // A new speed applies to the next point.
-    p.r.s.playbackSpeed = 20;
+    p.r.settings.playbackSpeed = 20;
     p.r.clock.advance(8);
     p.play.step();
-    const auto before = p.r.s.sampleCount;
+    const auto before = p.play.sampleCount();
     p.r.clock.advance(37);
     p.play.step();
-    QCOMPARE(p.r.s.sampleCount, before);
+    QCOMPARE(p.play.sampleCount(), before);
     p.r.clock.advance(1);
     p.play.step();
-    QCOMPARE(p.r.s.sampleCount, before + 1);
+    QCOMPARE(p.play.sampleCount(), before + 1);
 }
 
 void TestPlayback::speedZeroRunsInSlices()
@@ -191,14 +191,14 @@ void TestPlayback::speedZeroRunsInSlices()
     p.play.playRecording();
     // The clock stands still: one step still ends, after a bounded number of points.
     p.play.step();
-    const auto first = p.r.s.sampleCount;
+    const auto first = p.play.sampleCount();
     QVERIFY(first > 100);
     QVERIFY(first < 20 * 512);
     QVERIFY(p.play.isPlaying());
     p.run();
     // A screen holds 2001 points (x 6 to 12006); the wrap skips the rest of
     // its last record, so each screen takes four records: five screens.
-    QCOMPARE(p.r.s.sampleCount, 5 * 2001);
+    QCOMPARE(p.play.sampleCount(), 5 * 2001);
 }
 
 void TestPlayback::wrapStartsNextRecordAndClearsScreenLamps()
@@ -207,28 +207,30 @@ void TestPlayback::wrapStartsNextRecordAndClearsScreenLamps()
     // Record 2 starts with a peak of four squares; the others lie on the centre line.
     p.use(headerBytes() + dataBytes([](int pos) { return pos == 1 ? 240 : 128; }, [](int) { return 128; })
           + records(3));
-    p.r.s.secondsPerScreen = 0.1; // xStep 1200: a screen holds eleven points
-    p.r.s.alertLit.fill(true);     // left from before: a new playback clears both columns
-    p.r.s.alertPermLit.fill(true);
+    p.r.settings.secondsPerScreen = 0.1; // xStep 1200: a screen holds eleven points
+    // Lamps left lit from before (a peak far beyond four squares): a new
+    // playback clears both columns.
+    p.r.trace.plotReading({255, 128});
+    QCOMPARE(p.r.trace.alertPermLit(), (std::array<bool, 5>{true, true, true, true, true}));
     p.play.playRecording();
-    QCOMPARE(p.r.s.alertPermLit, (std::array<bool, 5>{}));
-    QCOMPARE(p.r.s.alertLit, (std::array<bool, 5>{}));
+    QCOMPARE(p.r.trace.alertPermLit(), (std::array<bool, 5>{}));
+    QCOMPARE(p.r.trace.alertLit(), (std::array<bool, 5>{}));
 
-    p.r.s.playbackSpeed = 1000; // one point per step
-    while (p.r.s.sampleCount < 11) {
+    p.r.settings.playbackSpeed = 1000; // one point per step
+    while (p.play.sampleCount() < 11) {
         p.r.clock.advance(2000);
         p.play.step();
     }
-    QCOMPARE(p.r.s.sampleCount, 11);
-    QCOMPARE(p.r.s.alertLit, (std::array<bool, 5>{true, true, true, true, true}));
-    QCOMPARE(p.r.s.displayedRecord, 1);
+    QCOMPARE(p.play.sampleCount(), 11);
+    QCOMPARE(p.r.trace.alertLit(), (std::array<bool, 5>{true, true, true, true, true}));
+    QCOMPARE(p.r.trace.displayedRecord(), 1);
     // The next pass wraps: the rest of record 2 is skipped, record 3 begins the screen.
     p.r.clock.advance(2000);
     p.play.step();
-    QCOMPARE(p.r.s.displayedRecord, 3);
+    QCOMPARE(p.r.trace.displayedRecord(), 3);
     QCOMPARE(p.play.recordNumber(), 4);
-    QCOMPARE(p.r.s.alertLit, (std::array<bool, 5>{}));
-    QCOMPARE(p.r.s.alertPermLit, (std::array<bool, 5>{true, true, true, true, true}));
+    QCOMPARE(p.r.trace.alertLit(), (std::array<bool, 5>{}));
+    QCOMPARE(p.r.trace.alertPermLit(), (std::array<bool, 5>{true, true, true, true, true}));
     QCOMPARE(p.screens, (QList<int>{1, 3}));
     // The new screen's trace starts one step in, at x 1200, with a dot at
     // its first reading's height: nothing joins it to the last screen.
@@ -241,7 +243,7 @@ void TestPlayback::jumpsAndScrollBar()
 {
     PlayRig p;
     p.use(headerBytes() + records(19)); // records 1..20
-    p.r.s.playbackSpeed = 1000;
+    p.r.settings.playbackSpeed = 1000;
     p.play.playRecording();
     p.play.step(); // reads record 2
     QCOMPARE(p.play.recordNumber(), 3);
@@ -250,7 +252,7 @@ void TestPlayback::jumpsAndScrollBar()
     QCOMPARE(p.play.recordNumber(), 7);
     p.r.clock.advance(2000);
     p.play.step();
-    QCOMPARE(p.r.s.displayedRecord, 7);
+    QCOMPARE(p.r.trace.displayedRecord(), 7);
     QCOMPARE(p.play.recordNumber(), 8);
 
     p.play.backClicked(); // 8 - 4
@@ -259,19 +261,20 @@ void TestPlayback::jumpsAndScrollBar()
     p.play.backClicked(); // 4 or less: nothing
     QCOMPARE(p.play.recordNumber(), 4);
 
-    // A change made by the loop only re-arms the flag; the user's next one seeks.
-    p.r.s.scrollFromUser = false;
+    // The last pass read a record that no bar has shown yet: a change then
+    // is the loop's and only re-arms the flag; the user's next one seeks.
+    QVERIFY(!p.play.scrollFromUser());
     p.play.scrollChanged(15);
     QCOMPARE(p.play.recordNumber(), 4);
-    QVERIFY(p.r.s.scrollFromUser);
+    QVERIFY(p.play.scrollFromUser());
     p.play.scrollChanged(17);
     QCOMPARE(p.play.recordNumber(), 17);
-    QVERIFY(p.r.s.jumpPending);
+    QVERIFY(p.play.jumpPending());
     p.play.nextClicked(); // 20 < 17 + 4: nothing
     QCOMPARE(p.play.recordNumber(), 17);
     p.r.clock.advance(2000);
     p.play.step();
-    QCOMPARE(p.r.s.displayedRecord, 17);
+    QCOMPARE(p.r.trace.displayedRecord(), 17);
     QCOMPARE(p.screens, (QList<int>{1, 7, 17}));
 }
 
@@ -281,18 +284,18 @@ void TestPlayback::pauseHoldsAndStopEnds()
     p.use(headerBytes() + records(3));
     QSignalSpy pause(&p.play, &Playback::pauseChanged);
     p.play.playRecording();
-    p.r.s.playbackSpeed = 5;
+    p.r.settings.playbackSpeed = 5;
     p.play.step();
     p.play.pauseClicked();
     QVERIFY(p.r.s.paused);
     QCOMPARE(pause.last().value(0).toBool(), true);
-    const auto drawn = p.r.s.sampleCount;
+    const auto drawn = p.play.sampleCount();
     p.run(50);
-    QCOMPARE(p.r.s.sampleCount, drawn);
+    QCOMPARE(p.play.sampleCount(), drawn);
     p.play.pauseClicked();
     QCOMPARE(pause.last().value(0).toBool(), false);
     p.play.step();
-    QCOMPARE(p.r.s.sampleCount, drawn + 1);
+    QCOMPARE(p.play.sampleCount(), drawn + 1);
 
     // Stop pressed while paused ends the playback with its message.
     p.play.pauseClicked();
@@ -313,14 +316,14 @@ void TestPlayback::replayAndPlayDialog()
     QVERIFY(!p.play.isPlaying());
 
     p.use(headerBytes() + records(1), QStringLiteral("l'orto.txt"));
-    const QString path = p.r.s.fileName;
+    const QString path = p.control.current().path();
     // A cancelled dialog keeps the current recording; RePlay plays it.
     p.r.prompts.answers.push_back(QVariant::fromValue(FileChoice{}));
     QSignalSpy caption(&p.play, &Playback::captionChanged);
-    playClicked(p.play, p.r.session, p.r.s, p.r.prompts);
+    playClicked(p.play, p.r.session, p.control.current(), p.r.prompts);
     QCOMPARE(p.r.prompts.filters, QStringList{QStringLiteral("Text files (*.TXT)|*.txt")});
     QVERIFY(!p.play.isPlaying());
-    QCOMPARE(p.r.s.fileName, path);
+    QCOMPARE(p.control.current().path(), path);
     QVERIFY(caption.isEmpty());
 
     QSignalSpy cleared(&p.play, &Playback::flyNoteCleared);
@@ -330,7 +333,7 @@ void TestPlayback::replayAndPlayDialog()
     p.run();
 
     p.r.prompts.answers.push_back(QVariant::fromValue(FileChoice{path, QStringLiteral("l'orto.txt")}));
-    playClicked(p.play, p.r.session, p.r.s, p.r.prompts);
+    playClicked(p.play, p.r.session, p.control.current(), p.r.prompts);
     QVERIFY(p.play.isPlaying());
     QCOMPARE(caption.value(0).value(0).toString(),
              QStringLiteral("Zelvane - Ver. %1 - Progetto per lo studio del comportamento delle piante  [l'orto.txt]")
@@ -341,18 +344,18 @@ void TestPlayback::playDuringPlaybackEndsItSilently()
 {
     PlayRig p;
     p.use(headerBytes() + records(4));
-    p.r.s.playbackSpeed = 1;
+    p.r.settings.playbackSpeed = 1;
     p.play.playRecording();
     p.run(3);
     QVERIFY(p.play.recordNumber() > 2);
     p.play.playRecording();
     QVERIFY(p.play.isPlaying());
     QCOMPARE(p.play.recordNumber(), 2);
-    QCOMPARE(p.r.s.sampleCount, 0);
+    QCOMPARE(p.play.sampleCount(), 0);
     p.run();
     QCOMPARE(p.r.prompts.shown, QStringList{kEnd});
     // One screen of 2001 points; its wrap lands past the last record.
-    QCOMPARE(p.r.s.sampleCount, 2001);
+    QCOMPARE(p.play.sampleCount(), 2001);
 }
 
 void TestPlayback::knobSettings()
@@ -398,7 +401,7 @@ void TestPlayback::badInput()
     p.run();
     QVERIFY(!p.play.isPlaying());
     QVERIFY(p.r.s.sessionStopped);
-    QCOMPARE(p.r.s.sampleCount, drawn);
+    QCOMPARE(p.play.sampleCount(), drawn);
     QCOMPARE(p.r.prompts.shown.size(), 1);
     QVERIFY2(p.r.prompts.shown[0].startsWith(message), qPrintable(p.r.prompts.shown[0]));
     for (const auto &call : times)
@@ -412,7 +415,7 @@ void TestPlayback::fileShrinksWhilePlaying()
     p.use(headerBytes() + records(39));
     p.play.playRecording();
     p.play.step();
-    QFile::resize(p.r.s.fileName, 20 * 2052);
+    QFile::resize(p.control.current().path(), 20 * 2052);
     p.run();
     QVERIFY(!p.play.isPlaying());
     QCOMPARE(p.r.prompts.shown.size(), 1);
@@ -422,7 +425,7 @@ void TestPlayback::fileShrinksWhilePlaying()
 
     // A file removed before the start.
     p.r.prompts.shown.clear();
-    QFile::remove(p.r.s.fileName);
+    QFile::remove(p.control.current().path());
     p.play.playRecording();
     QVERIFY(!p.play.isPlaying());
     QCOMPARE(p.r.prompts.shown.size(), 1);
@@ -436,14 +439,14 @@ void TestPlayback::longRecordingSeeks()
     p.useSparse(40000, 39999, flatRecord(128, "23:59:58"));
 
     QSignalSpy scroll(&p.play, &Playback::scrollMoved);
-    p.r.s.playbackSpeed = 1000;
+    p.r.settings.playbackSpeed = 1000;
     p.play.playRecording();
-    QCOMPARE(p.r.s.recordCount, 40000);
+    QCOMPARE(p.play.recordCount(), 40000);
     QCOMPARE(scroll.first().value(0).toInt(), 40000);
     p.play.scrollChanged(39999);
     p.r.clock.advance(2000);
     p.play.step();
-    QCOMPARE(p.r.s.displayedRecord, 39999);
+    QCOMPARE(p.r.trace.displayedRecord(), 39999);
     QCOMPARE(p.play.recordNumber(), 40000);
     QCOMPARE(scroll.last().value(1).toInt(), 40000);
     QCOMPARE(p.traceYs(), QList<double>{screenY(128)});
@@ -455,9 +458,9 @@ void TestPlayback::durationLimitCountsMinutes()
 {
     PlayRig p;
     p.use(headerBytes() + records(50));
-    p.r.s.playbackSpeed = 100; // 200 ms a point: 50 records last far beyond a minute
-    p.r.s.durationEnabled = true;
-    p.r.s.durationMinutes = 1;
+    p.r.settings.playbackSpeed = 100; // 200 ms a point: 50 records last far beyond a minute
+    p.r.settings.durationEnabled = true;
+    p.r.settings.durationMinutes = 1;
     p.play.playRecording();
     p.run(5999);
     QVERIFY(p.play.isPlaying());
@@ -470,18 +473,18 @@ void TestPlayback::durationLimitCountsMinutes()
 void TestPlayback::cycleEndsAPlaybackBesideTheWait()
 {
     PlayRig p;
-    RecordingControl control{p.r.s, p.r.recorder, p.r.clock, p.r.prompts};
+    RecordingControl &control = p.control;
     Scheduler scheduler{p.r.s, p.r.recorder, p.r.clock, p.r.prompts, p.r.session, control};
     p.r.session.setRecordingControl(&control);
     scheduler.setPlayback(&p.play);
     p.r.prompts.answers.push_back(QVariant::fromValue(FileChoice{p.dir.filePath("serra.txt"), "serra.txt"}));
     // The clock reads 10:15:30; the first cycle is due at 10:20.
     QVERIFY(scheduler.prepareStart({"10", "20", "00", "01", "24", "00"}));
-    QVERIFY(scheduler.start(askScheduleName(p.r.s, p.r.prompts)));
+    QVERIFY(scheduler.start(askScheduleName(p.control.current(), p.r.prompts)));
     QCOMPARE(scheduler.phase(), Scheduler::Phase::Waiting);
 
     p.use(headerBytes() + records(40));
-    p.r.s.playbackSpeed = 4; // a point every 8 ms
+    p.r.settings.playbackSpeed = 4; // a point every 8 ms
     p.play.replayClicked();
     QVERIFY(p.play.isPlaying());
     QSignalSpy playing(&p.play, &Playback::playingChanged);
@@ -499,7 +502,7 @@ void TestPlayback::cycleEndsAPlaybackBesideTheWait()
     QCOMPARE(playing.at(0).at(0).toBool(), false);
     QCOMPARE(scheduler.phase(), Scheduler::Phase::Running);
     QVERIFY(p.r.session.isRunning());
-    QCOMPARE(p.r.s.fileTitle, QStringLiteral("serra_11-12-2026@1.txt"));
+    QCOMPARE(p.control.current().title(), QStringLiteral("serra_11-12-2026@1.txt"));
     QCoreApplication::sendPostedEvents();
     QCOMPARE(p.r.prompts.shown, QStringList{kPlaybackEndedByCycleText});
     // The step the playback had due comes to nothing.
@@ -514,7 +517,7 @@ void TestPlayback::cycleEndsAPlaybackBesideTheWait()
 void TestPlayback::aScheduleLeavesPlaybacksWhole()
 {
     PlayRig p;
-    RecordingControl control{p.r.s, p.r.recorder, p.r.clock, p.r.prompts};
+    RecordingControl &control = p.control;
     Scheduler scheduler{p.r.s, p.r.recorder, p.r.clock, p.r.prompts, p.r.session, control};
     p.r.session.setRecordingControl(&control);
     scheduler.setPlayback(&p.play);
@@ -522,26 +525,26 @@ void TestPlayback::aScheduleLeavesPlaybacksWhole()
     p.r.prompts.answers.push_back(QVariant::fromValue(FileChoice{p.dir.filePath("serra.txt"), "serra.txt"}));
     // The clock reads 10:15:30; the first cycle would be due at 22:00.
     QVERIFY(scheduler.prepareStart({"22", "00", "00", "01", "24", "00"}));
-    QVERIFY(scheduler.start(askScheduleName(p.r.s, p.r.prompts)));
+    QVERIFY(scheduler.start(askScheduleName(p.control.current(), p.r.prompts)));
     QCOMPARE(indicator.last().at(0).toBool(), true);
 
     p.use(headerBytes() + records(2));
     // A point every 200 ms: the two records' 1024 points last 204.8 s.
     const auto playWhole = [&p] {
-        p.r.s.playbackSpeed = 100;
+        p.r.settings.playbackSpeed = 100;
         p.r.prompts.shown.clear();
         const std::int64_t started = p.r.clock.nowMs();
         p.play.playRecording();
         p.run(100000);
         QVERIFY(!p.play.isPlaying());
-        QCOMPARE(p.r.s.sampleCount, std::int64_t(1024));
+        QCOMPARE(p.play.sampleCount(), std::int64_t(1024));
         QVERIFY(p.r.clock.nowMs() - started >= 204800);
         QCOMPARE(p.r.prompts.shown, QStringList{kEnd});
     };
 
     playWhole();
     QCOMPARE(scheduler.phase(), Scheduler::Phase::Waiting);
-    QVERIFY(p.r.s.recording);
+    QVERIFY(p.control.isRecording());
     QCOMPARE(indicator.last().at(0).toBool(), true);
     QCOMPARE(p.r.recorder.calls.filter("LED").last(), QStringLiteral("LEDon"));
 

@@ -46,8 +46,8 @@ struct Rig : SessionRig
     QTemporaryDir dir;
     SlowPrompts slow;
     FailingFileIO io;
-    RecordingControl control{s, recorder, clock, slow};
-    LiveSession liveSession{s, recorder, clock, trace};
+    RecordingControl control{settings, recorder, clock, slow};
+    LiveSession liveSession{s, settings, recorder, clock, trace};
     QSignalSpy numbers{&control, &RecordingControl::recordNumberChanged};
 
     explicit Rig(const QDateTime &start = QDateTime(QDate(2026, 12, 11), QTime(10, 15, 30)))
@@ -69,7 +69,7 @@ struct Rig : SessionRig
     // The Start button's dialogs, then the session.
     bool start()
     {
-        const std::optional<RecordingRequest> request = askRecordingRequest(s, slow);
+        const std::optional<RecordingRequest> request = askRecordingRequest(control.current(), slow);
         if (!request) {
             liveSession.stopAction();
             return false;
@@ -164,13 +164,12 @@ private Q_SLOTS:
         QVERIFY(r.start());
 
         const QString expected = r.path("prova_11-12-2026@0.txt");
-        QCOMPARE(r.s.fileName, expected);
-        QCOMPARE(r.s.fileTitle, QStringLiteral("prova_11-12-2026@0.txt"));
-        QCOMPARE(r.s.recordingBaseName, r.path("prova_11-12-2026"));
+        QCOMPARE(r.control.current().path(), expected);
+        QCOMPARE(r.control.current().title(), QStringLiteral("prova_11-12-2026@0.txt"));
         QCOMPARE(r.slow.filters, QStringList{"Text files (*.txt)|*.txt"});
         QCOMPARE(r.slow.shown, QStringList({"Inserisci un commento sul file che stai per registrare",
                                             "Vuoi registrare anche in formato WAV ?"}));
-        QVERIFY(r.s.recording);
+        QVERIFY(r.control.isRecording());
         QCOMPARE(r.recorder.calls.filter("LED"), QStringList({"LEDon", "LEDon"}));
         QCOMPARE(caption.last().at(0).toString(),
                  QStringLiteral("Zelvane - Ver. 5.6.0 - Progetto per lo studio del comportamento delle piante "
@@ -181,7 +180,7 @@ private Q_SLOTS:
         QCOMPARE(field(file, 1, 1), "Ficus, foglia alta" + spaces(513 - 18));
         QCOMPARE(field(file, 1, 2), "11/12/2026 10:15:31:100:0:20" + spaces(513 - 28));
         QCOMPARE(field(file, 1, 3), QByteArray(513, '\0'));
-        QCOMPARE(r.s.fileInfoText, QStringLiteral("Nome del file:prova_11-12-2026@0.txt\r\n"
+        QCOMPARE(r.control.current().description(), QStringLiteral("Nome del file:prova_11-12-2026@0.txt\r\n"
                                                   "data e ora creazione file: 11/12/2026 10:15:31:100:0:20\r\n"
                                                   "commento: Ficus, foglia alta"));
     }
@@ -218,11 +217,11 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QByteArray, header);
         Rig r(start);
-        r.s.durationMinutes = durationMinutes;
+        r.settings.durationMinutes = durationMinutes;
         r.slow.typingMs = typingMs;
         r.answer("prova.txt", "", false);
         QVERIFY(r.start());
-        QCOMPARE(r.s.fileName, r.path(name));
+        QCOMPARE(r.control.current().path(), r.path(name));
         QCOMPARE(field(bytesOf(r.path(name)), 1, 2), header + spaces(513 - header.size()));
     }
 
@@ -239,12 +238,12 @@ private Q_SLOTS:
         QFETCH(QLocale, locale);
         DefaultLocale guard(locale);
         Rig r;
-        r.s.nsampleSec = 12000;
-        r.s.secondsPerScreen = 0.5;
-        r.s.durationMinutes = 1.5;
+        r.settings.nsampleSec = 12000;
+        r.settings.secondsPerScreen = 0.5;
+        r.settings.durationMinutes = 1.5;
         r.answer("prova.txt", "", false);
         QVERIFY(r.start());
-        QCOMPARE(field(bytesOf(r.s.fileName), 1, 2).trimmed(), QByteArray("11/12/2026 10:15:31:12000:90:0.5"));
+        QCOMPARE(field(bytesOf(r.control.current().path()), 1, 2).trimmed(), QByteArray("11/12/2026 10:15:31:12000:90:0.5"));
     }
 
     void titleLengthAndCancel_data()
@@ -270,9 +269,9 @@ private Q_SLOTS:
         QCOMPARE(r.liveSession.isRunning(), started);
         if (started)
             return;
-        QVERIFY(r.s.fileName.isEmpty());
+        QVERIFY(r.control.current().path().isEmpty());
         QVERIFY(r.s.sessionStopped);
-        QVERIFY(!r.s.recording);
+        QVERIFY(!r.control.isRecording());
         QVERIFY(r.files().isEmpty());
         if (!cancel)
             QCOMPARE(r.slow.shown,
@@ -303,8 +302,8 @@ private Q_SLOTS:
             QVERIFY(writeFile(r.path(name), "older " + name.toLatin1()));
         r.answer("prova.txt", "", true);
         QVERIFY(r.start());
-        QCOMPARE(r.s.fileName, r.path(expected));
-        QCOMPARE(r.s.wavPathMarea, r.path(expected.chopped(4) + "_Marea.wav"));
+        QCOMPARE(r.control.current().path(), r.path(expected));
+        QCOMPARE(r.control.current().wavPair().marea, r.path(expected.chopped(4) + "_Marea.wav"));
         QCOMPARE(r.slow.shown.size(), 2); // no question about replacing
         r.readings(600);
         r.stop();
@@ -334,10 +333,10 @@ private Q_SLOTS:
             QCOMPARE(r.slow.shown.size(), 1); // no comment asked
             QCOMPARE(bytesOf(r.path("vecchia.txt")), old);
             QCOMPARE(r.files(), QStringList{"vecchia.txt"});
-            QVERIFY(!r.s.recording);
+            QVERIFY(!r.control.isRecording());
             return;
         }
-        QCOMPARE(r.s.fileName, r.path("vecchia.txt")); // an existing name is kept
+        QCOMPARE(r.control.current().path(), r.path("vecchia.txt")); // an existing name is kept
         r.readings(513);
         r.stop();
         const QByteArray now = bytesOf(r.path("vecchia.txt"));
@@ -421,19 +420,19 @@ private Q_SLOTS:
         r.answer("prova.txt", "", true);
         QVERIFY(r.start());
         r.readings(512);
-        QCOMPARE(bytesOf(r.s.fileName).size(), 2052);
+        QCOMPARE(bytesOf(r.control.current().path()).size(), 2052);
         QCOMPARE(completed.size(), 0);
         r.readings(1);
-        QCOMPARE(bytesOf(r.s.fileName).size(), 2 * 2052);
+        QCOMPARE(bytesOf(r.control.current().path()).size(), 2 * 2052);
         QCOMPARE(completed.size(), 1);
         QCOMPARE(r.numbers.last().at(0).toInt(), 2);
         // The pair is complete on the disk before Stop, so an interrupted
         // recording still plays.
-        checkPairMatches(r.s.fileName, r.s.wavPathIncrespature, r.s.wavPathMarea);
+        checkPairMatches(r.control.current().path(), r.control.current().wavPair().increspature, r.control.current().wavPair().marea);
         r.readings(511);
         r.stop();
-        checkPairMatches(r.s.fileName, r.s.wavPathIncrespature, r.s.wavPathMarea);
-        QCOMPARE(bytesOf(r.s.fileName).size(), 2 * 2052); // the record being filled is not written
+        checkPairMatches(r.control.current().path(), r.control.current().wavPair().increspature, r.control.current().wavPair().marea);
+        QCOMPARE(bytesOf(r.control.current().path()).size(), 2 * 2052); // the record being filled is not written
     }
 
     // The record's time is that of the reading that completes it, the one
@@ -446,7 +445,7 @@ private Q_SLOTS:
         r.answer("prova.txt", "", false);
         QVERIFY(r.start());
         r.readings(513);
-        QCOMPARE(field(bytesOf(r.s.fileName), 2, 4), "011/12/2026-10:15:36" + spaces(493));
+        QCOMPARE(field(bytesOf(r.control.current().path()), 2, 4), "011/12/2026-10:15:36" + spaces(493));
     }
 
     // A mark asked for while a record fills, up to the reading that completes
@@ -469,15 +468,15 @@ private Q_SLOTS:
         QFETCH(QList<int>, markAfter);
         QFETCH(QByteArray, flags);
         Rig r;
-        r.s.markPending = markAfter.contains(0);
+        r.control.writer().setMarkPending(markAfter.contains(0));
         r.answer("prova.txt", "", false);
         QVERIFY(r.start());
         for (int n = 1; n <= 1025; ++n) {
             r.readings(1);
             if (markAfter.contains(n))
-                r.s.markPending = true;
+                r.control.writer().setMarkPending(true);
         }
-        const QByteArray file = bytesOf(r.s.fileName);
+        const QByteArray file = bytesOf(r.control.current().path());
         QCOMPARE(file.size(), 3 * 2052);
         QCOMPARE(QByteArray() + file.at(1 * 2052 + 3 * 513) + file.at(2 * 2052 + 3 * 513), flags);
     }
@@ -509,12 +508,12 @@ private Q_SLOTS:
         QVERIFY(r.start());
         r.readings(513);
         r.stop();
-        const QByteArray file = bytesOf(r.s.fileName);
+        const QByteArray file = bytesOf(r.control.current().path());
         QCOMPARE(field(file, 2, 1), QByteArray(512, char(mareaStored)) + '-');
         QCOMPARE(field(file, 2, 2), QByteArray(512, char(stored)) + '-');
         QCOMPARE(field(file, 2, 3), QByteArray(513, '\0'));
-        QCOMPARE(bytesOf(r.s.wavPathIncrespature).mid(44), QByteArray(512, char(stored)));
-        QCOMPARE(bytesOf(r.s.wavPathMarea).mid(44), QByteArray(512, char(mareaStored)));
+        QCOMPARE(bytesOf(r.control.current().wavPair().increspature).mid(44), QByteArray(512, char(stored)));
+        QCOMPARE(bytesOf(r.control.current().wavPair().marea).mid(44), QByteArray(512, char(mareaStored)));
     }
 
     void tenMinutesMake118Records()
@@ -524,7 +523,7 @@ private Q_SLOTS:
         QVERIFY(r.start());
         r.readings(60000);
         r.stop();
-        QCOMPARE(QFileInfo(r.s.fileName).size(), qint64(242136));
+        QCOMPARE(QFileInfo(r.control.current().path()).size(), qint64(242136));
     }
 
     // Stopped before the first record is complete: two valid empty WAV files.
@@ -538,7 +537,7 @@ private Q_SLOTS:
         QVERIFY(!r.control.isWavRecording());
         QCOMPARE(bytesOf(r.path("vuota_11-12-2026@0_Increspatura.wav")), wavHeaderBytes(0));
         QCOMPARE(bytesOf(r.path("vuota_11-12-2026@0_Marea.wav")), wavHeaderBytes(0));
-        QCOMPARE(bytesOf(r.s.fileName).size(), 2052);
+        QCOMPARE(bytesOf(r.control.current().path()).size(), 2052);
     }
 
     // One sync of each file per record, after its size fields; the folder is
@@ -591,19 +590,19 @@ private Q_SLOTS:
         r.io.partialWrite = partial;
         r.readings(1);
 
-        QVERIFY(!r.s.recording);
+        QVERIFY(!r.control.isRecording());
         QVERIFY(!r.control.isWavRecording());
         QVERIFY(r.liveSession.isRunning()); // the session itself goes on drawing
         QCoreApplication::sendPostedEvents();
-        QCOMPARE(bytesOf(r.s.fileName).size(), 2 * 2052);
-        checkPairMatches(r.s.fileName, r.s.wavPathIncrespature, r.s.wavPathMarea);
+        QCOMPARE(bytesOf(r.control.current().path()).size(), 2 * 2052);
+        checkPairMatches(r.control.current().path(), r.control.current().wavPair().increspature, r.control.current().wavPair().marea);
         QCOMPARE(r.numbers.last().at(0).toInt(), 2); // the file's record count
-        const QString failed = failAt <= 2   ? r.s.fileName
-                               : failAt <= 6 ? r.s.wavPathIncrespature
-                                             : r.s.wavPathMarea;
+        const QString failed = failAt <= 2   ? r.control.current().path()
+                               : failAt <= 6 ? r.control.current().wavPair().increspature
+                                             : r.control.current().wavPair().marea;
         QCOMPARE(r.slow.shown.last(),
                  "La registrazione è stata interrotta: Impossibile scrivere il file " + failed
-                     + ": disco pieno\r\nRecord completi conservati in " + r.s.fileName
+                     + ": disco pieno\r\nRecord completi conservati in " + r.control.current().path()
                      + ": 2 (intestazione compresa).");
     }
 
@@ -623,10 +622,10 @@ private Q_SLOTS:
         QCOMPARE(r.io.log.mid(0, 3), QStringList({"write pieno_11-12-2026@0.txt 4104 2052",
                                                   "sync pieno_11-12-2026@0.txt",
                                                   "truncate pieno_11-12-2026@0.txt 4104"}));
-        QCOMPARE(bytesOf(r.s.fileName).size(), 3 * 2052);
+        QCOMPARE(bytesOf(r.control.current().path()).size(), 3 * 2052);
         QCOMPARE(r.slow.shown.last(),
-                 "La registrazione è stata interrotta: Impossibile scrivere il file " + r.s.fileName
-                     + ": disco pieno\r\nRecord completi conservati in " + r.s.fileName + ": 3 (intestazione compresa).");
+                 "La registrazione è stata interrotta: Impossibile scrivere il file " + r.control.current().path()
+                     + ": disco pieno\r\nRecord completi conservati in " + r.control.current().path() + ": 3 (intestazione compresa).");
     }
 
     // The causes a user may meet, named in Italian.
@@ -653,7 +652,7 @@ private Q_SLOTS:
         r.io.failErrno = error;
         r.readings(513);
         QCoreApplication::sendPostedEvents();
-        QVERIFY2(r.slow.shown.last().contains(r.s.fileName + ": " + cause + "\r\n"), qPrintable(r.slow.shown.last()));
+        QVERIFY2(r.slow.shown.last().contains(r.control.current().path() + ": " + cause + "\r\n"), qPrintable(r.slow.shown.last()));
     }
 
     // A real file-size limit: the write fails with EFBIG instead of the
@@ -674,11 +673,11 @@ private Q_SLOTS:
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, SIG_DFL);
 
-        QVERIFY(!r.s.recording);
+        QVERIFY(!r.control.isRecording());
         QCoreApplication::sendPostedEvents();
         QVERIFY(r.slow.shown.last().contains("file troppo grande"));
-        QCOMPARE(bytesOf(r.s.fileName).size(), 2 * 2052);
-        checkPairMatches(r.s.fileName, r.s.wavPathIncrespature, r.s.wavPathMarea);
+        QCOMPARE(bytesOf(r.control.current().path()).size(), 2 * 2052);
+        checkPairMatches(r.control.current().path(), r.control.current().wavPair().increspature, r.control.current().wavPair().marea);
     }
 
     // The failure's message waits for the pass to end, and the session keeps
@@ -691,9 +690,9 @@ private Q_SLOTS:
         std::int64_t before = -1;
         std::int64_t during = -1;
         r.slow.whileMessageShown = [&] {
-            before = r.s.sampleCount;
+            before = r.liveSession.sampleCount();
             r.readings(50); // what the box's event loop lets run
-            during = r.s.sampleCount;
+            during = r.liveSession.sampleCount();
         };
         r.io.startCounting();
         r.io.failAt = 1;
@@ -729,7 +728,7 @@ private Q_SLOTS:
         QVERIFY(!r.start());
         QCOMPARE(r.slow.shown.last(), message.arg(r.path("prova_11-12-2026@0.txt")));
         QVERIFY(r.files().isEmpty());
-        QVERIFY(!r.s.recording);
+        QVERIFY(!r.control.isRecording());
     }
 
     // A pair that cannot be made leaves no WAV file at all, and the
@@ -761,7 +760,7 @@ private Q_SLOTS:
                  qPrintable(r.slow.shown.last()));
         QCOMPARE(r.files(), QStringList{"prova_11-12-2026@0.txt"});
         r.readings(513);
-        QCOMPARE(bytesOf(r.s.fileName).size(), 2 * 2052);
+        QCOMPARE(bytesOf(r.control.current().path()).size(), 2 * 2052);
     }
 };
 

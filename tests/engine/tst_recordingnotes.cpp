@@ -34,14 +34,13 @@ void TestRecordingNotes::noteAndKnobsShareOneRow()
 {
     QFETCH(bool, noteFirst);
     MarksRig rig;
-    MainState state;
-    state.fileName = rig.path(kTitle);
-    state.fileTitle = kTitle;
+    CurrentRecording current;
+    current.set(rig.path(kTitle), kTitle);
     RecordingNotes notes(*rig.db, rig.prompts);
 
     const auto saveNote = [&](const QString &t) { QCOMPARE(notes.saveNote(kTitle, t), RecordingNotes::Saved::Yes); };
     const auto saveKnobs = [&](RecordingNotes::Knobs k) {
-        QCOMPARE(notes.saveKnobs(state, k), RecordingNotes::Saved::Yes);
+        QCOMPARE(notes.saveKnobs(current, k), RecordingNotes::Saved::Yes);
     };
     if (noteFirst) {
         saveNote(QStringLiteral("prima"));
@@ -97,19 +96,19 @@ void TestRecordingNotes::blankNoteIsNotSaved()
 void TestRecordingNotes::knobsWithoutRecordingAskForOne()
 {
     MarksRig rig;
-    MainState state;
+    CurrentRecording current;
     RecordingNotes notes(*rig.db, rig.prompts);
 
     rig.prompts.answers = {QVariant::fromValue(FileChoice{})};
-    QCOMPARE(notes.saveKnobs(state, {1, 2, 3, 4}), RecordingNotes::Saved::Nothing);
+    QCOMPARE(notes.saveKnobs(current, {1, 2, 3, 4}), RecordingNotes::Saved::Nothing);
     QVERIFY(rig.prompts.shown.isEmpty());
     QCOMPARE(rig.prompts.filters, QStringList{QStringLiteral("Text files (*.TXT)|*.txt")});
 
     const QString path = rig.path(kTitle);
     rig.prompts.answers = {QVariant::fromValue(choiceOf(path))};
-    QCOMPARE(notes.saveKnobs(state, {1, 2, 3, 4}), RecordingNotes::Saved::Yes);
-    QCOMPARE(state.fileName, path);
-    QCOMPARE(state.fileTitle, kTitle);
+    QCOMPARE(notes.saveKnobs(current, {1, 2, 3, 4}), RecordingNotes::Saved::Yes);
+    QCOMPARE(current.path(), path);
+    QCOMPARE(current.title(), kTitle);
     const std::optional<RegInfoRow> row = rig.db->findRegInfo(kTitle);
     QVERIFY(row);
     QCOMPARE(row->mG2, std::optional<int>(2));
@@ -119,14 +118,13 @@ void TestRecordingNotes::knobsWithoutRecordingAskForOne()
 void TestRecordingNotes::failedSaveSaysWhy()
 {
     MarksRig rig;
-    MainState state;
-    state.fileName = rig.path(kTitle);
-    state.fileTitle = kTitle;
+    CurrentRecording current;
+    current.set(rig.path(kTitle), kTitle);
     RecordingNotes notes(*rig.db, rig.prompts);
     rig.breakDatabase();
 
     QCOMPARE(notes.saveNote(kTitle, QStringLiteral("nota")), RecordingNotes::Saved::Failed);
-    QCOMPARE(notes.saveKnobs(state, {1, 2, 3, 4}), RecordingNotes::Saved::Failed);
+    QCOMPARE(notes.saveKnobs(current, {1, 2, 3, 4}), RecordingNotes::Saved::Failed);
     QCOMPARE(rig.prompts.shown.size(), 2);
     QVERIFY(rig.prompts.shown.at(0).startsWith(QStringLiteral("Le note non sono state salvate: ")));
     QVERIFY(rig.prompts.shown.at(1).startsWith(QStringLiteral("Le regolazioni non sono state salvate: ")));

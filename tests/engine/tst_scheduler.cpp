@@ -18,7 +18,7 @@ namespace {
 struct Rig : SessionRig
 {
     QTemporaryDir dir;
-    RecordingControl control{s, recorder, clock, prompts};
+    RecordingControl control{settings, recorder, clock, prompts};
     Scheduler scheduler{s, recorder, clock, prompts, session, control};
     // What the window would show: every cycle start and end with its time.
     QStringList events;
@@ -63,7 +63,7 @@ struct Rig : SessionRig
     // Click of the scheduler's Start, as the window runs it.
     bool clickStart(const ScheduleBoxes &b)
     {
-        return scheduler.prepareStart(b) && scheduler.start(askScheduleName(s, prompts, scheduler.chosenName()));
+        return scheduler.prepareStart(b) && scheduler.start(askScheduleName(control.current(), prompts, scheduler.chosenName()));
     }
     // The session's and the scheduler's timers, as the event loop runs them:
     // the scheduler's wake may come first, and the wake a cycle's end asks
@@ -223,7 +223,7 @@ private Q_SLOTS:
         }
         QCOMPARE(r.scheduler.phase(), Scheduler::Phase::Running);
         QVERIFY(r.session.isRunning());
-        QCOMPARE(r.s.fileTitle, firstFile);
+        QCOMPARE(r.control.current().title(), firstFile);
         QVERIFY(r.files().contains(firstFile));
     }
 
@@ -285,7 +285,7 @@ private Q_SLOTS:
                                                   "end 3 serra_11-12-2026@3.txt 11 11:03:00.500"}));
         QCOMPARE(r.events.size(), 7);
         QVERIFY(r.events[6].startsWith("start 4 "));
-        QCOMPARE(r.s.sampleCount, std::int64_t(0)); // cycle 4 has just begun
+        QCOMPARE(r.session.sampleCount(), std::int64_t(0)); // cycle 4 has just begun
         for (int n = 1; n <= 3; ++n) {
             const QString base = r.path("serra_11-12-2026");
             verifyCycleFiles(QStringLiteral("%1@%2.txt").arg(base).arg(n),
@@ -308,7 +308,7 @@ private Q_SLOTS:
         verifyCycleFiles(r.path("serra_11-12-2026@1.txt"), r.path("serra_11-12-2026_Increspatura@1.wav"),
                          r.path("serra_11-12-2026_Marea@1.wav"), 11);
         // The scheduler still holds the recording indicator and the lamp.
-        QVERIFY(r.s.recording);
+        QVERIFY(r.control.isRecording());
         QCOMPARE(r.recorder.calls.filter("LED").last(), QStringLiteral("LEDon"));
     }
 
@@ -326,8 +326,8 @@ private Q_SLOTS:
         QFETCH(QString, locale);
         const DefaultLocale guard{QLocale(locale)};
         Rig r;
-        r.s.nsampleSec = 12.5;
-        r.s.secondsPerScreen = 2.5;
+        r.settings.nsampleSec = 12.5;
+        r.settings.secondsPerScreen = 2.5;
         r.goTo(QTime(16, 0, 1));
         QVERIFY(r.start(Rig::boxes("16", "00", "00", "01", "03", "00")));
         r.run(1000);
@@ -364,7 +364,7 @@ private Q_SLOTS:
         r.s.paused = true;
         r.run(1000);
         QVERIFY(!r.s.paused);
-        QCOMPARE(r.s.sampleCount, std::int64_t(200));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(200));
     }
 
     void stopDuringTheWait_data()
@@ -388,7 +388,7 @@ private Q_SLOTS:
             r.scheduler.stopClicked();
         QCOMPARE(r.scheduler.phase(), mainWindowStop ? Scheduler::Phase::Waiting : Scheduler::Phase::Idle);
         // The lamp and "REC on" are the schedule's for as long as it waits.
-        QCOMPARE(r.s.recording, mainWindowStop);
+        QCOMPARE(r.control.isRecording(), mainWindowStop);
         QCOMPARE(r.recorder.calls.filter("LED").last(), mainWindowStop ? QStringLiteral("LEDon") : QStringLiteral("LEDoff"));
         r.goTo(QTime(14, 30, 30));
         r.run(1000, 100);
@@ -396,7 +396,7 @@ private Q_SLOTS:
         QCOMPARE(r.events, mainWindowStop ? QStringList{"start 1 serra_12-12-2026@1.txt 12 14:30:30.000"} : QStringList{});
         QCOMPARE(r.scheduler.isStartEnabled(), !mainWindowStop);
         // The cycle length is the cycles' own: nothing later is limited by it.
-        QVERIFY(!r.s.durationEnabled);
+        QVERIFY(!r.settings.durationEnabled);
     }
 
     void stopDuringACycle_data()
@@ -426,7 +426,7 @@ private Q_SLOTS:
         r.goTo(QTime(21, 0, 30));
         r.run(100);
         QCOMPARE(r.events.size(), mainWindowStop ? 3 : 2);
-        QVERIFY(!r.s.durationEnabled);
+        QVERIFY(!r.settings.durationEnabled);
     }
 
     // However a schedule ends, the engines leave the window as the main Stop
@@ -472,7 +472,7 @@ private Q_SLOTS:
         QVERIFY(r.scheduler.isStartEnabled());
         QVERIFY(!r.session.isRunning());
         QVERIFY(r.s.sessionStopped);
-        QVERIFY(!r.s.recording);
+        QVERIFY(!r.control.isRecording());
         QVERIFY(!running.isEmpty());
         QCOMPARE(running.last().at(0).toBool(), false);
         QCOMPARE(paused.last().at(0).toBool(), false);
@@ -492,12 +492,12 @@ private Q_SLOTS:
     void startAgainOffersTheChosenName()
     {
         Rig r;
-        r.s.fileName = r.path("prima.txt");
+        r.control.current().setPath(r.path("prima.txt"));
         r.goTo(QTime(19, 0, 1));
         QVERIFY(r.start(Rig::boxes("19", "00", "00", "01", "00", "02")));
         r.run(90 * 1000);
         r.scheduler.stopClicked();
-        QCOMPARE(r.s.fileName, r.path("serra_11-12-2026@1.txt"));
+        QCOMPARE(r.control.current().path(), r.path("serra_11-12-2026@1.txt"));
         QVERIFY(r.start(Rig::boxes("19", "00", "00", "01", "00", "02")));
         QCOMPARE(r.prompts.initialPaths, QStringList({r.path("prima.txt"), r.path("serra.txt")}));
     }
@@ -521,15 +521,15 @@ private Q_SLOTS:
         QCOMPARE(r.prompts.filters, QStringList{"Text files (*.txt)|*.txt"});
         QCOMPARE(r.prompts.shown, shown);
         QCOMPARE(r.scheduler.phase(), Scheduler::Phase::Idle);
-        QVERIFY(r.s.fileName.isEmpty());
-        QVERIFY(!r.s.recording);
+        QVERIFY(r.control.current().path().isEmpty());
+        QVERIFY(!r.control.isRecording());
         r.run(1000, 100);
         QVERIFY(r.files().isEmpty());
         QVERIFY(!r.scheduler.isStartEnabled());
         r.scheduler.stopClicked();
         QVERIFY(r.scheduler.isStartEnabled());
         // A live session may start again.
-        startClicked(r.session, &r.scheduler, r.s, r.prompts);
+        startClicked(r.session, &r.scheduler, r.control.current(), r.prompts);
         QCOMPARE(r.prompts.shown.last(), QStringLiteral("Vuoi attivare la registrazione? (lunghezza max nome file è di 45 caratteri) "));
     }
 
@@ -548,10 +548,10 @@ private Q_SLOTS:
         r.prompts.shown.clear();
         r.goTo(QTime(14, 33));
         QVERIFY(r.start(Rig::boxes("14", "30", "00", "01", "24", "00")));
-        startClicked(r.session, &r.scheduler, r.s, r.prompts);
+        startClicked(r.session, &r.scheduler, r.control.current(), r.prompts);
         QCOMPARE(r.prompts.shown, QStringList{kSchedulerBusyText});
         QVERIFY(!r.session.isRunning());
-        QVERIFY(r.s.recording);
+        QVERIFY(r.control.isRecording());
     }
 };
 

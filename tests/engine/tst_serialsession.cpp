@@ -48,15 +48,15 @@ struct SerialRig
     PtyPair pty;
     SerialRecorder recorder{pty.path(), SerialRecorder::kDefaultBaud, clock};
     ScriptedPrompts prompts;
-    ChartTrace trace{s};
-    LiveSession session{s, recorder, clock, trace};
-    RecordingControl control{s, recorder, clock, prompts};
+    TimeScale scale;
+    ChartTrace trace{scale};
+    LiveSession session{s, scale.settings(), recorder, clock, trace};
+    RecordingControl control{scale.settings(), recorder, clock, prompts};
     long long sent = 0; // lines sent, junk left out
     long long junk = 0;
 
     SerialRig()
     {
-        applyDefaults(s);
         session.setRecordingControl(&control);
         endSessionOnRecorderFailure(recorder, session, prompts);
         recorder.StartDevice();
@@ -102,7 +102,7 @@ struct SerialRig
     int recordCount()
     {
         RecordingFileReader reader;
-        return reader.open(s.fileName) ? reader.recordCount() : -1;
+        return reader.open(control.current().path()) ? reader.recordCount() : -1;
     }
     // Positions 1..512 of data record `record` hold lines 512 × (record - 2)
     // + 1 and on, each once: line 0 only placed the first segment.
@@ -110,7 +110,7 @@ struct SerialRig
     {
         RecordingFileReader reader;
         RecordingRecord rec;
-        if (!reader.open(s.fileName) || !reader.read(record, rec))
+        if (!reader.open(control.current().path()) || !reader.read(record, rec))
             return false;
         for (int p = 1; p <= 512; ++p) {
             const auto [a, b] = pattern(512LL * (record - 2) + p);
@@ -151,7 +151,7 @@ private Q_SLOTS:
         QCOMPARE(r.recordCount(), 3);
         QVERIFY(r.recordHoldsPattern(2));
         QVERIFY(r.recordHoldsPattern(3));
-        QCOMPARE(r.s.sampleCount, std::int64_t(r.sent - 1));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(r.sent - 1));
         QCOMPARE(r.recorder.linesSkipped(), r.junk);
         QVERIFY(r.prompts.shown.isEmpty()); // the session asks nothing
     }
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QCOMPARE(r.recordCount(), 2);
         RecordingFileReader reader;
         RecordingRecord record;
-        QVERIFY(reader.open(r.s.fileName) && reader.read(2, record));
+        QVERIFY(reader.open(r.control.current().path()) && reader.read(2, record));
         QCOMPARE(record.fieldText(fieldStamp).left(20), QStringLiteral("011/12/2026-10:15:31"));
     }
 
@@ -188,7 +188,7 @@ private Q_SLOTS:
         QVERIFY(r.sendAndWait(lines));
         r.clock.advance(10);
         r.session.step();
-        QCOMPARE(r.s.sampleCount, std::int64_t(597 + 200));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(597 + 200));
         QCOMPARE(r.session.sequenceJumpCount(), 2LL);
         QCOMPARE(r.session.missedReadings(), 3LL);
         QCOMPARE(jumps.size(), 0);
@@ -259,10 +259,10 @@ private Q_SLOTS:
         r.s.paused = false;
         QVERIFY(r.ticks(601, 900, 1.0));
         // Lines 1..300, then from 601 on: 301..600 came during the pause.
-        QCOMPARE(r.s.sampleCount, std::int64_t(600));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(600));
         RecordingFileReader reader;
         RecordingRecord record;
-        QVERIFY(reader.open(r.s.fileName) && reader.read(2, record));
+        QVERIFY(reader.open(r.control.current().path()) && reader.read(2, record));
         QCOMPARE(record.sample(fieldIncrespature, 300), pattern(300).first);
         QCOMPARE(record.sample(fieldIncrespature, 301), pattern(601).first);
     }
@@ -279,7 +279,7 @@ private Q_SLOTS:
         QCOMPARE(r.recordCount(), 2);
         QVERIFY(r.ticks(601, 900, 0.0));
         QVERIFY(r.session.isRunning());
-        QVERIFY(r.s.recording);
+        QVERIFY(r.control.isRecording());
         QCOMPARE(responding.count(), 1);
         QVERIFY(!r.recorder.responding());
         QCOMPARE(r.prompts.shown, QStringList());
@@ -300,7 +300,7 @@ private Q_SLOTS:
         RecordingFileReader reader;
         RecordingRecord second;
         RecordingRecord third;
-        QVERIFY(reader.open(r.s.fileName) && reader.read(2, second) && reader.read(3, third));
+        QVERIFY(reader.open(r.control.current().path()) && reader.read(2, second) && reader.read(3, third));
         QCOMPARE(third.sample(fieldIncrespature, 88), pattern(600).first);
         QCOMPARE(third.sample(fieldIncrespature, 89), pattern(901).first);
         // Record 2 was completed by line 513 (5.13 s), record 3 by line
@@ -310,7 +310,7 @@ private Q_SLOTS:
         // The ledger has it all, with the records' times to the millisecond:
         // the session starts at 10:15:31.000 and line k arrives k × 10 ms
         // later, before its tick moves the clock.
-        const LedgerContents ledger = readLedger(ledgerPathFor(r.s.fileName));
+        const LedgerContents ledger = readLedger(ledgerPathFor(r.control.current().path()));
         QCOMPARE(ledger.damagedLine, 0);
         QStringList events;
         for (const LedgerEntry &e : ledger.entries)
@@ -347,7 +347,7 @@ private Q_SLOTS:
         QVERIFY(r.ticks(751, 800, 1.0));
         QVERIFY(r.recorder.responding());
         r.session.stopAction();
-        const LedgerContents ledger = readLedger(ledgerPathFor(r.s.fileName));
+        const LedgerContents ledger = readLedger(ledgerPathFor(r.control.current().path()));
         QStringList events;
         for (const LedgerEntry &e : ledger.entries)
             events << e.event;
@@ -380,11 +380,11 @@ private Q_SLOTS:
         r.clock.advance(10000);
         r.session.step();
         QVERIFY(r.session.isRunning());
-        QVERIFY(r.s.recording);
+        QVERIFY(r.control.isRecording());
         r.session.stopAction();
-        QVERIFY(!r.s.recording);
+        QVERIFY(!r.control.isRecording());
         QCOMPARE(r.prompts.shown, QStringList());
-        QCOMPARE(QFileInfo(r.s.fileName).size(), qint64(3 * kRecordSize));
+        QCOMPARE(QFileInfo(r.control.current().path()).size(), qint64(3 * kRecordSize));
         QVERIFY(r.recordHoldsPattern(3));
     }
 

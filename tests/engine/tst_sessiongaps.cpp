@@ -30,7 +30,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         SessionRig r;
         r.recorder.source = [](long long k) { return Ramp::readings(k); };
-        RecordingControl control(r.s, r.recorder, r.clock, r.prompts);
+        RecordingControl control(r.settings, r.recorder, r.clock, r.prompts);
         r.session.setRecordingControl(&control);
         RecordingRequest request;
         request.path = dir.filePath("pianta.txt");
@@ -49,16 +49,16 @@ private Q_SLOTS:
         r.session.step();
 
         // 20 s and 20 s at 100 a second, the readings taken and no more.
-        QCOMPARE(r.s.sampleCount, std::int64_t(4000));
+        QCOMPARE(r.session.sampleCount(), std::int64_t(4000));
         RampCheck ramp;
-        QVERIFY(ramp.addRecording(r.s.fileName));
+        QVERIFY(ramp.addRecording(control.current().path()));
         QCOMPARE(ramp.readings, 7 * 512LL);
         QVERIFY(ramp.clean());
 
         const QString out = dir.filePath("pianta.csv");
         ExportSummary summary;
         QString error;
-        QVERIFY2(exportRecording(ExportFormat::Csv, r.s.fileName, out, 6, {}, &summary, &error), qPrintable(error));
+        QVERIFY2(exportRecording(ExportFormat::Csv, control.current().path(), out, 6, {}, &summary, &error), qPrintable(error));
         // Reading 2000 is the last before the stop; record 5 holds readings
         // 1537..2048 and is stamped after it.
         QCOMPARE(summary.gaps.size(), std::size_t(1));

@@ -23,13 +23,11 @@ QString exactDecimal(long long n, long long d)
     return text;
 }
 
-MainState defaults()
+// At its defaults, captions written as the first grid writes them.
+struct Scale : TimeScale
 {
-    MainState s;
-    applyDefaults(s);
-    captionUpdate(s);
-    return s;
-}
+    Scale() { captionUpdate(); }
+};
 
 } // namespace
 
@@ -78,13 +76,13 @@ void TestTimeScale::captionsForEveryPair()
     QFETCH(int, idxZoom);
     QFETCH(QString, screen);
     QFETCH(QString, square);
-    MainState s = defaults();
-    s.secondsPerScreen = s.secondsTable[static_cast<std::size_t>(idxSeconds)];
-    s.xZoom = s.zoomTable[static_cast<std::size_t>(idxZoom)];
-    captionUpdate(s);
-    QCOMPARE(s.captionScreen, screen + QStringLiteral(" Secondi per grafico"));
-    QCOMPARE(s.captionSquare, square + QStringLiteral(" Secondi per quadretto"));
-    QCOMPARE(formatNumber(s.secondsPerSquare), square);
+    Scale s;
+    s.settings().secondsPerScreen = s.secondsTable()[static_cast<std::size_t>(idxSeconds)];
+    s.settings().xZoom = s.zoomTable()[static_cast<std::size_t>(idxZoom)];
+    s.captionUpdate();
+    QCOMPARE(s.captionScreen(), screen + QStringLiteral(" Secondi per grafico"));
+    QCOMPARE(s.captionSquare(), square + QStringLiteral(" Secondi per quadretto"));
+    QCOMPARE(formatNumber(s.secondsPerSquare()), square);
 }
 
 void TestTimeScale::numbersAsAPersonWritesThem_data()
@@ -116,59 +114,70 @@ void TestTimeScale::numbersAsAPersonWritesThem()
 
 void TestTimeScale::frequencyButtonsStopAtTheTableEnds()
 {
-    MainState s = defaults();
-    s.idxSeconds = 11;
-    s.secondsPerScreen = 200;
-    s.captionScreen = QStringLiteral("untouched");
-    freqPlus(s); // 400 is out of reach
-    QCOMPARE(s.idxSeconds, 11);
-    QCOMPARE(s.secondsPerScreen, 200.0);
-    QCOMPARE(s.captionScreen, QStringLiteral("untouched"));
+    Scale s;
+    for (int i = 0; i < 3; ++i)
+        s.freqPlus(); // 40, 100, 200
+    QCOMPARE(s.secondsIndex(), 11);
+    QCOMPARE(s.captionScreen(), QStringLiteral("120 Secondi per grafico")); // a 200 s screen holds 120 s
+    // A zoom typed afterwards shows in the captions only when they are written.
+    s.settings().xZoom = 2;
+    s.freqPlus(); // 400 is out of reach
+    QCOMPARE(s.secondsIndex(), 11);
+    QCOMPARE(s.settings().secondsPerScreen, 200.0);
+    QCOMPARE(s.captionScreen(), QStringLiteral("120 Secondi per grafico"));
 
-    s.idxSeconds = 1;
-    s.secondsPerScreen = 0.1;
-    freqMinus(s);
-    QCOMPARE(s.idxSeconds, 1);
-    QCOMPARE(s.captionScreen, QStringLiteral("untouched"));
+    s.settings().xZoom = 1;
+    for (int i = 0; i < 10; ++i)
+        s.freqMinus(); // down to 0.1
+    QCOMPARE(s.secondsIndex(), 1);
+    QCOMPARE(s.settings().secondsPerScreen, 0.1);
+    s.settings().xZoom = 2;
+    s.freqMinus();
+    QCOMPARE(s.secondsIndex(), 1);
+    QCOMPARE(s.captionScreen(), QStringLiteral("0.1 Secondi per grafico"));
 
     // The index, not the typed value, is where the next press steps from.
-    s.idxSeconds = 8;
-    s.secondsPerScreen = 33;
-    s.xZoom = 4;
-    freqPlus(s);
-    QCOMPARE(s.secondsPerScreen, 40.0);
-    QCOMPARE(s.captionScreen, QStringLiteral("160 Secondi per grafico"));
-    QCOMPARE(s.captionSquare, QStringLiteral("8 Secondi per quadretto"));
-    freqMinus(s);
-    QCOMPARE(s.secondsPerScreen, 20.0);
-    QCOMPARE(s.captionScreen, QStringLiteral("80 Secondi per grafico"));
-    QCOMPARE(s.captionSquare, QStringLiteral("4 Secondi per quadretto"));
+    for (int i = 0; i < 7; ++i)
+        s.freqPlus(); // back to index 8, 20 s
+    s.settings().secondsPerScreen = 33;
+    s.settings().xZoom = 4;
+    s.freqPlus();
+    QCOMPARE(s.settings().secondsPerScreen, 40.0);
+    QCOMPARE(s.captionScreen(), QStringLiteral("160 Secondi per grafico"));
+    QCOMPARE(s.captionSquare(), QStringLiteral("8 Secondi per quadretto"));
+    s.freqMinus();
+    QCOMPARE(s.settings().secondsPerScreen, 20.0);
+    QCOMPARE(s.captionScreen(), QStringLiteral("80 Secondi per grafico"));
+    QCOMPARE(s.captionSquare(), QStringLiteral("4 Secondi per quadretto"));
 }
 
 void TestTimeScale::zoomButtonsAlwaysRewriteCaptions()
 {
-    MainState s = defaults();
-    s.idxZoom = 17;
-    s.xZoom = 1000;
-    s.secondsPerScreen = 100;
-    zoomIn(s);
-    QCOMPARE(s.idxZoom, 17);
-    QCOMPARE(s.captionScreen, QStringLiteral("120000 Secondi per grafico")); // a 100 s screen holds 120 s
+    Scale s;
+    for (int i = 0; i < 15; ++i)
+        s.zoomIn(); // up to 1000
+    QCOMPARE(s.zoomIndex(), 17);
+    QCOMPARE(s.settings().xZoom, 1000.0);
+    s.settings().secondsPerScreen = 100;
+    s.zoomIn();
+    QCOMPARE(s.zoomIndex(), 17);
+    QCOMPARE(s.captionScreen(), QStringLiteral("120000 Secondi per grafico")); // a 100 s screen holds 120 s
 
-    s.idxZoom = 1;
-    s.xZoom = 0.5;
-    s.secondsPerScreen = 20;
-    zoomOut(s);
-    QCOMPARE(s.idxZoom, 1);
-    QCOMPARE(s.captionScreen, QStringLiteral("10 Secondi per grafico"));
-    zoomIn(s);
-    QCOMPARE(s.xZoom, 1.0);
+    for (int i = 0; i < 16; ++i)
+        s.zoomOut(); // down to 0.5
+    QCOMPARE(s.zoomIndex(), 1);
+    s.settings().secondsPerScreen = 20;
+    s.zoomOut();
+    QCOMPARE(s.zoomIndex(), 1);
+    QCOMPARE(s.captionScreen(), QStringLiteral("10 Secondi per grafico"));
+    s.zoomIn();
+    QCOMPARE(s.settings().xZoom, 1.0);
 
     // A zoom of 0 (text that is not a number) shows the seconds as they are.
-    s.xZoom = 0;
-    captionUpdate(s);
-    QCOMPARE(s.captionScreen, QStringLiteral("20 Secondi per grafico"));
-    QCOMPARE(s.captionSquare, QStringLiteral("1 Secondi per quadretto"));
+    s.settings().xZoom = 0;
+    s.captionUpdate();
+    QCOMPARE(s.captionScreen(), QStringLiteral("20 Secondi per grafico"));
+    QCOMPARE(s.captionSquare(), QStringLiteral("1 Secondi per quadretto"));
 }
 
 void TestTimeScale::speedButtons_data()
@@ -188,32 +197,34 @@ void TestTimeScale::speedButtons()
     QFETCH(double, before);
     QFETCH(double, afterMinus);
     QFETCH(double, afterPlus);
-    MainState s = defaults();
-    s.playbackSpeed = before;
-    speedSlower(s);
-    QCOMPARE(s.playbackSpeed, afterMinus);
-    s.playbackSpeed = before;
-    speedFaster(s);
-    QCOMPARE(s.playbackSpeed, afterPlus);
+    Scale s;
+    s.settings().playbackSpeed = before;
+    s.speedSlower();
+    QCOMPARE(s.settings().playbackSpeed, afterMinus);
+    s.settings().playbackSpeed = before;
+    s.speedFaster();
+    QCOMPARE(s.settings().playbackSpeed, afterPlus);
 }
 
 // The reset brings back the tables, indices and values whatever was changed.
 void TestTimeScale::defaultsResetTheTimeScale()
 {
-    MainState s;
-    applyDefaults(s);
-    s.secondsPerScreen = 40;
-    s.idxSeconds = 9;
-    s.xZoom = 3;
-    s.playbackSpeed = 7;
-    applyDefaults(s);
-    QCOMPARE(s.secondsPerScreen, 20.0);
-    QCOMPARE(s.idxSeconds, std::int16_t(8));
-    QCOMPARE(s.secondsTable[0], 11.0);
-    QCOMPARE(s.secondsTable[12], 400.0);
-    QCOMPARE(s.zoomTable[17], 1000.0);
-    QCOMPARE(s.xZoom, 1.0);
-    QCOMPARE(s.playbackSpeed, 4.0);
+    TimeScale s;
+    s.freqPlus();
+    s.zoomIn();
+    s.settings().xZoom = 3;
+    s.settings().playbackSpeed = 7;
+    s.settings().nsampleSec = 50;
+    s.applyDefaults();
+    QCOMPARE(s.settings().secondsPerScreen, 20.0);
+    QCOMPARE(s.secondsIndex(), 8);
+    QCOMPARE(s.zoomIndex(), 2);
+    QCOMPARE(s.secondsTable()[0], 11.0);
+    QCOMPARE(s.secondsTable()[12], 400.0);
+    QCOMPARE(s.zoomTable()[17], 1000.0);
+    QCOMPARE(s.settings().xZoom, 1.0);
+    QCOMPARE(s.settings().playbackSpeed, 4.0);
+    QCOMPARE(s.settings().nsampleSec, 100.0);
 }
 
 QTEST_GUILESS_MAIN(TestTimeScale)

@@ -19,13 +19,14 @@ struct SessionRig
     ScriptedRecorder recorder;
     ScriptedPrompts prompts;
     CountingSurface chart, frame{kFrameWidth, kFrameHeight}, tide, tideFrame{kFrameWidth, kFrameHeight};
-    ChartTrace trace{s};
+    TimeScale scale;
+    ScaleSettings &settings = scale.settings();
+    ChartTrace trace{scale};
     LiveChart liveChart{trace, {&chart, &frame, &tide, &tideFrame}};
-    LiveSession session{s, recorder, clock, trace};
+    LiveSession session{s, settings, recorder, clock, trace};
 
     SessionRig()
     {
-        applyDefaults(s);
         // As the window does: what was plotted is drawn once per step.
         QObject::connect(&session, &LiveSession::chartChanged, [this] { liveChart.drawPending(); });
     }

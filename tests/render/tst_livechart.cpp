@@ -16,16 +16,14 @@ using namespace zelvane::test;
 namespace {
 struct Rig
 {
-    MainState s;
     CountingSurface chart, frame{12600, 3780}, tide, tideFrame{12600, 3780};
-    ChartTrace trace{s};
+    TimeScale scale;
+    ChartTrace trace{scale};
     LiveChart live{trace, {&chart, &frame, &tide, &tideFrame}};
-    Rig() { applyDefaults(s); trace.setXStep(6); }
+    Rig() { trace.setXStep(6); }
     void plot(int increspature, int marea = 128)
     {
-        s.sampleBuffer[2] = increspature;
-        s.sampleBuffer[3] = marea;
-        trace.plotReading();
+        trace.plotReading({increspature, marea});
         live.drawPending();
     }
     void grid()
@@ -92,11 +90,11 @@ private Q_SLOTS:
         QFETCH(QString, screen);
         QFETCH(QString, square);
         Rig r;
-        r.s.secondsPerScreen = seconds;
-        r.s.xZoom = zoom;
+        r.scale.settings().secondsPerScreen = seconds;
+        r.scale.settings().xZoom = zoom;
         r.grid();
-        QCOMPARE(r.s.captionScreen, screen);
-        QCOMPARE(r.s.captionSquare, square);
+        QCOMPARE(r.scale.captionScreen(), screen);
+        QCOMPARE(r.scale.captionSquare(), square);
     }
 
     void lamps_data()
@@ -120,19 +118,19 @@ private Q_SLOTS:
         Rig r;
         r.plot(reading);
         for (int i = 0; i < 5; ++i) {
-            QCOMPARE(r.s.alertLit[i], i >= 5 - lit);
-            QCOMPARE(r.s.alertPermLit[i], i >= 5 - lit);
+            QCOMPARE(r.trace.alertLit()[i], i >= 5 - lit);
+            QCOMPARE(r.trace.alertPermLit()[i], i >= 5 - lit);
         }
         r.trace.clearAlertLamps();
-        QCOMPARE(r.s.alertLit, (std::array<bool, 5>{}));
-        QCOMPARE(r.s.alertPermLit[4], lit > 0);
+        QCOMPARE(r.trace.alertLit(), (std::array<bool, 5>{}));
+        QCOMPARE(r.trace.alertPermLit()[4], lit > 0);
     }
 
     void triggerColoursPeaksOrange()
     {
         Rig r;
-        r.s.triggerEnabled = true;
-        r.s.triggerSquares = 3;
+        r.trace.look().triggerEnabled = true;
+        r.trace.look().triggerSquares = 3;
         const int readings[] = {128, 205, 204, 52, 51};
         for (int v : readings)
             r.plot(v);
@@ -141,7 +139,7 @@ private Q_SLOTS:
         // 205 is 4804.6875 units up, 51 is 1195.3125.
         QCOMPARE(orange[0].p2().y(), 6000.0 - 4805);
         QCOMPARE(orange[1].p2().y(), 6000.0 - 1195);
-        QCOMPARE(r.chart.linesIn(colourFromValue(r.s.colourMarea)).size(), 5);
+        QCOMPARE(r.chart.linesIn(colourFromValue(r.trace.look().colourMarea)).size(), 5);
     }
 
     void readingsMapToHeights_data()
@@ -167,8 +165,8 @@ private Q_SLOTS:
         // Both traces, drawn on the main chart, end at the screen position.
         Rig r;
         r.plot(reading, reading);
-        QCOMPARE(r.chart.linesIn(colourFromValue(r.s.colourIncrespature)).value(0).p2().y(), 6000.0 - height);
-        QCOMPARE(r.chart.linesIn(colourFromValue(r.s.colourMarea)).value(0).p2().y(), 6000.0 - height);
+        QCOMPARE(r.chart.linesIn(colourFromValue(r.trace.look().colourIncrespature)).value(0).p2().y(), 6000.0 - height);
+        QCOMPARE(r.chart.linesIn(colourFromValue(r.trace.look().colourMarea)).value(0).p2().y(), 6000.0 - height);
     }
 
     void everyReadingLandsAtItsHeight()
@@ -176,8 +174,8 @@ private Q_SLOTS:
         Rig r;
         for (int v = 0; v < 256; ++v)
             r.plot(v, 255 - v);
-        const QList<QLineF> incr = r.chart.linesIn(colourFromValue(r.s.colourIncrespature));
-        const QList<QLineF> marea = r.chart.linesIn(colourFromValue(r.s.colourMarea));
+        const QList<QLineF> incr = r.chart.linesIn(colourFromValue(r.trace.look().colourIncrespature));
+        const QList<QLineF> marea = r.chart.linesIn(colourFromValue(r.trace.look().colourMarea));
         QCOMPARE(incr.size(), 256);
         QCOMPARE(marea.size(), 256);
         for (int v = 0; v < 256; ++v) {
@@ -190,12 +188,12 @@ private Q_SLOTS:
     {
         Rig r;
         r.plot(100);
-        r.s.channelEnabled[0] = false;
+        r.trace.look().channelEnabled[0] = false;
         r.plot(200);
         r.plot(200);
-        r.s.channelEnabled[0] = true;
+        r.trace.look().channelEnabled[0] = true;
         r.plot(150);
-        const QList<QLineF> incr = r.chart.linesIn(colourFromValue(r.s.colourIncrespature));
+        const QList<QLineF> incr = r.chart.linesIn(colourFromValue(r.trace.look().colourIncrespature));
         QCOMPARE(incr.size(), 2);
         // From the previous x position, at the height it had when last drawn.
         // Reading 100 is 2344 units up, 150 is 3515.625, so 3516.

@@ -1,4 +1,4 @@
-#include "engine/MainState.h"
+#include "engine/TimeScale.h"
 #include "core/RecordingFile.h"
 #include "core/ComplexFft.h"
 #include "render/SpectrumBands.h"
@@ -107,7 +107,7 @@ class TestTestSpectrum : public QObject
 {
     Q_OBJECT
 
-    MainState state;
+    ScaleSettings state;
 
 private Q_SLOTS:
     void constantRecordIsAllZero()
@@ -262,7 +262,7 @@ private Q_SLOTS:
     // More readings a second than rows: the bars stop at the last row.
     void fastRatesDrawTheRowsThereAre()
     {
-        MainState fast;
+        ScaleSettings fast;
         fast.nsampleSec = 1000;
         TestSpectrum spectrum(fast);
         spectrum.showRecordSpectrum(recordOf(sine26, sine26), true);
