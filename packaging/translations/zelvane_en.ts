@@ -1025,6 +1025,18 @@ Warning: %1.</translation>
         <source>, %1 senza una riga propria</source>
         <translation>, %1 without a row of their own</translation>
     </message>
+    <message>
+        <source>Registratori...</source>
+        <translation>Recorders...</translation>
+    </message>
+    <message>
+        <source>Ferma le sessioni prima di cambiare i registratori.</source>
+        <translation>Stop the sessions before changing the recorders.</translation>
+    </message>
+    <message>
+        <source>Registratori: %1</source>
+        <translation>Recorders: %1</translation>
+    </message>
 </context>
 <context>
     <name>zelvane::MarkCommands</name>
@@ -1440,6 +1452,49 @@ Warning: %1.</translation>
     </message>
 </context>
 <context>
+    <name>zelvane::RecorderRow</name>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Pausa</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>fermo</source>
+        <translation>stopped</translation>
+    </message>
+    <message>
+        <source>in diretta</source>
+        <translation>live</translation>
+    </message>
+    <message>
+        <source>registra</source>
+        <translation>recording</translation>
+    </message>
+    <message>
+        <source>in pausa</source>
+        <translation>paused</translation>
+    </message>
+    <message>
+        <source>non risponde</source>
+        <translation>not responding</translation>
+    </message>
+    <message>
+        <source>nessun file</source>
+        <translation>no file</translation>
+    </message>
+    <message>
+        <source>letture: %1  perdite: %2</source>
+        <translation>readings: %1  losses: %2</translation>
+    </message>
+</context>
+<context>
     <name>zelvane::RecorderWindow</name>
     <message>
         <source>Simulato</source>
@@ -1478,6 +1533,129 @@ Ports the system does not list (pseudo-terminals such as
     <message>
         <source>La velocità va da 50 a 4000000 baud.</source>
         <translation>The speed goes from 50 to 4000000 baud.</translation>
+    </message>
+</context>
+<context>
+    <name>zelvane::RecordersWindow</name>
+    <message>
+        <source>Simulato</source>
+        <translation>Simulated</translation>
+    </message>
+    <message>
+        <source>Registratori</source>
+        <translation>Recorders</translation>
+    </message>
+    <message>
+        <source>Nome</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Dispositivo</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>Tipo</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>Serve</source>
+        <translation>Serves</translation>
+    </message>
+    <message>
+        <source>Pianta A</source>
+        <translation>Plant A</translation>
+    </message>
+    <message>
+        <source>Registratore di una pianta</source>
+        <translation>Recorder of a plant</translation>
+    </message>
+    <message>
+        <source>Sensore dell&apos;ambiente</source>
+        <translation>Sensor of the surroundings</translation>
+    </message>
+    <message>
+        <source>Aggiungi</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Rimuovi</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Con due o più registratori di pianta, Start li avvia tutti: ognuno registra
+nel proprio file, che porta il suo nome. Le porte che il sistema non elenca
+(per esempio gli pseudo-terminali /dev/pts/...) si possono scrivere nella casella.</source>
+        <translation>With two or more plant recorders, Start starts them all: each records
+into its own file, which carries its name. Ports the system does not list
+(pseudo-terminals /dev/pts/..., for example) can be typed into the box.</translation>
+    </message>
+    <message>
+        <source>Annulla</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Nome:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>Porta:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>Velocità (baud):</source>
+        <translation>Speed (baud):</translation>
+    </message>
+    <message>
+        <source>Tipo:</source>
+        <translation>Kind:</translation>
+    </message>
+    <message>
+        <source>Serve:</source>
+        <translation>Serves:</translation>
+    </message>
+    <message>
+        <source>sensore</source>
+        <translation>sensor</translation>
+    </message>
+    <message>
+        <source>pianta</source>
+        <translation>plant</translation>
+    </message>
+    <message>
+        <source>Scrivi il nome del registratore, per esempio &quot;Pianta A&quot;.</source>
+        <translation>Write the recorder&apos;s name, for example &quot;Plant A&quot;.</translation>
+    </message>
+    <message>
+        <source>Il nome &quot;%1&quot; non può entrare nel nome di un file: non usare / \ : * ? &quot; &lt; &gt; |.</source>
+        <translation>The name &quot;%1&quot; cannot go into a file name: do not use / \ : * ? &quot; &lt; &gt; |.</translation>
+    </message>
+    <message>
+        <source>C&apos;è già un registratore di nome &quot;%1&quot;.</source>
+        <translation>There is already a recorder named &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>La porta %1 è già del registratore &quot;%2&quot;.</source>
+        <translation>Port %1 already belongs to the recorder &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>Segna quali registratori di pianta serve il sensore &quot;%1&quot;.</source>
+        <translation>Tick the plant recorders the sensor &quot;%1&quot; serves.</translation>
+    </message>
+    <message>
+        <source>Scegli una porta o &quot;Simulato&quot;.</source>
+        <translation>Choose a port or &quot;Simulated&quot;.</translation>
+    </message>
+    <message>
+        <source>La velocità va da 50 a 4000000 baud.</source>
+        <translation>The speed goes from 50 to 4000000 baud.</translation>
+    </message>
+    <message>
+        <source>Scegli nella lista il registratore da togliere.</source>
+        <translation>Choose the recorder to remove in the list.</translation>
+    </message>
+    <message>
+        <source>Il sensore &quot;%1&quot; serve solo &quot;%2&quot;: togli prima il sensore.</source>
+        <translation>The sensor &quot;%1&quot; serves only &quot;%2&quot;: remove the sensor first.</translation>
     </message>
 </context>
 <context>

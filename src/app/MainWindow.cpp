@@ -91,6 +91,7 @@ MainWindow::MainWindow(Recorder &recorder, Clock &clock, Prompts &prompts, QWidg
     wireEngines();
     wireControls();
     wireRecorder();
+    wireRecorders();
     wireMarks();
     wireScheduler();
     wirePlayback();
@@ -193,7 +194,7 @@ void MainWindow::wireControls()
         close();
     });
 
-    connect(startButton, &QPushButton::clicked, this, [this] { startClicked(m_session, m_scheduler, currentRecording(), m_prompts); });
+    connect(startButton, &QPushButton::clicked, this, &MainWindow::startPressed);
     connect(stopButton, &QPushButton::clicked, &m_session, &LiveSession::stopAction);
     // Every Stop button runs the one Stop action.
     connect(playbackStopButton, &QPushButton::clicked, &m_session, &LiveSession::stopAction);
@@ -263,11 +264,12 @@ void MainWindow::load()
 
     refreshBoxes();
     repaintCharts();
+    loadRecorders();
 }
 
 void MainWindow::setHeightTwips(int heightTwips)
 {
-    setFixedSize(px(kWidthTwips), px(heightTwips));
+    setFixedSize(px(kWidthTwips) + m_sideWidth, px(heightTwips));
 }
 
 void MainWindow::resetDefaults()
@@ -332,6 +334,7 @@ void MainWindow::endProgram()
     if (m_ended)
         return;
     m_ended = true;
+    endRecorders();
     m_recorder.StopDevice();
     // Unlike a plain exit, close what a running recording has written so far:
     // the record file is complete up to its last whole record and the WAV
@@ -395,16 +398,18 @@ void MainWindow::refreshBoxes()
 
 void MainWindow::refreshCaptions()
 {
-    showText(secondsPerScreenCaption, m_timeScale.captionScreen());
-    showText(secondsPerSquareCaption, m_timeScale.captionSquare());
-    showNumber(secondsPerSquareBox, m_timeScale.secondsPerSquare());
+    const TimeScale &scale = shownTimeScale();
+    showText(secondsPerScreenCaption, scale.captionScreen());
+    showText(secondsPerSquareCaption, scale.captionSquare());
+    showNumber(secondsPerSquareBox, scale.secondsPerSquare());
 }
 
 void MainWindow::refreshLamps()
 {
+    const ChartTrace &trace = shownTrace();
     for (int i = 0; i < 5; ++i) {
-        setBackColour(alertLamps[i], m_trace.alertLit()[i] ? kLampOn : kLampOff);
-        setBackColour(heldAlertLamps[i], m_trace.alertPermLit()[i] ? kLampOn : kLampOff);
+        setBackColour(alertLamps[i], trace.alertLit()[i] ? kLampOn : kLampOff);
+        setBackColour(heldAlertLamps[i], trace.alertPermLit()[i] ? kLampOn : kLampOff);
     }
 }
 

@@ -17,6 +17,7 @@
 #include <QPointer>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -47,6 +48,10 @@ class WavAnalyzerWindow;
 class KnobsWindow;
 class WaitWindow;
 struct RecorderChoice;
+struct NamedRecorder;
+class RecorderSet;
+class RecorderPanel;
+struct RecorderViews;
 class SpectrumWindow;
 class ExportJob;
 class TestSpectrum;
@@ -113,6 +118,22 @@ public:
     TestSpectrum &spectrum() { return *m_spectrum; }
     SpectrumWindow *spectrumWindow() const { return m_spectrumWindow; }
 
+    // MainWindowRecorders.cpp: with two or more plant recorders in the list
+    // of "Strumenti › Registratori...", one session each, a panel of them
+    // beside the chart, and the chart showing the one clicked.
+    using RecorderFactory = std::function<std::unique_ptr<Recorder>(const NamedRecorder &)>;
+    // How the devices of the list are made (tests give fakes); the sessions
+    // are made again from the list when the window is loaded.
+    void setRecorderFactory(RecorderFactory factory);
+    // The recorders side by side; empty with fewer than two.
+    RecorderSet &recorderSet();
+    RecorderPanel *recorderPanel() const;
+    // The row whose recorder the chart shows; -1 with fewer than two.
+    int shownRecorder() const;
+    // The scheduler of the recorder of `row`: with several recorders the
+    // frame "Schedulatore" starts one per recorder, each cycle on each.
+    Scheduler &recorderScheduler(int row);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -161,6 +182,32 @@ private:
     void showRecorderInUse();
     void chooseRecorder();
     void applyRecorderChoice(const RecorderChoice &choice);
+    // MainWindowRecorders.cpp
+    void wireRecorders();
+    void loadRecorders();
+    void openRecordersWindow();
+    void applyRecorderList(const QList<NamedRecorder> &list);
+    void buildRecorderSessions(const QList<NamedRecorder> &plants);
+    void showRecorder(int row);
+    void showRecorderChart(int row);
+    void showRecordersState();
+    void startPressed();
+    void stopPressed();
+    void pausePressed();
+    void startRecorders(int row);
+    void giveSettingsToRecorders();
+    void endRecorders();
+    // The frame "Schedulatore" for several recorders; false with one.
+    bool startRecorderSchedules();
+    bool recorderScheduleActive() const;
+    bool chartShowsRecorder() const;
+    // The lamps and captions show the shown recorder's trace and time
+    // scale, or the window's own (one recorder, a playback).
+    const ChartTrace &shownTrace() const;
+    const TimeScale &shownTimeScale() const;
+    // The mark commands of what the chart shows: its recorder's recording,
+    // or the window's own.
+    MarkCommands &marksOfShownChart();
     // MainWindowMarks.cpp
     void wireMarks();
     void wireKnobWindow(KnobsWindow *window);
@@ -237,6 +284,14 @@ private:
     Scheduler *m_scheduler = nullptr;
     ConvertWindow *m_conversionWindow = nullptr;
     WavAnalyzerWindow *m_analyzerWindow = nullptr;
+
+    // Declared after the database, so its sessions end while it is open.
+    struct RecorderViewsDeleter
+    {
+        void operator()(RecorderViews *views) const;
+    };
+    std::unique_ptr<RecorderViews, RecorderViewsDeleter> m_recorderViews;
+    int m_sideWidth = 0; // the recorder panel's, beside the chart
 
     std::unique_ptr<UpdateSource> m_updateSource;
     UpdateCheck *m_updateCheck = nullptr;

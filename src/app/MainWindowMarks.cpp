@@ -109,7 +109,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::MouseButtonRelease) {
             const auto *mouse = static_cast<QMouseEvent *>(event);
             if (chartView->rect().contains(mouse->position().toPoint()))
-                m_marks->chartClicked(markBox->isChecked());
+                marksOfShownChart().chartClicked(markBox->isChecked());
             return true;
         }
     }

@@ -59,7 +59,7 @@ void MainWindow::wirePlayback()
 
     connect(playButton, &QPushButton::clicked, this, [this] { playClicked(m_playback, m_session, currentRecording(), m_prompts); });
     connect(replayButton, &QPushButton::clicked, &p, &Playback::replayClicked);
-    connect(pauseButton, &QPushButton::clicked, &p, &Playback::pauseClicked);
+    connect(pauseButton, &QPushButton::clicked, this, &MainWindow::pausePressed);
     new FrameClick(chartFrame, chartView, [&p] { p.pauseClicked(); });
     connect(forwardButton, &QPushButton::clicked, &p, &Playback::nextClicked);
     connect(backButton, &QPushButton::clicked, &p, &Playback::backClicked);

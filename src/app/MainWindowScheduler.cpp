@@ -36,6 +36,8 @@ void MainWindow::wireScheduler()
 
 void MainWindow::startScheduler()
 {
+    if (startRecorderSchedules())
+        return;
     if (m_scheduler->prepareStart({startHourBox->text(), startMinuteBox->text(), cycleHoursBox->text(),
                                    cycleMinutesBox->text(), intervalHoursBox->text(),
                                    intervalMinutesBox->text()}))

@@ -24,6 +24,9 @@ RecorderSession::RecorderSession(const QString &name, std::unique_ptr<Recorder> 
     connect(&m_session, &LiveSession::silenceAlarmChanged, this, &RecorderSession::silenceAlarmChanged);
     connect(&m_session, &LiveSession::runningChanged, this, &RecorderSession::tellActivity);
     connect(&m_session, &LiveSession::pauseChanged, this, &RecorderSession::tellActivity);
+    // A session counts as running only once it says when it started; a
+    // scheduler's cycle starts it without start() below.
+    connect(&m_session, &LiveSession::startTimeChanged, this, &RecorderSession::tellActivity);
     connect(&m_control, &RecordingControl::recIndicatorChanged, this, &RecorderSession::tellActivity);
 }
 

@@ -62,18 +62,26 @@ void startClicked(LiveSession &session, const Scheduler *scheduler, CurrentRecor
         prompts.message(kSchedulerBusyText);
         return;
     }
-    if (!prompts.askYesNo(
-            QCoreApplication::translate("zelvane::LiveSession", "Vuoi attivare la registrazione? (lunghezza max nome file è di 45 caratteri) "))) {
-        session.start(std::nullopt);
-        return;
-    }
-    const std::optional<RecordingRequest> request = askRecordingRequest(current, prompts);
-    if (!request) {
+    const StartAnswer answer = askStartQuestions(current, prompts);
+    if (answer.cancelled) {
         session.stopAction();
-        current.clear();
         return;
     }
-    session.start(request);
+    session.start(answer.recording);
+}
+
+StartAnswer askStartQuestions(CurrentRecording &current, Prompts &prompts)
+{
+    if (!prompts.askYesNo(
+            QCoreApplication::translate("zelvane::LiveSession", "Vuoi attivare la registrazione? (lunghezza max nome file è di 45 caratteri) ")))
+        return {};
+    StartAnswer answer;
+    answer.recording = askRecordingRequest(current, prompts);
+    if (!answer.recording) {
+        answer.cancelled = true;
+        current.clear();
+    }
+    return answer;
 }
 
 void playClicked(Playback &playback, const LiveSession &session, const CurrentRecording &current, Prompts &prompts)

@@ -38,6 +38,16 @@ std::optional<RecordingRequest> askRecordingRequest(CurrentRecording &current, P
 // Empty when cancelled; the choice becomes the current recording as above.
 QString askScheduleName(CurrentRecording &current, Prompts &prompts, const QString &lastChosen = {});
 
+// The questions of "Start": whether to record and, when so, the recording's
+// request (askRecordingRequest). `cancelled` when the user gave up on the
+// request; `recording` empty to watch without recording.
+struct StartAnswer
+{
+    bool cancelled = false;
+    std::optional<RecordingRequest> recording;
+};
+StartAnswer askStartQuestions(CurrentRecording &current, Prompts &prompts);
+
 // Click of "Start": refused while `scheduler` (if any) is active, then asks
 // whether to record and, if so, the recording's request, and starts the
 // session. A cancelled request runs the Stop action instead.

@@ -45,6 +45,9 @@ public:
     void text(double x, double y, const QString &text, const QColor &colour, const QFont &font) override;
 
     const QImage &image() const { return m_image; }
+    // Shows what `other` shows now (a picture drawn elsewhere, e.g. another
+    // recorder's chart); the pixels are shared until either is drawn on.
+    void copyFrom(const ImageChartSurface &other);
     QPointF toPixel(double x, double y) const;
     // Counts every drawing call since the last clear; lets views skip idle repaints.
     quint64 revision() const { return m_revision; }

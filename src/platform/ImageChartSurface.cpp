@@ -19,6 +19,15 @@ void ImageChartSurface::setScale(double width, double height)
     m_scaleHeight = height;
 }
 
+void ImageChartSurface::copyFrom(const ImageChartSurface &other)
+{
+    m_image = other.m_image;
+    m_scaleWidth = other.m_scaleWidth;
+    m_scaleHeight = other.m_scaleHeight;
+    m_back = other.m_back;
+    ++m_revision;
+}
+
 QPointF ImageChartSurface::toPixel(double x, double y) const
 {
     return {x * m_image.width() / m_scaleWidth, y * m_image.height() / m_scaleHeight};

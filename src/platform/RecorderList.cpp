@@ -7,13 +7,34 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <algorithm>
+
 namespace zelvane {
 
 namespace {
 const QString kListGroup = QStringLiteral("registratori");
 const QString kNameKey = QStringLiteral("nome");
 const QString kChoiceKey = QStringLiteral("scelta");
+const QString kRoleKey = QStringLiteral("tipo");
+const QString kServesKey = QStringLiteral("serve");
+const QString kSensorRole = QStringLiteral("sensore");
+const QString kPlantRole = QStringLiteral("pianta");
+
+bool samePlantName(const QString &a, const QString &b)
+{
+    return recorderNamePart(a).compare(recorderNamePart(b), Qt::CaseInsensitive) == 0;
+}
 } // namespace
+
+QList<NamedRecorder> plantRecorders(const QList<NamedRecorder> &recorders)
+{
+    QList<NamedRecorder> plants;
+    for (const NamedRecorder &r : recorders) {
+        if (!r.isSensor())
+            plants.append(r);
+    }
+    return plants;
+}
 
 RecorderListProblem checkRecorderList(const QList<NamedRecorder> &recorders)
 {
@@ -29,6 +50,19 @@ RecorderListProblem checkRecorderList(const QList<NamedRecorder> &recorders)
                 return {Kind::SameName, j, i};
             if (!key.isEmpty() && key == deviceKey(recorders[j].choice))
                 return {Kind::SameDevice, j, i};
+        }
+    }
+    for (int i = 0; i < recorders.size(); ++i) {
+        if (!recorders[i].isSensor())
+            continue;
+        if (recorders[i].serves.isEmpty())
+            return {Kind::BadSensor, i, -1};
+        for (const QString &served : recorders[i].serves) {
+            const auto plant = std::find_if(recorders.begin(), recorders.end(), [&](const NamedRecorder &r) {
+                return !r.isSensor() && samePlantName(r.name, served);
+            });
+            if (plant == recorders.end())
+                return {Kind::BadSensor, i, -1};
         }
     }
     return {};
@@ -64,7 +98,12 @@ QList<NamedRecorder> readRecorderList(const QString &path, QString *warning)
             refused << QStringLiteral("%1 (%2)").arg(name, text);
             continue;
         }
-        list.append({name.simplified(), *choice});
+        NamedRecorder entry{name.simplified(), *choice};
+        if (settings.value(kRoleKey).toString() == kSensorRole) {
+            entry.role = NamedRecorder::Role::Sensor;
+            entry.serves = settings.value(kServesKey).toStringList();
+        }
+        list.append(entry);
     }
     settings.endArray();
     if (!refused.isEmpty())
@@ -90,6 +129,9 @@ bool writeRecorderList(const QString &path, const QList<NamedRecorder> &recorder
         settings.setArrayIndex(i);
         settings.setValue(kNameKey, recorders[i].name);
         settings.setValue(kChoiceKey, recorders[i].choice.toString());
+        settings.setValue(kRoleKey, recorders[i].isSensor() ? kSensorRole : kPlantRole);
+        if (recorders[i].isSensor())
+            settings.setValue(kServesKey, recorders[i].serves);
     }
     settings.endArray();
     settings.sync();

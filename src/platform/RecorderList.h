@@ -4,16 +4,32 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace zelvane {
 
-// A recorder of a plant, with the name its recordings carry ("Pianta A").
+// A recorder of a plant, with the name its recordings carry ("Pianta A"); or
+// a device that measures only the plants' surroundings, bound to the plant
+// recorders it serves (by their names), whose recordings take its values.
 struct NamedRecorder
 {
+    enum class Role { Plant, Sensor };
+    NamedRecorder() = default;
+    NamedRecorder(const QString &name, const RecorderChoice &choice, Role role = Role::Plant,
+                  const QStringList &serves = {})
+        : name(name), choice(choice), role(role), serves(serves)
+    {
+    }
     QString name;
     RecorderChoice choice;
+    Role role = Role::Plant;
+    QStringList serves; // a sensor's plant recorders; empty for a plant recorder
+    bool isSensor() const { return role == Role::Sensor; }
     bool operator==(const NamedRecorder &) const = default;
 };
+
+// The plant recorders of `recorders`, in their order: the ones that record.
+QList<NamedRecorder> plantRecorders(const QList<NamedRecorder> &recorders);
 
 // Why a list of recorders cannot record side by side. `first` and `second`
 // index the recorders concerned (second is -1 when one is enough).
@@ -24,6 +40,9 @@ struct RecorderListProblem
         BadName,    // empty, or a character no file name may hold
         SameName,   // two names that give one file name
         SameDevice, // two ports that lead to one device
+        // a sensor that serves no plant recorder, or names one the list
+        // does not hold as a plant recorder
+        BadSensor,
     };
     Kind kind = Kind::None;
     int first = -1;

@@ -156,6 +156,7 @@ private Q_SLOTS:
             "    Tide colour",
             "  WAV Analyser",
             "  Recorder...",
+            "  Recorders...",
             "  Recording overview",
             "  Events",
             "  Language ›",

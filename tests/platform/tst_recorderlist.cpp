@@ -25,7 +25,10 @@ private Q_SLOTS:
         QVERIFY(writeRecorderSetting(path, RecorderChoice::serial("/dev/ttyUSB0", 57600), &error));
         const QList<NamedRecorder> list{{"Pianta A", RecorderChoice::serial("/dev/serial/by-id/usb-Zelvane_A-if00")},
                                         {"Controllo", RecorderChoice::simulated()},
-                                        {"Pianta B", RecorderChoice::serial("/dev/ttyACM1", 9600)}};
+                                        {"Pianta B", RecorderChoice::serial("/dev/ttyACM1", 9600)},
+                                        {"Serra", RecorderChoice::serial("/dev/ttyUSB3"), NamedRecorder::Role::Sensor,
+                                         {"Pianta A", "Pianta B"}},
+                                        {"Luce", RecorderChoice::simulated(), NamedRecorder::Role::Sensor, {"Controllo"}}};
         QVERIFY2(writeRecorderList(path, list, &error), qPrintable(error));
         QString warning;
         QCOMPARE(readRecorderList(path, &warning), list);
@@ -87,6 +90,22 @@ private Q_SLOTS:
         QTest::newRow("two ports") << QList<NamedRecorder>{{"A", RecorderChoice::serial("/dev/ttyACM0")},
                                                            {"B", RecorderChoice::serial("/dev/ttyACM1")}}
                                    << int(K::None) << -1 << -1;
+        const auto sensor = [](const char *name, QStringList serves) {
+            return NamedRecorder{name, RecorderChoice::simulated(), NamedRecorder::Role::Sensor, serves};
+        };
+        QTest::newRow("sensor serving two plants")
+            << QList<NamedRecorder>{{"A", sim}, sensor("S", {"A", "pianta b"}), {"Pianta B", sim}} << int(K::None) << -1 << -1;
+        QTest::newRow("sensor serving none") << QList<NamedRecorder>{{"A", sim}, sensor("S", {})} << int(K::BadSensor) << 1 << -1;
+        QTest::newRow("sensor serving a name not listed")
+            << QList<NamedRecorder>{{"A", sim}, sensor("S", {"A", "B"})} << int(K::BadSensor) << 1 << -1;
+        QTest::newRow("sensor serving a sensor")
+            << QList<NamedRecorder>{{"A", sim}, sensor("S", {"A"}), sensor("T", {"S"})} << int(K::BadSensor) << 2 << -1;
+        QTest::newRow("sensor named as a plant")
+            << QList<NamedRecorder>{{"A", sim}, sensor("a", {"A"})} << int(K::SameName) << 0 << 1;
+        QTest::newRow("sensor on a plant's port")
+            << QList<NamedRecorder>{{"A", RecorderChoice::serial("/dev/ttyACM0")},
+                                    {"S", RecorderChoice::serial("/dev/ttyACM0"), NamedRecorder::Role::Sensor, {"A"}}}
+            << int(K::SameDevice) << 0 << 1;
     }
     void problems()
     {
