@@ -1000,10 +1000,6 @@ Warning: %1.</translation>
         <translation>latest values of the plant&apos;s surroundings: temperature (T), relative humidity (H), light (L); (?) marks a value out of range</translation>
     </message>
     <message>
-        <source>Più registrazioni insieme si esportano in CSV: scegliere &quot;Esporta CSV...&quot;.</source>
-        <translation>Several recordings together are exported as CSV: choose &quot;Export CSV...&quot;.</translation>
-    </message>
-    <message>
         <source>Esportazione di %1 registrazioni in corso...</source>
         <translation>Exporting %1 recordings...</translation>
     </message>
@@ -1036,6 +1032,12 @@ Warning: %1.</translation>
     <message>
         <source>Registratori: %1</source>
         <translation>Recorders: %1</translation>
+    </message>
+    <message>
+        <source>Esportazione completata: %1
+%2 blocchi di dati da %3 s su un solo asse dei tempi.</source>
+        <translation>Export complete: %1
+%2 data records of %3 s on one time axis.</translation>
     </message>
 </context>
 <context>

@@ -130,14 +130,11 @@ void MainWindow::exportRecording(bool edf, const QString &recordingPath, const s
 
 void MainWindow::exportAlignedRecordings(bool edf, const QStringList &recordings)
 {
-    if (edf) {
-        m_prompts.message(tr("Più registrazioni insieme si esportano in CSV: scegliere \"Esporta CSV...\"."));
-        return;
-    }
     const QFileInfo first(recordings.first());
-    const FileChoice target = m_prompts.saveFile(tr("File CSV (*.csv)|*.csv"),
+    const FileChoice target = m_prompts.saveFile(edf ? tr("File EDF+ (*.edf)|*.edf") : tr("File CSV (*.csv)|*.csv"),
                                                  first.absolutePath() + u'/' + first.completeBaseName()
-                                                     + QStringLiteral("_allineate.csv"));
+                                                     + (edf ? QStringLiteral("_allineate.edf")
+                                                            : QStringLiteral("_allineate.csv")));
     if (target.cancelled())
         return;
 
@@ -152,8 +149,9 @@ void MainWindow::exportAlignedRecordings(bool edf, const QStringList &recordings
     const QString out = target.fileName;
     // Off the window's thread: a long export must not hold up a session
     // that is recording meanwhile. It touches nothing but its own files.
-    QThread *worker = QThread::create([recordings, out, fullScaleVolt, outcome] {
-        outcome->ok = exportAligned(recordings, out, fullScaleVolt, &outcome->summary, &outcome->error);
+    const ExportFormat format = edf ? ExportFormat::Edf : ExportFormat::Csv;
+    QThread *worker = QThread::create([format, recordings, out, fullScaleVolt, outcome] {
+        outcome->ok = exportAligned(format, recordings, out, fullScaleVolt, &outcome->summary, &outcome->error);
     });
     m_alignedExport = worker;
     exportCsvAction->setEnabled(false);
@@ -178,10 +176,15 @@ void MainWindow::exportAlignedRecordings(bool edf, const QStringList &recordings
             return;
         }
         const AlignedSummary &summary = outcome->summary;
-        QString text = tr("Esportazione completata: %1\n%2 righe su un solo asse dei tempi, una ogni %3 ms.")
-                           .arg(QDir::toNativeSeparators(out))
-                           .arg(summary.rows)
-                           .arg(formatNumber(summary.stepMs));
+        QString text = summary.format == ExportFormat::Edf
+                           ? tr("Esportazione completata: %1\n%2 blocchi di dati da %3 s su un solo asse dei tempi.")
+                                 .arg(QDir::toNativeSeparators(out))
+                                 .arg(summary.dataRecords)
+                                 .arg(summary.recordSeconds)
+                           : tr("Esportazione completata: %1\n%2 righe su un solo asse dei tempi, una ogni %3 ms.")
+                                 .arg(QDir::toNativeSeparators(out))
+                                 .arg(summary.rows)
+                                 .arg(formatNumber(summary.stepMs));
         bool stampsOnly = false;
         for (const AlignedSource &s : summary.sources) {
             text += u'\n'
