@@ -187,7 +187,9 @@ private:
     void loadRecorders();
     void openRecordersWindow();
     void applyRecorderList(const QList<NamedRecorder> &list);
-    void buildRecorderSessions(const QList<NamedRecorder> &plants);
+    // The whole list: a session per plant recorder, a binding per sensor.
+    void buildRecorderSessions(const QList<NamedRecorder> &recorders);
+    void bindSensors(const QList<NamedRecorder> &recorders);
     void showRecorder(int row);
     void showRecorderChart(int row);
     void showRecordersState();

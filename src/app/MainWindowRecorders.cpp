@@ -14,12 +14,14 @@
 #include "engine/MarkCommands.h"
 #include "engine/RecorderFailure.h"
 #include "engine/RecorderSet.h"
+#include "engine/SensorBinding.h"
 #include "engine/Scheduler.h"
 #include "engine/TimeScale.h"
 #include "platform/AppPaths.h"
 #include "platform/ChosenRecorder.h"
 #include "platform/Colours.h"
 #include "platform/RecorderList.h"
+#include "platform/SerialRecorder.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -73,6 +75,9 @@ struct RecorderViews
     RecorderSet set;
     // After the set: they hold its sessions' traces and states.
     std::vector<std::unique_ptr<RecorderChart>> charts;
+    // The sensors of the list, each handing its values to the sessions of
+    // the plant recorders it serves; before those sessions go, so do they.
+    std::vector<std::unique_ptr<SensorBinding>> sensors;
     MainWindow::RecorderFactory factory;
     QScrollArea *area = nullptr;
     RecorderPanel *panel = nullptr;
@@ -179,7 +184,7 @@ void MainWindow::loadRecorders()
     const QList<NamedRecorder> list = readRecorderList(programFile(kSettingsFileName), &warning);
     if (!warning.isEmpty())
         m_prompts.message(warning, {}, Prompts::Icon::Warning);
-    buildRecorderSessions(plantRecorders(list));
+    buildRecorderSessions(list);
 }
 
 void MainWindow::openRecordersWindow()
@@ -205,13 +210,15 @@ void MainWindow::applyRecorderList(const QList<NamedRecorder> &list)
         m_prompts.message(error, {}, Prompts::Icon::Warning);
         return;
     }
-    buildRecorderSessions(plantRecorders(list));
+    buildRecorderSessions(list);
 }
 
-void MainWindow::buildRecorderSessions(const QList<NamedRecorder> &plants)
+void MainWindow::buildRecorderSessions(const QList<NamedRecorder> &recorders)
 {
+    const QList<NamedRecorder> plants = plantRecorders(recorders);
     RecorderViews &v = *m_recorderViews;
     const bool wasMany = v.set.size() > 0;
+    v.sensors.clear();
     v.charts.clear();
     v.set.clear();
     v.shown = -1;
@@ -230,6 +237,7 @@ void MainWindow::buildRecorderSessions(const QList<NamedRecorder> &plants)
             refreshLamps();
             refreshCaptions();
         }
+        bindSensors(recorders);
         return;
     }
     // The one recorder may be one of the list's devices: its port is let go.
@@ -361,6 +369,31 @@ void MainWindow::buildRecorderSessions(const QList<NamedRecorder> &plants)
     recorderLabel->show();
     showRecorder(0);
     showRecordersState();
+    bindSensors(recorders);
+}
+
+void MainWindow::bindSensors(const QList<NamedRecorder> &recorders)
+{
+    RecorderViews &v = *m_recorderViews;
+    for (const NamedRecorder &sensor : recorders) {
+        if (sensor.role != NamedRecorder::Role::Sensor)
+            continue;
+        std::unique_ptr<Recorder> device = v.factory(sensor);
+        // A serial sensor sends only the surroundings: that is its sign of
+        // life, and it is tried again for as long as it is away.
+        if (auto *chosen = dynamic_cast<ChosenRecorder *>(device.get()); chosen && chosen->serial())
+            chosen->serial()->setSensorOnly(true);
+        auto binding = std::make_unique<SensorBinding>(sensor.name, std::move(device), m_clock);
+        // With fewer than two plants the window's own recorder is the plant.
+        if (v.set.size() == 0)
+            binding->bind(m_session);
+        for (int i = 0; i < v.set.size(); ++i) {
+            if (sensor.serves.contains(v.set.at(i).name()))
+                binding->bind(v.set.at(i).session());
+        }
+        binding->start();
+        v.sensors.push_back(std::move(binding));
+    }
 }
 
 void MainWindow::giveSettingsToRecorders()

@@ -222,14 +222,8 @@ int runRecord(const QStringList &args, int &argc, char **argv)
                          &fleet::FleetPublisher::portLost);
 
     // A device that does not speak leaves no file behind.
-    if (!startDevices(runs, &error)) {
+    if (!startDevicesAndSensors(runs, sensors, &error)) {
         printError(error);
-        return kExitFailure;
-    }
-    if (!startSensors(sensors, &error)) {
-        printError(error);
-        for (auto &run : runs)
-            run->device->StopDevice();
         return kExitFailure;
     }
     watchDevices(runs);

@@ -134,6 +134,18 @@ SensorRuns makeSensors(const QList<SensorPlan> &plans, RecordingRuns &runs, cons
     return sensors;
 }
 
+bool startDevicesAndSensors(RecordingRuns &runs, SensorRuns &sensors, QString *error)
+{
+    if (!startDevices(runs, error))
+        return false;
+    if (!startSensors(sensors, error)) {
+        for (auto &run : runs)
+            run->device->StopDevice();
+        return false;
+    }
+    return true;
+}
+
 bool startSensors(SensorRuns &sensors, QString *error)
 {
     for (auto &sensor : sensors) {

@@ -101,6 +101,9 @@ SensorRuns makeSensors(const QList<SensorPlan> &plans, RecordingRuns &runs, cons
 // "label: reason". Later losses are warned of on stderr, counted, and tried
 // again; they never stop a recording.
 bool startSensors(SensorRuns &sensors, QString *error);
+// The devices, then the sensors: when a sensor cannot be opened, the devices
+// are stopped again. False with "label: reason".
+bool startDevicesAndSensors(RecordingRuns &runs, SensorRuns &sensors, QString *error);
 // After the run: a line for each sensor that was lost; true when any was.
 bool reportSensorLosses(const SensorRuns &sensors);
 

@@ -242,14 +242,8 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
                          [p](int, const QString &path) { p->setRecordingFile(path); });
     }
 
-    if (!startDevices(runs, &error)) {
+    if (!startDevicesAndSensors(runs, sensors, &error)) {
         printError(error);
-        return kExitFailure;
-    }
-    if (!startSensors(sensors, &error)) {
-        printError(error);
-        for (auto &run : runs)
-            run->device->StopDevice();
         return kExitFailure;
     }
     // A device that is unplugged or falls silent is tried again every

@@ -245,14 +245,8 @@ int runServe(const QStringList &args, int &argc, char **argv)
         printError(QStringLiteral("serve: cannot catch the stop signals"));
         return kExitFailure;
     }
-    if (!startDevices(runs, &error)) {
+    if (!startDevicesAndSensors(runs, sensors, &error)) {
         printError(error);
-        return kExitFailure;
-    }
-    if (!startSensors(sensors, &error)) {
-        printError(error);
-        for (auto &run : runs)
-            run->device->StopDevice();
         return kExitFailure;
     }
     watchDevices(runs);

@@ -2,6 +2,7 @@
 #include "fakes/FakeClock.h"
 #include "fakes/ScriptedPrompts.h"
 #include "fakes/ScriptedRecorder.h"
+#include "fakes/SensorDevice.h"
 #include "app/ChartView.h"
 #include "app/MainWindow.h"
 #include "app/RecorderPanel.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -37,7 +39,8 @@ namespace {
 using A = RecorderSession::Activity;
 
 // The window with the recorders of `list` kept in its settings, each a
-// scripted device that gives (increspature, marea) = `values[i]`.
+// scripted device that gives (increspature, marea) = `values[i]`; a sensor
+// of the list is a SensorDevice.
 struct Rig
 {
     QTemporaryDir dir;
@@ -56,7 +59,12 @@ struct Rig
             qFatal("%s", qPrintable(error));
         prompts.answers.push_back(false); // no update check
         form = std::make_unique<MainWindow>(single, clock, prompts);
-        form->setRecorderFactory([this](const NamedRecorder &) {
+        form->setRecorderFactory([this](const NamedRecorder &recorder) -> std::unique_ptr<Recorder> {
+            if (recorder.role == NamedRecorder::Role::Sensor) {
+                auto device = std::make_unique<SensorDevice>();
+                sensors.push_back(device.get());
+                return device;
+            }
             auto device = std::make_unique<ScriptedRecorder>();
             const size_t i = made++;
             if (i < this->values.size()) {
@@ -68,6 +76,7 @@ struct Rig
         form->load();
     }
     size_t made = 0;
+    std::vector<SensorDevice *> sensors;
 
     RecorderSet &set() { return form->recorderSet(); }
     RecorderPanel *panel() { return form->recorderPanel(); }
@@ -358,6 +367,35 @@ private Q_SLOTS:
             QCOMPARE(QFileInfo(h.dir.filePath(f)).size(), 12 * 2052);
         h.press("schedulerStopButton");
         QVERIFY(h.form->findChild<QPushButton *>("schedulerStartButton")->isEnabled());
+        QCOMPARE(h.prompts.unexpected, 0);
+    }
+
+    // A sensor of the list hands its values to the recorders it serves, and
+    // to none other; they go into that recording's ledger.
+    void aSensorServesItsRecordersOnly()
+    {
+        Rig h({{"Pianta A", sim}, {"Pianta B", sim}, {"Serra", sim, NamedRecorder::Role::Sensor, {"Pianta A"}}});
+        QCOMPARE(h.set().size(), 2);
+        QCOMPARE(h.sensors.size(), size_t(1));
+        QCOMPARE(h.sensors[0]->calls, QStringList{"StartDevice"});
+        h.answerRecording();
+        h.press("startButton");
+        h.run(1000);
+        h.sensors[0]->sent.push_back({{{QStringLiteral("T"), 21.5}, {QStringLiteral("L"), 830}}, 0});
+        // The binding's pass comes on its own timer.
+        QTRY_VERIFY(!h.set().at(0).session().latestEnvironment().isEmpty());
+        QCOMPARE(h.set().at(0).session().latestEnvironment(),
+                 (QMap<QString, double>{{QStringLiteral("T"), 21.5}, {QStringLiteral("L"), 830}}));
+        QVERIFY(h.set().at(1).session().latestEnvironment().isEmpty());
+        h.press("stopButton");
+        h.run(10);
+        QFile ledger(h.dir.filePath("prova_Pianta-A_11-12-2026@0.ledger"));
+        QVERIFY(ledger.open(QIODevice::ReadOnly));
+        const QByteArray text = ledger.readAll();
+        QVERIFY2(text.contains("\"env\"") && text.contains("830"), text.constData());
+        QFile other(h.dir.filePath("prova_Pianta-B_11-12-2026@0.ledger"));
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        QVERIFY(!other.readAll().contains("830"));
         QCOMPARE(h.prompts.unexpected, 0);
     }
 

@@ -4,6 +4,7 @@
 #include "fakes/FakeClock.h"
 #include "fakes/ScriptedPrompts.h"
 #include "fakes/ScriptedRecorder.h"
+#include "fakes/SensorDevice.h"
 
 #include "core/Ledger.h"
 #include "engine/SensorBinding.h"
@@ -40,18 +41,6 @@ public:
     std::vector<TimedReading> sent;
     bool paced() const override { return true; }
     void takeReadings(std::vector<TimedReading> &out) override
-    {
-        out.insert(out.end(), sent.begin(), sent.end());
-        sent.clear();
-    }
-};
-
-// A device of the surroundings only: the test queues what it has sent.
-class SensorDevice : public ScriptedRecorder
-{
-public:
-    std::vector<EnvironmentReading> sent;
-    void takeEnvironment(std::vector<EnvironmentReading> &out) override
     {
         out.insert(out.end(), sent.begin(), sent.end());
         sent.clear();
