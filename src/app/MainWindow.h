@@ -155,6 +155,9 @@ private:
     // MainWindowEnvironment.cpp: the latest values of the plant's
     // surroundings beside the chart while a session runs.
     void wireEnvironment();
+    // The latest values of `session`'s surroundings beside the chart; none
+    // while it has none or does not run.
+    void showEnvironment(const LiveSession &session);
 
     // MainWindow.cpp
     void wireEngines();

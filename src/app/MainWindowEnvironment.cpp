@@ -42,23 +42,35 @@ QString environmentLine(const QMap<QString, double> &values)
 void MainWindow::wireEnvironment()
 {
     connect(&m_session, &LiveSession::environmentChanged, this, [this] {
-        if (!environmentLabel) {
-            environmentLabel = new QLabel(chartFrame);
-            environmentLabel->setObjectName(QStringLiteral("environmentLabel"));
-            environmentLabel->setGeometry(twipsRect(8100, 3285, 4800, 270));
-            environmentLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            environmentLabel->setStyleSheet(QStringLiteral("QLabel { background: black; color: rgb(0, 255, 0); }"));
-            environmentLabel->setToolTip(tr("ultimi valori dell'ambiente della pianta: temperatura (T), umidità "
-                                            "relativa (H), luce (L); (?) segna un valore fuori misura"));
-        }
-        environmentLabel->setText(environmentLine(m_session.latestEnvironment()));
-        environmentLabel->show();
+        if (!chartShowsRecorder())
+            showEnvironment(m_session);
     });
     // Values belong to the session that got them.
     connect(&m_session, &LiveSession::runningChanged, this, [this] {
+        if (!chartShowsRecorder())
+            showEnvironment(m_session);
+    });
+}
+
+void MainWindow::showEnvironment(const LiveSession &session)
+{
+    const QMap<QString, double> values = session.latestEnvironment();
+    if (values.isEmpty() || !session.isRunning()) {
         if (environmentLabel)
             environmentLabel->hide();
-    });
+        return;
+    }
+    if (!environmentLabel) {
+        environmentLabel = new QLabel(chartFrame);
+        environmentLabel->setObjectName(QStringLiteral("environmentLabel"));
+        environmentLabel->setGeometry(twipsRect(8100, 3285, 4800, 270));
+        environmentLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        environmentLabel->setStyleSheet(QStringLiteral("QLabel { background: black; color: rgb(0, 255, 0); }"));
+        environmentLabel->setToolTip(tr("ultimi valori dell'ambiente della pianta: temperatura (T), umidità "
+                                        "relativa (H), luce (L); (?) segna un valore fuori misura"));
+    }
+    environmentLabel->setText(environmentLine(values));
+    environmentLabel->show();
 }
 
 } // namespace zelvane

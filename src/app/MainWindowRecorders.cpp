@@ -238,6 +238,7 @@ void MainWindow::buildRecorderSessions(const QList<NamedRecorder> &recorders)
             refreshCaptions();
         }
         bindSensors(recorders);
+        showEnvironment(m_session);
         return;
     }
     // The one recorder may be one of the list's devices: its port is let go.
@@ -297,6 +298,14 @@ void MainWindow::buildRecorderSessions(const QList<NamedRecorder> &recorders)
         connect(&marks, &MarkCommands::commentWindowRequested, this, &MainWindow::openMarkWindow);
         connect(&marks, &MarkCommands::marksChanged, this, [this](const QString &title) { showOverviewMarks(title); });
         connect(&marks, &MarkCommands::pauseRequested, this, &MainWindow::showRecordersState);
+        // Not while the set is being taken down: a session that stops on the
+        // way out tells it is no longer running.
+        const auto environment = [this, i, shownLive] {
+            if (i < m_recorderViews->set.size() && shownLive())
+                showEnvironment(m_recorderViews->set.at(i).session());
+        };
+        connect(&s.session(), &LiveSession::environmentChanged, this, environment);
+        connect(&s.session(), &LiveSession::runningChanged, this, environment);
         connect(&s.session(), &LiveSession::lampsChanged, this, [this, shownLive] {
             if (shownLive())
                 refreshLamps();
@@ -461,6 +470,7 @@ void MainWindow::showRecorder(int row)
     refreshCaptions();
     showRecIndicator(s.control().isRecording());
     recordNumberBox->setText(QString::number(s.control().isRecording() ? s.session().recordNumber() : 0));
+    showEnvironment(s.session());
 }
 
 void MainWindow::showRecordersState()

@@ -387,6 +387,14 @@ private Q_SLOTS:
         QCOMPARE(h.set().at(0).session().latestEnvironment(),
                  (QMap<QString, double>{{QStringLiteral("T"), 21.5}, {QStringLiteral("L"), 830}}));
         QVERIFY(h.set().at(1).session().latestEnvironment().isEmpty());
+        // Beside the chart: the values of the recorder shown, none for the other.
+        auto *line = h.form->findChild<QLabel *>("environmentLabel");
+        QVERIFY(line && line->isVisibleTo(h.form.get()));
+        QCOMPARE(line->text(), QStringLiteral("T 21.5 °C   L 830 lx"));
+        QTest::mouseClick(h.row(1), Qt::LeftButton);
+        QVERIFY(!line->isVisibleTo(h.form.get()));
+        QTest::mouseClick(h.row(0), Qt::LeftButton);
+        QVERIFY(line->isVisibleTo(h.form.get()));
         h.press("stopButton");
         h.run(10);
         QFile ledger(h.dir.filePath("prova_Pianta-A_11-12-2026@0.ledger"));
