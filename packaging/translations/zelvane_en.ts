@@ -1517,10 +1517,6 @@ Ports the system does not list (pseudo-terminals such as
 /dev/pts/...) can be typed into the box.</translation>
     </message>
     <message>
-        <source>Annulla</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
         <source>Porta:</source>
         <translation>Port:</translation>
     </message>
@@ -1590,10 +1586,6 @@ nel proprio file, che porta il suo nome. Le porte che il sistema non elenca
         <translation>With two or more plant recorders, Start starts them all: each records
 into its own file, which carries its name. Ports the system does not list
 (pseudo-terminals /dev/pts/..., for example) can be typed into the box.</translation>
-    </message>
-    <message>
-        <source>Annulla</source>
-        <translation>Cancel</translation>
     </message>
     <message>
         <source>Nome:</source>
@@ -2188,6 +2180,10 @@ Whole records kept in %2: %3 (header included).%4</translation>
     <message>
         <source>increspatura</source>
         <translation>ripples</translation>
+    </message>
+    <message>
+        <source>Annulla</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>

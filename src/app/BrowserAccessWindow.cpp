@@ -1,4 +1,5 @@
 #include "app/BrowserAccessWindow.h"
+#include "app/SettingsDialog.h"
 
 #include "platform/AppPaths.h"
 #include "platform/MachineNames.h"
@@ -9,7 +10,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHostAddress>
@@ -123,9 +123,7 @@ BrowserAccessWindow::BrowserAccessWindow(const web::WebSettings &current, const 
     lblEsito->setWordWrap(true);
     form->addRow(lblEsito);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &BrowserAccessWindow::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &BrowserAccessWindow::reject);
+    auto *buttons = okCancelButtons(this);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
@@ -196,13 +194,8 @@ std::optional<web::WebSettings> BrowserAccessWindow::settings()
 void BrowserAccessWindow::accept()
 {
     const auto s = settings();
-    if (!s)
+    if (!s || !writeOrSay(*s, m_path, lblEsito))
         return;
-    QString error;
-    if (!s->write(m_path, &error)) {
-        lblEsito->setText(error);
-        return;
-    }
     Q_EMIT saved(*s);
     QDialog::accept();
 }

@@ -1,4 +1,5 @@
 #include "app/MqttWindow.h"
+#include "app/SettingsDialog.h"
 
 #include "engine/LiveSession.h"
 #include "engine/ChartTrace.h"
@@ -11,7 +12,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,12 +86,10 @@ MqttWindow::MqttWindow(const fleet::FleetSettings &current, const QString &path,
     lblEsito->setObjectName(QStringLiteral("lblEsito"));
     form->addRow(cmdProva, lblEsito);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto *buttons = okCancelButtons(this);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &MqttWindow::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &MqttWindow::reject);
     connect(cmdProva, &QPushButton::clicked, this, &MqttWindow::probe);
     connect(this, &MqttWindow::probeFinished, this, [this](const QString &failure) {
         cmdProva->setEnabled(true);
@@ -129,13 +127,8 @@ std::optional<fleet::FleetSettings> MqttWindow::settings()
 void MqttWindow::accept()
 {
     const std::optional<fleet::FleetSettings> s = settings();
-    if (!s)
+    if (!s || !writeOrSay(*s, m_path, lblEsito))
         return;
-    QString error;
-    if (!s->write(m_path, &error)) {
-        lblEsito->setText(error);
-        return;
-    }
     Q_EMIT saved(*s);
     QDialog::accept();
 }

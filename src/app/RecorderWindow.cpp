@@ -1,7 +1,7 @@
 #include "app/RecorderWindow.h"
+#include "app/SettingsDialog.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,10 +47,7 @@ RecorderWindow::RecorderWindow(const QStringList &ports, const RecorderChoice &c
     errorLabel->setStyleSheet(QStringLiteral("color: #c00000"));
     errorLabel->hide();
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(tr("Annulla"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &RecorderWindow::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &RecorderWindow::reject);
+    auto *buttons = okCancelButtons(this);
 
     auto *form = new QFormLayout;
     form->addRow(tr("Porta:"), portBox);

@@ -1,9 +1,9 @@
 #include "app/RecordersWindow.h"
+#include "app/SettingsDialog.h"
 
 #include "core/RecordingNames.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -76,10 +76,7 @@ RecordersWindow::RecordersWindow(const QStringList &ports, const QList<NamedReco
                                "(per esempio gli pseudo-terminali /dev/pts/...) si possono scrivere nella casella."),
                             this);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(tr("Annulla"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &RecordersWindow::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &RecordersWindow::reject);
+    auto *buttons = okCancelButtons(this);
 
     auto *form = new QFormLayout;
     form->addRow(tr("Nome:"), nameBox);
