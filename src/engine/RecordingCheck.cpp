@@ -48,6 +48,11 @@ void addLedger(const LedgerContents &ledger, RecordingCheck &check)
             ++check.stalls;
             check.items << RecordingCheck::Item{e.time, e.event, 0,
                                                 QStringLiteral("ms=%1").arg(number(f.value(QStringLiteral("ms")).toDouble()))};
+        } else if (e.event == QLatin1String("silence")) {
+            // Told where it was; whether readings were lost the sequence
+            // numbers and the port's loss say.
+            check.items << RecordingCheck::Item{e.time, e.event, 0,
+                                                QStringLiteral("ms=%1").arg(number(f.value(QStringLiteral("ms")).toDouble()))};
         } else if (e.event == QLatin1String("pause") || e.event == QLatin1String("resume")) {
             if (e.event == QLatin1String("pause"))
                 ++check.pauses;

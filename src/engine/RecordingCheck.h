@@ -20,7 +20,7 @@ struct RecordingCheck
     struct Item
     {
         QDateTime time; // UTC from the ledger; the stamp's plain time without one
-        // jump, skipped, stall, pause, resume, port_lost, port_back, gap,
+        // jump, skipped, stall, silence, pause, resume, port_lost, port_back, gap,
         // flagged (environment values out of range), ledger_ends (where a
         // damaged ledger stops being read)
         QString event;
