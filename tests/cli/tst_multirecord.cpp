@@ -120,7 +120,7 @@ private Q_SLOTS:
         const QString stem = dir.filePath("prova_%1_" + today() + "@0");
         QCOMPARE(run.lines(), (QStringList{stem.arg("Pianta-A") + ".txt", stem.arg("Pianta-B") + ".txt",
                                            stem.arg("Sim") + ".txt"}));
-        for (const QString &name : {"Pianta-A", "Pianta-B"}) {
+        for (const QString name : {"Pianta-A", "Pianta-B"}) {
             RampCheck ramp;
             QVERIFY(ramp.addRecording(stem.arg(name) + ".txt"));
             // 2100 readings: four whole records of them.
