@@ -11,7 +11,7 @@
 //
 //   bench_aligned [--hours H]   (24 unless given)
 
-#include "engine/AlignedExport.h"
+#include "engine/export/AlignedExport.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -9,7 +9,7 @@
 
 #include "core/FullScale.h"
 #include "core/RecordingFile.h"
-#include "engine/RecordingExport.h"
+#include "engine/export/RecordingExport.h"
 #include "core/FindTime.h"
 
 #include "BenchRecording.h"

@@ -17,7 +17,7 @@
 // H is 24 unless given, S 120.
 
 #include "core/Ledger.h"
-#include "engine/LedgerWriter.h"
+#include "engine/live/LedgerWriter.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

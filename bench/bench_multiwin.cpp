@@ -15,7 +15,7 @@
 // S is 30 unless given, N 8.
 
 #include "app/MainWindow.h"
-#include "engine/RecorderSet.h"
+#include "engine/live/RecorderSet.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/RecorderList.h"

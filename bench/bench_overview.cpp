@@ -7,7 +7,7 @@
 // "bench_overview --spin 2" runs the same with two processes spinning on
 // the CPU meanwhile, as a busy machine would.
 
-#include "engine/Events.h"
+#include "engine/review/Events.h"
 #include "render/OverviewPicture.h"
 
 #include "BenchRecording.h"

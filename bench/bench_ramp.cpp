@@ -18,7 +18,7 @@
 // M is the run at 100 lines/s (10 unless given); the run at 1000 lines/s lasts
 // M / 5 (2 minutes by default).
 
-#include "engine/TimeScale.h"
+#include "engine/live/TimeScale.h"
 #include "fakes/PtyPair.h"
 #include "fakes/Ramp.h"
 #include "platform/AppPaths.h"

@@ -12,7 +12,7 @@
 //
 //   bench_session [seconds at 100/s] [seconds at 1000/s]   (defaults 60 and 20)
 
-#include "engine/TimeScale.h"
+#include "engine/live/TimeScale.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/DialogPrompts.h"

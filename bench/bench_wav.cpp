@@ -9,7 +9,7 @@
 // The big files are made in the temporary folder (the WAV sparse) and
 // deleted at the end.
 
-#include "engine/Conversion.h"
+#include "engine/export/Conversion.h"
 #include "core/Spectrum.h"
 #include "render/SpectrumPlot.h"
 #include "core/WavReader.h"

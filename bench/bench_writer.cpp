@@ -7,9 +7,9 @@
 // writer's own cost. A second baseline leaves the syncs out, which prints
 // what the syncs themselves cost per record.
 
-#include "engine/RecordWriter.h"
+#include "engine/live/RecordWriter.h"
 #include "core/RecordingFile.h"
-#include "engine/TimeScale.h"
+#include "engine/live/TimeScale.h"
 #include "platform/Clock.h"
 #include "core/WavFile.h"
 

@@ -3,7 +3,7 @@
 
 #include "ScratchFile.h"
 
-#include "engine/CookieText.h"
+#include "engine/update/CookieText.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 
 #include "ScratchFile.h"
 
-#include "engine/RecordingExport.h"
+#include "engine/export/RecordingExport.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,8 +5,8 @@
 
 #include "ScratchFile.h"
 
-#include "engine/Events.h"
-#include "engine/OverviewView.h"
+#include "engine/review/Events.h"
+#include "engine/overview/OverviewView.h"
 
 using namespace zelvane;
 using namespace zelvane::fuzz;

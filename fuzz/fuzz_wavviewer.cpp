@@ -7,7 +7,7 @@
 
 #include "platform/Prompts.h"
 #include "platform/WavePlayer.h"
-#include "engine/WavViewer.h"
+#include "engine/review/WavViewer.h"
 #include "core/WaveTrace.h"
 
 #include <QCoreApplication>

@@ -6,10 +6,10 @@
 
 #include "core/ColoursFile.h"
 #include "engine/MainState.h"
-#include "engine/RecordWriter.h"
+#include "engine/live/RecordWriter.h"
 #include "core/RecordingFile.h"
 #include "platform/Clock.h"
-#include "engine/Conversion.h"
+#include "engine/export/Conversion.h"
 #include "core/WavFile.h"
 
 #include <QDir>

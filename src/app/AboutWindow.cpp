@@ -1,6 +1,6 @@
 #include "app/AboutWindow.h"
 
-#include "engine/RecordingControl.h"
+#include "engine/live/RecordingControl.h"
 #include "app/Glyphs.h"
 
 #include <QLabel>

@@ -266,8 +266,8 @@ void BrowserOutlet::apply(const web::WebSettings &settings)
 
 } // namespace zelvane
 
-#include "engine/LiveSession.h"
-#include "engine/RecordingControl.h"
+#include "engine/live/LiveSession.h"
+#include "engine/live/RecordingControl.h"
 #include "fleet/FleetPublisher.h"
 #include "platform/ChosenRecorder.h"
 

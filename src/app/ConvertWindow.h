@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Prompts.h"
-#include "engine/Conversion.h"
+#include "engine/export/Conversion.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "app/EventsWindow.h"
 
-#include "engine/MarkCommands.h"
-#include "engine/NotesExport.h"
+#include "engine/review/MarkCommands.h"
+#include "engine/export/NotesExport.h"
 #include "core/Numbers.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/EventTableModel.h"
-#include "engine/LedgerEventTableModel.h"
+#include "engine/review/EventTableModel.h"
+#include "engine/overview/LedgerEventTableModel.h"
 #include "platform/Prompts.h"
 
 #include <QWidget>

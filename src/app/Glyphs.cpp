@@ -1,6 +1,6 @@
 #include "app/Glyphs.h"
 
-#include "engine/ChartTrace.h"
+#include "engine/live/ChartTrace.h"
 #include "platform/Colours.h"
 
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "core/ColoursFile.h"
-#include "engine/TimeScale.h"
+#include "engine/live/TimeScale.h"
 #include "platform/AppPaths.h"
 #include "platform/Colours.h"
 #include "core/Numbers.h"

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "render/LiveChart.h"
-#include "engine/LiveSession.h"
+#include "engine/live/LiveSession.h"
 #include "engine/MainState.h"
-#include "engine/RecordingControl.h"
-#include "engine/TimeScale.h"
+#include "engine/live/RecordingControl.h"
+#include "engine/live/TimeScale.h"
 #include "core/Database.h"
 #include "platform/ChartSurface.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "platform/Recorder.h"
-#include "engine/Playback.h"
+#include "engine/review/Playback.h"
 #include "platform/UpdateSource.h"
 
 #include <QMainWindow>

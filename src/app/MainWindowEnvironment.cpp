@@ -3,7 +3,7 @@
 // the time scale. It exists only once a session has had values, so the
 // window of a recorder without sensors looks as it always did.
 
-#include "engine/RecordingLedger.h"
+#include "engine/overview/RecordingLedger.h"
 #include "platform/Recorder.h"
 #include "app/ChartView.h"
 #include "app/MainWindow.h"

@@ -2,10 +2,10 @@
 // EDF+..." of the menu "File") and the box "Vai a" of the frame "Lettura
 // registrazione".
 
-#include "engine/AlignedExport.h"
-#include "engine/ExportJob.h"
+#include "engine/export/AlignedExport.h"
+#include "engine/export/ExportJob.h"
 #include "core/FullScale.h"
-#include "engine/NotesExport.h"
+#include "engine/export/NotesExport.h"
 #include "core/Numbers.h"
 #include "app/MainWindow.h"
 

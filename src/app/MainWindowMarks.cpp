@@ -2,12 +2,12 @@
 // click and its red line, the mark buttons, the note display beside the
 // chart, and the windows MarkCommentWindow, NotesWindow and RecordingViewerWindow.
 
-#include "engine/MarkCommands.h"
+#include "engine/review/MarkCommands.h"
 #include "core/FullScale.h"
-#include "engine/NotesExport.h"
-#include "engine/RecordingNotes.h"
+#include "engine/export/NotesExport.h"
+#include "engine/review/RecordingNotes.h"
 #include "core/PeakSearch.h"
-#include "engine/Playback.h"
+#include "engine/review/Playback.h"
 #include "app/ChartView.h"
 #include "app/MainWindow.h"
 #include "app/RecordingViewerWindow.h"

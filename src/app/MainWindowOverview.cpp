@@ -3,7 +3,7 @@
 // free under the chart's scroll bar. Both act on playback as the scroll bar
 // does.
 
-#include "engine/MarkCommands.h"
+#include "engine/review/MarkCommands.h"
 #include "core/FullScale.h"
 #include "platform/Colours.h"
 #include "app/EventsWindow.h"

@@ -2,8 +2,8 @@
 // "Velocità " and "Picchi increspature": clicks go to the playback engine and
 // the time-scale steps, what they signal comes back into the widgets.
 
-#include "engine/StartDialogs.h"
-#include "engine/TimeScale.h"
+#include "engine/live/StartDialogs.h"
+#include "engine/live/TimeScale.h"
 #include "app/ChartView.h"
 #include "app/MainWindow.h"
 #include "app/TideChartWindow.h"

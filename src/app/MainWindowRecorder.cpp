@@ -3,7 +3,7 @@
 // session, and what the session finds about the device's lines.
 #include "app/MainWindow.h"
 
-#include "engine/RecorderFailure.h"
+#include "engine/live/RecorderFailure.h"
 #include "platform/AppPaths.h"
 #include "platform/ChosenRecorder.h"
 #include "platform/SerialRecorder.h"

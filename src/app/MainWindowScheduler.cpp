@@ -2,7 +2,7 @@
 // fields, wired to the scheduler engine.
 #include "app/MainWindow.h"
 
-#include "engine/Scheduler.h"
+#include "engine/schedule/Scheduler.h"
 #include "app/KnobsWindow.h"
 
 #include <QLineEdit>

@@ -6,7 +6,7 @@
 #include "app/MainWindow.h"
 
 #include "core/RecordingFile.h"
-#include "engine/Playback.h"
+#include "engine/review/Playback.h"
 #include "render/TestSpectrum.h"
 #include "app/SpectrumWindow.h"
 #include "app/KnobsWindow.h"

@@ -3,10 +3,10 @@
 // please-wait window, and the end of the program when a newer version exists.
 
 #include "app/MainWindow.h"
-#include "engine/Scheduler.h"
+#include "engine/schedule/Scheduler.h"
 
 #include "platform/NetworkUpdateSource.h"
-#include "engine/UpdateCheck.h"
+#include "engine/update/UpdateCheck.h"
 #include "app/WaitWindow.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/MarkComment.h"
+#include "engine/review/MarkComment.h"
 
 #include <QWidget>
 

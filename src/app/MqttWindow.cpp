@@ -1,10 +1,10 @@
 #include "app/MqttWindow.h"
 #include "app/SettingsDialog.h"
 
-#include "engine/LiveSession.h"
-#include "engine/ChartTrace.h"
-#include "engine/MarkCommands.h"
-#include "engine/RecordingControl.h"
+#include "engine/live/LiveSession.h"
+#include "engine/live/ChartTrace.h"
+#include "engine/review/MarkCommands.h"
+#include "engine/live/RecordingControl.h"
 #include "platform/ChosenRecorder.h"
 
 #include "Version.h"

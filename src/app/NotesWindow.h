@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/RecordingNotes.h"
+#include "engine/review/RecordingNotes.h"
 
 #include <QWidget>
 

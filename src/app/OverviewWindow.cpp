@@ -1,6 +1,6 @@
 #include "app/OverviewWindow.h"
 
-#include "engine/Events.h"
+#include "engine/review/Events.h"
 #include "app/OverviewStrip.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/RecorderSession.h"
+#include "engine/live/RecorderSession.h"
 
 #include <QColor>
 #include <QFrame>

@@ -1,6 +1,6 @@
 #include "app/RecordingViewerWindow.h"
 
-#include "engine/MarkCommands.h"
+#include "engine/review/MarkCommands.h"
 #include "app/TextBoxes.h"
 
 #include <QApplication>

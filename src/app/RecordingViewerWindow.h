@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/RecordingTableModel.h"
+#include "engine/review/RecordingTableModel.h"
 #include "platform/Prompts.h"
 
 #include <QWidget>

@@ -2,7 +2,7 @@
 #include "cli/Commands.h"
 #include "cli/Console.h"
 
-#include "engine/RecordingCheck.h"
+#include "engine/overview/RecordingCheck.h"
 
 #include <QDir>
 

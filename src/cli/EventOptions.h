@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Events.h"
+#include "engine/review/Events.h"
 
 #include <QCommandLineParser>
 

@@ -2,8 +2,8 @@
 #include "cli/Console.h"
 #include "cli/EventOptions.h"
 
-#include "engine/LightSteps.h"
-#include "engine/NotesExport.h"
+#include "engine/overview/LightSteps.h"
+#include "engine/export/NotesExport.h"
 
 #include <QFileInfo>
 

@@ -4,9 +4,9 @@
 #include "cli/EventOptions.h"
 #include "cli/MarksDatabase.h"
 
-#include "engine/AlignedExport.h"
-#include "engine/RecordingExport.h"
-#include "engine/NotesExport.h"
+#include "engine/export/AlignedExport.h"
+#include "engine/export/RecordingExport.h"
+#include "engine/export/NotesExport.h"
 #include "platform/AppPaths.h"
 
 #include <QDateTime>

@@ -2,7 +2,7 @@
 #include "cli/Console.h"
 #include "cli/MarksDatabase.h"
 
-#include "engine/NotesExport.h"
+#include "engine/export/NotesExport.h"
 
 #include <QFileInfo>
 

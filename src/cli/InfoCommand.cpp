@@ -2,7 +2,7 @@
 #include "cli/Console.h"
 
 #include "core/RecordingSummary.h"
-#include "engine/Conversion.h"
+#include "engine/export/Conversion.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>

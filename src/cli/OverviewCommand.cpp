@@ -3,8 +3,8 @@
 #include "cli/MarksDatabase.h"
 
 #include "core/ColoursFile.h"
-#include "engine/NotesExport.h"
-#include "engine/Events.h"
+#include "engine/export/NotesExport.h"
+#include "engine/review/Events.h"
 #include "render/OverviewPng.h"
 #include "platform/AppPaths.h"
 #include "core/FindTime.h"

@@ -5,8 +5,8 @@
 
 #include "core/RecordingFile.h"
 #include "core/RecordingNames.h"
-#include "engine/RecorderFailure.h"
-#include "engine/Scheduler.h"
+#include "engine/live/RecorderFailure.h"
+#include "engine/schedule/Scheduler.h"
 #include "platform/ChosenRecorder.h"
 #include "platform/SerialRecorder.h"
 #include "platform/Clock.h"

@@ -3,10 +3,10 @@
 #include "cli/CliPrompts.h"
 #include "cli/SensorOption.h"
 
-#include "engine/RecorderSession.h"
-#include "engine/RecordingControl.h"
-#include "engine/Scheduler.h"
-#include "engine/SensorBinding.h"
+#include "engine/live/RecorderSession.h"
+#include "engine/live/RecordingControl.h"
+#include "engine/schedule/Scheduler.h"
+#include "engine/live/SensorBinding.h"
 #include "platform/RecorderList.h"
 
 #include <QList>

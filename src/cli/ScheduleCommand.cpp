@@ -6,13 +6,13 @@
 #include "cli/RecorderRuns.h"
 #include "cli/StopSignals.h"
 
-#include "engine/LiveSession.h"
-#include "engine/RecorderSession.h"
-#include "engine/RecordingControl.h"
+#include "engine/live/LiveSession.h"
+#include "engine/live/RecorderSession.h"
+#include "engine/live/RecordingControl.h"
 #include "core/RecordingNames.h"
 #include "platform/Clock.h"
 #include "platform/ChosenRecorder.h"
-#include "engine/Scheduler.h"
+#include "engine/schedule/Scheduler.h"
 
 #include <QCommandLineParser>
 #include <QDir>

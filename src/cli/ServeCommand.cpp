@@ -5,9 +5,9 @@
 #include "cli/RecorderRuns.h"
 #include "cli/StopSignals.h"
 
-#include "engine/LiveSession.h"
-#include "engine/RecordingControl.h"
-#include "engine/TimeScale.h"
+#include "engine/live/LiveSession.h"
+#include "engine/live/RecordingControl.h"
+#include "engine/live/TimeScale.h"
 #include "platform/AppPaths.h"
 #include "platform/MachineNames.h"
 #include "platform/ChosenRecorder.h"

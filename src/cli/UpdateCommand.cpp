@@ -4,8 +4,8 @@
 #include "platform/Clock.h"
 #include "platform/NetworkUpdateSource.h"
 #include "platform/Prompts.h"
-#include "engine/UpdateAddress.h"
-#include "engine/UpdateCheck.h"
+#include "engine/update/UpdateAddress.h"
+#include "engine/update/UpdateCheck.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

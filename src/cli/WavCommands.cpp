@@ -2,7 +2,7 @@
 #include "cli/Console.h"
 
 #include "core/Numbers.h"
-#include "engine/Conversion.h"
+#include "engine/export/Conversion.h"
 #include "core/Spectrum.h"
 #include "core/WavReader.h"
 #include "core/WavStats.h"

@@ -1,6 +1,6 @@
 #include "fleet/FleetPublisher.h"
 
-#include "engine/LiveSession.h"
+#include "engine/live/LiveSession.h"
 #include "platform/AppPaths.h"
 
 #include <QDir>

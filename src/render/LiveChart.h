@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ChartTrace.h"
+#include "engine/live/ChartTrace.h"
 #include "platform/ChartSurface.h"
 
 namespace zelvane {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/OverviewView.h"
-#include "engine/RecordingLedger.h"
+#include "engine/overview/OverviewView.h"
+#include "engine/overview/RecordingLedger.h"
 
 #include <QColor>
 #include <QImage>

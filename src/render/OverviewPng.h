@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/ColoursFile.h"
-#include "engine/OverviewView.h"
-#include "engine/RecordingOverview.h"
+#include "engine/overview/OverviewView.h"
+#include "engine/overview/RecordingOverview.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/TimeScale.h"
+#include "engine/live/TimeScale.h"
 #include "core/RecordingFile.h"
 #include "platform/ChartSurface.h"
 #include "render/HiddenFftPanel.h"

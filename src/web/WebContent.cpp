@@ -3,9 +3,9 @@
 
 #include "core/RecordingNames.h"
 #include "core/RecordingSummary.h"
-#include "engine/Events.h"
-#include "engine/RecordingExport.h"
-#include "engine/RecordingOverview.h"
+#include "engine/review/Events.h"
+#include "engine/export/RecordingExport.h"
+#include "engine/overview/RecordingOverview.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
 #include "web/WebOutlet.h"
 
-#include "engine/LiveSession.h"
+#include "engine/live/LiveSession.h"
 #include "web/WebServer.h"
 
 namespace zelvane::web {

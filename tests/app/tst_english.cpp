@@ -1,7 +1,7 @@
 #include "Version.h"
 #include "fakes/MainWindowRig.h"
-#include "engine/LiveSession.h"
-#include "engine/NotesExport.h"
+#include "engine/live/LiveSession.h"
+#include "engine/export/NotesExport.h"
 #include "platform/DialogPrompts.h"
 #include "platform/Language.h"
 #include "fakes/FakeWavePlayer.h"
@@ -18,7 +18,7 @@
 #include "app/KnobsWindow.h"
 #include "app/WaitWindow.h"
 #include "app/MarkCommentWindow.h"
-#include "engine/RecordingTableModel.h"
+#include "engine/review/RecordingTableModel.h"
 #include "core/Database.h"
 
 #include <QAbstractButton>

@@ -7,7 +7,7 @@
 #include "fakes/ScriptedRecorder.h"
 #include "platform/AppPaths.h"
 #include "app/MainWindow.h"
-#include "engine/LiveSession.h"
+#include "engine/live/LiveSession.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,5 +1,5 @@
 #include "core/ColoursFile.h"
-#include "engine/TimeScale.h"
+#include "engine/live/TimeScale.h"
 #include "fakes/FakeClock.h"
 #include "fakes/ScriptedPrompts.h"
 #include "fakes/ScriptedRecorder.h"

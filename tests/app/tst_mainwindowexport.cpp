@@ -5,7 +5,7 @@
 #include "core/Database.h"
 #include "platform/AppPaths.h"
 #include "app/MainWindow.h"
-#include "engine/Scheduler.h"
+#include "engine/schedule/Scheduler.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -7,7 +7,7 @@
 #include "core/Database.h"
 #include "render/TestSpectrum.h"
 #include "app/MainWindow.h"
-#include "engine/Scheduler.h"
+#include "engine/schedule/Scheduler.h"
 #include "app/KnobsWindow.h"
 #include "app/WaitWindow.h"
 

@@ -2,7 +2,7 @@
 #include "fakes/ScriptedPrompts.h"
 #include "fakes/ScriptedRecorder.h"
 #include "platform/AppPaths.h"
-#include "engine/Scheduler.h"
+#include "engine/schedule/Scheduler.h"
 #include "app/MainWindow.h"
 #include "app/KnobsWindow.h"
 

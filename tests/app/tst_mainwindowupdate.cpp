@@ -11,7 +11,7 @@
 #include "app/SpectrumWindow.h"
 #include "app/KnobsWindow.h"
 #include "app/WaitWindow.h"
-#include "engine/UpdateCheck.h"
+#include "engine/update/UpdateCheck.h"
 
 #include "Version.h"
 

@@ -1,7 +1,7 @@
 // The "Panoramica" and "Eventi" windows of the menu "Strumenti", on the main
 // window with fakes.
 
-#include "engine/MarkCommands.h"
+#include "engine/review/MarkCommands.h"
 #include "engine/RecordingBuilder.h"
 #include "fakes/MainWindowRig.h"
 #include "app/EventsWindow.h"

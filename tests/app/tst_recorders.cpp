@@ -8,8 +8,8 @@
 #include "app/RecorderPanel.h"
 #include "app/RecordersWindow.h"
 #include "core/Database.h"
-#include "engine/RecorderSet.h"
-#include "engine/Scheduler.h"
+#include "engine/live/RecorderSet.h"
+#include "engine/schedule/Scheduler.h"
 #include "platform/AppPaths.h"
 #include "platform/RecorderList.h"
 

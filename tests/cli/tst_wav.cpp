@@ -1,7 +1,7 @@
 #include "fakes/CliProcess.h"
 #include "fakes/FailingFileIO.h"
 #include "fakes/WavBytes.h"
-#include "engine/Conversion.h"
+#include "engine/export/Conversion.h"
 
 #include <QDir>
 

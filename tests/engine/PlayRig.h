@@ -8,8 +8,8 @@
 
 #include "fakes/SessionRig.h"
 #include "core/Database.h"
-#include "engine/Playback.h"
-#include "engine/RecordingControl.h"
+#include "engine/review/Playback.h"
+#include "engine/live/RecordingControl.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "fakes/FailingFileIO.h"
 #include "fakes/ScriptedPrompts.h"
 #include "fakes/WavBytes.h"
-#include "engine/Conversion.h"
+#include "engine/export/Conversion.h"
 
 #include <QDir>
 #include <QSignalSpy>

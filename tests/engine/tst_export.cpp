@@ -1,5 +1,5 @@
-#include "engine/RecordingExport.h"
-#include "engine/AlignedExport.h"
+#include "engine/export/RecordingExport.h"
+#include "engine/export/AlignedExport.h"
 
 #include "fakes/FailingFileIO.h"
 #include "engine/RecordingBuilder.h"

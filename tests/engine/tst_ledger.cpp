@@ -1,6 +1,6 @@
 #include "core/Ledger.h"
-#include "engine/LightSteps.h"
-#include "engine/RecordingControl.h"
+#include "engine/overview/LightSteps.h"
+#include "engine/live/RecordingControl.h"
 #include "fakes/SessionRig.h"
 
 #include <QFile>

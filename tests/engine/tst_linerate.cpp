@@ -1,4 +1,4 @@
-#include "engine/LineRateCheck.h"
+#include "engine/live/LineRateCheck.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "engine/RecordingControl.h"
+#include "engine/live/RecordingControl.h"
 #include "fakes/SessionRig.h"
 #include "platform/Colours.h"
 

@@ -1,12 +1,12 @@
-#include "engine/ChartTrace.h"
+#include "engine/live/ChartTrace.h"
 #include "fakes/MarksFixtures.h"
-#include "engine/MarkComment.h"
-#include "engine/MarkCommands.h"
-#include "engine/RecordingControl.h"
+#include "engine/review/MarkComment.h"
+#include "engine/review/MarkCommands.h"
+#include "engine/live/RecordingControl.h"
 #include "fakes/FakeClock.h"
 #include "fakes/ScriptedRecorder.h"
 
-#include "engine/NotesExport.h"
+#include "engine/export/NotesExport.h"
 #include "core/Cp1252.h"
 
 #include <QCoreApplication>

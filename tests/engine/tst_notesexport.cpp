@@ -1,6 +1,6 @@
 #include "fakes/FailingFileIO.h"
 #include "fakes/MarksFixtures.h"
-#include "engine/NotesExport.h"
+#include "engine/export/NotesExport.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "engine/EventTableModel.h"
-#include "engine/Events.h"
-#include "engine/OverviewView.h"
+#include "engine/review/EventTableModel.h"
+#include "engine/review/Events.h"
+#include "engine/overview/OverviewView.h"
 
 #include "engine/OverviewFixtures.h"
 

@@ -1,8 +1,8 @@
 #include "PlayRig.h"
 #include "Version.h"
-#include "engine/RecordingControl.h"
-#include "engine/Scheduler.h"
-#include "engine/StartDialogs.h"
+#include "engine/live/RecordingControl.h"
+#include "engine/schedule/Scheduler.h"
+#include "engine/live/StartDialogs.h"
 
 #include <QSignalSpy>
 #include <QTest>

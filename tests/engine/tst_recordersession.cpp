@@ -1,4 +1,4 @@
-#include "engine/RecorderSession.h"
+#include "engine/live/RecorderSession.h"
 #include "core/RecordingFile.h"
 #include "fakes/FailingFileIO.h"
 #include "fakes/FakeClock.h"
@@ -7,7 +7,7 @@
 #include "fakes/SensorDevice.h"
 
 #include "core/Ledger.h"
-#include "engine/SensorBinding.h"
+#include "engine/live/SensorBinding.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

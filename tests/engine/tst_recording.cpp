@@ -1,5 +1,5 @@
 #include "core/ColoursFile.h"
-#include "engine/RecordingControl.h"
+#include "engine/live/RecordingControl.h"
 #include "fakes/DefaultLocale.h"
 #include "fakes/FailingFileIO.h"
 #include "fakes/SessionRig.h"

@@ -3,9 +3,9 @@
 // of the events window, and a ledger read as it grows.
 
 #include "engine/LedgerFixture.h"
-#include "engine/LedgerEventTableModel.h"
-#include "engine/RecordingLedger.h"
-#include "engine/RecordingTableModel.h"
+#include "engine/overview/LedgerEventTableModel.h"
+#include "engine/overview/RecordingLedger.h"
+#include "engine/review/RecordingTableModel.h"
 
 #include <QTemporaryDir>
 #include <QTest>

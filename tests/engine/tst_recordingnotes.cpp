@@ -1,5 +1,5 @@
 #include "fakes/MarksFixtures.h"
-#include "engine/RecordingNotes.h"
+#include "engine/review/RecordingNotes.h"
 
 #include <QTest>
 

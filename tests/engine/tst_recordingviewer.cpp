@@ -1,5 +1,5 @@
 #include "fakes/MarksFixtures.h"
-#include "engine/RecordingTableModel.h"
+#include "engine/review/RecordingTableModel.h"
 
 #include <QLocale>
 #include <QTest>

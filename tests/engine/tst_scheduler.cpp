@@ -1,7 +1,7 @@
-#include "engine/RecordingControl.h"
+#include "engine/live/RecordingControl.h"
 #include "fakes/DefaultLocale.h"
 #include "fakes/SessionRig.h"
-#include "engine/Scheduler.h"
+#include "engine/schedule/Scheduler.h"
 
 #include <QDir>
 #include <QSignalSpy>

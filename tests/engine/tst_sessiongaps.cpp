@@ -1,8 +1,8 @@
 // A recording made by the live session on the fake clock, with a pause or a
 // stopped process in it, then exported: the readings are the ones taken, and
 // the export finds the one gap.
-#include "engine/RecordingControl.h"
-#include "engine/RecordingExport.h"
+#include "engine/live/RecordingControl.h"
+#include "engine/export/RecordingExport.h"
 #include "engine/RecordingBuilder.h"
 #include "fakes/Ramp.h"
 #include "fakes/SessionRig.h"

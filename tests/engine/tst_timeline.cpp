@@ -1,4 +1,4 @@
-#include "engine/RecordingTimeline.h"
+#include "engine/overview/RecordingTimeline.h"
 
 #include <QTest>
 

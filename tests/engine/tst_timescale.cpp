@@ -1,4 +1,4 @@
-#include "engine/TimeScale.h"
+#include "engine/live/TimeScale.h"
 #include "core/Numbers.h"
 
 #include <QTest>

@@ -3,9 +3,9 @@
 #include "fakes/ScriptedPrompts.h"
 
 #include "platform/NetworkUpdateSource.h"
-#include "engine/CookieText.h"
-#include "engine/UpdateAddress.h"
-#include "engine/UpdateCheck.h"
+#include "engine/update/CookieText.h"
+#include "engine/update/UpdateAddress.h"
+#include "engine/update/UpdateCheck.h"
 
 #include <QSignalSpy>
 #include <QTest>

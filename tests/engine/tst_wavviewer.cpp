@@ -1,7 +1,7 @@
 #include "fakes/FakeWavePlayer.h"
 #include "fakes/ScriptedPrompts.h"
 #include "fakes/WavBytes.h"
-#include "engine/WavViewer.h"
+#include "engine/review/WavViewer.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "render/LiveChart.h"
-#include "engine/LiveSession.h"
-#include "engine/TimeScale.h"
+#include "engine/live/LiveSession.h"
+#include "engine/live/TimeScale.h"
 #include "fakes/CountingSurface.h"
 #include "fakes/FakeClock.h"
 #include "fakes/ScriptedPrompts.h"

@@ -1,6 +1,6 @@
 #include "core/ColoursFile.h"
 #include "render/LiveChart.h"
-#include "engine/TimeScale.h"
+#include "engine/live/TimeScale.h"
 #include "fakes/CountingSurface.h"
 #include "platform/Colours.h"
 

@@ -1,4 +1,4 @@
-#include "engine/OverviewView.h"
+#include "engine/overview/OverviewView.h"
 #include "engine/OverviewFixtures.h"
 #include "engine/LedgerFixture.h"
 #include "render/OverviewPicture.h"

@@ -1,4 +1,4 @@
-#include "engine/TimeScale.h"
+#include "engine/live/TimeScale.h"
 #include "core/RecordingFile.h"
 #include "core/ComplexFft.h"
 #include "render/SpectrumBands.h"
