@@ -35,6 +35,7 @@ struct PtyDevice
     std::atomic<bool> plugged{true};
     std::atomic<long long> sent{0}; // lines that reached the port
     std::atomic<long long> lost{0}; // lines written while unplugged
+    std::atomic<long long> latestNs{0}; // the latest a line went out after its time
     std::thread feeder;
 
     // False when socat did not start or its links did not show within 5 s.
@@ -110,6 +111,13 @@ inline void feedRamp(PtyDevice &d, double rate)
             ++next.tv_sec;
         }
         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+        // A machine too busy to wake the feeder holds the device up: a gap
+        // the recorder did not make.
+        timespec woke{};
+        clock_gettime(CLOCK_MONOTONIC, &woke);
+        const long long late = (woke.tv_sec - next.tv_sec) * 1000000000LL + (woke.tv_nsec - next.tv_nsec);
+        if (late > d.latestNs)
+            d.latestNs = late;
     }
     if (fd >= 0)
         ::close(fd);

@@ -14,10 +14,12 @@
 // recording is read back with the check of `zelvane-cli check` and walked
 // with the ramp. Printed per recorder: lines sent, readings recorded,
 // duplicates, jumps and the lines they left out, and what the check found
-// (lost readings, stalls, port losses and returns); then how long after the
-// replug the unplugged one took its first reading again, and the window's
-// CPU time over the run as a share of one core (the feeders' threads left
-// out; socat and the spinners are processes of their own).
+// (lost readings, stalls and the longest, port losses and returns) and the
+// latest the feeder sent a line (a stall the machine made, not the window);
+// then how long after the replug the unplugged one took its first reading
+// again, and the window's CPU time over the run as a share of one core (the
+// feeders' threads left out; socat and the spinners are processes of their
+// own).
 //
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build/bench/bench_multiwin_pty [--seconds S] [--recorders N] [--rate R] [--no-load] [--no-unplug]
 //
@@ -40,6 +42,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <memory>
@@ -273,8 +276,11 @@ int main(int argc, char **argv)
     }
     window.reset();
     std::vector<long long> sent;
-    for (size_t i = 0; i < devices.size(); ++i)
+    std::vector<long long> feederLatestNs;
+    for (size_t i = 0; i < devices.size(); ++i) {
         sent.push_back(devices[i]->sent - sentBefore[i]);
+        feederLatestNs.push_back(devices[i]->latestNs);
+    }
     cleanUp();
 
     std::printf("recorders: %d at %g lines/s for %.1f s%s\n", count, rate, ran, load ? ", both cores kept busy" : "");
@@ -283,7 +289,7 @@ int main(int argc, char **argv)
     // Lines sent before Start and those of the record still being filled at
     // Stop are in no recording.
     std::printf("recorder\tlines_sent\treadings_taken\treadings\tduplicates\tjumps\tmissing\tstrangers\tlost_readings"
-                "\tstalls\tport_losses\treconnects\n");
+                "\tstalls\tlongest_stall_s\tport_losses\treconnects\tfeeder_latest_s\n");
     bool othersWhole = true;
     for (int i = 0; i < count; ++i) {
         RampCheck ramp;
@@ -295,9 +301,14 @@ int main(int argc, char **argv)
             othersWhole = false;
             continue;
         }
-        std::printf("%s\t%lld\t%lld\t%lld\t%lld\t%lld\t%lld\t%lld\t%lld\t%d\t%d\t%d\n", qPrintable(label), sent[size_t(i)],
-                    readingsTaken[size_t(i)], ramp.readings, ramp.duplicates, ramp.jumps, ramp.missing, ramp.strangers,
-                    check.lostReadings, check.stalls, check.portLosses, check.reconnects);
+        double longestStall = 0;
+        for (const RecordingCheck::Item &item : check.items)
+            if (item.event == QLatin1String("stall"))
+                longestStall = std::max(longestStall, item.detail.section(u'=', 1).toDouble() / 1000.0);
+        std::printf("%s\t%lld\t%lld\t%lld\t%lld\t%lld\t%lld\t%lld\t%lld\t%d\t%.2f\t%d\t%d\t%.2f\n", qPrintable(label),
+                    sent[size_t(i)], readingsTaken[size_t(i)], ramp.readings, ramp.duplicates, ramp.jumps, ramp.missing,
+                    ramp.strangers, check.lostReadings, check.stalls, longestStall, check.portLosses, check.reconnects,
+                    double(feederLatestNs[size_t(i)]) / 1e9);
         if (i < count - 1 || !unplugOne)
             othersWhole = othersWhole && ramp.clean() && ramp.missing == 0 && !check.lostAny();
     }
