@@ -29,6 +29,8 @@
 // M is 20 unless given (at least 2), R 100; --keep leaves the recording and
 // its ledger where the first line says.
 
+#include "PtyDevice.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -57,44 +59,15 @@ qint64 nowUtcMs()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-struct Device
+// The pty pair with the faults this bench puts in; its feeder is feed() below.
+struct Device : zelvane::bench::PtyDevice
 {
-    QString dev;
-    QString feed;
-    std::unique_ptr<QProcess> socat;
-    std::atomic<bool> running{true};
-    std::atomic<bool> plugged{true};
     std::atomic<bool> started{false}; // the tool has written to it
     std::atomic<int> skip{0};         // lines lost on the way: their numbers go by unsent
     std::atomic<int> garbage{0};      // lines to send that are no readings
     std::atomic<bool> silent{false};
     std::atomic<bool> lampOn{false};
 };
-
-bool plug(Device &d)
-{
-    d.socat = std::make_unique<QProcess>();
-    d.socat->start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=") + d.dev,
-                                             QStringLiteral("pty,raw,echo=0,link=") + d.feed});
-    if (!d.socat->waitForStarted())
-        return false;
-    QElapsedTimer waited;
-    waited.start();
-    while (!(QFile::exists(d.dev) && QFile::exists(d.feed))) {
-        if (waited.elapsed() > 5000)
-            return false;
-        QThread::msleep(10);
-    }
-    d.plugged = true;
-    return true;
-}
-
-void unplug(Device &d)
-{
-    d.plugged = false;
-    d.socat->terminate();
-    d.socat->waitForFinished();
-}
 
 void feed(Device &d, double linesPerSecond)
 {
@@ -216,27 +189,19 @@ int main(int argc, char **argv)
     Device device;
     device.dev = dir.filePath(QStringLiteral("by-id-pianta"));
     device.feed = dir.filePath(QStringLiteral("feed"));
-    if (!plug(device)) {
+    if (!device.plug()) {
         std::fprintf(stderr, "bench_faults: socat did not start (bash scripts/setup.sh installs it)\n");
         return 1;
     }
     constexpr double kFast = 1.005;
-    std::thread feeder(feed, std::ref(device), rate * kFast);
+    device.feeder = std::thread(feed, std::ref(device), rate * kFast);
 
     QProcess tool;
     tool.start(cli, {QStringLiteral("record"), QStringLiteral("--seconds"), QStringLiteral("1e9"),
                      QStringLiteral("--rate"), QString::number(rate), QStringLiteral("--out"),
                      dir.filePath(QStringLiteral("guasti.txt")), QStringLiteral("--recorder"),
                      QStringLiteral("serial:") + device.dev});
-    const auto cleanUp = [&] {
-        device.running = false;
-        if (feeder.joinable())
-            feeder.join();
-        if (device.socat) {
-            device.socat->terminate();
-            device.socat->waitForFinished();
-        }
-    };
+    const auto cleanUp = [&] { device.stop(); };
     if (!tool.waitForStarted()) {
         std::fprintf(stderr, "bench_faults: %s did not start\n", ZELVANE_CLI);
         cleanUp();
@@ -294,9 +259,9 @@ int main(int argc, char **argv)
     end();
     waitWithLamp(at(0.40));
     begin("unplug 10 s", "port_lost, port_back");
-    unplug(device);
+    device.unplug();
     QThread::msleep(10000);
-    plug(device);
+    device.plug();
     end();
     waitWithLamp(at(0.60));
     begin("pause 5 s", "pause, resume");

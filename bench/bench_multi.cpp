@@ -3,9 +3,9 @@
 // own device exactly once, and does pulling one cable cost the others
 // anything?
 //
-// Each device is a socat pair: the recorder opens DEV (a link, as
-// /dev/serial/by-id/ gives one), a thread of this bench writes line k of a
-// counting ramp into FEED every 1/rate s, paced on the monotonic clock.
+// Each device is a socat pair (PtyDevice.h): the recorder opens DEV (a link,
+// as /dev/serial/by-id/ gives one), a thread of this bench writes line k of
+// a counting ramp into FEED every 1/rate s, paced on the monotonic clock.
 // A third of the way in, the last device is unplugged (its socat ends, so
 // both ends of its pty go) for 10 s and plugged back in under the same link
 // on a new pty. When the time is up the tool is stopped with SIGTERM and
@@ -18,6 +18,7 @@
 //
 // S is 600 unless given, N 8, R 100.
 
+#include "PtyDevice.h"
 #include "fakes/Ramp.h"
 
 #include <QCoreApplication>
@@ -29,95 +30,17 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <memory>
 #include <signal.h>
-#include <thread>
-#include <time.h>
 #include <unistd.h>
 #include <vector>
 
 using namespace zelvane;
 using namespace zelvane::test;
+using zelvane::bench::PtyDevice;
 
 namespace {
-
-struct Device
-{
-    QString dev;
-    QString feed;
-    std::unique_ptr<QProcess> socat;
-    std::atomic<bool> running{true};
-    std::atomic<bool> plugged{true};
-    std::atomic<long long> sent{0};   // lines that reached the port
-    std::atomic<long long> lost{0};   // lines written while unplugged
-    std::thread feeder;
-};
-
-bool plug(Device &d)
-{
-    d.socat = std::make_unique<QProcess>();
-    d.socat->start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=") + d.dev,
-                                             QStringLiteral("pty,raw,echo=0,link=") + d.feed});
-    if (!d.socat->waitForStarted())
-        return false;
-    QElapsedTimer waited;
-    waited.start();
-    while (!(QFile::exists(d.dev) && QFile::exists(d.feed))) {
-        if (waited.elapsed() > 5000)
-            return false;
-        QThread::msleep(10);
-    }
-    d.plugged = true;
-    return true;
-}
-
-void unplug(Device &d)
-{
-    d.plugged = false;
-    d.socat->terminate();
-    d.socat->waitForFinished();
-}
-
-void feed(Device &d, double rate)
-{
-    int fd = -1;
-    timespec next{};
-    clock_gettime(CLOCK_MONOTONIC, &next);
-    const long long stepNs = static_cast<long long>(1e9 / rate);
-    char drain[256];
-    for (long long k = 0; d.running; ++k) {
-        if (fd < 0 && d.plugged)
-            fd = ::open(QFile::encodeName(d.feed).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        const QByteArray line = Ramp::line(k, false);
-        bool ok = fd >= 0 && d.plugged;
-        if (ok) {
-            while (::read(fd, drain, sizeof drain) > 0) {
-            }
-            ok = ::write(fd, line.constData(), static_cast<size_t>(line.size())) == line.size();
-        }
-        if (ok) {
-            ++d.sent;
-        } else {
-            ++d.lost;
-            if (fd >= 0 && !d.plugged) {
-                ::close(fd);
-                fd = -1;
-            }
-        }
-        next.tv_nsec += stepNs;
-        while (next.tv_nsec >= 1000000000) {
-            next.tv_nsec -= 1000000000;
-            ++next.tv_sec;
-        }
-        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
-    }
-    if (fd >= 0)
-        ::close(fd);
-}
 
 double cpuSeconds(qint64 pid)
 {
@@ -167,19 +90,12 @@ int main(int argc, char **argv)
         return 1;
     }
     QTemporaryDir dir;
-    std::vector<std::unique_ptr<Device>> devices;
+    std::vector<std::unique_ptr<PtyDevice>> devices;
     // Whatever happens, no device, feeder or spinner outlives the bench.
     std::vector<std::unique_ptr<QProcess>> spinners;
     const auto cleanUp = [&] {
-        for (auto &d : devices) {
-            d->running = false;
-            if (d->feeder.joinable())
-                d->feeder.join();
-            if (d->socat) {
-                d->socat->terminate();
-                d->socat->waitForFinished();
-            }
-        }
+        for (auto &d : devices)
+            d->stop();
         for (auto &s : spinners) {
             s->kill();
             s->waitForFinished();
@@ -189,21 +105,21 @@ int main(int argc, char **argv)
                          QStringLiteral("--rate"), QString::number(rate), QStringLiteral("--out"),
                          dir.filePath(QStringLiteral("rampa.txt"))};
     for (int i = 0; i < count; ++i) {
-        auto d = std::make_unique<Device>();
+        auto d = std::make_unique<PtyDevice>();
         d->dev = dir.filePath(QStringLiteral("by-id-pianta-%1").arg(i + 1));
         d->feed = dir.filePath(QStringLiteral("feed-%1").arg(i + 1));
-        const bool plugged = plug(*d);
+        const bool plugged = d->plug();
         devices.push_back(std::move(d));
         if (!plugged) {
             std::fprintf(stderr, "bench_multi: socat did not start (bash scripts/setup.sh installs it)\n");
             cleanUp();
             return 1;
         }
-        Device &added = *devices.back();
+        PtyDevice &added = *devices.back();
         toolArgs << QStringLiteral("--recorder") << QStringLiteral("P%1=serial:%2").arg(i + 1).arg(added.dev);
     }
     for (auto &d : devices)
-        d->feeder = std::thread(feed, std::ref(*d), rate);
+        zelvane::bench::startRamp(*d, rate);
 
     if (load) {
         for (int i = 0; i < 2; ++i) {
@@ -222,7 +138,7 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     clock.start();
     QByteArray err;
-    Device &last = *devices.back();
+    PtyDevice &last = *devices.back();
     const QByteArray backLine = QStringLiteral("P%1: warning: the recorder on").arg(count).toUtf8();
     qint64 unpluggedAt = -1;
     qint64 pluggedAt = -1;
@@ -233,11 +149,11 @@ int main(int argc, char **argv)
         QThread::msleep(20);
         err += tool.readAllStandardError();
         if (unplugOne && unpluggedAt < 0 && clock.elapsed() >= endMs / 3) {
-            unplug(last);
+            last.unplug();
             unpluggedAt = clock.elapsed();
         }
         if (unpluggedAt >= 0 && pluggedAt < 0 && clock.elapsed() >= unpluggedAt + 10000) {
-            plug(last);
+            last.plug();
             pluggedAt = clock.elapsed();
         }
         if (pluggedAt >= 0 && backAt < 0 && err.contains(backLine + ' ' + QFile::encodeName(last.dev) + " responds again"))

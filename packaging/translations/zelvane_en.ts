@@ -1039,6 +1039,10 @@ Warning: %1.</translation>
         <translation>Export complete: %1
 %2 data records of %3 s on one time axis.</translation>
     </message>
+    <message>
+        <source>È in uso l&apos;elenco dei registratori: cambiali in Strumenti › Registratori...</source>
+        <translation>The list of recorders is in use: change them in Tools › Recorders...</translation>
+    </message>
 </context>
 <context>
     <name>zelvane::MarkCommands</name>

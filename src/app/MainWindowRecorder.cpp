@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 
 #include "engine/live/RecorderFailure.h"
+#include "engine/live/RecorderSet.h"
 #include "platform/AppPaths.h"
 #include "platform/ChosenRecorder.h"
 #include "platform/SerialRecorder.h"
@@ -110,6 +111,12 @@ void MainWindow::chooseRecorder()
     ChosenRecorder *chosen = choosable(m_recorder);
     if (!chosen)
         return;
+    // With a list of several, the one recorder is not in use: its choice
+    // would change nothing the user sees.
+    if (recorderSet().size() > 0) {
+        m_prompts.message(tr("È in uso l'elenco dei registratori: cambiali in Strumenti › Registratori..."));
+        return;
+    }
     if (m_session.isRunning()) {
         m_prompts.message(tr("Ferma la sessione prima di cambiare registratore."));
         return;

@@ -258,6 +258,11 @@ void MainWindow::buildRecorderSessions(const QList<NamedRecorder> &recorders)
         s.session().setDatabase(&m_database);
         s.control().setDatabase(&m_database);
         if (auto *chosen = dynamic_cast<ChosenRecorder *>(&raw)) {
+            // A board not plugged in yet, or pulled before Start, is waited
+            // for: its session records once it speaks, and the others start
+            // as usual.
+            if (chosen->serial())
+                chosen->serial()->setWaitsForDevice(true);
             endSessionOnRecorderFailure(*chosen, s.session(), prompts);
             connect(chosen, &ChosenRecorder::respondingChanged, &s, &RecorderSession::deviceResponding);
         }

@@ -414,6 +414,11 @@ void SerialRecorder::StartDevice()
     QMetaObject::invokeMethod(
         m_reader, [&] { why = m_reader->open(m_portName, m_baud, true); }, Qt::BlockingQueuedConnection);
     if (!why.isEmpty()) {
+        if (m_waitsForDevice) {
+            learnStableName();
+            lose(why);
+            return;
+        }
         fail(why);
         return;
     }
@@ -515,6 +520,10 @@ void SerialRecorder::reopened(bool ok, const QString &path, int generation)
     m_open = true;
     m_shared->lastValidAt = m_clock.nowMs();
     m_watchdog.start();
+    // A device first seen now, having been waited for: the names it will be
+    // known by once it goes again.
+    if (!m_everSpoke)
+        learnStableName();
 }
 
 void SerialRecorder::noticeSpeaking()
@@ -654,7 +663,7 @@ void SerialRecorder::deviceLost(const QString &message)
         return;
     noticeSpeaking();
     // Nothing queued can reach a device that is gone.
-    if (m_everSpoke || m_shared->sensorOnly)
+    if (m_everSpoke || m_shared->sensorOnly || m_waitsForDevice)
         lose(message);
     else
         fail(message, false);
@@ -678,8 +687,8 @@ void SerialRecorder::checkSilence()
     noticeSpeaking();
     if (m_shared->sensorOnly)
         lose(silenceMessage(m_portName, kSensorSilenceMs));
-    else if (m_everSpoke)
-        lose(silenceMessage(m_portName, m_retrying ? silenceLimit() : kSilenceMs));
+    else if (m_everSpoke || m_waitsForDevice)
+        lose(silenceMessage(m_portName, m_everSpoke && !m_retrying ? kSilenceMs : silenceLimit()));
     else
         fail(silenceMessage(m_portName, silenceLimit()));
 }

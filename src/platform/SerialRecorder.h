@@ -31,7 +31,8 @@ namespace zelvane {
 // A device that cannot be opened, or sends no valid line in the five
 // seconds after its port opens, fails: the recorder emits failed() with a
 // message naming the port and the cause, and ReadData and takeReadings emit
-// it again, so a session started on a dead recorder ends at once.
+// it again, so a session started on a dead recorder ends at once. One set
+// to wait for its device (setWaitsForDevice()) is tried again instead.
 //
 // Once it has spoken, a device is not given up: when no valid line has come
 // for two seconds, or the port reports that the device went away, the
@@ -73,6 +74,13 @@ public:
     void setSensorOnly(bool sensorOnly);
     bool sensorOnly() const;
     static constexpr std::int64_t kSensorSilenceMs = 65000;
+
+    // A device that may not be there yet when it is started, or may go or
+    // stay silent before its first line (one of a list the window starts
+    // together): instead of failing, it is not responding and tried again
+    // every second, as a lost device is. Set before StartDevice().
+    void setWaitsForDevice(bool waits) { m_waitsForDevice = waits; }
+    bool waitsForDevice() const { return m_waitsForDevice; }
 
     // Opens the port at the baud rate, 8 data bits, no parity, one stop bit.
     void StartDevice() override;
@@ -218,6 +226,7 @@ private:
     bool m_open = false;
     bool m_retrying = false; // the device was lost; m_retry tries it again
     bool m_everSpoke = false;
+    bool m_waitsForDevice = false;
     int m_reconnects = 0;
     QTimer m_retry;
     QString m_stableName;

@@ -1,16 +1,19 @@
 #include "fakes/FailingFileIO.h"
 #include "fakes/FakeClock.h"
+#include "fakes/PtyPair.h"
 #include "fakes/ScriptedPrompts.h"
 #include "fakes/ScriptedRecorder.h"
 #include "fakes/SensorDevice.h"
 #include "app/ChartView.h"
 #include "app/MainWindow.h"
 #include "app/RecorderPanel.h"
+#include "app/RecorderWindow.h"
 #include "app/RecordersWindow.h"
 #include "core/Database.h"
 #include "engine/live/RecorderSet.h"
 #include "engine/schedule/Scheduler.h"
 #include "platform/AppPaths.h"
+#include "platform/ChosenRecorder.h"
 #include "platform/RecorderList.h"
 
 #include <QAction>
@@ -18,6 +21,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,7 +44,7 @@ using A = RecorderSession::Activity;
 
 // The window with the recorders of `list` kept in its settings, each a
 // scripted device that gives (increspature, marea) = `values[i]`; a sensor
-// of the list is a SensorDevice.
+// of the list is a SensorDevice, a serial plant recorder the real one.
 struct Rig
 {
     QTemporaryDir dir;
@@ -63,6 +67,11 @@ struct Rig
             if (recorder.role == NamedRecorder::Role::Sensor) {
                 auto device = std::make_unique<SensorDevice>();
                 sensors.push_back(device.get());
+                return device;
+            }
+            if (recorder.choice.kind == RecorderChoice::Kind::Serial) {
+                auto device = std::make_unique<ChosenRecorder>(clock);
+                device->choose(recorder.choice);
                 return device;
             }
             auto device = std::make_unique<ScriptedRecorder>();
@@ -226,6 +235,99 @@ private Q_SLOTS:
         QCOMPARE(h.form->width(), oneRecorderWidth);
         QVERIFY(!h.form->findChild<QWidget *>("recorderPanelArea")->isVisibleTo(h.form.get()));
         QCOMPARE(h.form->findChild<QLabel *>("recorderLabel")->text(), QString());
+    }
+
+    // A serial recorder of the list whose board is not plugged in yet when
+    // the window starts, is pulled before Start without having said a word,
+    // or says nothing for the first five seconds: Start starts the others,
+    // its session waits for it ("non risponde", no failure told), and
+    // records once a device speaks under its name.
+    void aSerialRecorderWaitsForItsDevice_data()
+    {
+        QTest::addColumn<QString>("beforeStart");
+        QTest::newRow("not plugged in yet") << "absent";
+        QTest::newRow("pulled before Start") << "pulled";
+        QTest::newRow("silent since start-up") << "silent";
+    }
+    void aSerialRecorderWaitsForItsDevice()
+    {
+        QFETCH(QString, beforeStart);
+        QTemporaryDir links;
+        const QString link = links.filePath("usb-Zelvane_pianta-b-if00");
+        std::unique_ptr<PtyPair> device;
+        if (beforeStart != "absent") {
+            device = std::make_unique<PtyPair>();
+            QVERIFY(QFile::link(device->path(), link));
+        }
+        Rig h({{"Pianta A", sim}, {"Pianta B", RecorderChoice::serial(link)}});
+        QCOMPARE(h.set().size(), 2);
+        if (beforeStart == "pulled") {
+            device->hangUp();
+            QVERIFY(QFile::remove(link));
+            device.reset();
+        }
+        if (beforeStart == "silent")
+            h.clock.advance(5000);
+        QVERIFY(PtyPair::pumpUntil([&] { return !h.set().at(1).responding(); }));
+
+        h.answerRecording();
+        h.press("startButton");
+        QCOMPARE(h.set().at(0).activity(), A::Recording);
+        QCOMPARE(h.set().at(1).activity(), A::NotResponding);
+        h.run(1000);
+        QCOMPARE(h.text(1, "stateLabel"), QStringLiteral("non risponde"));
+        QCOMPARE(h.text(0, "countersLabel"), QStringLiteral("letture: 100  perdite: 0"));
+        QCOMPARE(h.text(1, "fileLabel"), QFileInfo(h.set().at(1).filePath()).fileName());
+        QVERIFY(QFileInfo(h.set().at(1).filePath()).fileName().startsWith("prova_Pianta-B_"));
+
+        // Plugged in (or speaking at last): tried every second, it records
+        // within the next tries.
+        if (!device) {
+            device = std::make_unique<PtyPair>();
+            QVERIFY(QFile::link(device->path(), link));
+        }
+        // The board sends as soon as it is powered, whether or not anyone listens.
+        QElapsedTimer waited;
+        waited.start();
+        while (h.set().at(1).activity() != A::Recording && waited.elapsed() < 4000) {
+            QVERIFY(device->write("600,200\n"));
+            PtyPair::pumpUntil([] { return false; }, 50);
+            h.run(10);
+        }
+        QCOMPARE(h.set().at(1).activity(), A::Recording);
+        const long long before = h.set().at(1).readings();
+        QVERIFY(device->write(QByteArray("600,200\n").repeated(30)));
+        QVERIFY(PtyPair::pumpUntil([&] {
+            h.run(10);
+            return h.set().at(1).readings() >= before + 30;
+        }));
+        QCOMPARE(h.text(1, "stateLabel"), QStringLiteral("registra"));
+        for (const QString &text : h.prompts.shown)
+            QVERIFY2(!text.startsWith("Pianta B"), qPrintable(text));
+        h.press("stopButton");
+        h.run(100);
+        QVERIFY(!h.set().anyRunning());
+    }
+
+    // With a list in use, the one recorder's entry says so rather than
+    // choosing a recorder nothing would read.
+    void theOneRecorderEntrySaysTheListIsInUse()
+    {
+        QTemporaryDir dir;
+        setProgramFolder(dir.path());
+        QString error;
+        QVERIFY(writeRecorderList(programFile(kSettingsFileName), threePlants, &error));
+        FakeClock clock;
+        ChosenRecorder single(clock);
+        ScriptedPrompts prompts;
+        prompts.answers.push_back(false); // no update check
+        MainWindow form(single, clock, prompts);
+        form.load();
+        QCOMPARE(form.recorderSet().size(), 3);
+        form.findChild<QAction *>("recorderAction")->trigger();
+        QVERIFY(!form.findChild<RecorderWindow *>());
+        QCOMPARE(prompts.shown.last(),
+                 QStringLiteral("È in uso l'elenco dei registratori: cambiali in Strumenti › Registratori..."));
     }
 
     void rowsFollowTheirSessions()
