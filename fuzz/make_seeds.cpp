@@ -5,7 +5,6 @@
 //   zelvane_fuzz_seeds OUTDIR   ->   OUTDIR/<kind>/<name>
 
 #include "core/ColoursFile.h"
-#include "engine/MainState.h"
 #include "engine/live/RecordWriter.h"
 #include "core/RecordingFile.h"
 #include "platform/Clock.h"
@@ -67,9 +66,8 @@ RecordingRecord dataRecord(int k, bool marked, const QDateTime &completed)
 // A recording of `marks.size()` data records through the record writer.
 void writeRecording(const QString &path, const QString &comment, const QList<bool> &marks)
 {
-    MainState state;
     FixedClock clock;
-    RecordWriter writer(state, clock);
+    RecordWriter writer(clock);
     QString error;
     if (!writer.open(path, &error))
         die(error);

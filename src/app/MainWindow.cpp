@@ -67,10 +67,10 @@ MainWindow::MainWindow(Recorder &recorder, Clock &clock, Prompts &prompts, QWidg
     , m_tideFramePicture(QSize(px(14000), px(3800)), kFrameWidth, kFrameHeight, Qt::black)
     , m_trace(m_timeScale)
     , m_chart(m_trace, ChartSurfaces{&m_chartPicture, &m_framePicture, &m_tideChartPicture, &m_tideFramePicture})
-    , m_session(m_state, m_timeScale.settings(), recorder, clock, m_trace)
+    , m_session(m_activity, m_timeScale.settings(), recorder, clock, m_trace)
     , m_recordingControl(m_timeScale.settings(), recorder, clock, prompts)
     , m_database(programFile(QStringLiteral("zelvane.mdb")))
-    , m_playback(m_state, m_timeScale.settings(), m_recordingControl.current(), clock, prompts, m_trace, m_session)
+    , m_playback(m_activity, m_timeScale.settings(), m_recordingControl.current(), clock, prompts, m_trace, m_session)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowIcon(programIcon());
@@ -238,9 +238,7 @@ void MainWindow::load()
 
     m_recorder.StartDevice();
 
-    m_state.sessionStopped = true;
     m_trace.drawChartGrid();
-    m_state.paused = false;
     m_playback.scrollPositionShown();
 
     triggerSquaresList->clear();
@@ -345,7 +343,7 @@ void MainWindow::endProgram()
         m_recordingControl.finishWavPair();
     // The session's next step, if one comes before the program ends, only
     // winds the loop down.
-    m_state.sessionStopped = true;
+    m_activity.requestStop();
     m_playback.abandon();
     m_tideChartWindow->hide();
     QCoreApplication::quit();

@@ -2,7 +2,7 @@
 
 #include "render/LiveChart.h"
 #include "engine/live/LiveSession.h"
-#include "engine/MainState.h"
+#include "engine/SessionActivity.h"
 #include "engine/live/RecordingControl.h"
 #include "engine/live/TimeScale.h"
 #include "core/Database.h"
@@ -81,7 +81,7 @@ public:
     // list, database and colours. Called once, right after construction.
     void load();
 
-    MainState &state() { return m_state; }
+    SessionActivity &activity() { return m_activity; }
     TimeScale &timeScale() { return m_timeScale; }
     ChartTrace &trace() { return m_trace; }
     LiveSession &session() { return m_session; }
@@ -263,7 +263,7 @@ private:
     Clock &m_clock;
     Prompts &m_prompts;
 
-    MainState m_state;
+    SessionActivity m_activity;
     TimeScale m_timeScale;
     // The chart and the black frame around it, here and in the separate
     // tide chart window.

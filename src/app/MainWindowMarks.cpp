@@ -30,7 +30,7 @@ namespace zelvane {
 
 void MainWindow::wireMarks()
 {
-    m_marks = new MarkCommands(m_state, m_recordingControl, m_database, m_prompts, m_trace, this);
+    m_marks = new MarkCommands(m_activity, m_recordingControl, m_database, m_prompts, m_trace, this);
     // A click on the chart is the chart's own: it never reaches the frame
     // around it, whose click means Pause.
     chartView->installEventFilter(this);

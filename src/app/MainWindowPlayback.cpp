@@ -2,6 +2,7 @@
 // "Velocità " and "Picchi increspature": clicks go to the playback engine and
 // the time-scale steps, what they signal comes back into the widgets.
 
+#include "engine/live/RecorderSet.h"
 #include "engine/live/StartDialogs.h"
 #include "engine/live/TimeScale.h"
 #include "app/ChartView.h"
@@ -60,7 +61,17 @@ void MainWindow::wirePlayback()
     connect(playButton, &QPushButton::clicked, this, [this] { playClicked(m_playback, m_session, currentRecording(), m_prompts); });
     connect(replayButton, &QPushButton::clicked, &p, &Playback::replayClicked);
     connect(pauseButton, &QPushButton::clicked, this, &MainWindow::pausePressed);
-    new FrameClick(chartFrame, chartView, [&p] { p.pauseClicked(); });
+    // With several recorders the chart is the shown one's: a click pauses
+    // that recorder, as its row's Pause does.
+    new FrameClick(chartFrame, chartView, [this, &p] {
+        if (chartShowsRecorder() && recorderSet().at(shownRecorder()).session().isRunning()) {
+            RecorderSession &s = recorderSet().at(shownRecorder());
+            s.setPaused(!s.sessionActivity().isPaused());
+            showRecordersState();
+            return;
+        }
+        p.pauseClicked();
+    });
     connect(forwardButton, &QPushButton::clicked, &p, &Playback::nextClicked);
     connect(backButton, &QPushButton::clicked, &p, &Playback::backClicked);
     connect(positionScrollBar, &QScrollBar::valueChanged, &p, &Playback::scrollChanged);

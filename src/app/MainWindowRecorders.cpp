@@ -55,8 +55,8 @@ struct RecorderChart
         , tideChart(QSize(px(12800), px(3000)), kChartWidth, kChartHeight, kChartGreen)
         , tideFrame(QSize(px(14000), px(3800)), kFrameWidth, kFrameHeight, Qt::black)
         , live(session.trace(), ChartSurfaces{&chart, &frame, &tideChart, &tideFrame})
-        , marks(session.state(), session.control(), database, prompts, session.trace())
-        , scheduler(session.state(), session.limit(), clock, windowPrompts, session.session(), session.control())
+        , marks(session.sessionActivity(), session.control(), database, prompts, session.trace())
+        , scheduler(session.sessionActivity(), session.limit(), clock, windowPrompts, session.session(), session.control())
     {
         scheduler.setDatabase(&database);
     }
@@ -147,7 +147,7 @@ void MainWindow::wireRecorders()
     connect(v.panel, &RecorderPanel::stopClicked, this, [this](int row) { m_recorderViews->set.at(row).stop(); });
     connect(v.panel, &RecorderPanel::pauseClicked, this, [this](int row) {
         RecorderSession &s = m_recorderViews->set.at(row);
-        s.setPaused(!s.state().paused);
+        s.setPaused(!s.sessionActivity().isPaused());
     });
     connect(&v.set, &RecorderSet::activityChanged, this, &MainWindow::showRecordersState);
 

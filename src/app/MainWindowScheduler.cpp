@@ -12,7 +12,7 @@ namespace zelvane {
 
 void MainWindow::wireScheduler()
 {
-    m_scheduler = new Scheduler(m_state, m_recorder, m_clock, m_prompts, m_session, m_recordingControl, this);
+    m_scheduler = new Scheduler(m_activity, m_recorder, m_clock, m_prompts, m_session, m_recordingControl, this);
     m_scheduler->setDatabase(&m_database);
     m_scheduler->setPlayback(&m_playback);
 

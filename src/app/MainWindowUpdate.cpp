@@ -53,7 +53,7 @@ void MainWindow::endForNewerVersion()
 {
     // Whatever runs is ended as Stop ends it, so the recording keeps every
     // whole record and the WAV pair its sizes; then the program ends.
-    const bool running = !m_state.sessionStopped || m_recordingControl.isRecording() || m_recordingControl.isWavRecording()
+    const bool running = m_activity.isRunning() || m_recordingControl.isRecording() || m_recordingControl.isWavRecording()
                          || m_scheduler->isActive();
     if (running)
         m_session.stopAction();

@@ -201,7 +201,7 @@ int runSchedule(const QStringList &args, int &argc, char **argv)
     SensorRuns sensors = makeSensors(options.sensors, runs, QStringLiteral("schedule"), deviceClock);
     for (auto &run : runs) {
         RecorderSession &s = *run->session;
-        run->scheduler = std::make_unique<Scheduler>(s.state(), s.limit(), *clock, run->prompts, s.session(), s.control());
+        run->scheduler = std::make_unique<Scheduler>(s.sessionActivity(), s.limit(), *clock, run->prompts, s.session(), s.control());
     }
 
     const auto allIdle = [&runs] {

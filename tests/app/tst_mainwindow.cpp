@@ -165,7 +165,7 @@ void TestMainWindow::loadAsksFirstThenSetsGainsThenStarts()
 
     QCOMPARE(form.windowTitle(), kTitle);
     QCOMPARE(form.height(), 475); // 7125 twips
-    QVERIFY(form.state().sessionStopped);
+    QVERIFY(form.activity().stopRequested());
     QCOMPARE(form.trace().look().triggerSquares, 3);
     QVERIFY(QFile::exists(h.path("zelvane.mdb")));
 }

@@ -100,12 +100,12 @@ void TestMainWindowPlayback::playShowsTheRecordingAndEnds()
     QCOMPARE(scroll->value(), 5);
     QVERIFY(h.child(QStringLiteral("startButton"))->isEnabled());
 
-    // Pause and a click on the chart frame toggle the same flag.
+    // Pause and a click on the chart frame toggle the same pause.
     h.child(QStringLiteral("pauseButton"))->click();
-    QVERIFY(form.state().paused);
+    QVERIFY(form.activity().isPaused());
     QCOMPARE(h.child(QStringLiteral("pauseButton"))->palette().color(QPalette::Button), QColor(255, 255, 0));
     QTest::mouseClick(h.child<QWidget>(QStringLiteral("chartFrame")), Qt::LeftButton, {}, QPoint(5, 5));
-    QVERIFY(!form.state().paused);
+    QVERIFY(!form.activity().isPaused());
 
     // A seek by the user moves the next record to read.
     scroll->setValue(2);
@@ -197,7 +197,7 @@ void TestMainWindowPlayback::searchShowsWaitWindowForFourSquares()
         form.playback().searchStep();
     QVERIFY(!form.waitWindow()->isVisible());
     QCOMPARE(h.child<QLineEdit>(QStringLiteral("recordNumberBox"))->text(), QStringLiteral("7"));
-    QVERIFY(!form.state().paused);
+    QVERIFY(!form.activity().isPaused());
 }
 
 QTEST_MAIN(TestMainWindowPlayback)

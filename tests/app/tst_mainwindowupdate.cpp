@@ -108,7 +108,7 @@ private Q_SLOTS:
         rig.form->load();
         QVERIFY(rig.form->updateCheck().isRunning());
         QVERIFY(rig.form->waitWindow()->isVisible());
-        QVERIFY(rig.form->state().sessionStopped); // the load went on to the end
+        QVERIFY(rig.form->activity().stopRequested()); // the load went on to the end
         QTRY_VERIFY(!rig.form->updateCheck().isRunning());
         QCOMPARE(rig.prompts.shown.last(),
                  UpdateCheck::upToDateText(QString::fromLatin1(version(0))));
@@ -133,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(rig.prompts.shown.last(), UpdateCheck::newerVersionText(QString::fromLatin1(version(1))));
         QCOMPARE(rig.opened, QList<QUrl>{rig.server.base().resolved(QUrl("/zelvane/"))});
         QVERIFY(!rig.form->recordingControl().isRecording());
-        QVERIFY(rig.form->state().sessionStopped);
+        QVERIFY(rig.form->activity().stopRequested());
         QVERIFY(!rig.form->recordingControl().isFileOpen());
         QVERIFY(!rig.form->isVisible());
         QCOMPARE(QFileInfo(rig.form->currentRecording().path()).size(), 2 * 2052);

@@ -48,7 +48,7 @@ struct Window
         form->currentRecording().set(path(kTitle), kTitle);
         db = std::make_unique<Database>(path(QStringLiteral("zelvane.mdb")));
     }
-    MainState &state() { return form->state(); }
+    SessionActivity &activity() { return form->activity(); }
     QString path(const QString &name) const { return QDir(dir.path()).filePath(name); }
 
     template<typename T>
@@ -120,7 +120,7 @@ void TestMarksWindows::chartClickMarksAndComments()
         QVERIFY2(x <= middle + 1, qPrintable(QStringLiteral("no red at y=%1").arg(y)));
     }
     QCOMPARE(w.prompts.shown.last(), QStringLiteral("Vuoi inserire anche un commento?"));
-    QVERIFY(w.state().paused);
+    QVERIFY(w.activity().isPaused());
     QCOMPARE(w.child<QPushButton>("pauseButton")->palette().color(QPalette::Button), QColor(255, 255, 0));
 
     auto *window = w.form->findChild<MarkCommentWindow *>();
@@ -134,11 +134,11 @@ void TestMarksWindows::chartClickMarksAndComments()
     QCOMPARE(w.db->listMarks(kTitle).size(), 1u);
 
     // A second click on the same screen opens the same mark, adds nothing.
-    w.state().paused = false;
+    w.activity().setPaused(false);
     const int asked = w.prompts.shown.size();
     w.clickChart();
     QCOMPARE(w.prompts.shown.size(), asked);
-    QVERIFY(w.state().paused);
+    QVERIFY(w.activity().isPaused());
     QCOMPARE(w.db->listMarks(kTitle).size(), 1u);
     QCOMPARE(w.form->findChildren<MarkCommentWindow *>().size(), 1);
 }
@@ -402,7 +402,7 @@ void TestMarksWindows::openCommentWindowGivesWayToTheNewMark()
     w.form->trace().setDisplayedRecord(12);
     w.clickChart(); // existing mark: straight to the window
     w.form->trace().setDisplayedRecord(30);
-    w.state().paused = false;
+    w.activity().setPaused(false);
     w.clickChart();
     QList<MarkCommentWindow *> shown;
     for (MarkCommentWindow *window : w.form->findChildren<MarkCommentWindow *>())

@@ -371,6 +371,15 @@ private Q_SLOTS:
         QCOMPARE(h.text(1, "stateLabel"), QStringLiteral("in diretta"));
         QCOMPARE(h.text(2, "stateLabel"), QStringLiteral("fermo"));
 
+        // A click on the chart's frame pauses the recorder shown alone.
+        QCOMPARE(h.form->shownRecorder(), 0);
+        for (QWidget *frame : h.form->findChildren<QWidget *>("chartFrame"))
+            if (frame->window() == h.form.get())
+                QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(h.text(0, "stateLabel"), QStringLiteral("in pausa"));
+        QCOMPARE(h.text(1, "stateLabel"), QStringLiteral("in diretta"));
+        QVERIFY(!h.form->activity().isPaused());
+
         h.press("stopButton");
         for (int i = 0; i < 3; ++i)
             QCOMPARE(h.text(i, "stateLabel"), QStringLiteral("fermo"));

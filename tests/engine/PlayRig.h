@@ -37,7 +37,7 @@ struct PlayRig
     Database db{dir.filePath(QStringLiteral("zelvane.mdb"))};
     // Its current recording is the one played.
     RecordingControl control{r.settings, r.recorder, r.clock, r.prompts};
-    Playback play{r.s, r.settings, control.current(), r.clock, r.prompts, r.trace, r.session};
+    Playback play{r.activity, r.settings, control.current(), r.clock, r.prompts, r.trace, r.session};
     QList<int> screens;
     QList<QByteArray> spectra;
 

@@ -146,9 +146,9 @@ private Q_SLOTS:
         request.path = dir.filePath("pianta.txt");
         QVERIFY(r.session.start(request));
         r.runFor(6000);
-        r.s.paused = true;
+        r.activity.setPaused(true);
         r.runFor(1000, 10);
-        r.s.paused = false;
+        r.activity.setPaused(false);
         r.runFor(5000);
         r.session.stopAction();
         QCOMPARE(r.prompts.shown, QStringList());

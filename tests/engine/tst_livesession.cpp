@@ -22,7 +22,7 @@ private Q_SLOTS:
         // The device is (re)opened before its gains are set.
         QCOMPARE(r.recorder.calls.mid(0, 5),
                  QStringList({"StartDevice", "SetGain 1 5", "SetGain 2 5", "SetGain 3 5", "SetGain 4 5"}));
-        QVERIFY(!r.s.sessionStopped);
+        QVERIFY(!r.activity.stopRequested());
         QCOMPARE(r.settings.playbackSpeed, 20.0);
         QCOMPARE(r.trace.xStep(), std::int16_t(6));
         QCOMPARE(r.session.period(), std::int64_t(10));
@@ -130,7 +130,7 @@ private Q_SLOTS:
         r.session.step();
         QCOMPARE(ended.size(), 1);
         QCOMPARE(r.session.sampleCount(), std::int64_t(0));
-        QVERIFY(r.s.sessionStopped);
+        QVERIFY(r.activity.stopRequested());
         QVERIFY(!r.session.isRunning());
     }
 
@@ -169,10 +169,10 @@ private Q_SLOTS:
         r.session.start(std::nullopt);
         r.runFor(50);
         QCOMPARE(r.session.sampleCount(), std::int64_t(5));
-        r.s.paused = true;
+        r.activity.setPaused(true);
         r.runFor(200);
         QCOMPARE(r.session.sampleCount(), std::int64_t(5));
-        r.s.paused = false;
+        r.activity.setPaused(false);
         r.session.step();
         // The 20 readings the pause missed are not made up: one now, the
         // next a period later.
@@ -214,10 +214,10 @@ private Q_SLOTS:
         r.settings.durationMinutes = 0.002; // 120 ms
         r.session.start(std::nullopt);
         r.runFor(50);
-        r.s.paused = true;
+        r.activity.setPaused(true);
         r.runFor(200);
         QVERIFY(r.session.isRunning());
-        r.s.paused = false;
+        r.activity.setPaused(false);
         r.session.step();
         // The first pass after the pause takes its reading, then the limit ends it.
         QCOMPARE(r.session.sampleCount(), std::int64_t(6));
@@ -283,9 +283,9 @@ private Q_SLOTS:
         QSignalSpy running(&r.session, &LiveSession::runningChanged);
         r.session.start(std::nullopt);
         r.runFor(20);
-        r.s.paused = true;
+        r.activity.setPaused(true);
         r.session.stopAction();
-        QVERIFY(!r.s.paused);
+        QVERIFY(!r.activity.isPaused());
         r.session.step();
         QVERIFY(!r.session.isRunning());
         QCOMPARE(running.last().at(0).toBool(), false);

@@ -43,14 +43,14 @@ int countRows(const QString &dbPath, const QString &table, const QString &title)
 
 struct Rig : MarksRig
 {
-    MainState state;
+    SessionActivity activity;
     TimeScale scale;
     ScriptedRecorder recorder;
     FakeClock clock;
     RecordingControl control{scale.settings(), recorder, clock, prompts};
     CurrentRecording &current = control.current();
     ChartTrace chart{scale};
-    MarkCommands marks{state, control, *db, prompts, chart};
+    MarkCommands marks{activity, control, *db, prompts, chart};
 
     Rig()
     {
@@ -209,7 +209,7 @@ void TestMarkCommands::chartClick()
     QCOMPARE(rig.prompts.shown, asked ? QStringList{QStringLiteral("Vuoi inserire anche un commento?")} : QStringList{});
     QCOMPARE(windows.count(), window ? 1 : 0);
     QCOMPARE(pauses.count(), window ? 1 : 0);
-    QCOMPARE(rig.state.paused, window);
+    QCOMPARE(rig.activity.isPaused(), window);
     if (window)
         QCOMPARE(windows.first().first().toBool(), false);
     const std::vector<MarkRow> marks = rig.db->listMarks(title);
@@ -350,7 +350,7 @@ void TestMarkCommands::commentWindowIsForTheMarkSet()
     Rig rig;
     moving.chart = &rig.chart;
     moving.answers = {true};
-    MarkCommands marks{rig.state, rig.control, *rig.db, moving, rig.chart};
+    MarkCommands marks{rig.activity, rig.control, *rig.db, moving, rig.chart};
     QSignalSpy windows(&marks, &MarkCommands::commentWindowRequested);
     rig.chart.setDisplayedRecord(1061);
     marks.chartClicked(true);

@@ -94,7 +94,7 @@ void TestPeakSearch::nothingWithoutSelectionOrRecording()
     p.play.searchClicked();
     QVERIFY(!p.play.isSearching());
     QCOMPARE(p.play.recordNumber(), 7);
-    QVERIFY(!p.r.s.paused);
+    QVERIFY(!p.r.activity.isPaused());
     QVERIFY(pause.isEmpty());
 }
 
@@ -106,9 +106,9 @@ void TestPeakSearch::withoutPlaybackEndsAtOnceClearingPause()
     p.play.showMarkRecord(7);
     QSignalSpy wait(&p.play, &Playback::waitWindowChanged);
     p.play.searchClicked();
-    QVERIFY(p.r.s.paused);
+    QVERIFY(p.r.activity.isPaused());
     searchToEnd(p);
-    QVERIFY(!p.r.s.paused);
+    QVERIFY(!p.r.activity.isPaused());
     QCOMPARE(p.play.recordNumber(), 8);
     QCOMPARE(wait.size(), 2);
     QCOMPARE(wait[0].value(0).toBool(), true); // four squares: the wait window shows
@@ -140,8 +140,8 @@ void TestPeakSearch::findsPeakInLaterRecord()
     startOnRecord2(p, squares);
     QSignalSpy wait(&p.play, &Playback::waitWindowChanged);
     p.play.searchClicked();
-    QVERIFY(p.r.s.paused);
-    // Pause pressed during the search clears the flag, yet the search goes on
+    QVERIFY(p.r.activity.isPaused());
+    // Pause pressed during the search releases the pause, yet the search goes on
     // and the playback stays where it was until it ends.
     p.play.pauseClicked();
     p.r.clock.advance(5000);
@@ -156,7 +156,7 @@ void TestPeakSearch::findsPeakInLaterRecord()
     if (found) {
         QCOMPARE(p.play.recordNumber(), 5);
         QCOMPARE(p.play.posInRecord(), 0);
-        QVERIFY(!p.r.s.paused);
+        QVERIFY(!p.r.activity.isPaused());
         // The found record begins a new screen at the next step.
         const int clears = p.r.chart.clears;
         p.play.step();
@@ -164,7 +164,7 @@ void TestPeakSearch::findsPeakInLaterRecord()
         QCOMPARE(p.r.trace.displayedRecord(), 5);
         QCOMPARE(p.screens, (QList<int>{1, 5}));
     } else {
-        QVERIFY(p.r.s.paused);
+        QVERIFY(p.r.activity.isPaused());
         QCOMPARE(p.play.recordNumber(), 8);
     }
 }
@@ -186,7 +186,7 @@ void TestPeakSearch::peakInRestOfRecordOnScreenIsShown()
     QCOMPARE(p.play.recordNumber(), 3);
     p.play.searchClicked();
     searchToEnd(p);
-    QVERIFY(p.r.s.paused);
+    QVERIFY(p.r.activity.isPaused());
     QCOMPARE(p.r.prompts.shown, QStringList{"Nessun picco oltre 3 quadretti fino alla fine della registrazione."});
 }
 
@@ -197,8 +197,11 @@ void TestPeakSearch::noPeakStaysPausedUntilPause()
     startOnRecord2(p, 1);
     QSignalSpy shownRecord(&p.play, &Playback::recordNumberChanged);
     p.play.searchClicked();
+    QCOMPARE(p.r.activity.state(), SessionActivity::State::PeakSearch);
     searchToEnd(p);
-    QVERIFY(p.r.s.paused);
+    // The search gives back the playback it paused.
+    QCOMPARE(p.r.activity.state(), SessionActivity::State::Paused);
+    QCOMPARE(p.r.activity.running(), SessionActivity::State::Playback);
     QVERIFY(p.play.isPlaying());
     QCOMPARE(shownRecord.last().value(0).toInt(), 3); // as before the search, not past the end
     p.r.clock.advance(5000);
@@ -222,6 +225,8 @@ void TestPeakSearch::stopDuringSearch()
     p.play.searchClicked();
     p.r.session.stopAction();
     searchToEnd(p);
+    QCOMPARE(p.r.activity.state(), SessionActivity::State::Stopped);
+    QVERIFY(!p.r.activity.isPaused());
     QCOMPARE(wait.last().value(0).toBool(), false);
     QCOMPARE(p.play.recordNumber(), 4);
     p.play.step();
@@ -272,7 +277,7 @@ void TestPeakSearch::searchesBeyond32767Records()
     p.play.searchClicked();
     searchToEnd(p);
     QCOMPARE(p.play.recordNumber(), 39996);
-    QVERIFY(!p.r.s.paused);
+    QVERIFY(!p.r.activity.isPaused());
 }
 
 QTEST_GUILESS_MAIN(TestPeakSearch)

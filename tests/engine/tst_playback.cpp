@@ -51,9 +51,9 @@ void TestPlayback::headerOnlyEndsAtOnce()
     p.play.step();
     QVERIFY(!p.play.isPlaying());
     QCOMPARE(p.r.prompts.shown, QStringList{kEnd});
-    QVERIFY(p.r.s.sessionStopped);
+    QVERIFY(p.r.activity.stopRequested());
     QCOMPARE(p.play.recordCount(), 1);
-    QVERIFY(!p.r.s.paused);
+    QVERIFY(!p.r.activity.isPaused());
     QCOMPARE(wait.size(), 1);
     QCOMPARE(wait[0].value(0).toBool(), false);
     // The spectrum is fed once, at the start, from the last record (the header).
@@ -287,7 +287,7 @@ void TestPlayback::pauseHoldsAndStopEnds()
     p.r.settings.playbackSpeed = 5;
     p.play.step();
     p.play.pauseClicked();
-    QVERIFY(p.r.s.paused);
+    QCOMPARE(p.r.activity.state(), SessionActivity::State::Paused);
     QCOMPARE(pause.last().value(0).toBool(), true);
     const auto drawn = p.play.sampleCount();
     p.run(50);
@@ -300,7 +300,7 @@ void TestPlayback::pauseHoldsAndStopEnds()
     // Stop pressed while paused ends the playback with its message.
     p.play.pauseClicked();
     p.r.session.stopAction();
-    QVERIFY(!p.r.s.paused);
+    QVERIFY(!p.r.activity.isPaused());
     p.run(3);
     QVERIFY(!p.play.isPlaying());
     QCOMPARE(p.r.prompts.shown, QStringList{kEnd});
@@ -400,7 +400,7 @@ void TestPlayback::badInput()
     p.play.playRecording();
     p.run();
     QVERIFY(!p.play.isPlaying());
-    QVERIFY(p.r.s.sessionStopped);
+    QVERIFY(p.r.activity.stopRequested());
     QCOMPARE(p.play.sampleCount(), drawn);
     QCOMPARE(p.r.prompts.shown.size(), 1);
     QVERIFY2(p.r.prompts.shown[0].startsWith(message), qPrintable(p.r.prompts.shown[0]));
@@ -421,7 +421,7 @@ void TestPlayback::fileShrinksWhilePlaying()
     QCOMPARE(p.r.prompts.shown.size(), 1);
     QVERIFY2(p.r.prompts.shown[0].startsWith(QStringLiteral("Impossibile leggere il record ")),
              qPrintable(p.r.prompts.shown[0]));
-    QVERIFY(p.r.s.sessionStopped);
+    QVERIFY(p.r.activity.stopRequested());
 
     // A file removed before the start.
     p.r.prompts.shown.clear();
@@ -474,7 +474,7 @@ void TestPlayback::cycleEndsAPlaybackBesideTheWait()
 {
     PlayRig p;
     RecordingControl &control = p.control;
-    Scheduler scheduler{p.r.s, p.r.recorder, p.r.clock, p.r.prompts, p.r.session, control};
+    Scheduler scheduler{p.r.activity, p.r.recorder, p.r.clock, p.r.prompts, p.r.session, control};
     p.r.session.setRecordingControl(&control);
     scheduler.setPlayback(&p.play);
     p.r.prompts.answers.push_back(QVariant::fromValue(FileChoice{p.dir.filePath("serra.txt"), "serra.txt"}));
@@ -493,6 +493,7 @@ void TestPlayback::cycleEndsAPlaybackBesideTheWait()
         p.play.step();
     }
     QVERIFY(p.play.isPlaying());
+    QCOMPARE(p.r.activity.state(), SessionActivity::State::Playback);
     QVERIFY(p.r.prompts.shown.isEmpty());
 
     p.r.clock.advance(4 * 60 * 1000 + 29 * 1000); // 10:20:01
@@ -502,6 +503,7 @@ void TestPlayback::cycleEndsAPlaybackBesideTheWait()
     QCOMPARE(playing.at(0).at(0).toBool(), false);
     QCOMPARE(scheduler.phase(), Scheduler::Phase::Running);
     QVERIFY(p.r.session.isRunning());
+    QCOMPARE(p.r.activity.state(), SessionActivity::State::Recording);
     QCOMPARE(p.control.current().title(), QStringLiteral("serra_11-12-2026@1.txt"));
     QCoreApplication::sendPostedEvents();
     QCOMPARE(p.r.prompts.shown, QStringList{kPlaybackEndedByCycleText});
@@ -518,7 +520,7 @@ void TestPlayback::aScheduleLeavesPlaybacksWhole()
 {
     PlayRig p;
     RecordingControl &control = p.control;
-    Scheduler scheduler{p.r.s, p.r.recorder, p.r.clock, p.r.prompts, p.r.session, control};
+    Scheduler scheduler{p.r.activity, p.r.recorder, p.r.clock, p.r.prompts, p.r.session, control};
     p.r.session.setRecordingControl(&control);
     scheduler.setPlayback(&p.play);
     QSignalSpy indicator(&control, &RecordingControl::recIndicatorChanged);
@@ -544,6 +546,8 @@ void TestPlayback::aScheduleLeavesPlaybacksWhole()
 
     playWhole();
     QCOMPARE(scheduler.phase(), Scheduler::Phase::Waiting);
+    // The playback's end goes back to the wait.
+    QCOMPARE(p.r.activity.state(), SessionActivity::State::WaitingForSchedule);
     QVERIFY(p.control.isRecording());
     QCOMPARE(indicator.last().at(0).toBool(), true);
     QCOMPARE(p.r.recorder.calls.filter("LED").last(), QStringLiteral("LEDon"));
@@ -551,6 +555,7 @@ void TestPlayback::aScheduleLeavesPlaybacksWhole()
     scheduler.stopClicked();
     QCOMPARE(indicator.last().at(0).toBool(), false);
     playWhole();
+    QCOMPARE(p.r.activity.state(), SessionActivity::State::Stopped);
     QCOMPARE(p.r.recorder.calls.filter("LED").last(), QStringLiteral("LEDoff"));
 }
 

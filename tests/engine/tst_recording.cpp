@@ -47,7 +47,7 @@ struct Rig : SessionRig
     SlowPrompts slow;
     FailingFileIO io;
     RecordingControl control{settings, recorder, clock, slow};
-    LiveSession liveSession{s, settings, recorder, clock, trace};
+    LiveSession liveSession{activity, settings, recorder, clock, trace};
     QSignalSpy numbers{&control, &RecordingControl::recordNumberChanged};
 
     explicit Rig(const QDateTime &start = QDateTime(QDate(2026, 12, 11), QTime(10, 15, 30)))
@@ -270,7 +270,7 @@ private Q_SLOTS:
         if (started)
             return;
         QVERIFY(r.control.current().path().isEmpty());
-        QVERIFY(r.s.sessionStopped);
+        QVERIFY(r.activity.stopRequested());
         QVERIFY(!r.control.isRecording());
         QVERIFY(r.files().isEmpty());
         if (!cancel)

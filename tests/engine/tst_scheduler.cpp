@@ -19,7 +19,7 @@ struct Rig : SessionRig
 {
     QTemporaryDir dir;
     RecordingControl control{settings, recorder, clock, prompts};
-    Scheduler scheduler{s, recorder, clock, prompts, session, control};
+    Scheduler scheduler{activity, recorder, clock, prompts, session, control};
     // What the window would show: every cycle start and end with its time.
     QStringList events;
 
@@ -361,9 +361,9 @@ private Q_SLOTS:
         r.goTo(QTime(16, 0, 1));
         QVERIFY(r.start(Rig::boxes("16", "00", "00", "01", "03", "00")));
         r.run(1000);
-        r.s.paused = true;
+        r.activity.setPaused(true);
         r.run(1000);
-        QVERIFY(!r.s.paused);
+        QVERIFY(!r.activity.isPaused());
         QCOMPARE(r.session.sampleCount(), std::int64_t(200));
     }
 
@@ -412,6 +412,7 @@ private Q_SLOTS:
         r.goTo(QTime(19, 0, 1));
         QVERIFY(r.start(Rig::boxes("19", "00", "01", "30", "02", "00")));
         r.run(30 * 1000); // 3000 readings: 5 whole records
+        QCOMPARE(r.activity.state(), SessionActivity::State::Recording);
         if (mainWindowStop)
             r.session.stopAction();
         else
@@ -421,7 +422,8 @@ private Q_SLOTS:
         r.run(100);
         QCOMPARE(r.events.size(), 2);
         QVERIFY(!r.session.isRunning());
-        QVERIFY(r.s.sessionStopped);
+        QCOMPARE(r.activity.state(),
+                 mainWindowStop ? SessionActivity::State::WaitingForSchedule : SessionActivity::State::Stopped);
         // The main window's Stop ends the cycle, the scheduler's the schedule.
         r.goTo(QTime(21, 0, 30));
         r.run(100);
@@ -462,6 +464,7 @@ private Q_SLOTS:
             // A cycle that ended by itself has given the controls back already;
             // the schedule still holds "REC on".
             QVERIFY(!r.session.isRunning());
+            QCOMPARE(r.activity.state(), SessionActivity::State::WaitingForSchedule);
             QCOMPARE(running.last().at(0).toBool(), false);
             QCOMPARE(indicator.last().at(0).toBool(), true);
         }
@@ -471,7 +474,7 @@ private Q_SLOTS:
         QCOMPARE(r.scheduler.phase(), Scheduler::Phase::Idle);
         QVERIFY(r.scheduler.isStartEnabled());
         QVERIFY(!r.session.isRunning());
-        QVERIFY(r.s.sessionStopped);
+        QCOMPARE(r.activity.state(), SessionActivity::State::Stopped);
         QVERIFY(!r.control.isRecording());
         QVERIFY(!running.isEmpty());
         QCOMPARE(running.last().at(0).toBool(), false);

@@ -43,14 +43,14 @@ QByteArray patternLine(long long k)
 struct SerialRig
 {
     QTemporaryDir dir;
-    MainState s;
+    SessionActivity activity;
     FakeClock clock;
     PtyPair pty;
     SerialRecorder recorder{pty.path(), SerialRecorder::kDefaultBaud, clock};
     ScriptedPrompts prompts;
     TimeScale scale;
     ChartTrace trace{scale};
-    LiveSession session{s, scale.settings(), recorder, clock, trace};
+    LiveSession session{activity, scale.settings(), recorder, clock, trace};
     RecordingControl control{scale.settings(), recorder, clock, prompts};
     long long sent = 0; // lines sent, junk left out
     long long junk = 0;
@@ -254,9 +254,9 @@ private Q_SLOTS:
         SerialRig r;
         QVERIFY(r.start());
         QVERIFY(r.ticks(1, 300, 1.0));
-        r.s.paused = true;
+        r.activity.setPaused(true);
         QVERIFY(r.ticks(301, 600, 1.0));
-        r.s.paused = false;
+        r.activity.setPaused(false);
         QVERIFY(r.ticks(601, 900, 1.0));
         // Lines 1..300, then from 601 on: 301..600 came during the pause.
         QCOMPARE(r.session.sampleCount(), std::int64_t(600));

@@ -38,9 +38,9 @@ private Q_SLOTS:
 
         r.runFor(20000, 10);
         if (paused) {
-            r.s.paused = true;
+            r.activity.setPaused(true);
             r.runFor(30000, 10);
-            r.s.paused = false;
+            r.activity.setPaused(false);
         } else {
             r.clock.advance(30000); // not a single step meanwhile
         }

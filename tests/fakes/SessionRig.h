@@ -14,7 +14,7 @@ namespace zelvane::test {
 // scripted readings and answers, and chart surfaces that remember their lines.
 struct SessionRig
 {
-    MainState s;
+    SessionActivity activity;
     FakeClock clock;
     ScriptedRecorder recorder;
     ScriptedPrompts prompts;
@@ -23,7 +23,7 @@ struct SessionRig
     ScaleSettings &settings = scale.settings();
     ChartTrace trace{scale};
     LiveChart liveChart{trace, {&chart, &frame, &tide, &tideFrame}};
-    LiveSession session{s, settings, recorder, clock, trace};
+    LiveSession session{activity, settings, recorder, clock, trace};
 
     SessionRig()
     {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/MainState.h"
 #include "core/Database.h"
 #include "platform/FileIO.h"
 #include "platform/Prompts.h"

@@ -28,10 +28,10 @@ constexpr int kMaxPassesPerStep = 20000;
 constexpr std::int64_t kLongestWakeMs = 1000;
 } // namespace
 
-LiveSession::LiveSession(MainState &state, ScaleSettings &settings, Recorder &recorder, Clock &clock, ChartTrace &chart,
+LiveSession::LiveSession(SessionActivity &activity, ScaleSettings &settings, Recorder &recorder, Clock &clock, ChartTrace &chart,
                          QObject *parent)
     : QObject(parent)
-    , m_state(state)
+    , m_activity(activity)
     , m_settings(settings)
     , m_recorder(recorder)
     , m_clock(clock)
@@ -41,6 +41,19 @@ LiveSession::LiveSession(MainState &state, ScaleSettings &settings, Recorder &re
 {
     connect(&m_stepper, &Stepper::due, this, &LiveSession::step);
     connect(&m_timer1, &ClockTimer::timeout, this, &LiveSession::elapsedTick);
+}
+
+void LiveSession::setRecordingControl(RecordingControl *control)
+{
+    if (m_recordingControl)
+        disconnect(m_recordingControl, nullptr, this, nullptr);
+    m_recordingControl = control;
+    // A failed write ends the recording; the session goes on live.
+    if (control)
+        connect(control, &RecordingControl::writeFailed, this, [this] {
+            if (m_running)
+                m_activity.recordingEnded();
+        });
 }
 
 QString LiveSession::systemTimeText(const QDateTime &t)
@@ -104,8 +117,6 @@ bool LiveSession::begin(bool recordingRequested, const RecordingRequest *recordi
 {
     if (m_running)
         return false;
-    MainState &s = m_state;
-
     // A Start tries the device again: one found silent or lost before is
     // opened anew, and one that still cannot be used starts nothing (it has
     // said why).
@@ -120,7 +131,7 @@ bool LiveSession::begin(bool recordingRequested, const RecordingRequest *recordi
     for (int channel = 1; channel <= 4; ++channel)
         m_recorder.SetGain(channel, 5);
 
-    s.paused = false;
+    m_activity.setPaused(false);
     Q_EMIT pauseChanged(false);
 
     m_sampleCount = 0;
@@ -147,8 +158,8 @@ bool LiveSession::begin(bool recordingRequested, const RecordingRequest *recordi
     }
     m_chart.setDisplayedRecord(1);
 
-    s.sessionStopped = false;
     m_running = true;
+    m_activity.startLive(recordingRequested);
 
     const QDateTime now = m_clock.localNow();
     Q_EMIT startTimeChanged(now.toString(QStringLiteral("HH:mm:ss")));
@@ -242,7 +253,7 @@ void LiveSession::handReading(const QDateTime &taken, qint64 missedBefore)
 
 void LiveSession::watchSilence()
 {
-    if (!m_running || !recording() || m_state.paused || m_state.sessionStopped) {
+    if (!m_running || !recording() || m_activity.isPaused() || m_activity.stopRequested()) {
         const std::int64_t now = m_clock.nowMs();
         const std::int64_t quietMs = now - m_silence.quietSinceMs();
         if (m_silence.stopWatching())
@@ -305,16 +316,16 @@ void LiveSession::step()
     const Stepper::Scope scope = m_stepper.enter();
     if (!scope)
         return;
-    if (m_state.sessionStopped) {
+    if (m_activity.stopRequested()) {
         endSession();
         return;
     }
-    if (m_scheduled && m_state.paused) {
+    if (m_scheduled && m_activity.isPaused()) {
         // Nothing pauses a scheduled session.
-        m_state.paused = false;
+        m_activity.setPaused(false);
         Q_EMIT pauseChanged(false);
     }
-    if (m_state.paused) {
+    if (m_activity.isPaused()) {
         pausedStep();
         return;
     }
@@ -335,9 +346,9 @@ void LiveSession::step()
 
     const bool sliceUsedUp = m_stepper.runSlice([&] {
         runPass(ticked, leave);
-        if (leave || m_state.sessionStopped || !m_running)
+        if (leave || m_activity.stopRequested() || !m_running)
             return false;
-        if (m_state.paused || m_period <= 0) {
+        if (m_activity.isPaused() || m_period <= 0) {
             delay = Stepper::kPausePollMs;
             return false;
         }
@@ -361,7 +372,7 @@ void LiveSession::step()
 
     if (!m_running)
         return;
-    if (leave || m_state.sessionStopped) {
+    if (leave || m_activity.stopRequested()) {
         endSession();
         return;
     }
@@ -396,7 +407,7 @@ void LiveSession::pausedStep()
     if (!std::exchange(m_wasPaused, true))
         note(QStringLiteral("pause"));
     watchSilence();
-    if (m_running && m_state.sessionStopped) {
+    if (m_running && m_activity.stopRequested()) {
         endSession();
         return;
     }
@@ -406,7 +417,6 @@ void LiveSession::pausedStep()
 
 void LiveSession::streamStep()
 {
-    MainState &s = m_state;
     const auto lampsBefore = m_chart.alertLit();
     const auto permBefore = m_chart.alertPermLit();
     if (std::exchange(m_wasPaused, false)) {
@@ -424,7 +434,7 @@ void LiveSession::streamStep()
     QDateTime taken;
     const std::optional<std::int64_t> end = limitEnd();
     for (const TimedReading &r : m_batch) {
-        if (!m_running || s.sessionStopped)
+        if (!m_running || m_activity.stopRequested())
             break;
         const std::int64_t arrivedMs = nowMs - r.ageMs;
         if (end && arrivedMs > *end) {
@@ -475,7 +485,7 @@ void LiveSession::streamStep()
         return;
     if (end && m_clock.nowMs() >= *end)
         leave = true;
-    if (leave || s.sessionStopped) {
+    if (leave || m_activity.stopRequested()) {
         endSession();
         return;
     }
@@ -495,11 +505,11 @@ void LiveSession::endSession()
     if (m_jumps > 0)
         Q_EMIT sequenceJumps(m_jumps, m_missed, m_jumpRecords);
     const bool scheduled = std::exchange(m_scheduled, false);
-    if (scheduled && !m_state.sessionStopped) {
+    if (scheduled && !m_activity.stopRequested()) {
         // The cycle's loop is over; its files are the scheduler's to close.
         // The window is told as after a Stop: between cycles its controls
         // serve a playback beside the wait.
-        m_state.sessionStopped = true;
+        m_activity.requestStop();
         m_timer1.stop();
         Q_EMIT runningChanged(false);
         Q_EMIT sessionEnded();
@@ -513,18 +523,15 @@ void LiveSession::endSession()
 
 void LiveSession::stopAction()
 {
-    MainState &s = m_state;
-
     if (m_database)
         m_database->release();
 
     if (m_recordingControl)
         m_recordingControl->recordingEnd();
 
-    s.sessionStopped = true;
+    m_activity.requestStop();
     m_timer1.stop();
 
-    s.paused = false;
     Q_EMIT pauseChanged(false);
     Q_EMIT runningChanged(false);
     Q_EMIT settingsChanged();

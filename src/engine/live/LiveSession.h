@@ -2,7 +2,7 @@
 
 #include "engine/live/ChartTrace.h"
 #include "engine/live/LineRateCheck.h"
-#include "engine/MainState.h"
+#include "engine/SessionActivity.h"
 #include "engine/live/SilenceAlarm.h"
 #include "engine/live/TimeScale.h"
 #include "engine/live/StartDialogs.h"
@@ -30,8 +30,9 @@ inline const QString kSchedulerBusyText = QStringLiteral(QT_TRANSLATE_NOOP("zelv
 // The live session: reads the recorder, plots every reading on the chart
 // trace (the window draws what was plotted once per step) and, while
 // recording, hands it to the record writer. Runs as timer-driven steps on the
-// window's thread. Other controls steer it through the stop and pause flags
-// (MainState) and the time scale's settings, read at every pass.
+// window's thread. Other controls steer it through the session's activity
+// (a Stop asked for, a pause) and the time scale's settings, read at every
+// pass; it sets the activity to Live or Recording when it starts.
 //
 // A recorder read on a timer (the simulated one) is read at the set rate:
 // each step runs the passes that are due (wrap, tick, duration, pause) and
@@ -58,10 +59,10 @@ class LiveSession : public QObject
 public:
     // A reading path that stands still longer than this goes into the ledger.
     static constexpr std::int64_t kStallMs = 1000;
-    LiveSession(MainState &state, ScaleSettings &settings, Recorder &recorder, Clock &clock, ChartTrace &chart,
+    LiveSession(SessionActivity &activity, ScaleSettings &settings, Recorder &recorder, Clock &clock, ChartTrace &chart,
                 QObject *parent = nullptr);
 
-    void setRecordingControl(RecordingControl *control) { m_recordingControl = control; }
+    void setRecordingControl(RecordingControl *control);
     void setDatabase(Database *database) { m_database = database; }
 
     bool isRunning() const { return m_running; }
@@ -180,7 +181,7 @@ private:
     std::optional<std::int64_t> limitEnd() const;
     void schedule(std::int64_t delayMs);
 
-    MainState &m_state;
+    SessionActivity &m_activity;
     ScaleSettings &m_settings;
     Recorder &m_recorder;
     Clock &m_clock;

@@ -12,7 +12,7 @@ RecorderSession::RecorderSession(const QString &name, std::unique_ptr<Recorder> 
       m_limit(*m_device),
       m_trace(m_timeScale),
       m_control(m_timeScale.settings(), m_limit, clock, prompts),
-      m_session(m_state, m_timeScale.settings(), m_limit, clock, m_trace)
+      m_session(m_activity, m_timeScale.settings(), m_limit, clock, m_trace)
 {
     m_session.setRecordingControl(&m_control);
     m_control.setRecorderName(m_name);
@@ -22,12 +22,8 @@ RecorderSession::RecorderSession(const QString &name, std::unique_ptr<Recorder> 
     // Counters are told once per step, as the window's labels are pushed.
     connect(&m_session, &LiveSession::countersChanged, this, &RecorderSession::countersChanged);
     connect(&m_session, &LiveSession::silenceAlarmChanged, this, &RecorderSession::silenceAlarmChanged);
-    connect(&m_session, &LiveSession::runningChanged, this, &RecorderSession::tellActivity);
-    connect(&m_session, &LiveSession::pauseChanged, this, &RecorderSession::tellActivity);
-    // A session counts as running only once it says when it started; a
-    // scheduler's cycle starts it without start() below.
-    connect(&m_session, &LiveSession::startTimeChanged, this, &RecorderSession::tellActivity);
-    connect(&m_control, &RecordingControl::recIndicatorChanged, this, &RecorderSession::tellActivity);
+    // A scheduler's cycle starts the session without start() below.
+    connect(&m_activity, &SessionActivity::stateChanged, this, &RecorderSession::tellActivity);
 }
 
 RecorderSession::~RecorderSession()
@@ -40,13 +36,15 @@ RecorderSession::~RecorderSession()
 RecorderSession::Activity RecorderSession::activity() const
 {
     // A Stop takes effect at the session's next step; it counts from now.
-    if (!m_session.isRunning() || m_state.sessionStopped)
+    using S = SessionActivity::State;
+    const S state = m_activity.state();
+    if (state != S::Live && state != S::Recording && state != S::Paused)
         return Activity::Stopped;
     if (!m_responding)
         return Activity::NotResponding;
-    if (m_state.paused)
+    if (state == S::Paused)
         return Activity::Paused;
-    return m_control.isRecording() ? Activity::Recording : Activity::Live;
+    return state == S::Recording ? Activity::Recording : Activity::Live;
 }
 
 bool RecorderSession::start(const std::optional<RecordingRequest> &recording)
@@ -62,17 +60,16 @@ bool RecorderSession::start(const std::optional<RecordingRequest> &recording)
 
 void RecorderSession::stop()
 {
-    if (m_session.isRunning() && !m_state.sessionStopped)
+    if (m_session.isRunning() && !m_activity.stopRequested())
         m_session.stopAction();
 }
 
 void RecorderSession::setPaused(bool paused)
 {
-    if (!m_session.isRunning() || m_state.paused == paused)
+    if (!m_session.isRunning())
         return;
     // The session takes it from the next step, and notes it in the ledger.
-    m_state.paused = paused;
-    tellActivity();
+    m_activity.setPaused(paused);
 }
 
 void RecorderSession::deviceResponding(bool responding, const QString &)

@@ -2,7 +2,7 @@
 
 #include "engine/live/ChartTrace.h"
 #include "engine/live/LiveSession.h"
-#include "engine/MainState.h"
+#include "engine/SessionActivity.h"
 #include "engine/live/ReadingLimit.h"
 #include "engine/live/RecordingControl.h"
 #include "engine/live/TimeScale.h"
@@ -20,7 +20,7 @@ namespace zelvane {
 
 // One recorder's live work, whole: its device, the session stepping it, the
 // recording with its WAV pair and ledger, the chart trace and time scale,
-// its counters and its own stop and pause flags. Nothing in it is reachable
+// its counters and its own activity. Nothing in it is reachable
 // from another recorder's session; several run side by side on one clock.
 //
 // The device is the session's; whoever made it connects its reports of
@@ -31,6 +31,8 @@ class RecorderSession : public QObject
     Q_OBJECT
 
 public:
+    // What the recorder's row tells: its session's activity, unless the
+    // device does not respond while the session runs.
     enum class Activity { Stopped, Live, Recording, Paused, NotResponding };
 
     RecorderSession(const QString &name, std::unique_ptr<Recorder> device, Clock &clock, Prompts &prompts,
@@ -44,7 +46,7 @@ public:
     Recorder &device() { return *m_device; }
     // What the session reads: the device, through a limit that may be armed.
     ReadingLimit &limit() { return m_limit; }
-    MainState &state() { return m_state; }
+    SessionActivity &sessionActivity() { return m_activity; }
     // Its rate and chart scale; a running session reads them on every pass.
     TimeScale &timeScale() { return m_timeScale; }
     ChartTrace &trace() { return m_trace; }
@@ -77,7 +79,7 @@ private:
     void tellActivity();
 
     QString m_name;
-    MainState m_state;
+    SessionActivity m_activity;
     TimeScale m_timeScale;
     std::unique_ptr<Recorder> m_device;
     ReadingLimit m_limit;

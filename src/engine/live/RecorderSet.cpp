@@ -58,7 +58,7 @@ bool RecorderSet::allPaused() const
     for (const Entry &e : m_entries) {
         if (e.session->activity() == RecorderSession::Activity::Stopped)
             continue;
-        if (!e.session->state().paused)
+        if (!e.session->sessionActivity().isPaused())
             return false;
         any = true;
     }

@@ -17,10 +17,10 @@ bool reportDatabaseFailure(Database &database, Prompts &prompts, const QString &
     return true;
 }
 
-MarkCommands::MarkCommands(MainState &state, RecordingControl &recording, Database &database, Prompts &prompts, ChartTrace &chart,
+MarkCommands::MarkCommands(SessionActivity &activity, RecordingControl &recording, Database &database, Prompts &prompts, ChartTrace &chart,
                            QObject *parent)
     : QObject(parent)
-    , m_state(state)
+    , m_activity(activity)
     , m_recording(recording)
     , m_current(recording.current())
     , m_database(database)
@@ -60,7 +60,7 @@ void MarkCommands::chartClicked(bool markTicked)
         }))
         return;
     if (exists) {
-        m_state.paused = true;
+        m_activity.setPaused(true);
         Q_EMIT pauseRequested();
         Q_EMIT commentWindowRequested(false, title, record);
         return;
@@ -71,7 +71,7 @@ void MarkCommands::chartClicked(bool markTicked)
     // The playback runs on while the question is open: the comment is for
     // the mark just set, not for the screen shown when it is answered.
     if (m_prompts.askYesNo(kAskMarkComment)) {
-        m_state.paused = true;
+        m_activity.setPaused(true);
         Q_EMIT pauseRequested();
         Q_EMIT commentWindowRequested(false, title, record);
     }

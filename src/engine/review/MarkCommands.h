@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/live/CurrentRecording.h"
-#include "engine/MainState.h"
+#include "engine/SessionActivity.h"
 #include "core/Database.h"
 #include "engine/live/ChartTrace.h"
 #include "platform/Prompts.h"
@@ -45,7 +45,7 @@ class MarkCommands : public QObject
     Q_OBJECT
 
 public:
-    MarkCommands(MainState &state, RecordingControl &recording, Database &database, Prompts &prompts, ChartTrace &chart,
+    MarkCommands(SessionActivity &activity, RecordingControl &recording, Database &database, Prompts &prompts, ChartTrace &chart,
                  QObject *parent = nullptr);
 
     bool hasCurrentRecording() const { return !m_current.isEmpty(); }
@@ -83,7 +83,7 @@ private:
     bool retried(const std::function<bool()> &step);
     void stepToMark(bool forward);
 
-    MainState &m_state;
+    SessionActivity &m_activity;
     RecordingControl &m_recording;
     CurrentRecording &m_current;
     Database &m_database;

@@ -31,10 +31,10 @@ std::int32_t clampCount(qint64 n)
 }
 } // namespace
 
-Playback::Playback(MainState &state, ScaleSettings &settings, CurrentRecording &current, Clock &clock, Prompts &prompts, ChartTrace &chart, LiveSession &session,
+Playback::Playback(SessionActivity &activity, ScaleSettings &settings, CurrentRecording &current, Clock &clock, Prompts &prompts, ChartTrace &chart, LiveSession &session,
                    QObject *parent)
     : QObject(parent)
-    , m_state(state)
+    , m_activity(activity)
     , m_settings(settings)
     , m_current(current)
     , m_clock(clock)
@@ -57,7 +57,6 @@ Playback::Playback(MainState &state, ScaleSettings &settings, CurrentRecording &
 
 void Playback::play(const FileChoice &chosen)
 {
-    MainState &s = m_state;
     // A live session owns the chart; Play is disabled then, and so is this.
     if (m_session.isRunning())
         return;
@@ -78,8 +77,7 @@ bool Playback::endForCycle()
     if (!m_playing && !m_searching)
         return false;
     abortSilently();
-    m_state.sessionStopped = true;
-    m_state.paused = false;
+    m_activity.requestStop();
     Q_EMIT pauseChanged(false);
     Q_EMIT playingChanged(false);
     Q_EMIT playbackEnded();
@@ -100,7 +98,6 @@ void Playback::replayClicked()
 
 void Playback::playRecording()
 {
-    MainState &s = m_state;
     if (m_playing || m_searching)
         abortSilently();
     m_file.close();
@@ -166,11 +163,11 @@ void Playback::playRecording()
         return;
     }
 
-    s.paused = false;
+    m_activity.setPaused(false);
     Q_EMIT pauseChanged(false);
     Q_EMIT spectrumRecordRead(m_record, false);
 
-    s.sessionStopped = false;
+    m_activity.startPlayback();
     m_sampleCount = 0;
     m_playStart = m_clock.nowMs();
     m_timer1.start(1000);
@@ -215,12 +212,11 @@ void Playback::decodeAt(int position)
 
 Playback::PassResult Playback::pass()
 {
-    MainState &s = m_state;
     if (!m_file.isOpen()) {
         m_error.clear();
         return PassResult::Error;
     }
-    if (s.sessionStopped)
+    if (m_activity.stopRequested())
         return PassResult::Leave;
 
     if (m_chart.sweepEnded() || m_jumpPending) {
@@ -288,7 +284,7 @@ void Playback::step()
     if (!scope)
         return;
 
-    if (m_state.paused && !m_state.sessionStopped) {
+    if (m_activity.isPaused() && !m_activity.stopRequested()) {
         m_due = m_clock.nowMs();
         schedule(Stepper::kPausePollMs);
         return;
@@ -297,7 +293,7 @@ void Playback::step()
     const std::int64_t now = m_clock.nowMs();
     // Woken early (a Stop or a search ending asks for a step at once): only
     // a stop is handled before the point falls due.
-    if (now < m_due && !m_state.sessionStopped) {
+    if (now < m_due && !m_activity.stopRequested()) {
         schedule(m_due - now);
         return;
     }
@@ -363,7 +359,6 @@ void Playback::schedule(std::int64_t delayMs)
 
 void Playback::finish(PassResult how)
 {
-    MainState &s = m_state;
     m_playing = false;
     m_stepper.stop();
     m_timer1.stop();
@@ -381,7 +376,7 @@ void Playback::finish(PassResult how)
 
     m_session.stopAction();
     if (m_chart.look().triggerEnabled) {
-        s.paused = true;
+        m_activity.setPaused(true);
         pauseClicked();
         Q_EMIT waitWindowChanged(false);
     }
@@ -397,6 +392,7 @@ void Playback::abortSilently()
     if (m_searching) {
         m_searching = false;
         m_searchStepper.stop();
+        m_activity.endPeakSearch(false);
         Q_EMIT waitWindowChanged(false);
     }
     m_file.close();
@@ -423,8 +419,8 @@ void Playback::showElapsed()
 
 void Playback::pauseClicked()
 {
-    m_state.paused = !m_state.paused;
-    Q_EMIT pauseChanged(m_state.paused);
+    m_activity.togglePause();
+    Q_EMIT pauseChanged(m_activity.isPaused());
 }
 
 void Playback::scrollPositionShown()
@@ -434,7 +430,6 @@ void Playback::scrollPositionShown()
 
 void Playback::nextClicked()
 {
-    MainState &s = m_state;
     if (m_recordCount < static_cast<std::int64_t>(m_recordNumber) + 4)
         return;
     m_jumpPending = true;
@@ -444,7 +439,6 @@ void Playback::nextClicked()
 
 void Playback::backClicked()
 {
-    MainState &s = m_state;
     if (m_recordNumber <= 4)
         return;
     m_jumpPending = true;
@@ -455,7 +449,6 @@ void Playback::backClicked()
 
 void Playback::scrollChanged(int value)
 {
-    MainState &s = m_state;
     if (!m_scrollFromUser) {
         m_scrollFromUser = true;
         return;
@@ -476,7 +469,6 @@ void Playback::showMarkRecord(std::int32_t record)
 
 void Playback::goToTime(const QString &text)
 {
-    MainState &s = m_state;
     if (m_session.isRunning() || m_searching)
         return;
     const QDateTime when = parseGoToTime(text);

@@ -3,7 +3,7 @@
 #include "engine/live/ChartTrace.h"
 #include "engine/live/LiveSession.h"
 #include "engine/live/CurrentRecording.h"
-#include "engine/MainState.h"
+#include "engine/SessionActivity.h"
 #include "engine/live/TimeScale.h"
 #include "engine/Stepper.h"
 #include "core/RecordingFile.h"
@@ -31,7 +31,7 @@ class Database;
 // nested event loop.
 //
 // Who steers it: the window forwards clicks to the slots; other controls act
-// only through MainState (sessionStopped, paused), the time scale's settings
+// only through the session's activity (a Stop asked for, a pause), the time scale's settings
 // and the chart trace's endSweep(), read at the next pass.
 //
 // The playback owns its place in the file, apart from any recording:
@@ -57,7 +57,7 @@ class Playback : public QObject
 public:
     using Knobs = std::array<int, 4>; // G1, G2, R1, R2
 
-    Playback(MainState &state, ScaleSettings &settings, CurrentRecording &current, Clock &clock, Prompts &prompts, ChartTrace &chart, LiveSession &session,
+    Playback(SessionActivity &activity, ScaleSettings &settings, CurrentRecording &current, Clock &clock, Prompts &prompts, ChartTrace &chart, LiveSession &session,
              QObject *parent = nullptr);
 
     void setDatabase(Database *database) { m_database = database; }
@@ -161,7 +161,7 @@ private:
     void endSearch(SearchEnd how);
     void showElapsed();
 
-    MainState &m_state;
+    SessionActivity &m_activity;
     ScaleSettings &m_settings;
     CurrentRecording &m_current;
     Clock &m_clock;

@@ -18,7 +18,6 @@ constexpr std::int64_t kProgressMs = 250;
 
 void Playback::searchClicked()
 {
-    MainState &s = m_state;
     if (m_chart.look().triggerSquares <= 0 || m_current.path().isEmpty() || m_searching)
         return;
     m_searchSquares = m_chart.look().triggerSquares;
@@ -32,7 +31,7 @@ void Playback::searchClicked()
     if (m_searchScreen == m_lastPeakRecord && m_posInRecord > 0 && m_posInRecord < m_lastPeakPosition)
         m_posInRecord = static_cast<std::int16_t>(m_lastPeakPosition);
     m_recordNumber += 1;
-    s.paused = true;
+    m_activity.startPeakSearch();
     Q_EMIT pauseChanged(true);
     m_searching = true;
     m_lastProgress = m_clock.nowMs();
@@ -43,7 +42,6 @@ void Playback::searchStep()
 {
     if (!m_searching)
         return;
-    MainState &s = m_state;
     std::optional<SearchEnd> end;
 
     m_searchStepper.runSlice([&] {
@@ -52,7 +50,7 @@ void Playback::searchStep()
             end = SearchEnd::Error;
             return false;
         }
-        if (s.sessionStopped) {
+        if (m_activity.stopRequested()) {
             end = SearchEnd::NoPeak;
             return false;
         }
@@ -93,7 +91,6 @@ void Playback::searchStep()
 
 void Playback::endSearch(SearchEnd how)
 {
-    MainState &s = m_state;
     m_searching = false;
     m_searchStepper.stop();
 
@@ -106,13 +103,14 @@ void Playback::endSearch(SearchEnd how)
         m_posInRecord = 0;
         m_chart.endSweep();
         m_recordNumber = m_lastPeakRecord;
-        s.paused = false;
+        m_activity.endPeakSearch(true);
         Q_EMIT pauseChanged(false);
         break;
     case SearchEnd::NoPeak:
         // A running playback stays paused on its last record; the record
         // box goes back to the screen still shown, and the user is told.
-        if (!s.sessionStopped) {
+        m_activity.endPeakSearch(false);
+        if (m_activity.isRunning()) {
             Q_EMIT recordNumberChanged(m_searchNext);
             Q_EMIT waitWindowChanged(false);
             m_prompts.message(QCoreApplication::translate("zelvane::Playback", "Nessun picco oltre %1 quadretti fino alla fine della registrazione.")
@@ -123,7 +121,7 @@ void Playback::endSearch(SearchEnd how)
         }
         break;
     case SearchEnd::Error:
-        s.paused = false;
+        m_activity.endPeakSearch(true);
         Q_EMIT pauseChanged(false);
         break;
     }

@@ -22,10 +22,10 @@ constexpr std::int64_t kStartWindowMs = 2 * 60 * 1000;
 constexpr std::int64_t kLongestWakeMs = 1000;
 } // namespace
 
-Scheduler::Scheduler(MainState &state, Recorder &recorder, Clock &clock, Prompts &prompts, LiveSession &session,
+Scheduler::Scheduler(SessionActivity &activity, Recorder &recorder, Clock &clock, Prompts &prompts, LiveSession &session,
                      RecordingControl &control, QObject *parent)
     : QObject(parent)
-    , m_state(state)
+    , m_activity(activity)
     , m_recorder(recorder)
     , m_clock(clock)
     , m_prompts(prompts)
@@ -47,10 +47,9 @@ bool Scheduler::prepareStart(const ScheduleBoxes &boxes)
 {
     if (m_phase != Phase::Idle || !m_startEnabled)
         return false;
-    MainState &s = m_state;
     // Running the wait inside a session would hold that session up, and the
     // first cycle would take over its chart and its recording.
-    if (!s.sessionStopped || m_session.isRunning()) {
+    if (m_activity.isRunning() || m_session.isRunning()) {
         m_prompts.message(kSessionBusyText);
         return false;
     }
@@ -81,7 +80,6 @@ bool Scheduler::start(const QString &chosen)
 {
     if (m_phase != Phase::Idle || m_startEnabled)
         return false;
-    MainState &s = m_state;
     // A refused name leaves the scheduler idle; its Start stays disabled
     // until its Stop is pressed.
     if (chosen.isEmpty()) {
@@ -106,6 +104,7 @@ bool Scheduler::start(const QString &chosen)
     m_control.recordingOn();
 
     m_phase = Phase::Waiting;
+    m_activity.setScheduleWaiting(true);
     poll();
     return true;
 }
@@ -215,6 +214,7 @@ void Scheduler::stopClicked()
     setStartEnabled(true);
     m_stepper.stop();
     m_phase = Phase::Idle;
+    m_activity.setScheduleWaiting(false);
     m_control.holdForSchedule(false);
     // However the schedule stood, the window is left as after the main
     // Stop: a running cycle ends at its next pass with its recording file

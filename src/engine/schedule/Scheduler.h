@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/live/LiveSession.h"
-#include "engine/MainState.h"
+#include "engine/SessionActivity.h"
 #include "engine/live/RecordingControl.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
@@ -40,7 +40,7 @@ class Scheduler : public QObject
 public:
     enum class Phase { Idle, Waiting, Running };
 
-    Scheduler(MainState &state, Recorder &recorder, Clock &clock, Prompts &prompts, LiveSession &session,
+    Scheduler(SessionActivity &activity, Recorder &recorder, Clock &clock, Prompts &prompts, LiveSession &session,
               RecordingControl &control, QObject *parent = nullptr);
 
     void setDatabase(Database *database) { m_database = database; }
@@ -97,7 +97,7 @@ private:
     void setStartEnabled(bool enabled);
     void wakeIn(std::int64_t ms);
 
-    MainState &m_state;
+    SessionActivity &m_activity;
     Recorder &m_recorder;
     Clock &m_clock;
     Prompts &m_prompts;
