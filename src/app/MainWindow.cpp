@@ -141,6 +141,8 @@ WaitWindow *MainWindow::waitWindow()
 void MainWindow::wireEngines()
 {
     m_session.setRecordingControl(&m_recordingControl);
+    drawReadingsOn(m_session, m_trace);
+    recordReadingsWith(m_session, m_recordingControl);
     m_session.setDatabase(&m_database);
     m_recordingControl.setDatabase(&m_database);
 
@@ -154,9 +156,12 @@ void MainWindow::wireEngines()
     connect(&m_session, &LiveSession::runningChanged, this, &MainWindow::showRunning);
     connect(&m_session, &LiveSession::pauseChanged, this, &MainWindow::showPaused);
     connect(&m_session, &LiveSession::settingsChanged, this, &MainWindow::refreshBoxes);
-    connect(&m_session, &LiveSession::startTimeChanged, startTimeLabel, &QLabel::setText);
-    connect(&m_session, &LiveSession::readingTimeChanged, readingTimeLabel, &QLabel::setText);
-    connect(&m_session, &LiveSession::elapsedChanged, elapsedLabel, &QLabel::setText);
+    connect(&m_session, &LiveSession::startTimeChanged, this,
+            [this](const QDateTime &t) { startTimeLabel->setText(LiveSession::clockText(t)); });
+    connect(&m_session, &LiveSession::readingTimeChanged, this,
+            [this](const QDateTime &t) { readingTimeLabel->setText(LiveSession::clockText(t)); });
+    connect(&m_session, &LiveSession::elapsedChanged, this,
+            [this](qint64 ms) { elapsedLabel->setText(LiveSession::elapsedText(ms)); });
     const auto showSilence = [this](qint64 quietMs) {
         silenceLabel->setText(tr("Nessun dato da %1 s").arg(quietMs / 1000));
         silenceLabel->adjustSize();

@@ -85,7 +85,7 @@ void MainWindow::wirePlayback()
             m_tideChartWindow->hide();
     });
     connect(&p, &Playback::elapsedVisibleChanged, elapsedLabel, &QWidget::setVisible);
-    connect(&p, &Playback::elapsedChanged, elapsedLabel, &QLabel::setText);
+    connect(&p, &Playback::elapsedChanged, this, [this](qint64 ms) { elapsedLabel->setText(LiveSession::elapsedText(ms)); });
     connect(&p, &Playback::startTimeChanged, startTimeLabel, &QLabel::setText);
     connect(&p, &Playback::recordTimeChanged, readingTimeLabel, &QLabel::setText);
     connect(&p, &Playback::recordNumberChanged, this,

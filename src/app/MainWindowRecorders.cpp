@@ -315,17 +315,17 @@ void MainWindow::buildRecorderSessions(const QList<NamedRecorder> &recorders)
             if (shownLive())
                 refreshLamps();
         });
-        connect(&s.session(), &LiveSession::startTimeChanged, this, [this, shown](const QString &t) {
+        connect(&s.session(), &LiveSession::startTimeChanged, this, [this, shown](const QDateTime &t) {
             if (shown())
-                startTimeLabel->setText(t);
+                startTimeLabel->setText(LiveSession::clockText(t));
         });
-        connect(&s.session(), &LiveSession::readingTimeChanged, this, [this, shown](const QString &t) {
+        connect(&s.session(), &LiveSession::readingTimeChanged, this, [this, shown](const QDateTime &t) {
             if (shown())
-                readingTimeLabel->setText(t);
+                readingTimeLabel->setText(LiveSession::clockText(t));
         });
-        connect(&s.session(), &LiveSession::elapsedChanged, this, [this, shown](const QString &t) {
+        connect(&s.session(), &LiveSession::elapsedChanged, this, [this, shown](qint64 ms) {
             if (shown())
-                elapsedLabel->setText(t);
+                elapsedLabel->setText(LiveSession::elapsedText(ms));
         });
         connect(&s.session(), &LiveSession::elapsedVisibleChanged, this, [this, shown](bool visible) {
             if (shown())
@@ -363,10 +363,9 @@ void MainWindow::buildRecorderSessions(const QList<NamedRecorder> &recorders)
         });
         connect(&s, &RecorderSession::countersChanged, row,
                 [row, &s] { row->showCounters(s.readings(), s.losses()); });
-        connect(&s.session(), &LiveSession::readingTaken, row,
-                [row](int increspature, int marea, const QDateTime &taken, qint64) {
-                    row->strip()->add(increspature, marea, taken.toMSecsSinceEpoch());
-                });
+        connect(&s.session(), &LiveSession::readingTaken, row, [row](const TakenReading &r) {
+            row->strip()->add(r.reading[0], r.reading[1], r.taken.toMSecsSinceEpoch());
+        });
     }
     giveSettingsToRecorders();
 

@@ -87,7 +87,9 @@ void FleetPublisher::stop(int drainMs)
 
 void FleetPublisher::attach(LiveSession &session)
 {
-    connect(&session, &LiveSession::readingTaken, this, &FleetPublisher::reading);
+    connect(&session, &LiveSession::readingTaken, this, [this](const TakenReading &r) {
+        reading(r.reading[0], r.reading[1], r.taken, r.missedBefore);
+    });
     connect(&session, &LiveSession::runningChanged, this, &FleetPublisher::setRunning);
     connect(&session, &LiveSession::pauseChanged, this, &FleetPublisher::setPaused);
     connect(&session, &LiveSession::sessionEnded, this, &FleetPublisher::sessionEnded);

@@ -17,7 +17,9 @@ WebRecorder::WebRecorder(WebServer &server, int index, const QString &name, QObj
 
 void WebRecorder::attach(LiveSession &session)
 {
-    connect(&session, &LiveSession::readingTaken, this, &WebRecorder::reading);
+    connect(&session, &LiveSession::readingTaken, this, [this](const TakenReading &r) {
+        reading(r.reading[0], r.reading[1], r.taken, r.missedBefore);
+    });
     connect(&session, &LiveSession::runningChanged, this, &WebRecorder::setRunning);
     connect(&session, &LiveSession::pauseChanged, this, &WebRecorder::setPaused);
     connect(&session, &LiveSession::environmentChanged, this,

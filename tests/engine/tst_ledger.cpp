@@ -141,7 +141,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         SessionRig r;
         RecordingControl control{r.settings, r.recorder, r.clock, r.prompts};
-        r.session.setRecordingControl(&control);
+        r.record(control);
         RecordingRequest request;
         request.path = dir.filePath("pianta.txt");
         QVERIFY(r.session.start(request));

@@ -55,6 +55,43 @@ private Q_SLOTS:
         QCOMPARE(r.chart.linesIn(ripples)[0].x2(), 6.0);
     }
 
+    // Each reading reaches every subscriber once, in the order taken, with
+    // its place in the session and the time it was taken; the writer has it
+    // before an outlet connected after it.
+    void readingsAreHandedOutOnceInOrder()
+    {
+        QTemporaryDir dir;
+        SessionRig r;
+        RecordingControl control(r.settings, r.recorder, r.clock, r.prompts);
+        r.record(control);
+        r.recorder.source = [](long long k) { return std::pair<int, int>{int(k % 256), int(255 - k % 256)}; };
+        QList<TakenReading> taken;
+        QList<std::int64_t> writtenWhenOutletHadIt;
+        QObject::connect(&r.session, &LiveSession::readingTaken, [&](const TakenReading &t) {
+            taken << t;
+            writtenWhenOutletHadIt << control.writer().posInRecord();
+        });
+        RecordingRequest request;
+        request.path = dir.filePath("pianta.txt");
+        QVERIFY(r.session.start(request));
+        r.runFor(50, 10);
+        // One late step catches up 30 readings, all taken at its time.
+        r.runFor(300, 300);
+        QCOMPARE(taken.size(), 35);
+        const QDateTime start = r.clock.localNow().addMSecs(-350);
+        for (int i = 0; i < taken.size(); ++i) {
+            QCOMPARE(taken[i].index, std::int64_t(i));
+            // Reading 0 of the recorder placed the first segment at the start.
+            QCOMPARE(taken[i].reading, (Reading{(i + 1) % 256, 255 - (i + 1) % 256}));
+            QCOMPARE(taken[i].taken, start.addMSecs(i < 5 ? 10 * (i + 1) : 350));
+            QCOMPARE(taken[i].missedBefore, std::int64_t(0));
+            QCOMPARE(writtenWhenOutletHadIt[i], std::int64_t(i + 1));
+        }
+        QCOMPARE(r.session.lastReadingTime(), start.addMSecs(350));
+        r.session.stopAction();
+        r.session.step();
+    }
+
     void firstSegmentStartsAtTheFirstReading()
     {
         SessionRig r;
@@ -76,7 +113,7 @@ private Q_SLOTS:
         SessionRig r;
         r.settings.secondsPerScreen = 1; // a wrap every 101 readings
         RecordingControl control(r.settings, r.recorder, r.clock, r.prompts);
-        r.session.setRecordingControl(&control);
+        r.record(control);
         RecordingRequest request;
         request.path = dir.filePath("pianta.txt");
         QVERIFY(r.session.start(request));
@@ -316,7 +353,7 @@ private Q_SLOTS:
         QSignalSpy start(&r.session, &LiveSession::startTimeChanged);
         QVERIFY(r.session.start(std::nullopt));
         QCOMPARE(start.size(), 1);
-        QCOMPARE(start.first().first().toString(), QStringLiteral("06:28:01"));
+        QCOMPARE(LiveSession::clockText(start.first().first().toDateTime()), QStringLiteral("06:28:01"));
     }
 
     void elapsedGoesPastOneDay()

@@ -475,7 +475,7 @@ void TestPlayback::cycleEndsAPlaybackBesideTheWait()
     PlayRig p;
     RecordingControl &control = p.control;
     Scheduler scheduler{p.r.activity, p.r.recorder, p.r.clock, p.r.prompts, p.r.session, control};
-    p.r.session.setRecordingControl(&control);
+    p.r.record(control);
     scheduler.setPlayback(&p.play);
     p.r.prompts.answers.push_back(QVariant::fromValue(FileChoice{p.dir.filePath("serra.txt"), "serra.txt"}));
     // The clock reads 10:15:30; the first cycle is due at 10:20.
@@ -521,7 +521,7 @@ void TestPlayback::aScheduleLeavesPlaybacksWhole()
     PlayRig p;
     RecordingControl &control = p.control;
     Scheduler scheduler{p.r.activity, p.r.recorder, p.r.clock, p.r.prompts, p.r.session, control};
-    p.r.session.setRecordingControl(&control);
+    p.r.record(control);
     scheduler.setPlayback(&p.play);
     QSignalSpy indicator(&control, &RecordingControl::recIndicatorChanged);
     p.r.prompts.answers.push_back(QVariant::fromValue(FileChoice{p.dir.filePath("serra.txt"), "serra.txt"}));

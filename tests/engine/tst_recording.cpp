@@ -56,6 +56,8 @@ struct Rig : SessionRig
         slow.clock = &clock;
         control.setFileIO(io);
         liveSession.setRecordingControl(&control);
+        drawReadingsOn(liveSession, trace);
+        recordReadingsWith(liveSession, control);
         setProgramFolder(dir.path());
     }
     QString path(const QString &name) const { return dir.filePath(name); }

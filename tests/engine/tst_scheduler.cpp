@@ -25,7 +25,7 @@ struct Rig : SessionRig
 
     Rig()
     {
-        session.setRecordingControl(&control);
+        record(control);
         QObject::connect(&scheduler, &Scheduler::cycleStarted, [this](int n, const QString &path) {
             events << QStringLiteral("start %1 %2 %3").arg(n).arg(QFileInfo(path).fileName(), now());
         });

@@ -58,6 +58,8 @@ struct SerialRig
     SerialRig()
     {
         session.setRecordingControl(&control);
+        drawReadingsOn(session, trace);
+        recordReadingsWith(session, control);
         endSessionOnRecorderFailure(recorder, session, prompts);
         recorder.StartDevice();
     }
@@ -175,6 +177,8 @@ private Q_SLOTS:
     {
         SerialRig r;
         QSignalSpy jumps(&r.session, &LiveSession::sequenceJumps);
+        QList<TakenReading> taken;
+        QObject::connect(&r.session, &LiveSession::readingTaken, [&taken](const TakenReading &t) { taken << t; });
         QVERIFY(r.start());
         // 101..103 never come, so reading 101 follows a jump (record 2); the
         // device starts again from 0 at reading 598 (record 3).
@@ -191,6 +195,13 @@ private Q_SLOTS:
         QCOMPARE(r.session.sampleCount(), std::int64_t(597 + 200));
         QCOMPARE(r.session.sequenceJumpCount(), 2LL);
         QCOMPARE(r.session.missedReadings(), 3LL);
+        // Each reading is handed out with its place and what the numbering
+        // says went missing before it: 3 before line 104, unknown when it restarts.
+        QCOMPARE(taken.size(), 797);
+        for (int i = 0; i < taken.size(); ++i) {
+            QCOMPARE(taken[i].index, std::int64_t(i));
+            QCOMPARE(taken[i].missedBefore, std::int64_t(i == 100 ? 3 : i == 597 ? -1 : 0));
+        }
         QCOMPARE(jumps.size(), 0);
         r.session.stopAction();
         r.session.step();

@@ -31,7 +31,7 @@ private Q_SLOTS:
         SessionRig r;
         r.recorder.source = [](long long k) { return Ramp::readings(k); };
         RecordingControl control(r.settings, r.recorder, r.clock, r.prompts);
-        r.session.setRecordingControl(&control);
+        r.record(control);
         RecordingRequest request;
         request.path = dir.filePath("pianta.txt");
         QVERIFY(r.session.start(request));

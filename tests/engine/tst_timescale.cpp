@@ -1,4 +1,5 @@
 #include "engine/live/TimeScale.h"
+#include "engine/live/ChartTrace.h"
 #include "core/Numbers.h"
 
 #include <QTest>
@@ -45,6 +46,10 @@ private Q_SLOTS:
     void speedButtons_data();
     void speedButtons();
     void defaultsResetTheTimeScale();
+    void screenHoldsItsReadings_data();
+    void screenHoldsItsReadings();
+    void stepChangedMidSweepEndsAtTheEdge_data();
+    void stepChangedMidSweepEndsAtTheEdge();
 };
 
 void TestTimeScale::captionsForEveryPair_data()
@@ -225,6 +230,108 @@ void TestTimeScale::defaultsResetTheTimeScale()
     QCOMPARE(s.settings().xZoom, 1.0);
     QCOMPARE(s.settings().playbackSpeed, 4.0);
     QCOMPARE(s.settings().nsampleSec, 100.0);
+}
+
+void TestTimeScale::screenHoldsItsReadings_data()
+{
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<long long>("readings");
+
+    // Worked by hand: step = round(12000 / (rate x seconds)), half to even;
+    // a screen holds floor(12000 / step) readings up to the right edge and
+    // the one drawn beyond it, which ends the sweep.
+    // Every seconds-per-screen step of the time scale at 100 readings a second:
+    QTest::newRow("100/s 0.1 s: step 1200") << 100.0 << 0.1 << 11LL;
+    QTest::newRow("100/s 0.2 s: step 600") << 100.0 << 0.2 << 21LL;
+    QTest::newRow("100/s 0.4 s: step 300") << 100.0 << 0.4 << 41LL;
+    QTest::newRow("100/s 1 s: step 120") << 100.0 << 1.0 << 101LL;
+    QTest::newRow("100/s 2 s: step 60") << 100.0 << 2.0 << 201LL;
+    QTest::newRow("100/s 4 s: step 30") << 100.0 << 4.0 << 401LL;
+    QTest::newRow("100/s 10 s: step 12") << 100.0 << 10.0 << 1001LL;
+    QTest::newRow("100/s 20 s: step 6") << 100.0 << 20.0 << 2001LL;
+    QTest::newRow("100/s 40 s: step 3") << 100.0 << 40.0 << 4001LL;
+    QTest::newRow("100/s 100 s: step 1.2 -> 1") << 100.0 << 100.0 << 12001LL;
+    QTest::newRow("100/s 200 s: step 0.6 -> 1") << 100.0 << 200.0 << 12001LL;
+    QTest::newRow("100/s 400 s: step 0.3 -> 0, no wrap") << 100.0 << 400.0 << 0LL;
+    // Other rates typed into the box:
+    QTest::newRow("50/s 20 s: step 12") << 50.0 << 20.0 << 1001LL;
+    QTest::newRow("1000/s 0.1 s: step 120") << 1000.0 << 0.1 << 101LL;
+    QTest::newRow("7/s 20 s: 85.71 -> 86, 139 + 1") << 7.0 << 20.0 << 140LL;
+    QTest::newRow("160/s 30 s: 2.5 -> 2 (half to even)") << 160.0 << 30.0 << 6001LL;
+    QTest::newRow("1/s 0.1 s: step held at 32767") << 1.0 << 0.1 << 1LL;
+    QTest::newRow("rate 0: no step, no wrap") << 0.0 << 20.0 << 0LL;
+}
+
+void TestTimeScale::screenHoldsItsReadings()
+{
+    QFETCH(double, rate);
+    QFETCH(double, seconds);
+    QFETCH(long long, readings);
+    QCOMPARE(ChartTrace::readingsPerScreen(rate, seconds), readings);
+
+    // A live trace plots at the time scale's settings and ends its sweep on that reading.
+    TimeScale scale;
+    scale.settings().nsampleSec = rate;
+    scale.settings().secondsPerScreen = seconds;
+    ChartTrace trace(scale);
+    trace.setXStep(xStepFor(kChartWidth, rate, seconds));
+    trace.startSweep({128, 128});
+    const long long plotted = readings > 0 ? readings : 30000;
+    for (long long k = 1; k <= plotted; ++k) {
+        QVERIFY2(!trace.sweepEnded(), qPrintable(QStringLiteral("ended before reading %1").arg(k)));
+        trace.plotTaken({int(k % 256), 128});
+    }
+    QCOMPARE(trace.sweepEnded(), readings > 0);
+    // The next sweep holds as many.
+    if (readings > 1) {
+        trace.startSweep({128, 128});
+        for (long long k = 1; k < readings; ++k)
+            trace.plotTaken({128, 128});
+        QVERIFY(!trace.sweepEnded());
+        trace.plotTaken({128, 128});
+        QVERIFY(trace.sweepEnded());
+    }
+}
+
+void TestTimeScale::stepChangedMidSweepEndsAtTheEdge_data()
+{
+    QTest::addColumn<double>("secondsBefore");
+    QTest::addColumn<int>("drawn");
+    QTest::addColumn<double>("secondsAfter");
+    QTest::addColumn<int>("left");
+
+    // At 100/s. The next reading still lands where the old step put it
+    // (x = (drawn + 1) x old step), then each moves on by the new step until
+    // one lies beyond 12000:
+    // 20 s -> 10 s after 1000: 6006 + 12 (j - 1) > 12000 first at j = 501.
+    QTest::newRow("20 s to 10 s") << 20.0 << 1000 << 10.0 << 501;
+    // 10 s -> 20 s after 500: 6012 + 6 (j - 1) > 12000 first at j = 1000.
+    QTest::newRow("10 s to 20 s") << 10.0 << 500 << 20.0 << 1000;
+    // 20 s -> 1 s after 1990: 11946 + 120 (j - 1) > 12000 first at j = 2.
+    QTest::newRow("20 s to 1 s near the edge") << 20.0 << 1990 << 1.0 << 2;
+}
+
+void TestTimeScale::stepChangedMidSweepEndsAtTheEdge()
+{
+    QFETCH(double, secondsBefore);
+    QFETCH(int, drawn);
+    QFETCH(double, secondsAfter);
+    QFETCH(int, left);
+    TimeScale scale;
+    scale.settings().secondsPerScreen = secondsBefore;
+    ChartTrace trace(scale);
+    trace.setXStep(xStepFor(kChartWidth, 100, secondsBefore));
+    trace.startSweep({128, 128});
+    for (int k = 0; k < drawn; ++k)
+        trace.plotTaken({128, 128});
+    scale.settings().secondsPerScreen = secondsAfter;
+    for (int k = 1; k < left; ++k) {
+        trace.plotTaken({128, 128});
+        QVERIFY2(!trace.sweepEnded(), qPrintable(QStringLiteral("ended at reading %1 after the change").arg(k)));
+    }
+    trace.plotTaken({128, 128});
+    QVERIFY(trace.sweepEnded());
 }
 
 QTEST_GUILESS_MAIN(TestTimeScale)

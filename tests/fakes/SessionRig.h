@@ -2,6 +2,7 @@
 
 #include "render/LiveChart.h"
 #include "engine/live/LiveSession.h"
+#include "engine/live/RecordingControl.h"
 #include "engine/live/TimeScale.h"
 #include "fakes/CountingSurface.h"
 #include "fakes/FakeClock.h"
@@ -27,8 +28,16 @@ struct SessionRig
 
     SessionRig()
     {
+        drawReadingsOn(session, trace);
         // As the window does: what was plotted is drawn once per step.
         QObject::connect(&session, &LiveSession::chartChanged, [this] { liveChart.drawPending(); });
+    }
+
+    // The session records through `control`, which writes every reading after the chart has it.
+    void record(RecordingControl &control)
+    {
+        session.setRecordingControl(&control);
+        recordReadingsWith(session, control);
     }
 
     // Moves the clock `ms` milliseconds, stepping every `stepMs` as the

@@ -5,6 +5,7 @@
 #include "engine/live/TimeScale.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace zelvane {
@@ -54,11 +55,40 @@ void ChartTrace::drawTideGrid()
         add({ChartStroke::Kind::Grid, true});
 }
 
+std::int64_t ChartTrace::readingsPerScreen(double readingsPerSecond, double secondsPerScreen)
+{
+    const std::int16_t step = xStepFor(kChartWidth, readingsPerSecond, secondsPerScreen);
+    if (step <= 0)
+        return 0;
+    return static_cast<std::int64_t>(kChartWidth) / step + 1;
+}
+
+std::int64_t ChartTrace::readingsLeftFrom(double xNext) const
+{
+    // The reading plotted at x ends the sweep when x lies beyond the right edge.
+    if (xNext > kChartWidth)
+        return 1;
+    if (m_sweep.xStep <= 0)
+        return kNoEnd;
+    return static_cast<std::int64_t>(std::floor((kChartWidth - xNext) / m_sweep.xStep)) + 2;
+}
+
+void ChartTrace::setXStep(std::int16_t step)
+{
+    if (step == m_sweep.xStep)
+        return;
+    m_sweep.xStep = step;
+    // The next reading still lands where the old step put it.
+    if (m_readingsLeft != 0)
+        m_readingsLeft = readingsLeftFrom(m_sweep.xCurrent);
+}
+
 void ChartTrace::startSweep(const Reading &reading)
 {
     m_newScreenAsked = false;
     m_sweep.xPrev = 0;
     m_sweep.xCurrent = m_sweep.xStep;
+    m_readingsLeft = readingsLeftFrom(m_sweep.xCurrent);
     m_sweep.yPrevIncrespature = kChartHeight - heightOf(reading[0]);
     m_sweep.yPrevMarea = kChartHeight - heightOf(reading[1]);
 }
@@ -68,6 +98,7 @@ void ChartTrace::restartSweep(double xFrom)
     m_newScreenAsked = false;
     m_sweep.xPrev = xFrom;
     m_sweep.xCurrent = m_sweep.xStep;
+    m_readingsLeft = readingsLeftFrom(m_sweep.xCurrent);
     // A height of 0 makes the first reading start its own segment.
     m_sweep.yPrevIncrespature = 0;
     m_sweep.yPrevMarea = 0;
@@ -114,6 +145,15 @@ void ChartTrace::plotReading(const Reading &reading)
     w.yPrevMarea = m_yMarea;
     w.xPrev = w.xCurrent;
     w.xCurrent = w.xCurrent + w.xStep;
+    if (m_readingsLeft > 0)
+        --m_readingsLeft;
+}
+
+void ChartTrace::plotTaken(const Reading &reading)
+{
+    const ScaleSettings &s = m_scale.settings();
+    setXStep(xStepFor(kChartWidth, s.nsampleSec, s.secondsPerScreen));
+    plotReading(reading);
 }
 
 bool ChartTrace::toggleTideChart()

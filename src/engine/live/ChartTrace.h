@@ -63,6 +63,9 @@ public:
     void drawTideGrid();
     // Plots `reading` and advances x.
     void plotReading(const Reading &reading);
+    // A reading a live session took: plotted at the x step the time scale's
+    // rate and seconds per screen give now.
+    void plotTaken(const Reading &reading);
     // A new sweep: x back to the left edge, starting heights from the readings
     // of `reading`, so the first segment starts where the trace is.
     void startSweep(const Reading &reading);
@@ -70,11 +73,19 @@ public:
     // the height of the first reading plotted.
     void restartSweep(double xFrom);
     // The horizontal distance between two readings, from the time scale.
-    void setXStep(std::int16_t step) { m_sweep.xStep = step; }
+    // A step changed part way through a sweep counts the readings left from
+    // where the trace is, so the sweep still ends at the right edge.
+    void setXStep(std::int16_t step);
     std::int16_t xStep() const { return m_sweep.xStep; }
-    // The sweep has crossed the right edge, or a new screen was asked for:
-    // the next reading begins a new screen.
-    bool sweepEnded() const { return m_newScreenAsked || m_sweep.xPrev > kChartWidth; }
+    // The sweep holds all its readings, or a new screen was asked for: the
+    // next reading begins a new screen.
+    bool sweepEnded() const { return m_newScreenAsked || m_readingsLeft == 0; }
+    // Readings one screen holds at `readingsPerSecond` and `secondsPerScreen`:
+    // one per x step across the width, and the one drawn beyond the right
+    // edge that ends the sweep (2001 at 100 per second and 20 s). The step is
+    // a whole number, so a screen may hold more than rate x seconds. 0 when
+    // the step comes out as 0: the trace stands still and never wraps.
+    static std::int64_t readingsPerScreen(double readingsPerSecond, double secondsPerScreen);
     // Asks for a new screen before the next reading (a jump to another place
     // of a recording).
     void endSweep() { m_newScreenAsked = true; }
@@ -112,6 +123,8 @@ public:
 
 private:
     void add(const ChartStroke &stroke);
+    // The readings still to plot, from the next one's x, until the sweep is full.
+    std::int64_t readingsLeftFrom(double xNext) const;
     void lampUpdate(std::int32_t height);
 
     // Where the last segment ended and the next one ends, in the chart's scale.
@@ -132,6 +145,9 @@ private:
     std::int32_t m_displayedRecord = 0;
     Sweep m_sweep;
     bool m_newScreenAsked = false;
+    // Counted down by every reading plotted; kNoEnd while the step is 0.
+    static constexpr std::int64_t kNoEnd = -1;
+    std::int64_t m_readingsLeft = kNoEnd;
     // The last heights plotted; a channel switched off keeps its own.
     std::int32_t m_yIncrespature = 0;
     std::int32_t m_yMarea = 0;

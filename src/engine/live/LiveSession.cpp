@@ -71,6 +71,11 @@ QString LiveSession::elapsedText(std::int64_t ms)
         .arg(total % 60, 2, 10, QLatin1Char('0'));
 }
 
+QString LiveSession::clockText(const QDateTime &t)
+{
+    return t.toString(QStringLiteral("HH:mm:ss"));
+}
+
 QString LiveSession::lineRateText(double measured, double set)
 {
     return QCoreApplication::translate("zelvane::LiveSession",
@@ -162,11 +167,12 @@ bool LiveSession::begin(bool recordingRequested, const RecordingRequest *recordi
     m_activity.startLive(recordingRequested);
 
     const QDateTime now = m_clock.localNow();
-    Q_EMIT startTimeChanged(now.toString(QStringLiteral("HH:mm:ss")));
-    m_readingTime = now.toString(QStringLiteral("HH:mm:ss"));
-    Q_EMIT readingTimeChanged(m_readingTime);
+    Q_EMIT startTimeChanged(now);
+    m_lastReadingTime = QDateTime();
+    // Until a reading comes, the time shown beside it is the start's.
+    Q_EMIT readingTimeChanged(now);
     m_timer1.start(1000);
-    Q_EMIT elapsedChanged(QStringLiteral("00:00:00"));
+    Q_EMIT elapsedChanged(0);
 
     // Only a wrap clears the lamps: what lit them before the start stays lit.
     m_chart.drawChartGrid();
@@ -231,24 +237,31 @@ void LiveSession::tick()
 
     readRecorder();
     const QDateTime now = m_clock.localNow();
-    m_realTime = systemTimeText(now);
-    m_readingTime = now.toString(QStringLiteral("HH:mm:ss"));
+    m_lastReadingTime = now;
     handReading(now);
 }
 
 void LiveSession::handReading(const QDateTime &taken, qint64 missedBefore)
 {
-    m_chart.setXStep(xStepFor(kChartWidth, m_settings.nsampleSec, m_settings.secondsPerScreen));
-    ++m_sampleCount;
-    m_chart.plotReading(m_reading);
-    if (recording())
-        m_recordingControl->writeReading(m_reading, taken);
+    const TakenReading reading{m_reading, taken, m_sampleCount++, missedBefore};
     m_lossNoted = false;
+    Q_EMIT readingTaken(reading);
     const std::int64_t now = m_clock.nowMs();
     const std::int64_t quietMs = now - m_silence.quietSinceMs();
     if (m_silence.reading(now))
         Q_EMIT silenceAlarmChanged(false, quietMs);
-    Q_EMIT readingTaken(m_reading[0], m_reading[1], taken, missedBefore);
+}
+
+void drawReadingsOn(LiveSession &session, ChartTrace &trace)
+{
+    QObject::connect(&session, &LiveSession::readingTaken, &session,
+                     [&trace](const TakenReading &r) { trace.plotTaken(r.reading); }, Qt::DirectConnection);
+}
+
+void recordReadingsWith(LiveSession &session, RecordingControl &control)
+{
+    QObject::connect(&session, &LiveSession::readingTaken, &control, &RecordingControl::takeReading,
+                     Qt::DirectConnection);
 }
 
 void LiveSession::watchSilence()
@@ -386,7 +399,7 @@ void LiveSession::step()
 void LiveSession::emitStepChanges(const std::array<bool, 5> &lampsBefore, const std::array<bool, 5> &permBefore)
 {
     Q_EMIT countersChanged();
-    Q_EMIT readingTimeChanged(m_readingTime);
+    Q_EMIT readingTimeChanged(m_lastReadingTime);
     Q_EMIT chartChanged();
     if (lampsBefore != m_chart.alertLit() || permBefore != m_chart.alertPermLit())
         Q_EMIT lampsChanged();
@@ -476,8 +489,7 @@ void LiveSession::streamStep()
     // A sweep that just ended is cleared before the next reading comes.
     wrapIfDue();
     if (taken.isValid()) {
-        m_realTime = systemTimeText(taken);
-        m_readingTime = taken.toString(QStringLiteral("HH:mm:ss"));
+        m_lastReadingTime = taken;
         emitStepChanges(lampsBefore, permBefore);
     }
     watchSilence();
@@ -550,7 +562,7 @@ void LiveSession::elapsedTick()
 {
     if (!m_running)
         return;
-    Q_EMIT elapsedChanged(elapsedText(m_clock.nowMs() - m_sessionStart));
+    Q_EMIT elapsedChanged(m_clock.nowMs() - m_sessionStart);
 }
 
 void LiveSession::note(const QString &event, const QJsonObject &fields, const QDateTime &at)

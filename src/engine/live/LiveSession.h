@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/TakenReading.h"
 #include "engine/live/ChartTrace.h"
 #include "engine/live/LineRateCheck.h"
 #include "engine/SessionActivity.h"
@@ -27,12 +28,18 @@ class Database;
 inline const QString kSchedulerBusyText = QStringLiteral(QT_TRANSLATE_NOOP("zelvane::Texts",
     "Lo schedulatore è attivo: premere Stop nel riquadro Schedulatore prima di avviare una sessione."));
 
-// The live session: reads the recorder, plots every reading on the chart
-// trace (the window draws what was plotted once per step) and, while
-// recording, hands it to the record writer. Runs as timer-driven steps on the
+// The live session: reads the recorder and hands every reading out as a
+// TakenReading through readingTaken(), once and in order. It draws and writes
+// nothing itself: whoever builds a session subscribes the chart trace first
+// and then the recording control (drawReadingsOn, recordReadingsWith), and
+// outlets after them. The session keeps the screen: it starts a new sweep
+// when the trace says the last one is full. Runs as timer-driven steps on the
 // window's thread. Other controls steer it through the session's activity
 // (a Stop asked for, a pause) and the time scale's settings, read at every
 // pass; it sets the activity to Live or Recording when it starts.
+//
+// Times leave it as times (start, latest reading, elapsed milliseconds);
+// whoever shows them formats them.
 //
 // A recorder read on a timer (the simulated one) is read at the set rate:
 // each step runs the passes that are due (wrap, tick, duration, pause) and
@@ -83,8 +90,8 @@ public:
     // no tick (a rate of 0 or less).
     std::int64_t period() const { return m_period; }
     std::int64_t deadline() const { return m_deadline; }
-    // systemTimeText at the last reading: the wall-clock time it was taken.
-    const QString &realTimeText() const { return m_realTime; }
+    // The wall-clock time the last reading was taken; invalid before the first.
+    const QDateTime &lastReadingTime() const { return m_lastReadingTime; }
     // Of the session running or last run: jumps in the device's sequence
     // numbers, and the readings they left out where the numbers tell.
     long long sequenceJumpCount() const { return m_jumps; }
@@ -102,6 +109,8 @@ public:
     static QString systemTimeText(const QDateTime &t);
     // Elapsed milliseconds as hh:mm:ss; hours go past 24 on long sessions.
     static QString elapsedText(std::int64_t ms);
+    // A time of day as the window shows the start and the latest reading: hh:mm:ss.
+    static QString clockText(const QDateTime &t);
     // What the window tells of lineRateDiffers() and sequenceJumps().
     static QString lineRateText(double measured, double set);
     static QString sequenceJumpText(long long jumps, long long missed, const QList<std::int32_t> &records);
@@ -129,9 +138,10 @@ public Q_SLOTS:
 Q_SIGNALS:
     void runningChanged(bool running);       // Start, Play, jumps, search, scroll bar
     void settingsChanged();                  // a box the loops read was written
-    void startTimeChanged(const QString &);  // time the session started
-    void readingTimeChanged(const QString &);// time of the latest reading
-    void elapsedChanged(const QString &);    // time since the start
+    void startTimeChanged(const QDateTime &started);
+    // The time of the latest reading, at the start and once per step that took one.
+    void readingTimeChanged(const QDateTime &taken);
+    void elapsedChanged(qint64 ms);          // since the start, once a second
     void elapsedVisibleChanged(bool);
     void countersChanged();                  // readings taken, realTimeText()
     void chartChanged();
@@ -146,10 +156,10 @@ Q_SIGNALS:
     void sessionEnded();
     // A device sent values of the plant's surroundings (latestEnvironment()).
     void environmentChanged();
-    // Every reading as it is taken, in order: channel values 0..255, the time
-    // it was taken, and the readings the device's numbering says never came
-    // before it (0 none, -1 unknown). For outlets that follow the session.
-    void readingTaken(int increspature, int marea, const QDateTime &taken, qint64 missedBefore);
+    // Every reading as it is taken, once, in order, to its subscribers in
+    // the order they connected (direct connections only: the chart and the
+    // writer must have it before the session goes on).
+    void readingTaken(const zelvane::TakenReading &reading);
     // The recording has had no reading for SilenceAlarm::kSilenceMs (true),
     // or has one again, is paused or has ended (false); `quietMs`: for how
     // long it has had none.
@@ -164,7 +174,7 @@ private:
     void readRecorder();
     // Recording is on, through the recording control the session writes to.
     bool recording() const;
-    // The last reading, taken at `taken`: counted, drawn, recorded.
+    // The last reading, taken at `taken`: counted and handed out.
     void handReading(const QDateTime &taken, qint64 missedBefore = 0);
     void pausedStep();
     void streamStep();
@@ -201,8 +211,7 @@ private:
     Recorder::SampleSlots m_slots{};
     Reading m_reading{};
     std::int64_t m_sampleCount = 0;
-    QString m_realTime; // wall-clock time of the last reading
-    QString m_readingTime;
+    QDateTime m_lastReadingTime;
     std::vector<TimedReading> m_batch;
     LineRateCheck m_rateCheck;
     bool m_rateTold = false;
@@ -215,5 +224,12 @@ private:
     SilenceAlarm m_silence;
     bool m_lossNoted = false; // the ledger holds the device's loss since the last reading
 };
+
+// The two subscribers every session has, connected by whoever builds it, in
+// this order: the chart trace plots a reading at the step the time scale
+// gives now, then the recording control writes it while it records (so a
+// wrap after it shows the record the writer reached).
+void drawReadingsOn(LiveSession &session, ChartTrace &trace);
+void recordReadingsWith(LiveSession &session, RecordingControl &control);
 
 } // namespace zelvane

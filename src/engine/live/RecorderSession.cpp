@@ -15,6 +15,8 @@ RecorderSession::RecorderSession(const QString &name, std::unique_ptr<Recorder> 
       m_session(m_activity, m_timeScale.settings(), m_limit, clock, m_trace)
 {
     m_session.setRecordingControl(&m_control);
+    drawReadingsOn(m_session, m_trace);
+    recordReadingsWith(m_session, m_control);
     m_control.setRecorderName(m_name);
     connect(&m_session, &LiveSession::readingTaken, this, [this] {
         ++m_readings;

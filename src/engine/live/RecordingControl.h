@@ -6,6 +6,7 @@
 #include "engine/live/TimeScale.h"
 #include "engine/live/StartDialogs.h"
 #include "core/RecordingNames.h"
+#include "core/TakenReading.h"
 #include "platform/Clock.h"
 #include "platform/FileIO.h"
 #include "platform/Language.h"
@@ -71,6 +72,12 @@ public:
     // file. Its message is shown from the event loop, after the reading's
     // pass, so the live session goes on drawing behind it.
     void writeReading(const Reading &reading, const QDateTime &taken = {});
+    // A reading a live session handed out: written while recording, let go otherwise.
+    void takeReading(const TakenReading &reading)
+    {
+        if (m_recording)
+            writeReading(reading.reading, reading.taken);
+    }
     // The recording end ("REC off", unless a schedule holds it). The
     // readings of the record being filled are not written.
     void recordingEnd();

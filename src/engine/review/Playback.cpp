@@ -171,7 +171,7 @@ void Playback::playRecording()
     m_sampleCount = 0;
     m_playStart = m_clock.nowMs();
     m_timer1.start(1000);
-    Q_EMIT elapsedChanged(QStringLiteral("00:00:00"));
+    Q_EMIT elapsedChanged(0);
 
     m_chart.drawChartGrid();
     m_chart.clearPermanentLamps();
@@ -414,7 +414,7 @@ void Playback::fail(const QString &reason)
 void Playback::showElapsed()
 {
     if (m_playing)
-        Q_EMIT elapsedChanged(LiveSession::elapsedText(m_clock.nowMs() - m_playStart));
+        Q_EMIT elapsedChanged(m_clock.nowMs() - m_playStart);
 }
 
 void Playback::pauseClicked()

@@ -123,7 +123,7 @@ Q_SIGNALS:
     void captionChanged(const QString &caption);
     void tideChartRequested(bool show);
     void elapsedVisibleChanged(bool visible);
-    void elapsedChanged(const QString &text);     // time played so far
+    void elapsedChanged(qint64 ms);               // time played so far
     void startTimeChanged(const QString &text);   // time the recording began
     void recordTimeChanged(const QString &text);  // time of the record shown
     void recordNumberChanged(std::int32_t number);// record now shown
