@@ -97,6 +97,7 @@ RecorderRow::RecorderRow(const QString &name, QWidget *parent)
 
     m_name = new QLabel(name, this);
     m_name->setObjectName(QStringLiteral("nameLabel"));
+    m_name->setToolTip(name);
     QFont bold = m_name->font();
     bold.setBold(true);
     m_name->setFont(bold);
@@ -107,6 +108,11 @@ RecorderRow::RecorderRow(const QString &name, QWidget *parent)
     m_counters = new QLabel(this);
     m_counters->setObjectName(QStringLiteral("countersLabel"));
     m_strip = new LiveStrip(this);
+    // A long name or file, or counters that grow for days, are cut at the
+    // row's edge (the whole text is the tool tip) rather than widening the
+    // row past the panel.
+    for (QLabel *label : {m_name, m_file, m_counters})
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     const auto button = [this](const QString &text, const char *objectName) {
         auto *b = new QPushButton(text, this);
@@ -186,6 +192,7 @@ void RecorderRow::showFile(const QString &path)
 void RecorderRow::showCounters(long long readings, int losses)
 {
     m_counters->setText(tr("letture: %1  perdite: %2").arg(readings).arg(losses));
+    m_counters->setToolTip(m_counters->text());
 }
 
 void RecorderRow::setShown(bool shown)

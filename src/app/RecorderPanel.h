@@ -36,7 +36,7 @@ public:
     // Readings kept now: those of the last minute.
     int count() const { return static_cast<int>(m_readings.size()); }
 
-    QSize sizeHint() const override { return {180, 34}; }
+    QSize sizeHint() const override { return {150, 34}; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -27,6 +27,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -225,6 +227,14 @@ private Q_SLOTS:
         QCOMPARE(h.text(1, "stateLabel"), QStringLiteral("fermo"));
         QVERIFY(h.form->findChild<QWidget *>("recorderPanelArea")->isVisibleTo(h.form.get()));
         QVERIFY(h.form->width() > oneRecorderWidth);
+        // Days of readings and a long file name still fit the panel.
+        h.row(0)->showCounters(123456789, 12);
+        h.row(0)->showFile(QStringLiteral("/dati/una_prova_lunga_Pianta-Alpha-Sinistra_31-12-2026@123.txt"));
+        const auto *area = h.form->findChild<QScrollArea *>("recorderPanelArea");
+        // Room beside a vertical scroll bar, as with rows for many recorders.
+        const int room = area->width() - area->verticalScrollBar()->sizeHint().width();
+        QVERIFY2(h.panel()->minimumSizeHint().width() <= room,
+                 qPrintable(QStringLiteral("%1 > %2").arg(h.panel()->minimumSizeHint().width()).arg(room)));
 
         // Down to one: the window is the one-recorder window again.
         dialog = openDialog(*h.form);
