@@ -18,7 +18,7 @@
 //
 // S is 600 unless given, N 8, R 100.
 
-#include "PtyDevice.h"
+#include "PtyBench.h"
 #include "fakes/Ramp.h"
 
 #include <QCoreApplication>
@@ -58,75 +58,32 @@ double cpuSeconds(qint64 pid)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    double seconds = 600;
-    int count = 8;
-    double rate = 100;
-    bool load = true;
-    bool unplugOne = true;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--seconds") && i + 1 < args.size())
-            seconds = args[++i].toDouble();
-        else if (args[i] == QLatin1String("--recorders") && i + 1 < args.size())
-            count = args[++i].toInt();
-        else if (args[i] == QLatin1String("--rate") && i + 1 < args.size())
-            rate = args[++i].toDouble();
-        else if (args[i] == QLatin1String("--no-load"))
-            load = false;
-        else if (args[i] == QLatin1String("--no-unplug"))
-            unplugOne = false;
-        else {
-            std::fprintf(stderr, "usage: bench_multi [--seconds S] [--recorders N] [--rate R] [--no-load] [--no-unplug]\n");
-            return 2;
-        }
-    }
-    if (seconds < 30 && unplugOne) {
-        std::fprintf(stderr, "bench_multi: the unplug needs --seconds 30 or more\n");
+    zelvane::bench::PtyBench bench;
+    if (!bench.parse(app.arguments(), "bench_multi"))
         return 2;
-    }
+    const double seconds = bench.seconds;
+    const int count = bench.count;
+    const double rate = bench.rate;
+    const bool load = bench.load;
+    const bool unplugOne = bench.unplugOne;
 
     if (!QFileInfo(QStringLiteral(ZELVANE_CLI)).isExecutable()) {
         std::fprintf(stderr, "bench_multi: build %s first\n", ZELVANE_CLI);
         return 1;
     }
     QTemporaryDir dir;
-    std::vector<std::unique_ptr<PtyDevice>> devices;
     // Whatever happens, no device, feeder or spinner outlives the bench.
-    std::vector<std::unique_ptr<QProcess>> spinners;
-    const auto cleanUp = [&] {
-        for (auto &d : devices)
-            d->stop();
-        for (auto &s : spinners) {
-            s->kill();
-            s->waitForFinished();
-        }
-    };
+    const auto cleanUp = [&bench] { bench.cleanUp(); };
+    const auto &devices = bench.devices;
+    if (!bench.plugAll(dir.path(), "bench_multi"))
+        return 1;
     QStringList toolArgs{QStringLiteral("record"), QStringLiteral("--seconds"), QStringLiteral("1e9"),
                          QStringLiteral("--rate"), QString::number(rate), QStringLiteral("--out"),
                          dir.filePath(QStringLiteral("rampa.txt"))};
-    for (int i = 0; i < count; ++i) {
-        auto d = std::make_unique<PtyDevice>();
-        d->dev = dir.filePath(QStringLiteral("by-id-pianta-%1").arg(i + 1));
-        d->feed = dir.filePath(QStringLiteral("feed-%1").arg(i + 1));
-        const bool plugged = d->plug();
-        devices.push_back(std::move(d));
-        if (!plugged) {
-            std::fprintf(stderr, "bench_multi: socat did not start (bash scripts/setup.sh installs it)\n");
-            cleanUp();
-            return 1;
-        }
-        PtyDevice &added = *devices.back();
-        toolArgs << QStringLiteral("--recorder") << QStringLiteral("P%1=serial:%2").arg(i + 1).arg(added.dev);
-    }
-    for (auto &d : devices)
-        zelvane::bench::startRamp(*d, rate);
-
-    if (load) {
-        for (int i = 0; i < 2; ++i) {
-            spinners.push_back(std::make_unique<QProcess>());
-            spinners.back()->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
-        }
-    }
+    for (int i = 0; i < count; ++i)
+        toolArgs << QStringLiteral("--recorder") << QStringLiteral("P%1=serial:%2").arg(i + 1).arg(devices[i]->dev);
+    bench.startRamps();
+    bench.spin();
 
     QProcess tool;
     tool.start(QStringLiteral(ZELVANE_CLI), toolArgs);

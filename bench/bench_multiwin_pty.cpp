@@ -25,7 +25,7 @@
 //
 // S is 600 unless given, N 8, R 100.
 
-#include "PtyDevice.h"
+#include "PtyBench.h"
 #include "app/MainWindow.h"
 #include "engine/live/RecorderSet.h"
 #include "engine/overview/RecordingCheck.h"
@@ -130,63 +130,28 @@ void runFor(qint64 ms, Tick tick)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    double runSeconds = 600;
-    int count = 8;
-    double rate = 100;
-    bool load = true;
-    bool unplugOne = true;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--seconds") && i + 1 < args.size())
-            runSeconds = args[++i].toDouble();
-        else if (args[i] == QLatin1String("--recorders") && i + 1 < args.size())
-            count = args[++i].toInt();
-        else if (args[i] == QLatin1String("--rate") && i + 1 < args.size())
-            rate = args[++i].toDouble();
-        else if (args[i] == QLatin1String("--no-load"))
-            load = false;
-        else if (args[i] == QLatin1String("--no-unplug"))
-            unplugOne = false;
-        else {
-            std::fprintf(stderr, "usage: bench_multiwin_pty [--seconds S] [--recorders N] [--rate R] [--no-load] [--no-unplug]\n");
-            return 2;
-        }
-    }
+    zelvane::bench::PtyBench bench;
+    if (!bench.parse(app.arguments(), "bench_multiwin_pty"))
+        return 2;
+    const double runSeconds = bench.seconds;
+    const int count = bench.count;
+    const double rate = bench.rate;
+    const bool load = bench.load;
+    const bool unplugOne = bench.unplugOne;
     if (count < 2 || count > 26 || rate <= 0 || runSeconds <= 0) {
         std::fprintf(stderr, "bench_multiwin_pty: --recorders from 2 to 26, --rate and --seconds above 0\n");
-        return 2;
-    }
-    if (runSeconds < 30 && unplugOne) {
-        std::fprintf(stderr, "bench_multiwin_pty: the unplug needs --seconds 30 or more\n");
         return 2;
     }
 
     QTemporaryDir dir;
     setProgramFolder(dir.path());
-    std::vector<std::unique_ptr<PtyDevice>> devices;
-    std::vector<std::unique_ptr<QProcess>> spinners;
-    const auto cleanUp = [&] {
-        for (auto &d : devices)
-            d->stop();
-        for (auto &s : spinners) {
-            s->kill();
-            s->waitForFinished();
-        }
-    };
+    const auto cleanUp = [&bench] { bench.cleanUp(); };
+    const auto &devices = bench.devices;
+    if (!bench.plugAll(dir.path(), "bench_multiwin_pty"))
+        return 1;
     QList<NamedRecorder> list;
-    for (int i = 0; i < count; ++i) {
-        auto d = std::make_unique<PtyDevice>();
-        d->dev = dir.filePath(QStringLiteral("by-id-pianta-%1").arg(i + 1));
-        d->feed = dir.filePath(QStringLiteral("feed-%1").arg(i + 1));
-        const bool plugged = d->plug();
-        devices.push_back(std::move(d));
-        if (!plugged) {
-            std::fprintf(stderr, "bench_multiwin_pty: socat did not start (bash scripts/setup.sh installs it)\n");
-            cleanUp();
-            return 1;
-        }
-        list.append({QStringLiteral("Pianta %1").arg(QChar(u'A' + i)), RecorderChoice::serial(devices.back()->dev)});
-    }
+    for (int i = 0; i < count; ++i)
+        list.append({QStringLiteral("Pianta %1").arg(QChar(u'A' + i)), RecorderChoice::serial(devices[i]->dev)});
     QString error;
     if (!writeRecorderList(programFile(kSettingsFileName), list, &error)) {
         std::fprintf(stderr, "bench_multiwin_pty: %s\n", qPrintable(error));
@@ -194,8 +159,7 @@ int main(int argc, char **argv)
         return 1;
     }
     // The devices stream from before the window opens them, as plugged-in boards do.
-    for (auto &d : devices)
-        zelvane::bench::startRamp(*d, rate);
+    bench.startRamps();
 
     SystemClock clock;
     BenchPrompts prompts;
@@ -213,12 +177,7 @@ int main(int argc, char **argv)
         cleanUp();
         return 1;
     }
-    if (load) {
-        for (int i = 0; i < 2; ++i) {
-            spinners.push_back(std::make_unique<QProcess>());
-            spinners.back()->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
-        }
-    }
+    bench.spin();
     runFor(2000, [] {}); // laid out, painted, every port open
 
     prompts.answers = {true, false}; // record; no WAV pair
