@@ -14,6 +14,7 @@
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build/bench/bench_multiwin [--seconds S] [--recorders N] [--record]
 // S is 30 unless given, N 8.
 
+#include "BenchPrompts.h"
 #include "app/MainWindow.h"
 #include "engine/live/RecorderSet.h"
 #include "platform/AppPaths.h"
@@ -30,39 +31,9 @@
 #include <time.h>
 
 using namespace zelvane;
+using zelvane::bench::BenchPrompts;
 
 namespace {
-
-// Answers the window's questions as a user would for this run: no update
-// check, and record or not as asked.
-class BenchPrompts : public Prompts
-{
-public:
-    std::deque<bool> answers;
-    QString recordingPath;
-    void message(const QString &text, const QString &, Icon) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-    bool askYesNo(const QString &, const QString &, Icon, bool) override
-    {
-        if (answers.empty())
-            return false;
-        const bool a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    std::optional<QString> inputText(const QString &, const QString &, const QString &) override
-    {
-        return QStringLiteral("bench");
-    }
-    FileChoice saveFile(const QString &, const QString &) override
-    {
-        return {recordingPath, QStringLiteral("bench.txt")};
-    }
-    FileChoice openFile(const QString &, const QString &) override { return {}; }
-    std::optional<std::uint32_t> chooseColour(std::uint32_t) override { return std::nullopt; }
-};
 
 double cpuSeconds()
 {

@@ -26,6 +26,7 @@
 // S is 600 unless given, N 8, R 100.
 
 #include "PtyBench.h"
+#include "BenchPrompts.h"
 #include "app/MainWindow.h"
 #include "engine/live/RecorderSet.h"
 #include "engine/overview/RecordingCheck.h"
@@ -51,43 +52,11 @@
 #include <vector>
 
 using namespace zelvane;
+using zelvane::bench::BenchPrompts;
 using namespace zelvane::test;
 using zelvane::bench::PtyDevice;
 
 namespace {
-
-// Answers the window as a user would for this run: no update check, then
-// Yes to the recording, its file and comment, and no WAV pair.
-class BenchPrompts : public Prompts
-{
-public:
-    std::deque<bool> answers;
-    QString recordingPath;
-    int messages = 0;
-    void message(const QString &text, const QString &, Icon) override
-    {
-        ++messages;
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-    bool askYesNo(const QString &, const QString &, Icon, bool) override
-    {
-        if (answers.empty())
-            return false;
-        const bool a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    std::optional<QString> inputText(const QString &, const QString &, const QString &) override
-    {
-        return QStringLiteral("rampa");
-    }
-    FileChoice saveFile(const QString &, const QString &) override
-    {
-        return {recordingPath, QFileInfo(recordingPath).fileName()};
-    }
-    FileChoice openFile(const QString &, const QString &) override { return {}; }
-    std::optional<std::uint32_t> chooseColour(std::uint32_t) override { return std::nullopt; }
-};
 
 double seconds(clockid_t clock)
 {
@@ -163,6 +132,7 @@ int main(int argc, char **argv)
 
     SystemClock clock;
     BenchPrompts prompts;
+    prompts.text = QStringLiteral("rampa");
     prompts.recordingPath = dir.filePath(QStringLiteral("rampa.txt"));
     prompts.answers = {false}; // no update check
     std::unique_ptr<Recorder> single = makeRecorder(RecorderChoice::simulated(), clock);
