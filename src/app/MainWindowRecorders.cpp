@@ -393,9 +393,12 @@ void MainWindow::bindSensors(const QList<NamedRecorder> &recorders)
             continue;
         std::unique_ptr<Recorder> device = v.factory(sensor);
         // A serial sensor sends only the surroundings: that is its sign of
-        // life, and it is tried again for as long as it is away.
-        if (auto *chosen = dynamic_cast<ChosenRecorder *>(device.get()); chosen && chosen->serial())
+        // life, and it is tried again for as long as it is away, from the
+        // start too (a board not plugged in yet).
+        if (auto *chosen = dynamic_cast<ChosenRecorder *>(device.get()); chosen && chosen->serial()) {
             chosen->serial()->setSensorOnly(true);
+            chosen->serial()->setWaitsForDevice(true);
+        }
         auto binding = std::make_unique<SensorBinding>(sensor.name, std::move(device), m_clock);
         // With fewer than two plants the window's own recorder is the plant.
         if (v.set.size() == 0)

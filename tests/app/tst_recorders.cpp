@@ -46,7 +46,8 @@ using A = RecorderSession::Activity;
 
 // The window with the recorders of `list` kept in its settings, each a
 // scripted device that gives (increspature, marea) = `values[i]`; a sensor
-// of the list is a SensorDevice, a serial plant recorder the real one.
+// of the list is a SensorDevice (the real one for a serial sensor with
+// `serialSensors`), a serial plant recorder the real one.
 struct Rig
 {
     QTemporaryDir dir;
@@ -56,7 +57,8 @@ struct Rig
     std::vector<std::pair<int, int>> values;
     std::unique_ptr<MainWindow> form;
 
-    explicit Rig(const QList<NamedRecorder> &list, std::vector<std::pair<int, int>> values = {})
+    explicit Rig(const QList<NamedRecorder> &list, std::vector<std::pair<int, int>> values = {},
+                 bool serialSensors = false)
         : values(std::move(values))
     {
         setProgramFolder(dir.path());
@@ -65,8 +67,9 @@ struct Rig
             qFatal("%s", qPrintable(error));
         prompts.answers.push_back(false); // no update check
         form = std::make_unique<MainWindow>(single, clock, prompts);
-        form->setRecorderFactory([this](const NamedRecorder &recorder) -> std::unique_ptr<Recorder> {
-            if (recorder.role == NamedRecorder::Role::Sensor) {
+        form->setRecorderFactory([this, serialSensors](const NamedRecorder &recorder) -> std::unique_ptr<Recorder> {
+            if (recorder.role == NamedRecorder::Role::Sensor
+                && !(serialSensors && recorder.choice.kind == RecorderChoice::Kind::Serial)) {
                 auto device = std::make_unique<SensorDevice>();
                 sensors.push_back(device.get());
                 return device;
@@ -317,6 +320,40 @@ private Q_SLOTS:
         h.press("stopButton");
         h.run(100);
         QVERIFY(!h.set().anyRunning());
+    }
+
+    // A serial sensor of the list that is not plugged in yet is waited for
+    // as a plant recorder is: nothing fails, and once it is there its values
+    // reach the recorder it serves.
+    void aSerialSensorWaitsForItsDevice()
+    {
+        QTemporaryDir links;
+        const QString link = links.filePath("by-id-serra");
+        Rig h({{"Pianta A", sim},
+               {"Pianta B", sim},
+               {"Serra", RecorderChoice::serial(link), NamedRecorder::Role::Sensor, {"Pianta A"}}},
+              {}, true);
+        h.answerRecording();
+        h.press("startButton");
+        h.run(1000);
+        QCOMPARE(h.set().at(0).activity(), A::Recording);
+
+        PtyPair device;
+        QVERIFY(QFile::link(device.path(), link));
+        QElapsedTimer waited;
+        waited.start();
+        while (h.set().at(0).session().latestEnvironment().isEmpty() && waited.elapsed() < 6000) {
+            QVERIFY(device.write("E T=21.5 H=55\n"));
+            PtyPair::pumpUntil([] { return false; }, 50);
+            h.run(10);
+        }
+        QCOMPARE(h.set().at(0).session().latestEnvironment(),
+                 (QMap<QString, double>{{QStringLiteral("T"), 21.5}, {QStringLiteral("H"), 55}}));
+        QVERIFY(h.set().at(1).session().latestEnvironment().isEmpty());
+        for (const QString &text : h.prompts.shown)
+            QVERIFY2(!text.contains("Serra") && !text.contains(link), qPrintable(text));
+        h.press("stopButton");
+        h.run(100);
     }
 
     // With a list in use, the one recorder's entry says so rather than
